@@ -1,0 +1,35 @@
+# Reads config/quillmere.json and writes quillmere/build_config.hpp for the native side.
+# Targets link `quillmere_build_config` to see it.
+set(_config_file "${CMAKE_SOURCE_DIR}/config/quillmere.json")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_config_file}")
+file(READ "${_config_file}" _config)
+
+macro(_quillmere_config_value var)
+  string(JSON ${var} GET "${_config}" ${ARGN})
+endmacro()
+
+_quillmere_config_value(QM_PRODUCT_NAME productName)
+_quillmere_config_value(QM_VERSION version)
+_quillmere_config_value(QM_IDENTIFIER identifier)
+_quillmere_config_value(QM_DESCRIPTION description)
+_quillmere_config_value(QM_PUBLISHER publisher)
+_quillmere_config_value(QM_PROGRAM_NAME programName)
+_quillmere_config_value(QM_WINDOW_TITLE windowTitle)
+_quillmere_config_value(QM_DEV_URL devUrl)
+if(QUILLMERE_LOCAL_DEV)
+  _quillmere_config_value(QM_TRANSLATION_URL localDevelopment translationServiceUrl)
+  _quillmere_config_value(QM_AUTH_URL localDevelopment authServiceUrl)
+  _quillmere_config_value(QM_AUTH_ANON_KEY localDevelopment authAnonKey)
+  set(QM_LOCAL_DEV true)
+else()
+  _quillmere_config_value(QM_TRANSLATION_URL translationServiceUrl)
+  _quillmere_config_value(QM_AUTH_URL authServiceUrl)
+  _quillmere_config_value(QM_AUTH_ANON_KEY authAnonKey)
+  set(QM_LOCAL_DEV false)
+endif()
+
+set(QUILLMERE_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file("${CMAKE_SOURCE_DIR}/cmake/build_config.hpp.in"
+               "${QUILLMERE_GENERATED_DIR}/quillmere/build_config.hpp" @ONLY)
+add_library(quillmere_build_config INTERFACE)
+target_include_directories(quillmere_build_config INTERFACE "${QUILLMERE_GENERATED_DIR}")
