@@ -5,3 +5,6 @@ export * from './bookMapSchemas';
 export * from './studySchemas';
 export * from './hashes';
 export * from './identifiers';
+export * from './learningKeys';
+export * from './anchors';
+export * from './storeSchemas';
