@@ -1,13 +1,18 @@
 // The reader's settings record: defaults, normalisation, storage and how it is applied to the page.
+import {
+  academicDomainSchema,
+  sourceLanguageSchema,
+  targetLanguageSchema,
+  type AcademicDomain,
+  type SourceLanguage,
+  type TargetLanguage,
+} from '../store/schemas';
 import { readSettingsText, writeSettingsText } from './settingsStorage';
 
 export const THEMES = ['auto', 'studio', 'paper', 'night', 'night-warm'] as const;
 export const FONT_SIZES = ['standard', 'medium', 'large'] as const;
 export const LINE_HEIGHTS = ['snug', 'standard', 'airy'] as const;
 export const READING_WIDTHS = ['narrow', 'standard', 'wide'] as const;
-export const ACADEMIC_DOMAINS = ['general', 'law', 'engineering', 'medical'] as const;
-export const SOURCE_LANGUAGES = ['auto', 'en', 'de', 'ja', 'fr'] as const;
-export const TARGET_LANGUAGES = ['zh-TW', 'zh-CN', 'en', 'ja'] as const;
 export const READING_MODES = ['translate', 'expand'] as const;
 
 export type ThemeSetting = (typeof THEMES)[number];
@@ -15,9 +20,6 @@ export type ResolvedTheme = Exclude<ThemeSetting, 'auto'>;
 export type FontSizeSetting = (typeof FONT_SIZES)[number];
 export type LineHeightSetting = (typeof LINE_HEIGHTS)[number];
 export type ReadingWidthSetting = (typeof READING_WIDTHS)[number];
-export type AcademicDomain = (typeof ACADEMIC_DOMAINS)[number];
-export type SourceLanguage = (typeof SOURCE_LANGUAGES)[number];
-export type TargetLanguage = (typeof TARGET_LANGUAGES)[number];
 export type ReadingMode = (typeof READING_MODES)[number];
 
 export interface ReaderSettings {
@@ -84,9 +86,9 @@ export function normalizeSettings(settings: Partial<ReaderSettings> | Record<str
     lineHeight: oneOf(LINE_HEIGHTS, s.lineHeight, d.lineHeight),
     readingWidth: oneOf(READING_WIDTHS, s.readingWidth, d.readingWidth),
     translationStyle: text(s.translationStyle, d.translationStyle),
-    academicDomain: oneOf(ACADEMIC_DOMAINS, s.academicDomain, d.academicDomain),
-    sourceLanguage: oneOf(SOURCE_LANGUAGES, s.sourceLanguage, d.sourceLanguage),
-    targetLanguage: oneOf(TARGET_LANGUAGES, s.targetLanguage, d.targetLanguage),
+    academicDomain: oneOf(academicDomainSchema.options, s.academicDomain, d.academicDomain),
+    sourceLanguage: oneOf(sourceLanguageSchema.options, s.sourceLanguage, d.sourceLanguage),
+    targetLanguage: oneOf(targetLanguageSchema.options, s.targetLanguage, d.targetLanguage),
     customApiUrl: text(s.customApiUrl, d.customApiUrl),
     customApiKey: d.customApiKey,
     useCustomProvider: flag(s.useCustomProvider, d.useCustomProvider),
