@@ -1,0 +1,140 @@
+import { alphabeticWordCount } from './lineKinds';
+
+/** Anything with a text: the block tests look at nothing else. */
+export interface TextBlock {
+  text: string;
+}
+
+/** Tests on a block's text that page triage uses to tell prose from apparatus. */
+
+const CLOSED_SENTENCE = /[.。?？!！]['"’”)\]]*$/u;
+const MIN_PROSE_SENTENCE_WORDS = 8;
+
+const CITATION_PATTERNS = [
+  /\b(?:19|20)\d{2}\s*;\s*\d+(?:\s*\(\s*\d+(?:[–—-]\d+)?\s*\))?\s*:\s*\d+/u,
+  /\bdoi\s*[:：]\s*10\.|\bdoi\.org\/10\./iu,
+  /\b\d{1,4}\s*:\s*\d{1,5}[A-Za-z]?\s*[–—-]\s*\d{1,5}[A-Za-z]?\s*,\s*(?:19|20)\d{2}\b/u,
+  /^\p{Lu}[\p{L}'’-]+\s\p{Lu}{1,3}(?:\s*,\s*(?:\p{Lu}[\p{L}'’-]+\s\p{Lu}{1,3}|et\s+al\.?|editors?|eds?\.?))+\s*[:：]/u,
+];
+const WEB_ADDRESS = /\bhttps?:\/\/|\bwww\./iu;
+const ACCESS_PHRASE = /\b(?:available\s+from|accessed\s+(?:on\s+)?|retrieved\s+(?:from|on)|last\s+accessed)\b/iu;
+const AUTHOR_TOKEN = /\p{Lu}[\p{L}'’-]+\s\p{Lu}{1,3}(?=\s*[,.;]|\s+et\s+al)/gu;
+const ET_AL = /\bet\s+al\b/iu;
+const LIST_NUMBER = /^\s*\d{1,3}\.\s+\S/u;
+const MAX_CITATION_LENGTH = 400;
+const MAX_LISTED_WEB_CITATION_WORDS = 25;
+
+const NAME_PARTICLES = new Set(['and', 'de', 'da', 'del', 'della', 'di', 'van', 'von', 'der', 'den', 'dos']);
+const INITIAL = /^\p{Lu}\.?$/u;
+const NAME_WORD = /^\p{Lu}[\p{L}'’-]+\.?$/u;
+
+const AFFILIATION =
+  /\b(?:(?:Department|Departamento|Division|Faculty|Institute|Instituto|School of|College of|Hospital|Clinic)[a-z]*|Universit[a-zé]+|Endowed|Professor of)(?!\w)/gu;
+const COPYRIGHT_PATTERNS = [/^\s*©/u, /\(\s*c\s*\)\s*(?:19|20)\d{2}\b/iu, /\bet\s+al\.?\s*\(\s*eds?\.?\s*\)/iu];
+
+const SHELL_PROMPT = /^\$\s+\p{Ll}[\p{L}\d._-]*(?=\s|$)/u;
+const MAX_SHELL_COMMAND_WORDS = 12;
+
+const MAX_BARE_CELL_LENGTH = 60;
+const MAX_BARE_CELL_WORDS = 3;
+
+const TABLE_CAPTION = /^(?:table|tab\.|表)\s*\d+(?:[.\u2013-]\d+)*\b/iu;
+const FIGURE_CAPTION = /^(?:fig(?:ure)?\.?|plate|scheme|圖)\s*\d+(?:[.\u2013-]\d+)*\b/iu;
+const TABLE_NOTE =
+  /^\s*[*†‡§¶#]?\s*(?:(?:abbreviations?|notes?|sources?|footnotes?)\b|(?:key|legend)\s*[:：]|(?:adapted|reprinted|modified|reproduced|data)\s+from\b)/iu;
+const MARKED_NOTE = /^[*†‡§¶#]\s*\S/u;
+const MIN_MARKED_NOTE_WORDS = 3;
+
+const REVIEW_APPARATUS_HEADING =
+  /^(?:(?:chapter\s+)?outline|key\s+terms?|key\s+concepts(?:\s+and\s+summary)?|summary|glossary|(?:self[\s-]?check|review|critical\s+thinking|personal\s+application|test\s+prep(?:aration)?)\s+questions|questions\s+for\s+review|answer\s+key)\s*[:：]?$/iu;
+
+export function isClosedSentence(text: string): boolean {
+  return CLOSED_SENTENCE.test(text.trim());
+}
+
+export function isProseSentence(text: string): boolean {
+  return isClosedSentence(text) && alphabeticWordCount(text) >= MIN_PROSE_SENTENCE_WORDS;
+}
+
+/** Whether a block is (part of) a bibliography entry. */
+export function isCitationBlock({ text }: TextBlock): boolean {
+  const trimmed = text.trim();
+  if (trimmed === '') return false;
+  if (CITATION_PATTERNS.some((pattern) => pattern.test(trimmed))) return true;
+  const hasWebAddress = WEB_ADDRESS.test(trimmed);
+  if (hasWebAddress && ACCESS_PHRASE.test(trimmed)) return true;
+  if (trimmed.length > MAX_CITATION_LENGTH) return false;
+  const authors = trimmed.match(AUTHOR_TOKEN)?.length ?? 0;
+  if (authors >= 2 || (authors >= 1 && ET_AL.test(trimmed))) return true;
+  return (
+    LIST_NUMBER.test(trimmed) &&
+    (authors >= 1 || (hasWebAddress && alphabeticWordCount(trimmed) <= MAX_LISTED_WEB_CITATION_WORDS))
+  );
+}
+
+/** Whether a block is a line of author names. */
+export function isBylineBlock({ text }: TextBlock): boolean {
+  const names = text.trim().replace(/[,;]\s*$/u, '');
+  if (names === '' || /\d/u.test(names) || /[.!?:]$/u.test(names)) return false;
+  const words = names.split(/\s+/u);
+  if (words.length < 3 || words.length > 12) return false;
+  return words.every((word) => {
+    const bare = word.replace(/[,&]/gu, '');
+    return bare === '' || NAME_PARTICLES.has(bare.toLowerCase()) || INITIAL.test(bare) || NAME_WORD.test(bare);
+  });
+}
+
+export function affiliationCount(text: string): number {
+  return text.match(AFFILIATION)?.length ?? 0;
+}
+
+export function isCopyrightLine(text: string): boolean {
+  return COPYRIGHT_PATTERNS.some((pattern) => pattern.test(text.trim()));
+}
+
+/** Whether a block is a shell command after a "$" prompt. */
+export function isShellCommandBlock({ text }: TextBlock): boolean {
+  const trimmed = text.trim();
+  return (
+    SHELL_PROMPT.test(trimmed) &&
+    !isClosedSentence(trimmed) &&
+    alphabeticWordCount(trimmed) <= MAX_SHELL_COMMAND_WORDS
+  );
+}
+
+/** Whether a block looks like a table cell: short, with a digit, hardly any words. */
+export function isBareCellBlock({ text }: TextBlock): boolean {
+  const trimmed = text.trim();
+  return (
+    trimmed !== '' &&
+    trimmed.length <= MAX_BARE_CELL_LENGTH &&
+    /\d/u.test(trimmed) &&
+    alphabeticWordCount(trimmed) <= MAX_BARE_CELL_WORDS
+  );
+}
+
+export function isTableCaptionText(text: string): boolean {
+  return TABLE_CAPTION.test(text.trim());
+}
+
+export function isFigureCaptionText(text: string): boolean {
+  return FIGURE_CAPTION.test(text.trim());
+}
+
+export function hasTableCaption(blocks: readonly TextBlock[]): boolean {
+  return blocks.some((block) => isTableCaptionText(block.text));
+}
+
+/** Whether a block is a note under a table (abbreviations, sources, marked notes). */
+export function isTableNoteBlock({ text }: TextBlock): boolean {
+  const trimmed = text.trim();
+  if (trimmed === '') return false;
+  return (
+    TABLE_NOTE.test(trimmed) || (MARKED_NOTE.test(trimmed) && alphabeticWordCount(trimmed) >= MIN_MARKED_NOTE_WORDS)
+  );
+}
+
+/** Whether a block is the heading of a textbook's end-of-chapter material. */
+export function isReviewApparatusHeading(text: string): boolean {
+  return REVIEW_APPARATUS_HEADING.test(text.trim());
+}

@@ -1,0 +1,70 @@
+export {
+  DEFAULT_RANGE_CHUNK_SIZE,
+  FileRangeTransport,
+  hasPdfHeader,
+  NotAPdfError,
+  openLocalPdf,
+  type LocalPdf,
+  type OpenLocalPdfOptions,
+} from './openLocalPdf';
+export { configurePdfWorker, pdfAssetUrls } from './pdfAssets';
+export { pdfOpenErrorMessage } from './openErrors';
+export { cleanMetadataTitle, readablePdfFileName, resolvePdfTitle, type MetadataDocument } from './pdfTitle';
+export { median } from './median';
+export {
+  orderPositionedTextLines,
+  orderSelectionFragments,
+  type PositionedFragment,
+  type PositionedLine,
+} from './textLines';
+export {
+  pageTextLines,
+  readingFrame,
+  type PageTextLine,
+  type QuarterTurns,
+  type ReadingFrame,
+  type TextBox,
+  type TextPage,
+} from './pageTextLines';
+export {
+  alphabeticWordCount,
+  classifyLine,
+  isNumberedHeadingText,
+  relabelHeadingOnlyPage,
+  type LineKind,
+} from './lineKinds';
+export { extractPageContentBlocks, extractScopeContentBlocks, type TextDocument } from './contentBlocks';
+export {
+  groupBlocksIntoParagraphs,
+  isPanelLabel,
+  isRunningHeadOrFolio,
+  MAX_PARAGRAPH_LENGTH,
+} from './paragraphs';
+export {
+  hasTableCaption,
+  isBareCellBlock,
+  isBylineBlock,
+  isCitationBlock,
+  isReviewApparatusHeading,
+  isShellCommandBlock,
+  isTableCaptionText,
+  isTableNoteBlock,
+  type TextBlock,
+} from './blockTests';
+export { fusedTokenRate, hasScrambledTextLayer, isFusedToken, maxFusedTokenRate } from './scrambledText';
+export {
+  maxBareCellRatio,
+  maxCitationShare,
+  minBibliographyEntries,
+  minMeanAlphabeticWordsPerBlock,
+  partitionCitationBlocks,
+  partitionFrontMatterBlocks,
+  partitionTableBlocks,
+  partitionTablePageBlocks,
+  sourceOnlyNotices,
+  triagePageBlocks,
+  type PageTriage,
+  type Partition,
+  type SourceOnlyReason,
+  type TriageBlock,
+} from './pageTriage';

@@ -1,0 +1,94 @@
+import { describe, expect, test } from 'vitest';
+import { alphabeticWordCount, classifyLine, isNumberedHeadingText, relabelHeadingOnlyPage } from './lineKinds';
+
+const PAGE = 1000;
+const BODY = { top: 300, height: 10 };
+
+describe('classifyLine', () => {
+  test.each([
+    ['Chapter 3', 'heading'],
+    ['CHAPTER IV', 'heading'],
+    ['appendix ii', 'heading'],
+    ['§ 12', 'heading'],
+    ['第十二章', 'heading'],
+    ['Chapter 3 Methods', 'paragraph'],
+    ['Figure 2. The pipeline', 'caption'],
+    ['Fig.3', 'caption'],
+    ['圖 3 流程', 'caption'],
+    ['Table 4 shows the results of the second trial in all groups', 'caption'],
+    ['INTRODUCTION', 'heading'],
+    ['I', 'paragraph'],
+    ['1. Introduction', 'heading'],
+    ['2.3 Methods', 'heading'],
+    ['2.3 methods', 'paragraph'],
+    ['The results were consistent across all of the groups.', 'paragraph'],
+  ])('%s in body type is a %s', (text, kind) => {
+    expect(classifyLine(text, BODY.top, BODY.height, PAGE, 10)).toBe(kind);
+  });
+
+  test('a line taller than 2.8 % of the page is a heading up to 120 characters', () => {
+    expect(classifyLine('2.3 methods', BODY.top, 29, PAGE, 10)).toBe('heading');
+    expect(classifyLine('x'.repeat(120), BODY.top, 29, PAGE, 10)).toBe('heading');
+    expect(classifyLine('x'.repeat(121), BODY.top, 29, PAGE, 10)).toBe('paragraph');
+  });
+
+  test.each([
+    ['small line low on the page', 890, 8, 10, 'footnote'],
+    ['without a median', 890, 8, undefined, 'footnote'],
+    ['not smaller than 0.9 × the median', 890, 9, 10, 'paragraph'],
+    ['above the bottom 12 %', 880, 8, 10, 'paragraph'],
+    ['as tall as 2.5 % of the page', 890, 25, 30, 'paragraph'],
+  ])('footnote zone: %s', (_, top, height, median, kind) => {
+    expect(classifyLine('a note on the source', top, height, PAGE, median)).toBe(kind);
+  });
+});
+
+describe('isNumberedHeadingText', () => {
+  test.each([
+    ['2 | Measures', true],
+    ['3.1 Scope', true],
+    ['Chapter 12 Results', true],
+    ['第三章 方法', true],
+    ['12', true],
+    ['7 – Closing', true],
+    ['123 Main Street', false],
+    ['Measures of outcome', false],
+  ])('%s → %s', (text, expected) => expect(isNumberedHeadingText(text)).toBe(expected));
+});
+
+describe('alphabeticWordCount', () => {
+  test.each([
+    ['五個中文字', 3],
+    ['五個中文字 big data', 5],
+    ['a 1 b', 0],
+    ['the quick brown fox', 4],
+    ['ひらがなとカタカナ', 5],
+  ])('%s counts %d', (text, count) => expect(alphabeticWordCount(text)).toBe(count));
+});
+
+describe('relabelHeadingOnlyPage', () => {
+  const sixWords = 'This preface is set in display type';
+  test('three large-type prose lines and no paragraph become paragraphs', () => {
+    const lines = [sixWords, sixWords, sixWords].map((text) => ({ kind: 'heading' as const, text }));
+    expect(relabelHeadingOnlyPage(lines)).toEqual(['paragraph', 'paragraph', 'paragraph']);
+  });
+
+  test('numbered and short headings stay headings', () => {
+    const lines = [
+      { kind: 'heading' as const, text: '2 | Measures of the outcome in this study' },
+      { kind: 'heading' as const, text: '3.1 Scope of this whole long review here' },
+      { kind: 'heading' as const, text: 'Results' },
+      { kind: 'heading' as const, text: sixWords },
+      { kind: 'caption' as const, text: 'Figure 1 something' },
+    ];
+    expect(relabelHeadingOnlyPage(lines)).toEqual(['heading', 'heading', 'heading', 'paragraph', 'caption']);
+  });
+
+  test.each([
+    ['fewer than 3 headings', ['heading', 'heading', 'footnote']],
+    ['a paragraph on the page', ['heading', 'heading', 'heading', 'paragraph']],
+  ] as const)('a page with %s is unchanged', (_, kinds) => {
+    const lines = kinds.map((kind) => ({ kind, text: sixWords }));
+    expect(relabelHeadingOnlyPage(lines)).toEqual([...kinds]);
+  });
+});

@@ -1,0 +1,85 @@
+import { CJK_CHAR_GLOBAL } from './scripts';
+
+export type LineKind = 'heading' | 'caption' | 'footnote' | 'paragraph';
+
+const BARE_STRUCTURAL_LABELS = [
+  /^(?:chapter|part|unit|section|article|annex|appendix|book|title)\s+(?:\d{1,3}|[IVXLC]{1,6})\s*$/iu,
+  /^§\s*\d{1,3}\s*$/u,
+  /^第\s*[0-9一二三四五六七八九十百]+\s*[章節篇]\s*$/u,
+];
+const CAPTION_START =
+  /^(figure|fig\.|table|plate|image|photo(?:graph)?|panel|diagram|illustration|scheme|圖|表)\s*\.?\s*\d+/iu;
+const UPPER_CASE_HEADING = /^[A-Z][A-Z\s&()-]{1,39}$/u;
+const TWO_UPPER_CASE = /[A-Z]{2}/u;
+const NUMBERED_WITH_FULL_STOP = /^\d+(?:\.\d+)*\.\s+\S/u;
+const MULTI_PART_NUMBER = /^\d+(?:\.\d+)+\s+[A-Z一-鿿]/u;
+const NUMBERED_HEADING_PATTERNS = [
+  /^(?:chapter|part|unit|section)\s+\d+/iu,
+  /^第\s*[0-9一二三四五六七八九十百]+\s*[章節篇]/u,
+  NUMBERED_WITH_FULL_STOP,
+  MULTI_PART_NUMBER,
+  /^\d{1,2}\s*(?:$|[|｜–—-]\s*\S)/u,
+];
+
+const FOOTNOTE_ZONE = 0.88;
+const FOOTNOTE_MAX_HEIGHT = 0.025;
+const FOOTNOTE_MEDIAN_FACTOR = 0.9;
+const TALL_LINE = 0.028;
+const MAX_HEADING_LENGTH = 120;
+
+/** Guesses a line's kind from its text and from where and how tall it is on its page. */
+export function classifyLine(
+  text: string,
+  top: number,
+  height: number,
+  pageHeight: number,
+  medianLineHeight?: number,
+): LineKind {
+  const trimmed = text.trim();
+  if (BARE_STRUCTURAL_LABELS.some((pattern) => pattern.test(trimmed))) return 'heading';
+  if (CAPTION_START.test(text)) return 'caption';
+  if (
+    top > FOOTNOTE_ZONE * pageHeight &&
+    height < FOOTNOTE_MAX_HEIGHT * pageHeight &&
+    (medianLineHeight === undefined || height < FOOTNOTE_MEDIAN_FACTOR * medianLineHeight)
+  ) {
+    return 'footnote';
+  }
+  if (UPPER_CASE_HEADING.test(trimmed) && TWO_UPPER_CASE.test(trimmed)) return 'heading';
+  if (
+    text.length <= MAX_HEADING_LENGTH &&
+    (NUMBERED_WITH_FULL_STOP.test(text) || MULTI_PART_NUMBER.test(text) || height > TALL_LINE * pageHeight)
+  ) {
+    return 'heading';
+  }
+  return 'paragraph';
+}
+
+/** Whether a text opens with a chapter or section number. */
+export function isNumberedHeadingText(text: string): boolean {
+  const trimmed = text.trim();
+  return NUMBERED_HEADING_PATTERNS.some((pattern) => pattern.test(trimmed));
+}
+
+/** Words of two or more letters; CJK text counts one word per two characters. */
+export function alphabeticWordCount(text: string): number {
+  const cjkCount = text.match(CJK_CHAR_GLOBAL)?.length ?? 0;
+  const rest = cjkCount === 0 ? text : text.replace(CJK_CHAR_GLOBAL, ' ');
+  const words = rest.match(/\p{L}{2,}/gu)?.length ?? 0;
+  return words + Math.ceil(cjkCount / 2);
+}
+
+const MIN_HEADINGS_FOR_RELABEL = 3;
+const MIN_PROSE_WORDS = 6;
+
+/** Turns the lines of a page set in large type throughout back into paragraphs. */
+export function relabelHeadingOnlyPage(lines: ReadonlyArray<{ kind: LineKind; text: string }>): LineKind[] {
+  const kinds = lines.map((line) => line.kind);
+  const headings = kinds.filter((kind) => kind === 'heading').length;
+  if (headings < MIN_HEADINGS_FOR_RELABEL || kinds.includes('paragraph')) return kinds;
+  return lines.map(({ kind, text }) =>
+    kind === 'heading' && !isNumberedHeadingText(text) && alphabeticWordCount(text) >= MIN_PROSE_WORDS
+      ? 'paragraph'
+      : kind,
+  );
+}

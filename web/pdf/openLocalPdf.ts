@@ -1,0 +1,118 @@
+import {
+  getDocument,
+  PDFDataRangeTransport,
+  type PDFDocumentLoadingTask,
+  type PDFDocumentProxy,
+} from 'pdfjs-dist/legacy/build/pdf.mjs';
+import { pdfAssetUrls } from './pdfAssets';
+
+/** Bytes read for the header check; the same value is pdf.js's range chunk size. */
+export const DEFAULT_RANGE_CHUNK_SIZE = 262_144;
+
+const SIGNATURE = [0x25, 0x50, 0x44, 0x46, 0x2d]; // "%PDF-"
+const LAST_SIGNATURE_OFFSET = 1024;
+
+export class NotAPdfError extends Error {
+  override name = 'NotAPdfError';
+  constructor() {
+    super('The selected file is not a PDF');
+  }
+}
+
+/** Whether "%PDF-" starts at some offset from 0 through 1,024. */
+export function hasPdfHeader(bytes: Uint8Array): boolean {
+  const lastOffset = Math.min(LAST_SIGNATURE_OFFSET, bytes.length - SIGNATURE.length);
+  for (let offset = 0; offset <= lastOffset; offset += 1) {
+    if (SIGNATURE.every((byte, i) => bytes[offset + i] === byte)) return true;
+  }
+  return false;
+}
+
+async function readSlice(file: Blob, begin: number, end: number): Promise<Uint8Array> {
+  return new Uint8Array(await file.slice(begin, end).arrayBuffer());
+}
+
+/**
+ * pdf.js's range transport over a local file: every range pdf.js asks for is read as a slice of
+ * the file. Once aborted it reads and delivers nothing more.
+ */
+export class FileRangeTransport extends PDFDataRangeTransport {
+  aborted = false;
+
+  constructor(
+    readonly file: Blob,
+    initialData: Uint8Array,
+    private readonly onReadError: (error: unknown) => void = () => {},
+  ) {
+    super(file.size, initialData, false);
+  }
+
+  override requestDataRange(begin: number, end: number): void {
+    if (this.aborted) return;
+    readSlice(this.file, begin, end).then(
+      (chunk) => {
+        if (!this.aborted) this.onDataRange(begin, chunk);
+      },
+      (error: unknown) => {
+        if (!this.aborted) this.onReadError(error);
+      },
+    );
+  }
+
+  override abort(): void {
+    this.aborted = true;
+  }
+}
+
+export interface LocalPdf {
+  loadingTask: PDFDocumentLoadingTask;
+  document: PDFDocumentProxy;
+  close(): Promise<void>;
+}
+
+export interface OpenLocalPdfOptions {
+  file: Blob;
+  rangeChunkSize?: number;
+  wasmUrl?: string;
+  cMapUrl?: string;
+  standardFontDataUrl?: string;
+}
+
+/**
+ * Opens a local PDF without reading it whole: one chunk for the header check, which is also
+ * pdf.js's initial data, and afterwards only the ranges that pdf.js asks for.
+ */
+export async function openLocalPdf({
+  file,
+  rangeChunkSize = DEFAULT_RANGE_CHUNK_SIZE,
+  wasmUrl = pdfAssetUrls.wasmUrl(),
+  cMapUrl = pdfAssetUrls.cMapUrl(),
+  standardFontDataUrl = pdfAssetUrls.standardFontDataUrl(),
+}: OpenLocalPdfOptions): Promise<LocalPdf> {
+  const initialData = await readSlice(file, 0, Math.min(file.size, rangeChunkSize));
+  if (!hasPdfHeader(initialData)) throw new NotAPdfError();
+  // A file that can no longer be read (moved, truncated on disk) would leave pdf.js waiting for
+  // its range for ever; destroying the task makes every pending request fail instead.
+  let loadingTask: PDFDocumentLoadingTask | undefined;
+  const transport = new FileRangeTransport(file, initialData, () => void loadingTask?.destroy());
+  loadingTask = getDocument({
+    range: transport,
+    rangeChunkSize,
+    disableAutoFetch: true,
+    disableStream: true,
+    wasmUrl,
+    cMapUrl,
+    cMapPacked: true,
+    standardFontDataUrl,
+  });
+  const task = loadingTask;
+  const document = await task.promise;
+  return {
+    loadingTask: task,
+    document,
+    close: async () => {
+      transport.abort();
+      await task.destroy();
+    },
+  };
+}

@@ -1,0 +1,203 @@
+import {
+  affiliationCount,
+  isBareCellBlock,
+  isBylineBlock,
+  isCitationBlock,
+  isCopyrightLine,
+  isFigureCaptionText,
+  isProseSentence,
+  isReviewApparatusHeading,
+  isShellCommandBlock,
+  isTableCaptionText,
+  isTableNoteBlock,
+} from './blockTests';
+import { alphabeticWordCount } from './lineKinds';
+import { isPanelLabel, REFERENCES_HEADING } from './paragraphs';
+import { hasScrambledTextLayer } from './scrambledText';
+
+export const minBibliographyEntries = 12;
+export const maxCitationShare = 0.7;
+export const minMeanAlphabeticWordsPerBlock = 8;
+export const maxBareCellRatio = 0.6;
+
+const REFERENCES_SHARE = 0.5;
+const TABULAR_BARE_CELL_SHARE = 0.4;
+const LONG_BLOCK_WORDS = 20;
+const SHORT_CONTINUATION_WORDS = 12;
+const DASH_END = /[-–—]\s*$/u;
+const BARE_CHAPTER_LABEL = /^(?:chapter|part|section|unit)\s+(?:\d{1,3}|[IVXLC]{1,6})\.?$/iu;
+const BARE_NUMBER = /^\d{1,3}$/u;
+
+export type SourceOnlyReason = 'references' | 'tabular' | 'figure';
+
+export const sourceOnlyNotices: Readonly<Record<SourceOnlyReason, string>> = {
+  references: '本頁以原文呈現（參考文獻頁）',
+  tabular: '本頁以原文呈現（表格頁）',
+  figure: '本頁以原文呈現（圖表頁）',
+};
+
+export interface TriageBlock {
+  blockId: string;
+  text: string;
+}
+
+export type PageTriage<B extends TriageBlock = TriageBlock> =
+  | { decision: 'translate'; reason: null; notice: null; blocks: B[]; withheldBlockIds: string[] }
+  | { decision: 'source-only'; reason: SourceOnlyReason; notice: string; blocks: B[]; withheldBlockIds: string[] };
+
+export interface Partition<B> {
+  kept: B[];
+  withheld: B[];
+}
+
+function words(block: { text: string }): number {
+  return alphabeticWordCount(block.text.trim());
+}
+
+function split<B>(blocks: readonly B[], withheld: (block: B, index: number) => boolean): Partition<B> {
+  const result: Partition<B> = { kept: [], withheld: [] };
+  blocks.forEach((block, index) => (withheld(block, index) ? result.withheld : result.kept).push(block));
+  return result;
+}
+
+/** Holds back bibliography entries, their short continuations and the heading above them. */
+export function partitionCitationBlocks<B extends { text: string }>(blocks: readonly B[]): Partition<B> {
+  const marked = blocks.map((block) => isCitationBlock(block));
+  for (let i = 1; i < blocks.length; i += 1) {
+    if (marked[i] || !marked[i - 1]) continue;
+    marked[i] = DASH_END.test(blocks[i - 1].text.trim()) || words(blocks[i]) < SHORT_CONTINUATION_WORDS;
+  }
+  blocks.forEach((block, i) => {
+    if (!marked[i] && REFERENCES_HEADING.test(block.text.trim()) && marked[i + 1]) marked[i] = true;
+  });
+  return split(blocks, (_, i) => marked[i]);
+}
+
+/** Holds back copyright lines, bylines, affiliations and chapter labels of a front-matter page. */
+export function partitionFrontMatterBlocks<B extends { text: string }>(blocks: readonly B[]): Partition<B> {
+  if (!blocks.some((block) => isCopyrightLine(block.text))) return { kept: [...blocks], withheld: [] };
+  return split(blocks, (block) => {
+    const text = block.text.trim();
+    const copyright = isCopyrightLine(text);
+    const affiliations = affiliationCount(text);
+    const isLongProse = words(block) >= LONG_BLOCK_WORDS && !copyright && affiliations < 2;
+    return (
+      !isLongProse &&
+      (copyright ||
+        BARE_CHAPTER_LABEL.test(text) ||
+        BARE_NUMBER.test(text) ||
+        affiliations >= 1 ||
+        isBylineBlock(block))
+    );
+  });
+}
+
+/** Holds back the body of each table: the blocks after a table caption up to the next prose. */
+export function partitionTableBlocks<B extends { text: string }>(blocks: readonly B[]): Partition<B> {
+  const body = new Set<number>();
+  let i = 0;
+  while (i < blocks.length) {
+    if (!isTableCaptionText(blocks[i].text)) {
+      i += 1;
+      continue;
+    }
+    let end = i + 1;
+    while (end < blocks.length) {
+      const text = blocks[end].text;
+      if (isProseSentence(text) || isFigureCaptionText(text) || isTableCaptionText(text)) break;
+      end += 1;
+    }
+    if (end - (i + 1) >= 2) {
+      for (let j = i + 1; j < end; j += 1) body.add(j);
+      i = end;
+    } else {
+      i += 1;
+    }
+  }
+  return split(blocks, (_, index) => body.has(index));
+}
+
+/** On a page of tables, keeps only captions, notes and prose. */
+export function partitionTablePageBlocks<B extends { text: string }>(blocks: readonly B[]): Partition<B> {
+  return split(
+    blocks,
+    (block) =>
+      !(
+        isTableCaptionText(block.text) ||
+        isFigureCaptionText(block.text) ||
+        isTableNoteBlock(block) ||
+        isProseSentence(block.text) ||
+        words(block) >= LONG_BLOCK_WORDS
+      ),
+  );
+}
+
+function sourceOnlyReason(n: number, c: number, d: number, b: number): SourceOnlyReason {
+  if (b > 0) return 'tabular';
+  if (n > 0 && c / n >= REFERENCES_SHARE) return 'references';
+  if (d >= TABULAR_BARE_CELL_SHARE) return 'tabular';
+  return 'figure';
+}
+
+function sourceOnly<B extends TriageBlock>(reason: SourceOnlyReason, blocks: readonly B[]): PageTriage<B> {
+  return {
+    decision: 'source-only',
+    reason,
+    notice: sourceOnlyNotices[reason],
+    blocks: [],
+    withheldBlockIds: blocks.map((block) => block.blockId),
+  };
+}
+
+function translate<B extends TriageBlock>(blocks: B[], withheld: readonly B[]): PageTriage<B> {
+  return {
+    decision: 'translate',
+    reason: null,
+    notice: null,
+    blocks,
+    withheldBlockIds: withheld.map((block) => block.blockId),
+  };
+}
+
+/**
+ * Decides whether a page is translated or shown in its source language, and which of its
+ * paragraph blocks are held back from translation.
+ */
+export function triagePageBlocks<B extends TriageBlock>(blocks: readonly B[]): PageTriage<B> {
+  const n = blocks.length;
+  const { kept: k1, withheld: citations } = partitionCitationBlocks(blocks);
+  const c = citations.length;
+  const { kept: k2, withheld: frontMatter } = partitionFrontMatterBlocks(k1);
+  const { kept: candidates, withheld: labels } = split(
+    k2,
+    (block) => isPanelLabel(block.text) || isShellCommandBlock(block),
+  );
+  const { kept: prose, withheld: tableBodies } = partitionTableBlocks(candidates);
+  const b = tableBodies.length;
+
+  const salvage = (onNone: () => PageTriage<B>): PageTriage<B> => {
+    if ((n > 0 && c / n >= REFERENCES_SHARE) || !candidates.some((block) => isTableCaptionText(block.text))) {
+      return onNone();
+    }
+    const tablePage = partitionTablePageBlocks(candidates);
+    if (tablePage.kept.length === 0) return onNone();
+    return translate(tablePage.kept, [...citations, ...frontMatter, ...labels, ...tablePage.withheld]);
+  };
+
+  if (n === 0 || hasScrambledTextLayer(blocks)) return sourceOnly('figure', blocks);
+  if (prose.length === 0) return sourceOnly(sourceOnlyReason(n, c, 0, b), blocks);
+  if (c >= minBibliographyEntries && c / n >= maxCitationShare) return sourceOnly('references', blocks);
+
+  const wordCounts = prose.map(words);
+  const d = prose.filter((block) => isBareCellBlock(block)).length / prose.length;
+  const f = wordCounts.reduce((sum, count) => sum + count, 0) / prose.length;
+  const p = wordCounts.filter((count) => count >= LONG_BLOCK_WORDS).length;
+  const r = b === 0 && prose.some((block) => isReviewApparatusHeading(block.text));
+
+  if (f < minMeanAlphabeticWordsPerBlock || (d >= maxBareCellRatio && !r)) {
+    return salvage(() => sourceOnly(sourceOnlyReason(n, c, d, b), blocks));
+  }
+  if (b > 0 && p === 0) return salvage(() => sourceOnly('tabular', blocks));
+  if (p === 0 && prose.length > 1 && !r) return salvage(() => sourceOnly(sourceOnlyReason(n, c, d, b), blocks));
+  return translate(prose, [...citations, ...frontMatter, ...labels, ...tableBodies]);
+}

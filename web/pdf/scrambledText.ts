@@ -1,0 +1,43 @@
+import type { TextBlock } from './blockTests';
+
+/** Detection of a text layer that lost its spaces ("theRiskOfStroke", "word.another"). */
+
+export const maxFusedTokenRate = 0.008;
+const MIN_TOKENS_FOR_RATE = 60;
+const LONG_LATIN_TOKEN = 24;
+const MIN_CAMEL_TOKEN = 12;
+const MIN_CASE_CHANGES = 2;
+
+const EDGE_NON_LETTERS = /^[^\p{L}]+|[^\p{L}]+$/gu;
+const LATIN_LETTERS_ONLY = /^(?:(?=\p{L})\p{Script=Latin})+$/u;
+const CASE_CHANGE = /\p{Ll}\p{Lu}/gu;
+const NOT_PROSE_CHARACTER = /[\d()[\]{}<>_/@\\:'"`‘’“”]/u;
+const FILE_OR_DOMAIN_SUFFIX =
+  /\.(?:com|org|net|edu|gov|mil|int|io|co|uk|de|fr|jp|cn|htm|html|php|asp|aspx|pdf|txt|csv|tsv|json|xml|yml|yaml|md|py|js|ts|tsx|jsx|mjs|sh|rb|go|rs|cpp|java|css|scss|png|jpg|jpeg|gif|svg|zip|gz|tar|log|ini|cfg|conf|fits|dat|exe|dll|so)\b/iu;
+const WORDS_FUSED_AT_PUNCTUATION = /\p{L}{3,}[.,;]\p{Ll}{3,}/u;
+const HAS_LETTER = /\p{L}/u;
+
+/** Whether a token is several words that a text layer ran together. */
+export function isFusedToken(token: string): boolean {
+  const letters = token.replace(EDGE_NON_LETTERS, '');
+  if (LATIN_LETTERS_ONLY.test(letters)) {
+    const caseChanges = letters.match(CASE_CHANGE)?.length ?? 0;
+    return letters.length > LONG_LATIN_TOKEN || (letters.length >= MIN_CAMEL_TOKEN && caseChanges >= MIN_CASE_CHANGES);
+  }
+  return (
+    !NOT_PROSE_CHARACTER.test(token) &&
+    !FILE_OR_DOMAIN_SUFFIX.test(token) &&
+    WORDS_FUSED_AT_PUNCTUATION.test(token)
+  );
+}
+
+/** The share of fused tokens among the letter-bearing tokens; 0 below 60 such tokens. */
+export function fusedTokenRate(blocks: readonly TextBlock[]): number {
+  const tokens = blocks.flatMap((block) => block.text.split(/\s+/u)).filter((token) => HAS_LETTER.test(token));
+  if (tokens.length < MIN_TOKENS_FOR_RATE) return 0;
+  return tokens.filter(isFusedToken).length / tokens.length;
+}
+
+export function hasScrambledTextLayer(blocks: readonly TextBlock[]): boolean {
+  return fusedTokenRate(blocks) > maxFusedTokenRate;
+}

@@ -1,0 +1,17 @@
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { openLocalPdf, type LocalPdf } from '../openLocalPdf';
+
+const pdfjsRoot = dirname(createRequire(import.meta.url).resolve('pdfjs-dist/package.json'));
+
+/** pdf.js's data directories inside the installed package, as Node reads them. */
+export const nodePdfAssets = {
+  wasmUrl: join(pdfjsRoot, 'wasm') + '/',
+  cMapUrl: join(pdfjsRoot, 'cmaps') + '/',
+  standardFontDataUrl: join(pdfjsRoot, 'standard_fonts') + '/',
+};
+
+/** Opens PDF bytes in Node through the same road as the front end. */
+export function openPdfBytes(bytes: Uint8Array, options: { rangeChunkSize?: number } = {}): Promise<LocalPdf> {
+  return openLocalPdf({ file: new Blob([bytes as Uint8Array<ArrayBuffer>]), ...nodePdfAssets, ...options });
+}
