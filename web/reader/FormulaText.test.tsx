@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const importKatex = vi.fn(async () => (await import('./katexModule')).default);
+const importKatex = vi.fn(async () => (await import('./formulaKatex')).default);
 
 vi.mock('./formulaLibrary', async (original) => {
   const actual = await original<typeof import('./formulaLibrary')>();

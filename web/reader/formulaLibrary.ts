@@ -27,7 +27,7 @@ export function createMathLibraryLoader(importer: MathLibraryImporter): () => Pr
 }
 
 export const loadMathLibrary = createMathLibraryLoader(() =>
-  import('./katexModule').then((module) => module.default as MathLibrary),
+  import('./formulaKatex').then((module) => module.default as MathLibrary),
 );
 
 /** A fresh options object, with a fresh macro set, for every formula: definitions never leak. */
