@@ -1,0 +1,78 @@
+import { currentUserId } from './currentUser';
+import { ReaderStore } from './readerStore';
+import { readerStoreDatabaseName } from './readerStoreLayout';
+
+/**
+ * Which database an account uses, and the one remembered store of the
+ * current account.
+ *
+ * The first account to sign in on a device claims the shared database
+ * `reader-store`; every other account gets `reader-store:<user id>`, and a
+ * signed-out reader gets `reader-store:anonymous` once the shared database
+ * has an owner.
+ */
+
+/** The per-account database name: `reader-store:` and the user id, or "anonymous". */
+export function readerStoreName(userId: string | null): string {
+  return `${readerStoreDatabaseName}:${userId ?? 'anonymous'}`;
+}
+
+/** Opens the database that belongs to this user (or to a signed-out reader) under the owner rule. */
+export async function openReaderStoreForUser(userId: string | null, factory?: IDBFactory): Promise<ReaderStore> {
+  const shared = await ReaderStore.open(factory, readerStoreDatabaseName);
+  try {
+    const owner = userId === null ? await shared.getOwner() : await shared.claimOwnerIfUnowned(userId);
+    if (owner === null || owner === userId) return shared;
+  } catch (error) {
+    shared.close();
+    throw error;
+  }
+  shared.close();
+  return ReaderStore.open(factory, readerStoreName(userId));
+}
+
+let opening: Promise<ReaderStore | undefined> | undefined;
+let remembered: ReaderStore | undefined;
+let generation = 0;
+
+/**
+ * The store of the current account, opened once and remembered until
+ * `resetReaderStore`. Gives nothing when storage cannot be opened; that
+ * outcome is remembered too, so callers treat a missing store as normal.
+ */
+export function currentReaderStore(): Promise<ReaderStore | undefined> {
+  opening ??= openCurrent(generation);
+  return opening;
+}
+
+async function openCurrent(startedIn: number): Promise<ReaderStore | undefined> {
+  try {
+    const userId = await currentUserId();
+    const store = await openReaderStoreForUser(userId, globalThis.indexedDB);
+    if (startedIn !== generation) {
+      // The account changed while this was opening: this connection is nobody's.
+      store.close();
+      return undefined;
+    }
+    remembered = store;
+    return store;
+  } catch (error) {
+    if (startedIn === generation) {
+      console.warn(`[Reader store] unavailable: ${failureMessage(error)}`);
+    }
+    return undefined;
+  }
+}
+
+function failureMessage(error: unknown): string {
+  const message = (error as { message?: unknown } | null | undefined)?.message;
+  return typeof message === 'string' && message.length > 0 ? message : 'unknown failure';
+}
+
+/** Closes and forgets the remembered store, so the next call opens anew for whoever is signed in then. */
+export function resetReaderStore(): void {
+  generation += 1;
+  remembered?.close();
+  remembered = undefined;
+  opening = undefined;
+}
