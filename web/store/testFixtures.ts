@@ -1,4 +1,7 @@
 import { createHash } from 'node:crypto';
+import type { z } from 'zod';
+import type { learningResponseSchema } from './learningSchemas';
+import type { cachedLearningResultSchema, chapterCheckpointSchema, documentRecordSchema } from './storeSchemas';
 
 /**
  * Small valid records for the store's tests. Hashes and ids come from
@@ -13,7 +16,9 @@ export const documentId = '0b6d2c1e-5b1f-8a3c-9d2e-1f0a2b3c4d5e';
 export const blockId = '1c7e3d2f-6c20-8b4d-ae3f-2a1b3c4d5e6f';
 export const noteId = (n: number) => `2d8f4e30-7d31-4c5e-8f40-${n.toString(16).padStart(12, '0')}`;
 
-export const documentRecord = (overrides: Record<string, unknown> = {}) => ({
+export const documentRecord = (
+  overrides: Partial<z.input<typeof documentRecordSchema>> = {},
+): z.input<typeof documentRecordSchema> => ({
   documentId,
   contentHash,
   title: 'Renal Physiology',
@@ -23,7 +28,7 @@ export const documentRecord = (overrides: Record<string, unknown> = {}) => ({
   ...overrides,
 });
 
-export const learningResponse = () => ({
+export const learningResponse = (): z.input<typeof learningResponseSchema> => ({
   taskId: '3e905f41-8e42-4d6f-9a51-4b3c2d1e0f00',
   mode: 'translate',
   title: 'Nephron',
@@ -35,7 +40,7 @@ export const learningResponse = () => ({
   warnings: [],
 });
 
-export const cachedResult = (n: number, lastUsedAt: string) => ({
+export const cachedResult = (n: number, lastUsedAt: string): z.input<typeof cachedLearningResultSchema> => ({
   key: sha256Hex(`result ${n}`),
   documentId,
   response: learningResponse(),
@@ -46,7 +51,9 @@ export const cachedResult = (n: number, lastUsedAt: string) => ({
   lastUsedAt,
 });
 
-export const checkpoint = (overrides: Record<string, unknown> = {}) => ({
+export const checkpoint = (
+  overrides: Partial<z.input<typeof chapterCheckpointSchema>> = {},
+): z.input<typeof chapterCheckpointSchema> => ({
   key: 'checkpoint-1',
   documentId,
   documentHash: contentHash,
