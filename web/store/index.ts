@@ -14,3 +14,6 @@ export * from './readerStoreLayout';
 export * from './readerStore';
 export * from './currentUser';
 export * from './currentReaderStore';
+export * from './localStore';
+export * from './readingPosition';
+export * from './documentWriteQueue';
