@@ -1,6 +1,7 @@
 // A local journal of reading milestones, one per account on this device. Nothing in the program
 // reads it back; it never fails and never blocks the action that records it.
 import { hashText } from '../store/hashes';
+import { safeLocalStorage } from '../store/localStore';
 
 export const FUNNEL_EVENTS = ['trial_open', 'first_readable', 'source_check', 'review_open', 'return_reading'] as const;
 export type FunnelEvent = (typeof FUNNEL_EVENTS)[number];
@@ -18,15 +19,7 @@ export interface FunnelLog {
   events: FunnelEntry[];
 }
 
-type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem'>;
-
-function defaultStorage(): KeyValueStorage | undefined {
-  try {
-    return typeof localStorage === 'undefined' ? undefined : localStorage;
-  } catch {
-    return undefined;
-  }
-}
+export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem'>;
 
 /** The storage key: never the user id itself, only the first 32 hex digits of its SHA-256. */
 export function funnelStorageKey(accountId: string | null | undefined): string {
@@ -60,7 +53,10 @@ function parseLog(text: string | null): FunnelLog | undefined {
 }
 
 /** The stored journal, or an empty one when nothing valid is stored. */
-export function readFunnelLog(accountId: string | null | undefined, storage = defaultStorage()): FunnelLog {
+export function readFunnelLog(
+  accountId: string | null | undefined,
+  storage: KeyValueStorage | undefined = safeLocalStorage(),
+): FunnelLog {
   try {
     return parseLog(storage?.getItem(funnelStorageKey(accountId)) ?? null) ?? { version: 1, events: [] };
   } catch {
@@ -72,7 +68,7 @@ export function readFunnelLog(accountId: string | null | undefined, storage = de
 export function recordFunnelEvent(
   accountId: string | null | undefined,
   event: string,
-  storage: KeyValueStorage | undefined = defaultStorage(),
+  storage: KeyValueStorage | undefined = safeLocalStorage(),
 ): void {
   if (!isFunnelEvent(event) || !storage) return;
   try {

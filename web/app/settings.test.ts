@@ -10,7 +10,7 @@ import {
   saveStoredSettings,
   type ReaderSettings,
 } from './settings';
-import { SETTINGS_STORAGE_KEY } from './settingsStorage';
+import { userSettingsKey as SETTINGS_STORAGE_KEY } from '../store/localStore';
 import { requestVersion, requestVersionText } from './requestVersion';
 
 function mockDarkScheme(initial: boolean) {
@@ -70,6 +70,12 @@ describe('loadStoredSettings', () => {
   ])('%s', (_name, stored, expected) => {
     if (stored !== undefined) localStorage.setItem(SETTINGS_STORAGE_KEY, stored);
     expect(loadStoredSettings()).toEqual({ ...defaultSettings, ...expected });
+  });
+
+  it('takes a record still stored under the legacy key', () => {
+    localStorage.setItem('brindova_user_settings', '{"theme":"paper"}');
+    expect(loadStoredSettings().theme).toBe('paper');
+    expect(localStorage.getItem(SETTINGS_STORAGE_KEY)).toBe('{"theme":"paper"}');
   });
 
   it('gives the defaults when storage refuses access', () => {

@@ -7,7 +7,7 @@ import {
   type SourceLanguage,
   type TargetLanguage,
 } from '../store/schemas';
-import { readSettingsText, writeSettingsText } from './settingsStorage';
+import { readStoredValue, userSettingsKey, writeStoredValue } from '../store/localStore';
 
 export const THEMES = ['auto', 'studio', 'paper', 'night', 'night-warm'] as const;
 export const FONT_SIZES = ['standard', 'medium', 'large'] as const;
@@ -101,7 +101,7 @@ export function normalizeSettings(settings: Partial<ReaderSettings> | Record<str
 /** The stored settings over the defaults, normalised. Never fails: any problem gives the defaults. */
 export function loadStoredSettings(): ReaderSettings {
   try {
-    const stored = readSettingsText();
+    const stored = readStoredValue(userSettingsKey);
     if (stored === undefined) return { ...defaultSettings };
     const parsed: unknown = JSON.parse(stored);
     if (parsed === null || typeof parsed !== 'object' || Array.isArray(parsed)) return { ...defaultSettings };
@@ -114,7 +114,7 @@ export function loadStoredSettings(): ReaderSettings {
 export function saveStoredSettings(settings: ReaderSettings): void {
   try {
     const { customApiKey: _secret, ...persisted } = settings;
-    writeSettingsText(JSON.stringify(persisted));
+    writeStoredValue(userSettingsKey, JSON.stringify(persisted));
   } catch (error) {
     console.warn('Failed to save settings to localStorage', error);
   }
