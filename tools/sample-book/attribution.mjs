@@ -59,7 +59,8 @@ ${outlineLines.join('\n')}
   gathered at the end of the chapter, with the questions numbered in one sequence; the glossary entries of the
   sections are listed together as the chapter's key terms.
 - Left out: the chapter's reference list and the answers to the questions.
-- Headings set in capitals in the source ("WHY STUDY PSYCHOLOGY?", "WOMEN IN PSYCHOLOGY") are given title case.
+- Headings follow one title case: those set in capitals in the source ("WHY STUDY PSYCHOLOGY?", "WOMEN IN
+  PSYCHOLOGY") and "Multicultural And Cross-Cultural Psychology" were adjusted.
 - Images were scaled to the page and re-encoded as JPEG where that made them smaller.
 
 The excerpt is rebuilt with \`node tools/sample-book/build.mjs\`.

@@ -17,7 +17,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs, promisify } from 'node:util';
 import { PDFDocument } from 'pdf-lib';
 import { writeAttribution } from './attribution.mjs';
-import { chapterToHtml, parseModule } from './cnxml-to-html.mjs';
+import { chapterToHtml, CNXML_NS, parseModule } from './cnxml-to-html.mjs';
 import { checkSampleBook } from './check-book.mjs';
 import { prepareImages } from './images.mjs';
 import { openPdf, readOutline, renderPage } from './inspect-pdf.mjs';
@@ -77,7 +77,7 @@ async function main() {
       modules.push({ id, root: parseModule(text, id) });
     }
     const imageSources = modules.flatMap(({ root }) =>
-      Array.from(root.getElementsByTagNameNS('http://cnx.rice.edu/cnxml', 'image'), (image) => image.getAttribute('src')),
+      Array.from(root.getElementsByTagNameNS(CNXML_NS, 'image'), (image) => image.getAttribute('src')),
     );
     const images = await prepareImages(imageSources, path.join(sourceDir, 'media'), workDir);
     const stylesheet = await readFile(path.join(here, 'book.css'), 'utf8');
@@ -98,7 +98,8 @@ async function main() {
     const printed = await printWithChromium(htmlPath, path.join(workDir, 'book.pdf'), workDir);
     const bytes = await stampMetadata(printed);
     const document = await openPdf(bytes);
-    const problems = await checkSampleBook(document);
+    const countOf = (name) => modules.reduce((sum, { root }) => sum + root.getElementsByTagNameNS(CNXML_NS, name).length, 0);
+    const problems = await checkSampleBook(document, { figures: countOf('figure'), tables: countOf('table') });
     if (problems.length > 0) {
       throw new Error(`the typeset book fails its checks (the committed files are unchanged):\n- ${problems.join('\n- ')}`);
     }

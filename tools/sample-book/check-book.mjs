@@ -66,10 +66,10 @@ async function pageProblems(document) {
 
 /**
  * @param {import('pdfjs-dist').PDFDocumentProxy} document
- * @param {{figures: number, tables: number}} [floats] how many figure and table captions the chapter has
+ * @param {{figures: number, tables: number}} floats how many figures and tables the chapter has
  * @returns {Promise<string[]>} what is wrong; empty when the book passes
  */
-export async function checkSampleBook(document, floats = { figures: 18, tables: 1 }) {
+export async function checkSampleBook(document, floats) {
   const problems = [];
   const pageCount = document.numPages;
   if (pageCount < PAGE_COUNT_RANGE.min || pageCount > PAGE_COUNT_RANGE.max) {

@@ -8,7 +8,7 @@
 // nothing of the source is dropped silently.
 import { JSDOM } from 'jsdom';
 
-const CNXML_NS = 'http://cnx.rice.edu/cnxml';
+export const CNXML_NS = 'http://cnx.rice.edu/cnxml';
 const MDML_NS = 'http://cnx.rice.edu/mdml';
 
 /** Image width, in pixels, that would fill the text column (the widest source images take nine tenths of it). */
