@@ -45,11 +45,12 @@ async function send(response: Response, outgoing: ServerResponse): Promise<void>
       const { done, value } = await reader.read();
       if (done) break;
       if (outgoing.destroyed) return;
-      outgoing.write(value);
+      await new Promise<void>((written) => outgoing.write(value, () => written()));
     }
     outgoing.end();
   } catch {
-    outgoing.destroy();
+    // A body that fails drops the connection, after what was written has left.
+    setTimeout(() => outgoing.destroy(), 10);
   } finally {
     if (outgoing.destroyed) reader.cancel().catch(() => {});
   }
@@ -61,7 +62,9 @@ export function listenOnLoopback(handler: StandInHandler, host = '127.0.0.1', po
   const server = createServer((incoming, outgoing) => {
     incoming.socket.setNoDelay(true);
     const gone = new AbortController();
-    outgoing.on('close', () => gone.abort(new Error('The client went away')));
+    outgoing.on('close', () => {
+      if (!outgoing.writableFinished) gone.abort(new Error('The client went away'));
+    });
     const address = server.address() as AddressInfo;
     const origin = `http://${address.family === 'IPv6' ? `[${address.address}]` : address.address}:${address.port}`;
     toRequest(incoming, origin, gone.signal)

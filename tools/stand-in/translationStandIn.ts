@@ -87,6 +87,8 @@ export interface LoggedRequest {
   requestId: string | null;
   accept: string | null;
   body: unknown;
+  /** Set when the client went away before the reply was complete. */
+  clientGone: boolean;
 }
 
 export interface Hold {
@@ -344,7 +346,7 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
     const endpoint = route?.endpoint ?? null;
     const call = endpoint ? (calls.get(endpoint) ?? 0) + 1 : 0;
     if (endpoint) calls.set(endpoint, call);
-    log.push({
+    const entry: LoggedRequest = {
       endpoint,
       method: request.method,
       path: url.pathname,
@@ -354,7 +356,10 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
       requestId: request.headers.get('x-request-id'),
       accept: request.headers.get('accept'),
       body,
-    });
+      clientGone: false,
+    };
+    log.push(entry);
+    signal.addEventListener('abort', () => (entry.clientGone = true), { once: true });
 
     if (!route || !endpoint) return json(404, { error: 'not_found', message: `No endpoint ${url.pathname}` });
     if (request.method !== route.method) return json(405, { error: 'method_not_allowed', message: request.method });
