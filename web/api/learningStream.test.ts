@@ -4,7 +4,7 @@ import { ZodError } from 'zod';
 import { listenOnLoopback, type LoopbackServer } from '../../tools/stand-in/loopbackServer';
 import { createTranslationStandIn, faults, type StreamShape } from '../../tools/stand-in/translationStandIn';
 import { AgentApiError, createAgentApiClient } from './agentApiClient';
-import type { LearningResponseSection } from '../store/learningSchemas';
+import type { AgentLearningResult, LearningResponseSection } from '../store/learningSchemas';
 import { learningRequest } from './testing/agentFixtures';
 
 const standIn = createTranslationStandIn();
@@ -34,7 +34,7 @@ async function streamWith(shape: StreamShape, blocks = 4) {
   standIn.script({ endpoint: 'run' }, faults.stream(shape), 1);
   const { seen, onSection } = collector();
   const request = learningRequest(blocks);
-  const outcome = await client()
+  const outcome: { result?: AgentLearningResult; error?: unknown } = await client()
     .runLearningStream(request, onSection)
     .then((result) => ({ result }), (error: unknown) => ({ error }));
   return { seen, request, ...outcome };
