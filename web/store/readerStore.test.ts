@@ -123,6 +123,17 @@ describe('book records', () => {
     });
   });
 
+  test('a source PDF is kept whole and as given', async () => {
+    await withStore(async (store) => {
+      const bytes = new Uint8Array([0x25, 0x50, 0x44, 0x46, 0x2d]);
+      await store.putSourcePdf({ contentHash, fileName: 'kidney.pdf', data: new File([bytes], 'kidney.pdf') });
+      const stored = await store.getSourcePdf(contentHash);
+      expect(stored?.fileName).toBe('kidney.pdf');
+      expect(stored?.data).toBeInstanceOf(Blob);
+      expect(new Uint8Array(await stored!.data.arrayBuffer())).toEqual(bytes);
+    });
+  });
+
   test('listDocuments orders by updatedAt as instants, newest first', async () => {
     await withStore(async (store) => {
       // As text the +08:00 time sorts after the Z time, but it is three hours earlier.
