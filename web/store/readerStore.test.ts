@@ -65,6 +65,15 @@ describe('owner rule', () => {
     alice.close();
   });
 
+  test('claimOwner writes the owner record; claimOwnerIfUnowned keeps an existing owner', async () => {
+    await withStore(async (store) => {
+      expect(await store.getOwner()).toBeNull();
+      await store.claimOwner('zed');
+      expect(await store.claimOwnerIfUnowned('amy')).toBe('zed');
+      expect(await store.getOwner()).toBe('zed');
+    });
+  });
+
   test.each([
     ['u-1', 'reader-store:u-1'],
     [null, 'reader-store:anonymous'],

@@ -23,6 +23,9 @@ export const label = () => z.string().trim().min(1);
 /** Trimmed text that may end up empty. */
 export const trimmed = () => z.string().trim();
 
+/** Any text, stored as given; may be empty. */
+export const text = () => z.string();
+
 /** Whole number of 0 or more (a safe integer). */
 export const count = () => z.int().min(0);
 
@@ -38,6 +41,3 @@ export const listOrEmpty = <T extends z.ZodType>(element: T) =>
 
 /** A text-keyed map whose keys and values are trimmed and must not end up empty. */
 export const labelMap = () => z.record(label(), label());
-
-/** Any text, stored as given; may be empty. */
-export const text = () => z.string();
