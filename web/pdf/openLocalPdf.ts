@@ -92,9 +92,15 @@ export async function openLocalPdf({
   const initialData = await readSlice(file, 0, Math.min(file.size, rangeChunkSize));
   if (!hasPdfHeader(initialData)) throw new NotAPdfError();
   // A file that can no longer be read (moved, truncated on disk) would leave pdf.js waiting for
-  // its range for ever; destroying the task makes every pending request fail instead.
+  // its range for ever; such a read fails the opening and destroys the task, so that requests
+  // still pending on the document fail instead of hanging.
   let loadingTask: PDFDocumentLoadingTask | undefined;
-  const transport = new FileRangeTransport(file, initialData, () => void loadingTask?.destroy());
+  const readFailure = Promise.withResolvers<never>();
+  readFailure.promise.catch(() => undefined);
+  const transport = new FileRangeTransport(file, initialData, (error) => {
+    readFailure.reject(error);
+    void loadingTask?.destroy().catch(() => undefined);
+  });
   loadingTask = getDocument({
     range: transport,
     rangeChunkSize,
@@ -106,7 +112,7 @@ export async function openLocalPdf({
     standardFontDataUrl,
   });
   const task = loadingTask;
-  const document = await task.promise;
+  const document = await Promise.race([task.promise, readFailure.promise]);
   return {
     loadingTask: task,
     document,

@@ -1,0 +1,116 @@
+import { describe, expect, test } from 'vitest';
+import {
+  isBareCellBlock,
+  isBylineBlock,
+  isCitationBlock,
+  isReviewApparatusHeading,
+  isShellCommandBlock,
+  isTableCaptionText,
+  isTableNoteBlock,
+} from './blockTests';
+import { fusedTokenRate, hasScrambledTextLayer, isFusedToken } from './scrambledText';
+
+const block = (text: string) => ({ text });
+
+describe('isCitationBlock', () => {
+  test.each([
+    ['a journal reference', 'Smith J. Trial of things. Lancet 2019;393(10170):447–58.', true],
+    ['a DOI', 'Available online, DOI: 10.1016/j.x.2020.01.001', true],
+    ['a doi.org address', 'See https://doi.org/10.1000/182', true],
+    ['a volume and page range with year', 'Nature 12:345-350, 2004', true],
+    ['an author list ending in a colon', 'Smith J, Jones KL, et al: Outcomes of care', true],
+    ['a web address with an access phrase', 'WHO. Guidance. https://who.int/x (accessed on 3 May 2021)', true],
+    ['two authors', 'Smith J, Jones K. A study of stuff', true],
+    ['one author and et al', 'Brown AB, et al. Something happened', true],
+    ['a numbered entry with one author', '12. Brown AB. Something happened', true],
+    ['a numbered entry with a web address', '3. Guidance on things https://example.org/guide', true],
+    ['plain prose', 'The trial ran for three years and enrolled many patients.', false],
+    ['empty', '   ', false],
+    ['a long text with two author tokens', `Smith J, Jones K. ${'word '.repeat(90)}`, false],
+  ])('%s → %s', (_, text, expected) => expect(isCitationBlock(block(text))).toBe(expected));
+});
+
+describe('isBylineBlock', () => {
+  test.each([
+    ['Jane A. Smith, Karl van der Berg & Li Wei', true],
+    ['Maria da Silva, João dos Santos, Ana Lopes,', true],
+    ['Smith and Jones', true],
+    ['Jane Smith', false],
+    ['Jane Smith and 3 others', false],
+    ['The results are in.', false],
+    ['Jane Smith, Karl berg, Li Wei', false],
+  ])('%s → %s', (text, expected) => expect(isBylineBlock(block(text))).toBe(expected));
+});
+
+describe('small block tests', () => {
+  test.each([
+    ['$ ls -la', true],
+    ['$ echo hello.', false],
+    ['$ Ls', false],
+    ['ls -la', false],
+  ])('isShellCommandBlock(%j) → %s', (text, expected) => expect(isShellCommandBlock(block(text))).toBe(expected));
+
+  test.each([
+    ['12.5 ± 3.1', true],
+    ['n = 40', true],
+    ['Total cost 12 units here', false],
+    ['none', false],
+    ['1'.repeat(61), false],
+  ])('isBareCellBlock(%j) → %s', (text, expected) => expect(isBareCellBlock(block(text))).toBe(expected));
+
+  test.each([
+    ['Table 2', true],
+    ['TABLE 3.1 Outcomes', true],
+    ['Tab. 4', true],
+    ['表 5', true],
+    ['Tables 2', false],
+    ['Figure 2', false],
+  ])('isTableCaptionText(%j) → %s', (text, expected) => expect(isTableCaptionText(text)).toBe(expected));
+
+  test.each([
+    ['Abbreviations: BP, blood pressure.', true],
+    ['* Adapted from Smith 2019', true],
+    ['Key: dark bars are controls', true],
+    ['† Significant versus the control', true],
+    ['† P', false],
+    ['Notebook use was common', false],
+  ])('isTableNoteBlock(%j) → %s', (text, expected) => expect(isTableNoteBlock(block(text))).toBe(expected));
+
+  test.each([
+    ['Key Terms', true],
+    ['Review Questions:', true],
+    ['Self-Check Questions', true],
+    ['Chapter Outline', true],
+    ['Summary of results', false],
+  ])('isReviewApparatusHeading(%j) → %s', (text, expected) => expect(isReviewApparatusHeading(text)).toBe(expected));
+});
+
+describe('scrambled text layer', () => {
+  test.each([
+    ['theRiskOfStroke', true],
+    ['"theRiskOfStroke",', true],
+    ['abcdefghijklmnopqrstuvwxyz', true],
+    ['abcdefghijklmnopqrstuvwx', false],
+    ['iPhoneMax', false],
+    ['McDonaldMcKay', true],
+    ['word.another', true],
+    ['end,start', true],
+    ['example.com', false],
+    ['file.pdf', false],
+    ['e.g.', false],
+    ['ab.cde', false],
+    ['word.Another', false],
+    ['3rd.place', false],
+    ['(word.another)', false],
+  ])('isFusedToken(%j) → %s', (token, expected) => expect(isFusedToken(token)).toBe(expected));
+
+  const withFused = (clean: number) => [block(`${'plain '.repeat(clean)}theRiskOfStroke 42 17`)];
+  test.each([
+    ['80 tokens with one fused', 79, 1 / 80, true],
+    ['125 tokens with one fused', 124, 1 / 125, false],
+    ['59 tokens', 58, 0, false],
+  ])('%s: rate %d', (_, clean, rate, scrambled) => {
+    expect(fusedTokenRate(withFused(clean))).toBeCloseTo(rate, 12);
+    expect(hasScrambledTextLayer(withFused(clean))).toBe(scrambled);
+  });
+});
