@@ -39,6 +39,10 @@ const layoutRequest = () => ({
   ],
 });
 const ocrRequest = () => ({ documentId: fixtureDocumentId, pageIndex: 4, image: 'data:image/jpeg;base64,AAAA' });
+const conceptMapRequest = () => {
+  const { taskId, scope, blocks } = learningRequest(3);
+  return { taskId, mode: 'visualize' as const, scope, blocks };
+};
 const outlineRequest = () => ({
   taskId: crypto.randomUUID(),
   documentId: fixtureDocumentId,
@@ -58,6 +62,7 @@ describe('each endpoint with its time-out', () => {
     ['ocr', 'POST /v1/page/ocr', (c) => c.recognizePageText(ocrRequest())],
     ['outline', 'POST /v1/outline/translate', (c) => c.translateOutlineTitles(outlineRequest())],
     ['study', 'POST /v1/learning/study', (c) => c.runStudy(studyRequest())],
+    ['visualize', 'POST /v1/learning/visualize', (c) => c.runConceptMap(conceptMapRequest())],
     ['run', 'POST /v1/learning/run', (c) => c.runLearning(learningRequest())],
     ['run', 'POST /v1/learning/run', (c) => c.runLearningStream(learningRequest(), () => {})],
   ];
@@ -110,6 +115,7 @@ describe('the token rule', () => {
     await expect(learning).rejects.toMatchObject({ status: 401, message: '登入後才能使用雲端 AI。' });
     await expect(client.runLearningStream(learningRequest(), () => {})).rejects.toMatchObject({ status: 401 });
     await expect(client.runStudy(studyRequest())).rejects.toMatchObject({ status: 401, message: '登入後才能使用雲端 AI。' });
+    await expect(client.runConceptMap(conceptMapRequest())).rejects.toMatchObject({ status: 401 });
     await expect(client.importArticle('https://example.test/a')).rejects.toMatchObject({
       status: 401,
       message: '登入後可匯入文章連結，也可以直接貼上原文。',
@@ -232,11 +238,11 @@ describe('failed answers', () => {
   it.each<[string, (client: AgentApiClient) => Promise<unknown>]>([
     ['runLearning', (c) => c.runLearning(learningRequest())],
     ['runStudy', (c) => c.runStudy(studyRequest())],
+    ['runConceptMap', (c) => c.runConceptMap(conceptMapRequest())],
   ])('%s refuses a 2xx answer that fails its schema', async (_, operation) => {
     for (const body of ['{"response":{}}', 'not json', '[]']) {
       const { standIn, client } = setup();
-      standIn.script({ endpoint: 'run' }, faults.raw(body));
-      standIn.script({ endpoint: 'study' }, faults.raw(body));
+      for (const endpoint of ['run', 'study', 'visualize'] as const) standIn.script({ endpoint }, faults.raw(body));
       await expect(operation(client)).rejects.toMatchObject({ status: 502, message: 'AI 回應格式不完整，這次內容不會顯示。' });
     }
   });
@@ -278,11 +284,12 @@ describe('cancellation', () => {
     ['runLearning', (c) => c.runLearning(learningRequest()), 420_000, 'AI 整理逾時，這一頁稍後會再試。'],
     ['runLearningStream', (c) => c.runLearningStream(learningRequest(), () => {}), 420_000, 'AI 整理逾時，這一頁稍後會再試。'],
     ['runStudy', (c) => c.runStudy(studyRequest()), 180_000, 'AI 整理逾時，稍後會再試。'],
+    ['runConceptMap', (c) => c.runConceptMap(conceptMapRequest()), 180_000, 'AI 整理逾時，稍後會再試。'],
     ['analyzePageLayout', (c) => c.analyzePageLayout(layoutRequest()), 90_000, 'AI 整理逾時，稍後會再試。'],
   ])('%s: the client’s own time-out gives 504', async (_, operation, ms, message) => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const { standIn, client } = setup();
-    for (const endpoint of ['run', 'study', 'layout'] as const) standIn.script({ endpoint }, faults.silence());
+    for (const endpoint of ['run', 'study', 'visualize', 'layout'] as const) standIn.script({ endpoint }, faults.silence());
     const outcome = operation(client).catch((error: unknown) => error);
     await vi.advanceTimersByTimeAsync(ms);
     const failure = await outcome;
@@ -330,6 +337,8 @@ describe('answers of the stand-in pass the client', () => {
 
     const study = await client.runStudy(studyRequest());
     expect(study.response.quiz.length).toBeGreaterThanOrEqual(4);
+    const map = await client.runConceptMap(conceptMapRequest());
+    expect(new Set(map.response.nodes.flatMap((node) => node.sourceBlockIds))).toEqual(new Set(conceptMapRequest().blocks.map((b) => b.blockId)));
     const layout = await client.analyzePageLayout(layoutRequest());
     expect(layout).toEqual({
       pageIndex: 4,

@@ -11,6 +11,11 @@ import {
 } from '../store/learningSchemas';
 import { ocrPageSchema, pageLayoutSchema, type OcrLine, type PageLayout, type SourceLanguage } from '../store/schemas';
 import { agentStudyResultSchema, type agentStudyRequestSchema, type AgentStudyResult } from '../store/studySchemas';
+import {
+  agentConceptMapResultSchema,
+  type AgentConceptMapRequestInput,
+  type AgentConceptMapResult,
+} from './conceptMapSchemas';
 import { AgentApiError, agentErrorFromAnswer, agentMessages, pageUsageFrom, type PageUsage } from './agentApiError';
 import { OversizedAnswerError, readAnswerJson } from './answerBody';
 import { agentEndpoints, agentTimeouts, type AgentEndpointKey } from './agentTimeouts';
@@ -72,6 +77,7 @@ export interface AgentApiClient {
     options?: AgentCallOptions,
   ): Promise<AgentLearningResult>;
   runStudy(request: AgentStudyRequestInput, options?: AgentCallOptions): Promise<AgentStudyResult>;
+  runConceptMap(request: AgentConceptMapRequestInput, options?: AgentCallOptions): Promise<AgentConceptMapResult>;
   pageQuota(options?: AgentCallOptions): Promise<PageUsage | null>;
   /**
    * The page's figure labels. Unlike the other degrading operations, a failed analysis (no token,
@@ -172,7 +178,7 @@ export function createAgentApiClient(options: AgentApiClientOptions): AgentApiCl
 
   /** The learning operations' shared road: token rule, time-out, transport and error mapping. */
   async function learningCall<T>(
-    endpoint: 'run' | 'study',
+    endpoint: 'run' | 'study' | 'visualize',
     request: { taskId?: unknown },
     texts: TransportTexts,
     callerSignal: AbortSignal | undefined,
@@ -286,6 +292,13 @@ export function createAgentApiClient(options: AgentApiClientOptions): AgentApiCl
       const signal = callOptions?.signal;
       return learningCall('study', request, 'general', signal, undefined, (response, call) =>
         validAnswer(response, agentStudyResultSchema, signal, call, 'general'),
+      );
+    },
+
+    runConceptMap(request, callOptions) {
+      const signal = callOptions?.signal;
+      return learningCall('visualize', request, 'general', signal, undefined, (response, call) =>
+        validAnswer(response, agentConceptMapResultSchema, signal, call, 'general'),
       );
     },
 
