@@ -95,10 +95,13 @@ export async function openLocalPdf({
   // its range for ever; such a read fails the opening and destroys the task, so that requests
   // still pending on the document fail instead of hanging.
   let loadingTask: PDFDocumentLoadingTask | undefined;
-  const readFailure = Promise.withResolvers<never>();
-  readFailure.promise.catch(() => undefined);
+  let failRead: (error: unknown) => void = () => {};
+  const readFailure = new Promise<never>((_, reject) => {
+    failRead = reject;
+  });
+  readFailure.catch(() => undefined);
   const transport = new FileRangeTransport(file, initialData, (error) => {
-    readFailure.reject(error);
+    failRead(error);
     void loadingTask?.destroy().catch(() => undefined);
   });
   loadingTask = getDocument({
@@ -112,7 +115,7 @@ export async function openLocalPdf({
     standardFontDataUrl,
   });
   const task = loadingTask;
-  const document = await Promise.race([task.promise, readFailure.promise]);
+  const document = await Promise.race([task.promise, readFailure]);
   return {
     loadingTask: task,
     document,

@@ -146,7 +146,7 @@ export function isUsefulDocumentOutline(sections: readonly DocumentSection[], pa
   const debris = roots.filter((root) => isDebrisTitle(root.title)).length;
   if (debris >= Math.max(2, Math.ceil(DEBRIS_ROOT_SHARE * roots.length))) return false;
   const lengths = roots.map((root) => root.pageEnd - root.pageStart + 1);
-  const longest = Math.max(...lengths);
+  const longest = lengths.reduce((a, b) => Math.max(a, b), 0);
   const singlePages = lengths.filter((length) => length === 1).length;
   return !(
     roots.length <= MAX_ROOTS_FOR_DOMINANCE &&
@@ -187,7 +187,9 @@ function dropTopLevel(entries: readonly OutlineEntry[]): OutlineEntry[] {
 function rootsSpan(sections: readonly DocumentSection[], pageCount: number): { roots: number; span: number } {
   const starts = sections.filter((section) => section.depth === 0).map((section) => section.pageStart);
   if (starts.length === 0) return { roots: 0, span: 0 };
-  return { roots: starts.length, span: (Math.max(...starts) - Math.min(...starts) + 1) / pageCount };
+  const last = starts.reduce((a, b) => Math.max(a, b));
+  const first = starts.reduce((a, b) => Math.min(a, b));
+  return { roots: starts.length, span: (last - first + 1) / pageCount };
 }
 
 /** The outline's sections at the first layer that looks like the book's chapters, or none. */
