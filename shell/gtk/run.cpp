@@ -1,0 +1,253 @@
+#include <quillmere/shell/gtk/run.hpp>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gtk_window.hpp"
+
+namespace quillmere::shell::gtk {
+namespace {
+
+class GtkMainLoop final : public MainLoop {
+ public:
+  void post(std::function<void()> task) override {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+};
+
+// Everything one window needs while the loop runs.
+struct MainWindow {
+  Application* app = nullptr;
+  std::string invoke_key;
+  GtkWidget* window = nullptr;
+  WebKitWebView* web_view = nullptr;
+  std::unique_ptr<GtkWindowHandle> handle;
+};
+
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<Application*>(data);
+  g_object_ref(request);
+  app->serve(webkit_uri_scheme_request_get_path(request), [request](AssetResponse answer) {
+    auto* body = new std::string(std::move(answer.body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
+    // The page sees the type through the headers (fetch, WebAssembly streaming), not only the
+    // response's MIME type.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+    g_object_unref(request);
+  });
+}
+
+gboolean on_invoke_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* main = static_cast<MainWindow*>(data);
+  nlohmann::json message;
+  if (char* text = jsc_value_to_json(value, 0)) {
+    message = nlohmann::json::parse(text, nullptr, false);
+    g_free(text);
+  }
+  webkit_script_message_reply_ref(reply);
+  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  const char* uri = webkit_web_view_get_uri(main->web_view);
+  main->app->invoke(PageRef{uri ? uri : "", main->invoke_key, *main->handle}, message,
+                    [reply, js](const CommandReply& answer) {
+                      const std::string text =
+                          nlohmann::json{{"ok", answer.ok}, {"payload", answer.payload}}.dump(
+                              -1, ' ', false, nlohmann::json::error_handler_t::replace);
+                      JSCValue* result = jsc_value_new_string(js, text.c_str());
+                      webkit_script_message_reply_return_value(reply, result);
+                      g_object_unref(result);
+                      g_object_unref(js);
+                      webkit_script_message_reply_unref(reply);
+                    });
+  return TRUE;
+}
+
+// The shell keeps file drags over the web view for itself: the page sees no drag events. Drops
+// are accepted and end here; the program listens to no drop events of its own.
+void keep_drags_for_the_shell(GtkWidget* web_view) {
+  g_signal_connect(web_view, "drag-motion",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint, gint, guint time) -> gboolean {
+                     gdk_drag_status(context, GDK_ACTION_COPY, time);
+                     return TRUE;
+                   }),
+                   nullptr);
+  g_signal_connect(web_view, "drag-drop",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint, gint, guint time) -> gboolean {
+                     gtk_drag_finish(context, FALSE, FALSE, time);
+                     return TRUE;
+                   }),
+                   nullptr);
+  g_signal_connect(web_view, "drag-leave", G_CALLBACK(+[](GtkWidget* widget, GdkDragContext*, guint) {
+                     g_signal_stop_emission_by_name(widget, "drag-leave");
+                   }),
+                   nullptr);
+  g_signal_connect(web_view, "drag-data-received",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint) {
+                     g_signal_stop_emission_by_name(widget, "drag-data-received");
+                   }),
+                   nullptr);
+}
+
+// A header bar with the window buttons and no title, floating over the page's top-left corner.
+GtkWidget* overlay_title_bar() {
+  GtkWidget* bar = gtk_header_bar_new();
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), "close,minimize,maximize:");
+  gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+  gtk_widget_set_halign(bar, GTK_ALIGN_START);
+  gtk_widget_set_valign(bar, GTK_ALIGN_START);
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "quillmere-overlay-title-bar");
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(
+      css, ".quillmere-overlay-title-bar { background: transparent; border: none; box-shadow: none; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(bar), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  return bar;
+}
+
+void set_icon(GtkWindow* window, const Icon& icon) {
+  if (icon.width <= 0 || icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) return;
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                                icon.width * 4);
+  gtk_window_set_icon(window, pixbuf);
+  g_object_unref(pixbuf);
+  g_bytes_unref(bytes);
+}
+
+WebKitWebContext* make_web_context(Application& app) {
+  const std::string& id = app.context().identity.identifier;
+  char* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
+  char* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                   "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_scheme_request, &app, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  return context;
+}
+
+WebKitUserContentManager* make_content_manager(MainWindow& main) {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  const std::string own_pages = std::string(kAppOrigin) + "/*";
+  const char* allow[] = {own_pages.c_str(), nullptr};
+  for (const auto& source : main.app->page_scripts(main.invoke_key)) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  }
+  const std::string handler(kInvokeHandlerName);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(), nullptr);
+  g_signal_connect(manager, ("script-message-with-reply-received::" + handler).c_str(),
+                   G_CALLBACK(on_invoke_message), &main);
+  return manager;
+}
+
+void create_window(MainWindow& main, WebKitWebContext* context, const WindowConfig& config, bool automation) {
+  WebKitUserContentManager* manager = make_content_manager(main);
+  main.web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                               "user-content-manager", manager, "is-controlled-by-automation",
+                                               automation, nullptr));
+  g_object_unref(manager);
+  GtkWidget* web_view = GTK_WIDGET(main.web_view);
+  if (config.drag_drop_enabled) keep_drags_for_the_shell(web_view);
+
+  main.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(main.window);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, config.width, config.height);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), web_view);
+  if (config.overlay_title_bar && config.decorations) {
+    GtkWidget* placeholder = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_size_request(placeholder, -1, 0);
+    gtk_window_set_titlebar(window, placeholder);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), overlay_title_bar());
+  }
+  if (config.min_width > 0 || config.min_height > 0) gtk_widget_set_size_request(overlay, config.min_width, config.min_height);
+  gtk_container_add(GTK_CONTAINER(window), overlay);
+  main.handle = std::make_unique<GtkWindowHandle>(config.label, window, overlay);
+  g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  webkit_web_view_load_uri(main.web_view, app_url(config.url).c_str());
+  if (config.visible) {
+    gtk_widget_show_all(main.window);
+    if (config.focus) gtk_window_present(window);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> run(Application& app, const RunOptions& options) {
+  if (!gtk_init_check(nullptr, nullptr)) return "cannot open a display";
+  if (app.context().windows.empty()) return "the configuration has no window";
+  // The PDF library's image decoders are WebAssembly built with relaxed SIMD, which the web
+  // process's JavaScript engine leaves off unless asked; its web processes inherit this.
+  g_setenv("JSC_useWasmRelaxedSIMD", "1", FALSE);
+  g_set_prgname(app.context().identity.program_name.c_str());
+  g_set_application_name(app.context().identity.product_name.c_str());
+
+  static GtkMainLoop loop;  // outlives the application's workers, which may still post
+  app.start(loop);
+  WebKitWebContext* context = make_web_context(app);
+
+  MainWindow main{&app, random_invoke_key(), nullptr, nullptr, nullptr};
+  const WindowConfig& config = app.context().windows.front();
+  if (options.allow_automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                                          return static_cast<MainWindow*>(data)->web_view;
+                                        }),
+                                        data);
+                     }),
+                     &main);
+  }
+  create_window(main, context, config, options.allow_automation);
+  set_icon(GTK_WINDOW(main.window), app.context().default_icon);
+
+  gtk_main();
+  app.stop();
+  g_object_unref(context);
+  return std::nullopt;
+}
+
+}  // namespace quillmere::shell::gtk

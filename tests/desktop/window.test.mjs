@@ -1,0 +1,80 @@
+// The real program under Xvfb: the window's size and minimum, the entry page with its module
+// script and WebAssembly file served from the embedded table, and the command object.
+//   node tests/desktop/window.test.mjs BUILT_PROGRAM [DIST_DIR]
+// When DIST_DIR is given it must be hidden (empty) for this run, so nothing can come from disk.
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test, after, before } from 'node:test';
+import { startApp } from './webdriver.mjs';
+
+const [built, hiddenDist] = process.argv.slice(2);
+const workDir = mkdtempSync(join(tmpdir(), 'quillmere-desktop-'));
+let app;
+
+before(async () => {
+  // A copy of the program in a fresh folder, run from there with a fresh home.
+  const binary = join(workDir, 'quillmere');
+  copyFileSync(built, binary);
+  const env = { ...process.env, HOME: workDir, XDG_DATA_HOME: join(workDir, 'data'), XDG_CACHE_HOME: join(workDir, 'cache') };
+  app = await startApp({ binary, cwd: workDir, env });
+});
+
+after(async () => {
+  await app?.close();
+  rmSync(workDir, { recursive: true, force: true });
+});
+
+test('the build output is out of reach for this run', { skip: !hiddenDist }, () => {
+  assert.deepEqual(readdirSync(hiddenDist), []);
+});
+
+test('the entry page runs its module script and compiles its WebAssembly file', async () => {
+  assert.equal(await app.url(), 'quillmere-app://localhost/index.html');
+  await app.waitFor('document.documentElement.dataset.wasmProbe && document.documentElement.dataset.wasmProbe !== "loading"');
+  const page = await app.execute(`return {
+    moduleScript: document.documentElement.dataset.moduleScript,
+    wasmProbe: document.documentElement.dataset.wasmProbe,
+    scripts: [...document.querySelectorAll('script[type=module]')].map((s) => s.src),
+  };`);
+  assert.equal(page.moduleScript, 'ran');
+  assert.equal(page.wasmProbe, 'ok');
+  assert.match(page.scripts[0], /^quillmere-app:\/\/localhost\/assets\/.+\.js$/);
+  const wasm = await app.executeAsync(`const done = arguments[0];
+    fetch('/pdfjs/wasm/openjpeg.wasm').then(async (r) => done([r.status, r.headers.get('content-type'), (await r.arrayBuffer()).byteLength]));`);
+  assert.deepEqual(wasm.slice(0, 2), [200, 'application/wasm']);
+  assert.ok(wasm[2] > 0);
+});
+
+test('the window opens at 1280 by 840 with its title and answers the allowed queries', async () => {
+  const inner = await app.execute('return [window.innerWidth, window.innerHeight, window.devicePixelRatio];');
+  assert.deepEqual(inner.slice(0, 2), [1280, 840]);
+  const scale = inner[2];
+  assert.deepEqual(await app.invoke('plugin:window|inner_size', {}), { ok: true, value: { width: 1280 * scale, height: 840 * scale } });
+  assert.deepEqual(await app.invoke('plugin:window|title', {}), { ok: true, value: 'Quillmere · 覽帆' });
+  assert.deepEqual(await app.invoke('plugin:window|scale_factor', {}), { ok: true, value: scale });
+  const focused = await app.invoke('plugin:window|is_focused', {});
+  assert.equal(typeof focused.value, 'boolean');
+});
+
+test('commands outside the permission list and unknown commands are refused', async () => {
+  assert.deepEqual(await app.invoke('plugin:window|set_title', { title: 'x' }), {
+    ok: false,
+    error: 'Command plugin:window|set_title not allowed by ACL',
+  });
+  assert.deepEqual(await app.invoke('no_such_command', {}), { ok: false, error: 'Command no_such_command not found' });
+  assert.deepEqual(await app.invoke('plugin:opener|open_url', { url: 'mailto:someone@example.com' }), {
+    ok: false,
+    error: 'Not allowed to open url mailto:someone@example.com',
+  });
+});
+
+test('the window does not shrink below 960 by 640', async () => {
+  await app.setWindowRect({ width: 400, height: 300 });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const [width, height] = await app.execute('return [window.innerWidth, window.innerHeight];');
+  assert.ok(width >= 960 && height >= 640, `shrank to ${width}x${height}`);
+  const rect = await app.windowRect();
+  assert.ok(rect.width >= 960 && rect.height >= 640, JSON.stringify(rect));
+});
