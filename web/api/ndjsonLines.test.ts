@@ -1,0 +1,63 @@
+import { describe, expect, it } from 'vitest';
+import { OversizedAnswerError, readAnswerText } from './answerBody';
+import { readNdjsonLines } from './ndjsonLines';
+
+function bodyOf(chunks: string[]): { stream: ReadableStream<Uint8Array>; cancelled: () => boolean } {
+  const encoder = new TextEncoder();
+  let cancelled = false;
+  let next = 0;
+  const stream = new ReadableStream<Uint8Array>({
+    pull(controller) {
+      if (next < chunks.length) controller.enqueue(encoder.encode(chunks[next++]));
+      else controller.close();
+    },
+    cancel() {
+      cancelled = true;
+    },
+  });
+  return { stream, cancelled: () => cancelled };
+}
+
+const options = (maxBytes = 1_000) => ({
+  stallMs: 1_000,
+  onStall: () => new Error('stalled'),
+  maxBytes,
+  onOversized: () => new Error('too large'),
+});
+
+describe('readNdjsonLines', () => {
+  it('joins lines across chunks and keeps the last line without "\\n"', async () => {
+    const lines: string[] = [];
+    await readNdjsonLines(bodyOf(['{"a":', '1}\n\n  \n{"b"', ':2}\n{"c":3}']).stream, (line) => lines.push(line), options());
+    expect(lines).toEqual(['{"a":1}', '{"b":2}', '{"c":3}']);
+  });
+
+  it('stops at a body larger than its limit and cancels the reader', async () => {
+    const body = bodyOf(['{"a":1}\n', 'x'.repeat(20), 'more']);
+    const lines: string[] = [];
+    await expect(readNdjsonLines(body.stream, (line) => lines.push(line), options(16))).rejects.toThrow('too large');
+    expect(lines).toEqual(['{"a":1}']);
+    expect(body.cancelled()).toBe(true);
+  });
+
+  it('cancels the reader when a line handler fails', async () => {
+    const body = bodyOf(['one\ntwo\n', 'three\n']);
+    await expect(
+      readNdjsonLines(body.stream, () => {
+        throw new Error('bad line');
+      }, options()),
+    ).rejects.toThrow('bad line');
+    expect(body.cancelled()).toBe(true);
+  });
+});
+
+describe('readAnswerText', () => {
+  it('refuses a body larger than its limit', async () => {
+    const response = new Response(bodyOf(['12345', '67890']).stream);
+    await expect(readAnswerText(response, 8)).rejects.toBeInstanceOf(OversizedAnswerError);
+  });
+
+  it('reads a body up to its limit', async () => {
+    await expect(readAnswerText(new Response('été'), 5)).resolves.toBe('été');
+  });
+});
