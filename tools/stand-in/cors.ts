@@ -9,12 +9,15 @@ export function corsHeaders(origin: string | null, allowedOrigins: readonly stri
   };
 }
 
-export function preflight(cors: Record<string, string>): Response {
+const baseAllowedHeaders = 'Authorization, Content-Type, Accept, X-Request-Id, apikey, X-Client-Info';
+
+/** The answer to a preflight: the allowed origin may send the headers it asks for. */
+export function preflight(cors: Record<string, string>, requestedHeaders: string | null): Response {
   const allowed = cors['Access-Control-Allow-Origin']
     ? {
         ...cors,
-        'Access-Control-Allow-Methods': 'GET, POST, OPTIONS',
-        'Access-Control-Allow-Headers': 'Authorization, Content-Type, Accept, X-Request-Id, apikey, X-Client-Info',
+        'Access-Control-Allow-Methods': 'GET, POST, DELETE, OPTIONS',
+        'Access-Control-Allow-Headers': requestedHeaders ? `${baseAllowedHeaders}, ${requestedHeaders}` : baseAllowedHeaders,
         'Access-Control-Max-Age': '600',
       }
     : {};

@@ -1,6 +1,8 @@
 // The body of a streamed learning reply: JSON lines written one by one, with the faults a test
 // can script into the stream (silence, a cut connection, split characters, missing end marker…).
 
+import { untilAborted } from './replies';
+
 export interface StreamShape {
   /** Answer in one piece as application/json instead of the stream. */
   json?: boolean;
@@ -52,13 +54,6 @@ function sleep(ms: number, signal: AbortSignal): Promise<void> {
       clearTimeout(timer);
       resolve();
     }, { once: true });
-  });
-}
-
-function untilAborted(signal: AbortSignal): Promise<void> {
-  return new Promise((resolve) => {
-    if (signal.aborted) resolve();
-    else signal.addEventListener('abort', () => resolve(), { once: true });
   });
 }
 

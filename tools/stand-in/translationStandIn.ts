@@ -18,6 +18,8 @@ import {
 } from './translationAnswers';
 import { ndjsonChunks, type Gate, type StreamShape } from './ndjsonReply';
 import { corsHeaders, preflight } from './cors';
+import { inProcessFetch } from './inProcessFetch';
+import { json, untilAborted } from './replies';
 
 export type { StreamShape } from './ndjsonReply';
 
@@ -137,13 +139,6 @@ function isRecord(value: unknown): value is Json {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
-function json(status: number, body: unknown, headers: Record<string, string> = {}): Response {
-  return new Response(JSON.stringify(body), {
-    status,
-    headers: { 'Content-Type': 'application/json; charset=utf-8', ...headers },
-  });
-}
-
 function invalid(message: string): StandInRequestError {
   return new StandInRequestError(400, 'invalid_request', message);
 }
@@ -196,13 +191,6 @@ function matches(match: RequestMatch, endpoint: EndpointName, call: number, page
     (match.call === undefined || match.call === call) &&
     (match.page === undefined || pages.includes(match.page))
   );
-}
-
-function untilAborted(signal: AbortSignal): Promise<void> {
-  return new Promise((resolve) => {
-    if (signal.aborted) resolve();
-    else signal.addEventListener('abort', () => resolve(), { once: true });
-  });
 }
 
 function streamResponse(chunks: AsyncGenerator<Uint8Array>, headers: Record<string, string>): Response {
@@ -409,47 +397,13 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
   async function handle(request: Request, signal: AbortSignal = request.signal): Promise<Response> {
     const origin = request.headers.get('origin');
     const cors = corsHeaders(origin, allowedOrigins);
-    if (request.method === 'OPTIONS') return preflight(cors);
+    if (request.method === 'OPTIONS') return preflight(cors, request.headers.get('access-control-request-headers'));
     const response = await reply(request, signal);
     for (const [name, value] of Object.entries(cors)) response.headers.set(name, value);
     return response;
   }
 
-  /** The stand-in as the client's fetcher, in-process: cancellation behaves as with a real fetch. */
-  async function fetch(input: string | URL | Request, init?: RequestInit): Promise<Response> {
-    const request = new Request(input, init);
-    const signal = init?.signal ?? (input instanceof Request ? input.signal : undefined);
-    if (signal?.aborted) throw signal.reason;
-    const local = new AbortController();
-    const onAbort = () => local.abort(signal?.reason);
-    signal?.addEventListener('abort', onAbort, { once: true });
-    const aborted = new Promise<never>((_, reject) => {
-      local.signal.addEventListener('abort', () => reject(local.signal.reason), { once: true });
-    });
-    aborted.catch(() => {});
-    const response = await Promise.race([handle(request, local.signal), aborted]);
-    if (!response.body) return response;
-    const reader = response.body.getReader();
-    const body = new ReadableStream<Uint8Array>({
-      async pull(controller) {
-        try {
-          const next = await Promise.race([reader.read(), aborted]);
-          if (next.done) {
-            signal?.removeEventListener('abort', onAbort);
-            controller.close();
-          } else controller.enqueue(next.value);
-        } catch (error) {
-          reader.cancel(error).catch(() => {});
-          controller.error(error);
-        }
-      },
-      cancel(reason) {
-        local.abort(reason);
-        return reader.cancel(reason);
-      },
-    });
-    return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
-  }
+  const fetch = inProcessFetch(handle);
 
   function makeHold(match: RequestMatch & { afterSections?: number }): Hold {
     let arrive!: () => void;
