@@ -54,7 +54,7 @@ export const A4 = { width: 595, height: 842 } as const;
 
 function xmpPacket(title: string): string {
   const escaped = title.replace(/&/g, '&amp;').replace(/</g, '&lt;');
-  return `<?xpacket begin="\ufeff" id="W5M0MpCehiHzreSzNTczkc9d"?>
+  return `<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?>
 <x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
 <rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/">
 <dc:title><rdf:Alt><rdf:li xml:lang="x-default">${escaped}</rdf:li></rdf:Alt></dc:title>
@@ -192,13 +192,6 @@ export async function buildPdf(spec: PdfSpec): Promise<Uint8Array> {
   return document.save({ useObjectStreams: false });
 }
 
-/** Helvetica advance width of a text, for placing fragments side by side. */
-export async function helveticaWidth(text: string, size: number): Promise<number> {
-  const document = await PDFDocument.create();
-  const font = await document.embedFont(StandardFonts.Helvetica);
-  return font.widthOfTextAtSize(text, size);
-}
-
 /** Lines of running text, one TextSpec per line, starting at the given baseline. */
 export function textBlock(
   lines: readonly string[],
@@ -207,4 +200,25 @@ export function textBlock(
   const size = options.size ?? 10;
   const leading = options.leading ?? size * 1.2;
   return lines.map((text, index) => ({ text, x: options.x, y: options.y + index * leading, size }));
+}
+
+let helvetica: Promise<PDFFont> | undefined;
+
+/** Breaks a text into Helvetica lines no wider than `width` points at `size`. */
+export async function wrapText(text: string, width: number, size = 10): Promise<string[]> {
+  helvetica ??= PDFDocument.create().then((document) => document.embedFont(StandardFonts.Helvetica));
+  const font = await helvetica;
+  const lines: string[] = [];
+  let line = '';
+  for (const word of text.split(/\s+/)) {
+    const candidate = line === '' ? word : `${line} ${word}`;
+    if (line !== '' && font.widthOfTextAtSize(candidate, size) > width) {
+      lines.push(line);
+      line = word;
+    } else {
+      line = candidate;
+    }
+  }
+  if (line !== '') lines.push(line);
+  return lines;
 }
