@@ -1,26 +1,46 @@
-// Starts the stand-in translation service for local development on the loopback endpoint of the
-// configuration (127.0.0.1:7324), next to the front end's development server (127.0.0.1:7323).
+// Starts the stand-in services for local development on the loopback endpoints of the
+// configuration: translation on 127.0.0.1:7324 and authentication on 127.0.0.1:7325, next to the
+// front end's development server on 127.0.0.1:7323.
+// QUILLMERE_STAND_IN_PASSWORD, when set, creates the password account reader@example.test.
 import { readFileSync } from 'node:fs';
-import { listenOnLoopback } from './loopbackServer';
+import { createAuthStandIn } from './authStandIn';
+import { listenOnLoopback, type StandInHandler } from './loopbackServer';
 import { createTranslationStandIn } from './translationStandIn';
 
 interface LocalConfig {
+  identifier: string;
   devUrl: string;
-  localDevelopment: { translationServiceUrl: string };
+  localDevelopment: { translationServiceUrl: string; authServiceUrl: string; authAnonKey: string };
 }
 
 const config = JSON.parse(readFileSync(new URL('../../config/quillmere.json', import.meta.url), 'utf8')) as LocalConfig;
-const endpoint = new URL(config.localDevelopment.translationServiceUrl);
 const frontEnd = new URL(config.devUrl);
+const allowedOrigins = [frontEnd.origin, `${frontEnd.protocol}//localhost:${frontEnd.port}`];
 
-const standIn = createTranslationStandIn({
-  allowedOrigins: [frontEnd.origin, `${frontEnd.protocol}//localhost:${frontEnd.port}`],
+const translation = createTranslationStandIn({ allowedOrigins });
+const auth = createAuthStandIn({
+  anonKey: config.localDevelopment.authAnonKey,
+  allowedRedirects: [`${config.identifier}://auth/callback`, ...allowedOrigins, ...allowedOrigins.map((origin) => `${origin}/`)],
+  allowedOrigins,
 });
-const server = await listenOnLoopback(standIn.handle, endpoint.hostname, Number(endpoint.port));
-console.log(`stand-in translation service on ${server.url}`);
+const password = process.env.QUILLMERE_STAND_IN_PASSWORD;
+if (password) auth.addUser({ email: 'reader@example.test', password, fullName: 'Reader Example' });
+
+const services: [StandInHandler, string][] = [
+  [translation.handle, config.localDevelopment.translationServiceUrl],
+  [auth.handle, config.localDevelopment.authServiceUrl],
+];
+const servers = await Promise.all(
+  services.map(([handle, address]) => {
+    const url = new URL(address);
+    return listenOnLoopback(handle, url.hostname, Number(url.port));
+  }),
+);
+console.log(`stand-in translation service on ${servers[0].url}`);
+console.log(`stand-in authentication service on ${servers[1].url}`);
 
 for (const signal of ['SIGINT', 'SIGTERM'] as const) {
   process.once(signal, () => {
-    server.close().then(() => process.exit(0));
+    Promise.all(servers.map((server) => server.close())).then(() => process.exit(0));
   });
 }
