@@ -1,8 +1,10 @@
 // Where the service client sends its requests: the hosted service with the reader's token, or,
 // in a development build only, the stand-in service on the loopback interface without a token.
 import { buildConfig, isLocalDevelopment } from '../buildConfig';
+import type { AgentFetcher } from './agentApiClient';
 import { loopbackDevelopmentEndpoint, type AgentPlatform } from './loopbackEndpoint';
 
+export type { AgentFetcher } from './agentApiClient';
 export type { AgentPlatform } from './loopbackEndpoint';
 
 export interface AgentConnection {
@@ -15,9 +17,6 @@ export interface AgentConnectionInputs {
   configuredBaseURL?: string | null;
   localDevelopment: boolean;
 }
-
-export type { AgentFetcher } from './agentApiClient';
-import type { AgentFetcher } from './agentApiClient';
 
 export const LOOPBACK_ONLY_MESSAGE =
   'Native local AI may only use the platform loopback development endpoint.';
