@@ -29,7 +29,7 @@ bool glob_match(std::string_view pattern, std::string_view text) {
 }
 
 bool UrlScope::permits(std::string_view url) const {
-  auto parsed = boost::urls::parse_absolute_uri(url);
+  auto parsed = boost::urls::parse_uri(url);
   if (!parsed) return false;
   boost::urls::url normal(*parsed);
   normal.normalize();
