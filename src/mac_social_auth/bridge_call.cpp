@@ -30,13 +30,13 @@ void call_bridge(const BridgeEntries& entries, std::string request_text, BridgeA
   entries.submit(request, &receive_response, pending.release());
 }
 
-void receive_response(void* context, const char* answer) noexcept {
+void receive_response(void* context, char* answer) noexcept {
   if (context == nullptr) return;
   std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(context));
   BridgeAnswer received{BridgeAnswer::End::answered, {}};
   if (answer != nullptr) {
     received.bytes.assign(answer, std::strlen(answer));
-    pending->release(const_cast<char*>(answer));
+    pending->release(answer);
   }
   pending->on_answer(std::move(received));
 }

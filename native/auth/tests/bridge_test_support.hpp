@@ -23,14 +23,14 @@ struct Answers {
   std::vector<nlohmann::json> received;
   int null_answers = 0;
 
-  static void callback(void* context, const char* answer) {
+  static void callback(void* context, char* answer) {
     auto* self = static_cast<Answers*>(context);
     if (!answer) {
       ++self->null_answers;
       return;
     }
     self->received.push_back(nlohmann::json::parse(answer));
-    quillmere_mac_social_auth_free(const_cast<char*>(answer));
+    quillmere_mac_social_auth_free(answer);
   }
 
   std::string code(size_t i = 0) const { return received.at(i)["error"]["code"]; }

@@ -146,7 +146,7 @@ struct FakeBridge {
   static inline int released = 0;
   static inline void* last_context = nullptr;
 
-  static void submit(const char* request, void (*callback)(void*, const char*), void* context) {
+  static void submit(const char* request, void (*callback)(void*, char*), void* context) {
     last_request = request;
     last_context = context;
     callback(context, answer ? strdup(answer) : nullptr);
@@ -203,7 +203,7 @@ TEST_F(CommandThroughEntries, RefusedRequestsNeverReachTheBridge) {
 TEST(BridgeCall, TextWithNulIsNotSent) {
   bool submitted = false;
   static bool* submitted_flag = &submitted;
-  BridgeEntries entries{[](const char*, void (*)(void*, const char*), void*) { *submitted_flag = true; },
+  BridgeEntries entries{[](const char*, void (*)(void*, char*), void*) { *submitted_flag = true; },
                         [](char*) {}};
   BridgeAnswer received{BridgeAnswer::End::answered, "x"};
   call_bridge(entries, std::string("{\"a\":\"\0\"}", 9), [&](BridgeAnswer a) { received = a; });
@@ -212,7 +212,7 @@ TEST(BridgeCall, TextWithNulIsNotSent) {
 }
 
 TEST(BridgeCall, NullContextIsIgnored) {
-  receive_response(nullptr, "{\"ok\":true}");
+  receive_response(nullptr, nullptr);
   SUCCEED();
 }
 

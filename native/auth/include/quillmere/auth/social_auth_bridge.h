@@ -12,7 +12,7 @@
 extern "C" {
 #endif
 
-typedef void (*quillmere_social_auth_callback)(void* context, const char* answer);
+typedef void (*quillmere_social_auth_callback)(void* context, char* answer);
 
 void quillmere_mac_social_auth(const char* request, quillmere_social_auth_callback callback,
                                void* context);

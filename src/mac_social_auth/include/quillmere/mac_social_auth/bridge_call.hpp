@@ -19,7 +19,7 @@ using BridgeAnswerFn = std::function<void(BridgeAnswer)>;
 using BridgeCall = std::function<void(std::string request_text, BridgeAnswerFn on_answer)>;
 
 struct BridgeEntries {
-  void (*submit)(const char* request, void (*callback)(void*, const char*), void* context);
+  void (*submit)(const char* request, void (*callback)(void*, char*), void* context);
   void (*release)(char* answer);
 };
 
@@ -27,7 +27,7 @@ struct BridgeEntries {
 void call_bridge(const BridgeEntries& entries, std::string request_text, BridgeAnswerFn on_answer);
 
 // The answer callback handed to the submit entry. A null context is ignored.
-void receive_response(void* context, const char* answer) noexcept;
+void receive_response(void* context, char* answer) noexcept;
 
 // The call through `quillmere_mac_social_auth` / `quillmere_mac_social_auth_free`.
 BridgeCall sign_in_bridge_call();
