@@ -86,7 +86,7 @@ export function detectColumnDivider(rows: readonly TocRow[]): number | undefined
   return bothSides ? divider : undefined;
 }
 
-function lineOf(items: readonly TocItem[]): TocLine | undefined {
+function lineOf(items: readonly TocItem[], columnLeft: number): TocLine | undefined {
   if (items.length === 0) return undefined;
   const ordered = [...items].sort((a, b) => a.x - b.x);
   let text = ordered[0].text;
@@ -95,17 +95,25 @@ function lineOf(items: readonly TocItem[]): TocLine | undefined {
     text += (wide ? '    ' : ' ') + ordered[i].text;
   }
   text = text.replace(/[^\S ]/gu, ' ').trim();
-  return text === '' ? undefined : { text, indent: ordered[0].x };
+  return text === '' ? undefined : { text, indent: ordered[0].x - columnLeft };
 }
 
-/** Lines in reading order: every row, or with a divider the left column's rows, then the right's. */
+function columnLines(parts: ReadonlyArray<readonly TocItem[]>, measureFromColumn: boolean): TocLine[] {
+  const left = measureFromColumn
+    ? parts.reduce((min, items) => items.reduce((m, item) => Math.min(m, item.x), min), Infinity)
+    : 0;
+  return parts.map((items) => lineOf(items, left)).filter((line): line is TocLine => line !== undefined);
+}
+
+/**
+ * Lines in reading order: every row, or with a divider the left column's rows, then the right's.
+ * In two columns each line's indent is measured from its column's own left edge, so that entries
+ * of both columns get the same levels.
+ */
 export function assembleTocLines(rows: readonly TocRow[], divider: number | undefined): TocLine[] {
-  const parts =
-    divider === undefined
-      ? rows.map((row) => row.items)
-      : [
-          ...rows.map((row) => row.items.filter((item) => item.x < divider)),
-          ...rows.map((row) => row.items.filter((item) => item.x >= divider)),
-        ];
-  return parts.map(lineOf).filter((line): line is TocLine => line !== undefined);
+  if (divider === undefined) return columnLines(rows.map((row) => row.items), false);
+  return [
+    ...columnLines(rows.map((row) => row.items.filter((item) => item.x < divider)), true),
+    ...columnLines(rows.map((row) => row.items.filter((item) => item.x >= divider)), true),
+  ];
 }
