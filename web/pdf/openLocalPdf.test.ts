@@ -5,7 +5,7 @@ import { FileRangeTransport, hasPdfHeader, NotAPdfError, openLocalPdf } from './
 import { pdfOpenErrorMessage } from './openErrors';
 import { configurePdfWorker, pdfAssetUrls } from './pdfAssets';
 import { nodePdfAssets, openPdfBytes } from './testing/nodePdf';
-import { buildPdf } from './testing/pdfFixtures';
+import { buildPdf, rawPdf } from './testing/pdfFixtures';
 
 const encoder = new TextEncoder();
 const onePage = () => buildPdf({ pages: [{ texts: [{ text: 'Hello', x: 50, y: 100 }] }] });
@@ -109,6 +109,29 @@ describe('openLocalPdf', () => {
     ['a truncated file', async () => (await manyPages()).slice(0, 2000), '這個檔案無法讀取'],
   ])('%s ends in its message', async (_, make, message) => {
     expect(pdfOpenErrorMessage(await openError(await make()))).toBe(message);
+  });
+
+  test.each([
+    ['a page tree that contains itself', '<< /Type /Pages /Kids [2 0 R] /Count 1 >>', '這本書暫時打不開'],
+    ['a page count of a billion', '<< /Type /Pages /Kids [3 0 R] /Count 1000000000 >>', 'no text'],
+  ])('%s opens with one page and no hang; reading it ends in: %s', async (_, pages, outcome) => {
+    const pdf = await openPdfBytes(
+      rawPdf([
+        '<< /Type /Catalog /Pages 2 0 R >>',
+        pages,
+        '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>',
+      ]),
+    );
+    try {
+      expect(pdf.document.numPages).toBe(1);
+      const result = await pdf.document.getPage(1).then(
+        async (page) => ((await page.getTextContent()).items.length === 0 ? 'no text' : 'text'),
+        (error: unknown) => pdfOpenErrorMessage(error),
+      );
+      expect(result).toBe(outcome);
+    } finally {
+      await pdf.close();
+    }
   });
 
   test('a file smaller than the chunk size is read once', async () => {

@@ -222,3 +222,21 @@ export async function wrapText(text: string, width: number, size = 10): Promise<
   if (line !== '') lines.push(line);
   return lines;
 }
+
+/**
+ * A PDF written object by object (numbered from 1, the first being the catalog), for files
+ * that pdf-lib would refuse to make: broken trees, wrong counts and other hostile structures.
+ */
+export function rawPdf(objects: readonly string[]): Uint8Array {
+  let out = '%PDF-1.7\n';
+  const offsets: number[] = [];
+  objects.forEach((body, index) => {
+    offsets.push(out.length);
+    out += `${index + 1} 0 obj\n${body}\nendobj\n`;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  out += offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('');
+  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return new TextEncoder().encode(out);
+}
