@@ -1,0 +1,29 @@
+// Where the authentication service is and how this program is known to it: the base address
+// and public anonymous key of the one build-time configuration, and the sign-in callback address
+// (the application's URL scheme followed by "://auth/callback") that the native side shares.
+import { buildConfig } from '../buildConfig';
+
+export interface AuthServiceConfig {
+  /** The service's origin, e.g. "https://auth.quillmere.app" (a loopback http origin in development). */
+  baseUrl: string;
+  /** The public anonymous key, sent with every request. */
+  anonKey: string;
+  /** The sign-in callback address. */
+  callbackUrl: string;
+}
+
+export const builtInAuthConfig: AuthServiceConfig = {
+  baseUrl: buildConfig.authServiceUrl,
+  anonKey: buildConfig.authAnonKey,
+  callbackUrl: buildConfig.authCallbackUrl,
+};
+
+/** The origin every authorisation address must have. */
+export function serviceOrigin(config: AuthServiceConfig): string {
+  return new URL(config.baseUrl).origin;
+}
+
+/** The base address followed by a path, with no doubled slash. */
+export function serviceAddress(config: AuthServiceConfig, path: string): string {
+  return config.baseUrl.replace(/\/+$/, '') + path;
+}

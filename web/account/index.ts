@@ -1,0 +1,83 @@
+// The authentication module: the one place that knows who is signed in. It creates the one client
+// of the authentication service when it loads, tells the store and the service client who is
+// signed in, and exports the sign-in flows, the session lookups, sign-out and account deletion.
+import { setAccessTokenProvider } from '../api/accessToken';
+import { resetReaderStore, setCurrentUserProvider } from '../store';
+import { builtInAuthConfig } from './authConfig';
+import { AuthClient } from './authClient';
+import { toAuthSession, toAuthUser, type AuthSession, type AuthUser } from './authRecords';
+import { deleteAccount as deleteAccountWith } from './accountDeletion';
+import { isDesktopShell, isMacDesktopShell } from './desktopShell';
+import { adoptSessionFromPageAddress } from './pageAddressSession';
+import { createSignInFlows } from './signInFlows';
+
+export { InvalidCredentialsError, SocialSignInCancelledError, AccountError, AuthServiceError } from './accountErrors';
+export type { AuthSession, AuthUser } from './authRecords';
+export { purgeLocalDatabases } from './accountDeletion';
+
+const client = new AuthClient({
+  config: builtInAuthConfig,
+  onAccountChange: () => resetReaderStore(),
+});
+
+const flows = createSignInFlows({ client, config: builtInAuthConfig });
+
+export async function loadStoredSession(): Promise<AuthSession | null> {
+  const session = await client.currentSession();
+  return session ? toAuthSession(session) : null;
+}
+
+export async function getCurrentUser(): Promise<AuthUser | null> {
+  const session = await client.currentSession();
+  return session ? toAuthUser(session.user) : null;
+}
+
+export async function getAccessToken(): Promise<string | null> {
+  return (await client.currentSession())?.access_token ?? null;
+}
+
+export const {
+  signInWithGoogle,
+  signInWithApple,
+  signInWithEmail,
+  signInWithPassword,
+  exchangeIdentityToken,
+  googleSignInOffered,
+  appleSignInOffered,
+} = flows;
+
+/** Sign-out: never fails locally. */
+export function clearStoredSession(): Promise<void> {
+  return client.signOut();
+}
+
+export function deleteAccount(): Promise<void> {
+  return deleteAccountWith(client);
+}
+
+setCurrentUserProvider(async () => {
+  const user = await getCurrentUser();
+  return user ? { id: user.userId } : null;
+});
+setAccessTokenProvider(getAccessToken);
+
+async function start(): Promise<void> {
+  if (!isMacDesktopShell() && !isDesktopShell() && typeof location !== 'undefined' && typeof history !== 'undefined') {
+    await adoptSessionFromPageAddress(client, {
+      hash: location.hash,
+      clearHash: () => history.replaceState(history.state, '', location.pathname + location.search),
+    });
+  }
+  await client.checkStoredSession();
+  if (typeof document !== 'undefined') {
+    client.startAutoRefresh({
+      isVisible: () => document.visibilityState === 'visible',
+      onChange: (listener) => {
+        document.addEventListener('visibilitychange', listener);
+        return () => document.removeEventListener('visibilitychange', listener);
+      },
+    });
+  }
+}
+
+void start();
