@@ -1,4 +1,5 @@
 export {
+  CLOSE_GRACE_MS,
   DEFAULT_RANGE_CHUNK_SIZE,
   FileRangeTransport,
   hasPdfHeader,
@@ -45,6 +46,7 @@ export {
   isBareCellBlock,
   isBylineBlock,
   isCitationBlock,
+  isFigureCaptionText,
   isReviewApparatusHeading,
   isShellCommandBlock,
   isTableCaptionText,

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { GlobalWorkerOptions } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { FileRangeTransport, hasPdfHeader, NotAPdfError, openLocalPdf } from './openLocalPdf';
+import { CLOSE_GRACE_MS, FileRangeTransport, hasPdfHeader, NotAPdfError, openLocalPdf } from './openLocalPdf';
 import { pdfOpenErrorMessage } from './openErrors';
 import { configurePdfWorker, pdfAssetUrls } from './pdfAssets';
 import { nodePdfAssets, openPdfBytes } from './testing/nodePdf';
@@ -168,11 +168,16 @@ describe('openLocalPdf', () => {
     await vi.waitFor(() => expect(held.length).toBeGreaterThan(0));
     const deliveredBeforeClose = delivered.mock.calls.length;
     const readsBeforeClose = reads.length;
-    // pdf.js's own teardown waits for the worker's task that wanted the range; what matters
-    // here is that the transport is marked aborted at once and delivers nothing afterwards.
-    void pdf.close();
-    held.forEach((release) => release());
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      const closed = pdf.close();
+      held.forEach((release) => release());
+      // pdf.js never finishes the task that waited for the dropped range; closing still ends.
+      await vi.advanceTimersByTimeAsync(CLOSE_GRACE_MS);
+      await closed;
+    } finally {
+      vi.useRealTimers();
+    }
     expect(delivered.mock.calls.length).toBe(deliveredBeforeClose);
     expect(reads.length).toBe(readsBeforeClose);
   });

@@ -12,6 +12,21 @@ export const DEFAULT_RANGE_CHUNK_SIZE = 262_144;
 const SIGNATURE = [0x25, 0x50, 0x44, 0x46, 0x2d]; // "%PDF-"
 const LAST_SIGNATURE_OFFSET = 1024;
 
+/**
+ * How long closing waits for pdf.js to release a document. pdf.js's teardown waits for the
+ * worker's tasks, and a task that was waiting for a range when the transport was aborted
+ * never finishes; closing a book must not hang on it.
+ */
+export const CLOSE_GRACE_MS = 2000;
+
+function releaseWithin(release: Promise<void>, milliseconds: number): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const grace = new Promise<void>((resolve) => {
+    timer = setTimeout(resolve, milliseconds);
+  });
+  return Promise.race([release.catch(() => undefined), grace]).finally(() => clearTimeout(timer));
+}
+
 export class NotAPdfError extends Error {
   override name = 'NotAPdfError';
   constructor() {
@@ -121,7 +136,7 @@ export async function openLocalPdf({
     document,
     close: async () => {
       transport.abort();
-      await task.destroy();
+      await releaseWithin(task.destroy(), CLOSE_GRACE_MS);
     },
   };
 }
