@@ -65,6 +65,17 @@ std::optional<AuthAddresses> auth_addresses_from(std::string_view service_url,
 
 const AuthAddresses& AuthAddresses::built_in() {
   static const AuthAddresses addresses = [] {
+#ifdef QUILLMERE_TEST_BUILD
+    // Test builds only: a desktop test may point sign-in at a stand-in service on loopback.
+    if (const char* stand_in = std::getenv("QUILLMERE_TEST_AUTH_SERVICE_URL"); stand_in && *stand_in) {
+      auto local = auth_addresses_from(stand_in, build_config::kIdentifier, true);
+      if (!local || local->service_scheme != "http") {
+        std::fputs("quillmere: QUILLMERE_TEST_AUTH_SERVICE_URL must be http on loopback with a port\n", stderr);
+        std::abort();
+      }
+      return *local;
+    }
+#endif
     auto parsed = auth_addresses_from(build_config::kAuthServiceUrl, build_config::kIdentifier,
                                       build_config::kLocalDevelopment);
     if (!parsed) {

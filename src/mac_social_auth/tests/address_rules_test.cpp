@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include <quillmere/build_config.hpp>
 
 #include "quillmere/mac_social_auth/bridge_address_rules.hpp"
@@ -210,13 +214,17 @@ TEST(ServiceOrigin, LocalDevelopmentAddressesUseTheLoopbackOrigin) {
   EXPECT_FALSE(valid_authorization_url(other_port, *local));
 }
 
-TEST(ServiceOrigin, BuiltInValuesComeFromTheConfiguration) {
+// The front end reads the same file; both sides must hold the same host, scheme and callback.
+TEST(ServiceOrigin, BuiltInValuesAgreeWithTheSharedConfiguration) {
+  std::ifstream file(QUILLMERE_CONFIG_FILE);
+  nlohmann::json config = nlohmann::json::parse(file);
+  std::string service_url = build_config::kLocalDevelopment ? config["localDevelopment"]["authServiceUrl"]
+                                                            : config["authServiceUrl"];
+  if (service_url.ends_with('/')) service_url.pop_back();
   const AuthAddresses& built_in = AuthAddresses::built_in();
-  EXPECT_EQ(built_in.application_scheme, build_config::kIdentifier);
-  EXPECT_EQ(built_in.callback_address(), std::string(build_config::kIdentifier) + "://auth/callback");
-  std::string origin(build_config::kAuthServiceUrl);
-  if (origin.ends_with('/')) origin.pop_back();
-  EXPECT_EQ(built_in.service_origin(), origin);
+  EXPECT_EQ(built_in.service_origin(), service_url);
+  EXPECT_EQ(built_in.application_scheme, config["identifier"]);
+  EXPECT_EQ(built_in.callback_address(), config["identifier"].get<std::string>() + "://auth/callback");
   if (!build_config::kLocalDevelopment) EXPECT_EQ(built_in.service_scheme, "https");
 }
 
