@@ -87,12 +87,18 @@ describe('triagePageBlocks', () => {
     expect(result.withheldBlockIds).toEqual(['b0', 'b1']);
   });
 
-  test('15 of 20 citation blocks are a references page even with prose on it', () => {
+  test.each([
+    [15, 20, 'source-only'],
+    [12, 17, 'source-only'],
+    [12, 18, 'translate'],
+  ])('%d citation blocks among %d: %s', (citations, n, decision) => {
     const blocks = textBlocks([
-      ...Array.from({ length: 15 }, (_, i) => citation(i)),
-      ...Array.from({ length: 5 }, () => PROSE_30),
+      ...Array.from({ length: citations }, (_, i) => citation(i)),
+      ...Array.from({ length: n - citations }, () => PROSE_30),
     ]);
-    expect(triagePageBlocks(blocks)).toMatchObject({ decision: 'source-only', reason: 'references' });
+    const result = triagePageBlocks(blocks);
+    expect(result.decision).toBe(decision);
+    if (decision === 'source-only') expect(result.reason).toBe('references');
   });
 
   test('11 of 12 citation blocks with prose go on to the later rules and translate the prose', () => {
