@@ -158,8 +158,9 @@ WebKitWebContext* make_web_context(Application& app) {
   return context;
 }
 
-WebKitUserContentManager* make_content_manager(MainWindow& main) {
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+// Installs the page scripts carrying `main.invoke_key`, replacing any earlier ones.
+void install_page_scripts(MainWindow& main, WebKitUserContentManager* manager) {
+  webkit_user_content_manager_remove_all_scripts(manager);
   const std::string own_pages = std::string(kAppOrigin) + "/*";
   const char* allow[] = {own_pages.c_str(), nullptr};
   for (const auto& source : main.app->page_scripts(main.invoke_key)) {
@@ -169,11 +170,25 @@ WebKitUserContentManager* make_content_manager(MainWindow& main) {
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
   }
+}
+
+WebKitUserContentManager* make_content_manager(MainWindow& main) {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  install_page_scripts(main, manager);
   const std::string handler(kInvokeHandlerName);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(), nullptr);
   g_signal_connect(manager, ("script-message-with-reply-received::" + handler).c_str(),
                    G_CALLBACK(on_invoke_message), &main);
   return manager;
+}
+
+// Every page gets its own invoke key: a new one is made when a load starts, so calls still in
+// flight from the page before are refused.
+void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto* main = static_cast<MainWindow*>(data);
+  main->invoke_key = random_invoke_key();
+  install_page_scripts(*main, webkit_web_view_get_user_content_manager(web_view));
 }
 
 void create_window(MainWindow& main, WebKitWebContext* context, const WindowConfig& config, bool automation) {
@@ -182,6 +197,7 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
                                                "user-content-manager", manager, "is-controlled-by-automation",
                                                automation, nullptr));
   g_object_unref(manager);
+  g_signal_connect(main.web_view, "load-changed", G_CALLBACK(on_load_changed), &main);
   GtkWidget* web_view = GTK_WIDGET(main.web_view);
   if (config.drag_drop_enabled) keep_drags_for_the_shell(web_view);
 
@@ -204,6 +220,8 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
   gtk_container_add(GTK_CONTAINER(window), overlay);
   main.handle = std::make_unique<GtkWindowHandle>(config.label, window, overlay);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // The web view asks to close (an automation session ending): close the window, which quits.
+  g_signal_connect_swapped(main.web_view, "close", G_CALLBACK(gtk_widget_destroy), main.window);
 
   webkit_web_view_load_uri(main.web_view, app_url(config.url).c_str());
   if (config.visible) {

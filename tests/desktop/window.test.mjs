@@ -78,3 +78,9 @@ test('the window does not shrink below 960 by 640', async () => {
   const rect = await app.windowRect();
   assert.ok(rect.width >= 960 && rect.height >= 640, JSON.stringify(rect));
 });
+
+test('a reloaded page gets a new invoke key and its calls still work', async () => {
+  await app.execute('window.beforeReload = true; location.reload();');
+  await app.waitFor('!window.beforeReload && window.nativeShellBridge && document.documentElement.dataset.moduleScript === "ran"');
+  assert.deepEqual(await app.invoke('plugin:app|name', {}), { ok: true, value: 'Quillmere' });
+});
