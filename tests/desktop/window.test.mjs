@@ -70,6 +70,12 @@ test('commands outside the permission list and unknown commands are refused', as
   });
 });
 
+test("the application's commands reach its dispatcher", async () => {
+  const reply = await app.invoke('mac_native_request', { args: {} });
+  assert.equal(reply.ok, false);
+  assert.match(JSON.stringify(reply.error), /invalid args `operation` for command `mac_native_request`/);
+});
+
 test('the window does not shrink below 960 by 640', async () => {
   await app.setWindowRect({ width: 400, height: 300 });
   await new Promise((resolve) => setTimeout(resolve, 300));
