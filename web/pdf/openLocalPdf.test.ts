@@ -134,6 +134,13 @@ describe('openLocalPdf', () => {
     }
   });
 
+  test('a failed opening releases the document it started', async () => {
+    const aborted = vi.spyOn(FileRangeTransport.prototype, 'abort');
+    const error = await openError(encoder.encode(`%PDF-1.7\n${'garbage '.repeat(200)}`));
+    expect(error).toMatchObject({ name: 'InvalidPDFException' });
+    expect(aborted).toHaveBeenCalled();
+  });
+
   test('a file smaller than the chunk size is read once', async () => {
     const { file, reads } = controlledFile(await manyPages());
     const pdf = await openLocalPdf({ file, ...nodePdfAssets });

@@ -130,13 +130,17 @@ export async function openLocalPdf({
     standardFontDataUrl,
   });
   const task = loadingTask;
-  const document = await Promise.race([task.promise, readFailure]);
-  return {
-    loadingTask: task,
-    document,
-    close: async () => {
-      transport.abort();
-      await releaseWithin(task.destroy(), CLOSE_GRACE_MS);
-    },
+  const close = async () => {
+    transport.abort();
+    await releaseWithin(task.destroy(), CLOSE_GRACE_MS);
   };
+  let document: PDFDocumentProxy;
+  try {
+    document = await Promise.race([task.promise, readFailure]);
+  } catch (error) {
+    // Nobody will hold this document: release its worker before passing the failure on.
+    void close();
+    throw error;
+  }
+  return { loadingTask: task, document, close };
 }
