@@ -211,8 +211,9 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), web_view);
   if (config.overlay_title_bar && config.decorations) {
+    // A hidden title bar: the window draws its own frame, and no bar takes room from the page.
     GtkWidget* placeholder = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_size_request(placeholder, -1, 0);
+    gtk_widget_set_no_show_all(placeholder, TRUE);
     gtk_window_set_titlebar(window, placeholder);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), overlay_title_bar());
   }
