@@ -2,7 +2,13 @@
 // side refuses, and what reaches the page.
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/thread_pool.hpp>
+
 #include "bridge_test_support.hpp"
+#include "quillmere/mac_social_auth/command_task.hpp"
 #include "quillmere/mac_social_auth/sign_in_command.hpp"
 
 namespace quillmere::native_auth::testing {
@@ -68,6 +74,42 @@ TEST_F(BridgeTest, AppleOnThisPlatformAnswersThroughTheCommand) {
   platform->run_pending();
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].payload, "apple_authorization_failed");
+}
+
+}  // namespace
+}  // namespace quillmere::native_auth::testing
+
+namespace quillmere::native_auth::testing {
+namespace {
+
+// Two sign-in tasks on a pool of one worker: the first waits for its sheet without holding the
+// worker, so the second runs meanwhile and is refused by the bridge.
+TEST_F(BridgeTest, WaitingTaskHoldsNoWorker) {
+  boost::asio::thread_pool pool(1);
+  std::promise<shell::CommandReply> first, second;
+  auto deliver = [](std::promise<shell::CommandReply>& promise) {
+    return [&promise](std::exception_ptr, shell::CommandReply reply) { promise.set_value(std::move(reply)); };
+  };
+  boost::asio::co_spawn(pool, social_auth::run(google(), social_auth::sign_in_bridge_call(), kHosted), deliver(first));
+  auto started = std::chrono::steady_clock::now();
+  while (platform->sheets.empty() && std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+    platform->run_pending();
+  }
+  ASSERT_EQ(platform->sheets.size(), 1u);
+
+  boost::asio::co_spawn(pool, social_auth::run(apple(), social_auth::sign_in_bridge_call(), kHosted), deliver(second));
+  auto second_reply = second.get_future();
+  while (second_reply.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) platform->run_pending();
+  shell::CommandReply refused = second_reply.get();
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.payload, "social_sign_in_in_progress");
+
+  platform->sheets[0]->reach(kCallback + "?code=abc");
+  platform->run_pending();
+  shell::CommandReply signed_in = first.get_future().get();
+  EXPECT_TRUE(signed_in.ok);
+  EXPECT_EQ(signed_in.payload, (json{{"callbackUrl", kCallback + "?code=abc"}}));
+  pool.join();
 }
 
 }  // namespace
