@@ -141,12 +141,15 @@ describe('groupBlocksIntoParagraphs', () => {
   });
 
   test.each([
+    ['一生之中每分', '鐘跳動約七十次。', '一生之中每分鐘跳動約七十次。'],
+    ['心臟的構造', 'and its work.', '心臟的構造 and its work.'],
+    ['四個腔室，', '分擔工作。', '四個腔室，分擔工作。'],
     ['treat-', 'ment of the condition.', 'treatment of the condition.'],
     ['Covid-', '19 cases were seen.', 'Covid- 19 cases were seen.'],
     ['LDL ³', '3 mmol in all patients.', 'LDL ≥ 3 mmol in all patients.'],
     ['values £', '5 mg were excluded.', 'values ≤ 5 mg were excluded.'],
     ['x³', '3 is the volume.', 'x³ 3 is the volume.'],
-  ])('repairs %j + %j', (a, b, expected) => {
+  ])('joins and repairs %j + %j', (a, b, expected) => {
     expect(texts(groupBlocksIntoParagraphs(pageLines(0, [a, b])))).toEqual([expected]);
   });
 

@@ -1,6 +1,7 @@
 import { contentBlockSchema, deriveBlockId, type ContentBlock } from '../store';
 import { median } from './median';
 import { MIN_RECT_EXTENT } from './rects';
+import { CJK_CHAR } from './scripts';
 
 const RUNNING_HEAD_TOP = 0.055;
 const RUNNING_HEAD_BOTTOM = 0.945;
@@ -36,6 +37,10 @@ const NOTICE_PATTERNS = [
 ];
 const ENDORSING_BODY = /\b(?:society|association|college|academy|federation|task force)\b|學會|協會|公會/iu;
 const SENTENCE_INSIDE = /[.!?。！？]\s/u;
+// CJK characters and the full-width punctuation set between them.
+const CJK_TEXT = `(?:${CJK_CHAR.source}|[\u3001-\u303f\uff01-\uff65])`;
+const CJK_END = new RegExp(`${CJK_TEXT}$`, 'u');
+const CJK_START = new RegExp(`^${CJK_TEXT}`, 'u');
 
 /** Whether a block is a running head or a folio: a short line at the very top or bottom. */
 export function isRunningHeadOrFolio(block: ContentBlock): boolean {
@@ -207,13 +212,19 @@ export function repairParagraphText(text: string): string {
     .replace(/(?<![\p{L}\p{N}])£(?=\s+\d)/gu, '≤');
 }
 
+/**
+ * Joins the members' lines with one space, except between CJK characters (or their full-width
+ * punctuation): a line break in Chinese or Japanese text is not a word boundary.
+ */
+function joinLines(texts: readonly string[]): string {
+  return texts.reduce((joined, text) => {
+    if (joined === '') return text;
+    return CJK_END.test(joined) && CJK_START.test(text) ? joined + text : `${joined} ${text}`;
+  }, '');
+}
+
 function paragraphBlock(group: ContentBlock[], readingOrder: number): ContentBlock | undefined {
-  const text = repairParagraphText(
-    group
-      .map((b) => b.text.trim())
-      .filter((t) => t !== '')
-      .join(' '),
-  );
+  const text = repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== '')));
   if (text === '') return undefined;
   const first = group[0];
   const onPage = group.filter((b) => b.pageIndex === first.pageIndex);

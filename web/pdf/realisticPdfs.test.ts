@@ -84,7 +84,9 @@ describe('the CJK page', () => {
     expect(body[0].text).not.toMatch(/\p{Script=Han}\s\p{Script=Han}/u);
   });
 
-  test('is translated', () => {
-    expect(triagePageBlocks(paragraphsOfPage(page, 0)).decision).toBe('translate');
+  test('joins its paragraph lines without spaces and is translated', () => {
+    const paragraphs = paragraphsOfPage(page, 0);
+    expect(paragraphs.find((b) => b.text.startsWith('心臟是一個'))?.text).toContain('每分鐘跳動');
+    expect(triagePageBlocks(paragraphs).decision).toBe('translate');
   });
 });
