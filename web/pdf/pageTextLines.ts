@@ -67,7 +67,7 @@ export function readingFrame(quarterTurns: QuarterTurns, W: number, H: number): 
   }
 }
 
-export function mapBox(box: TextBox, map: (x: number, y: number) => [number, number]): TextBox {
+function mapBox(box: TextBox, map: (x: number, y: number) => [number, number]): TextBox {
   const [x1, y1] = map(box.left, box.top);
   const [x2, y2] = map(box.right, box.bottom);
   return { left: Math.min(x1, x2), top: Math.min(y1, y2), right: Math.max(x1, x2), bottom: Math.max(y1, y2) };

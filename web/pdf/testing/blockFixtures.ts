@@ -5,9 +5,9 @@ import { deriveBlockId, deriveDocumentId, type ContentBlock } from '../../store'
 export const FIXTURE_DOCUMENT_ID = deriveDocumentId('fixture document');
 
 export const LINE_HEIGHT = 0.012;
-export const LINE_PITCH = 0.0143;
-export const MARGIN_LEFT = 0.1;
-export const TEXT_WIDTH = 0.8;
+const LINE_PITCH = 0.0143;
+const MARGIN_LEFT = 0.1;
+const TEXT_WIDTH = 0.8;
 
 export interface LineOptions {
   pageIndex?: number;

@@ -1,12 +1,12 @@
-import { A4, wrapText, type PageSpec, type TextSpec } from './pdfFixtures';
+import { wrapText, type PageSpec, type TextSpec } from './pdfFixtures';
 
 /**
  * Typical book pages for the analysis tests, each showing one layout feature. Body text is
  * Helvetica 10 on 12 points, set from x 60 over a 475-point measure on an A4 page.
  */
 
-export const BODY_LEFT = 60;
-export const BODY_WIDTH = 475;
+const BODY_LEFT = 60;
+const BODY_WIDTH = 475;
 const SIZE = 10;
 const LEADING = 12;
 const PARAGRAPH_GAP = 10;
@@ -185,5 +185,3 @@ export async function shellCommandPage(): Promise<PageSpec> {
   await flow.paragraph(PROSE[1]);
   return { texts: flow.texts };
 }
-
-export { A4 };
