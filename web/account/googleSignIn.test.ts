@@ -44,7 +44,7 @@ describe('Google sign-in in the Mac desktop shell', () => {
     const session = await flows.signInWithGoogle();
     expect(session?.user).toMatchObject({ email: 'google.reader@quillmere.test', displayName: 'Google Reader', provider: 'google' });
     expect(client.readStoredSession()?.access_token).toBe(session?.accessToken);
-    const { authorizationUrl, provider } = shell.nativeShellBridge.invoke.mock.calls[0][1].args;
+    const { authorizationUrl, provider } = (shell.nativeShellBridge.invoke.mock.calls[0][1] as { args: { authorizationUrl: string; provider: string } }).args;
     expect(provider).toBe('google');
     const address = new URL(authorizationUrl);
     expect([...address.searchParams.keys()]).toEqual(['provider', 'redirect_to', 'code_challenge', 'code_challenge_method']);
