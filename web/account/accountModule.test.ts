@@ -1,0 +1,69 @@
+// The module as the program loads it: it tells the store and the service client who is signed in.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { MemoryStorage, startTime } from './testing/authHarness';
+
+const sessionKey = 'quillmere_auth-auth-token';
+let storage: MemoryStorage;
+let network: ReturnType<typeof vi.fn>;
+
+beforeEach(() => {
+  vi.resetModules();
+  storage = new MemoryStorage();
+  network = vi.fn(async () => {
+    throw new TypeError('no network in this test');
+  });
+  vi.stubGlobal('localStorage', storage);
+  vi.stubGlobal('fetch', network);
+  vi.useFakeTimers({ now: startTime, toFake: ['Date'] });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+function storeSession(expiresInSeconds: number) {
+  storage.setItem(
+    sessionKey,
+    JSON.stringify({
+      access_token: 'access-1',
+      refresh_token: 'refresh-1',
+      expires_at: startTime / 1000 + expiresInSeconds,
+      user: { id: 'user-1', email: 'reader@quillmere.test' },
+    }),
+  );
+}
+
+describe('the account module', () => {
+  it('gives the stored session to the store and the service client without a network round trip', async () => {
+    storeSession(3600);
+    const account = await import('./index');
+    expect(await account.getCurrentUser()).toMatchObject({ userId: 'user-1', displayName: 'Reader User' });
+    expect(await (await import('../store/currentUser')).currentUserId()).toBe('user-1');
+    expect(await (await import('../api/accessToken')).currentAccessToken()).toBe('access-1');
+    expect(network).not.toHaveBeenCalled();
+  });
+
+  it('counts as signed out for both when no session is stored', async () => {
+    await import('./index');
+    const api = await import('../api/accessToken');
+    const store = await import('../store/currentUser');
+    expect(await store.currentUserId()).toBeNull();
+    expect(await api.currentAccessToken()).toBeUndefined();
+  });
+
+  it('gives null and removes the session when an expired session\'s refresh is refused', async () => {
+    network.mockImplementation(async () => new Response(JSON.stringify({ code: 'refresh_token_not_found', msg: 'Invalid Refresh Token' }), {
+      status: 400,
+      headers: { 'X-Auth-Api-Version': '2024-01-01' },
+    }));
+    storeSession(-1);
+    const account = await import('./index');
+    expect(await account.loadStoredSession()).toBeNull();
+    expect(await account.getAccessToken()).toBeNull();
+    expect(storage.length).toBe(0);
+    const [address, init] = network.mock.calls[0] as unknown as [string, RequestInit];
+    expect(address).toBe('https://auth.quillmere.app/auth/v1/token?grant_type=refresh_token');
+    expect(init.body).toBe('{"refresh_token":"refresh-1"}');
+  });
+});
