@@ -1,0 +1,42 @@
+import type { NormalizedRect } from '../../store';
+import type { Matrix } from './matrix';
+import { paintedBoxes, type PaintedPage } from './paintedBoxes';
+import { clampRect, clusterRects, coversWholePage, isPlausibleFigure, scaleRect } from './regions';
+import { resolveFigures, type FigureBlock } from './resolveFigures';
+
+/** One figure of a page: a region with its caption, the blocks inside it and its place in the flow. */
+export interface PageFigure {
+  /** "figure-" + page index + "-" + position among the page's figures (by top edge). */
+  figureId: string;
+  pageIndex: number;
+  rect: NormalizedRect;
+  beforeBlockId: string | null;
+  containedBlockIds: string[];
+  captionBlockId?: string;
+  captionText?: string;
+  /** The cropped picture as a JPEG data address, once cropped. */
+  imageDataUrl?: string;
+}
+
+const minBoxWidth = 0.01;
+const minBoxHeight = 0.004;
+
+/**
+ * The figures of a page from what it paints (images and vector paths), resolved against the
+ * page's blocks (its lines or its paragraphs), without images.
+ */
+export async function extractPageFigures(
+  page: PaintedPage,
+  pageIndex: number,
+  blocks: readonly FigureBlock[],
+): Promise<PageFigure[]> {
+  const viewport = page.getViewport({ scale: 1 });
+  const list = await page.getOperatorList();
+  const boxes = paintedBoxes(list, viewport.transform as unknown as Matrix)
+    .map((box) => clampRect(scaleRect(box, viewport.width, viewport.height)))
+    .filter((rect) => rect.width > minBoxWidth && rect.height > minBoxHeight && !coversWholePage(rect));
+  const regions = clusterRects(boxes).filter(isPlausibleFigure);
+  if (regions.length === 0) return [];
+  const resolved = resolveFigures(regions, blocks, { pageAspect: viewport.height / viewport.width });
+  return resolved.map((figure, position) => ({ ...figure, figureId: `figure-${pageIndex}-${position}`, pageIndex }));
+}

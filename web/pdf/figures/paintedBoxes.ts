@@ -1,0 +1,141 @@
+import { OPS } from 'pdfjs-dist/legacy/build/pdf.mjs';
+import { boxBounds, identityMatrix, matrixFrom, multiplyMatrix, unitSquareBounds, type Box, type Matrix } from './matrix';
+
+/** What the figure finder reads of a page's operator list (pdf.js's operator list satisfies it). */
+export interface OperatorList {
+  fnArray: ArrayLike<number>;
+  argsArray: ArrayLike<unknown>;
+}
+
+/** What the figure finder needs of a page (pdf.js's page proxy satisfies it). */
+export interface PaintedPage {
+  getViewport(options: { scale: number }): { width: number; height: number; transform: number[] };
+  getOperatorList(): Promise<OperatorList>;
+}
+
+const singleImageOps: ReadonlySet<number> = new Set([
+  OPS.paintImageXObject,
+  OPS.paintInlineImageXObject,
+  OPS.paintImageMaskXObject,
+  OPS.paintSolidColorImageMask,
+]);
+
+const imageOps: ReadonlySet<number> = new Set([
+  ...singleImageOps,
+  OPS.paintInlineImageXObjectGroup,
+  OPS.paintImageXObjectRepeat,
+  OPS.paintImageMaskXObjectGroup,
+  OPS.paintImageMaskXObjectRepeat,
+]);
+
+function argumentsAt(list: OperatorList, index: number): unknown[] {
+  const args = list.argsArray[index];
+  return Array.isArray(args) ? args : [];
+}
+
+function finiteList(value: unknown, minimum: number): number[] | undefined {
+  if (value === null || typeof value !== 'object') return undefined;
+  const list = value as ArrayLike<unknown>;
+  if (typeof list.length !== 'number' || list.length < minimum) return undefined;
+  const numbers = Array.from(list as ArrayLike<unknown>);
+  return numbers.every((n): n is number => typeof n === 'number' && Number.isFinite(n)) ? (numbers as number[]) : undefined;
+}
+
+/**
+ * The matrices under which a grouped or repeated image operator paints its copies of the unit
+ * square: pdf.js folds runs of small inline images, and repeats of one image or mask, into one
+ * operator each.
+ */
+function imagePlacements(op: number, args: unknown[]): Matrix[] {
+  if (singleImageOps.has(op)) return [identityMatrix];
+  if (op === OPS.paintInlineImageXObjectGroup) {
+    const map = Array.isArray(args[1]) ? args[1] : [];
+    return map.flatMap((entry: unknown) => {
+      const m = matrixFrom((entry as { transform?: unknown } | null)?.transform);
+      return m ? [m] : [];
+    });
+  }
+  if (op === OPS.paintImageMaskXObjectGroup) {
+    const images = Array.isArray(args[0]) ? args[0] : [];
+    return images.flatMap((image: unknown) => {
+      const m = matrixFrom((image as { transform?: unknown } | null)?.transform);
+      return m ? [m] : [];
+    });
+  }
+  const repeat =
+    op === OPS.paintImageXObjectRepeat
+      ? { scale: finiteList([args[1], 0, 0, args[2]], 4), positions: args[3] }
+      : { scale: finiteList(args.slice(1, 5), 4), positions: args[5] };
+  const positions = finiteList(repeat.positions, 0);
+  if (!repeat.scale || !positions) return [];
+  const [a, b, c, d] = repeat.scale;
+  const placements: Matrix[] = [];
+  for (let i = 0; i + 1 < positions.length; i += 2) placements.push([a, b, c, d, positions[i], positions[i + 1]]);
+  return placements;
+}
+
+/**
+ * Walks an operator list and returns, in viewport units, the box of every painted image and
+ * every constructed path. Text, clipping and shading make no boxes; path bounds that are not
+ * finite (an empty path) are dropped.
+ */
+export function paintedBoxes(list: OperatorList, viewportTransform: Matrix): Box[] {
+  const boxes: Box[] = [];
+  const stack: Matrix[] = [];
+  let current: Matrix = identityMatrix;
+  const count = list.fnArray.length;
+  for (let index = 0; index < count; index += 1) {
+    const op = list.fnArray[index];
+    switch (op) {
+      case OPS.save:
+        stack.push(current);
+        break;
+      case OPS.restore:
+        current = stack.pop() ?? identityMatrix;
+        break;
+      case OPS.transform: {
+        const m = matrixFrom(argumentsAt(list, index));
+        if (m) current = multiplyMatrix(current, m);
+        break;
+      }
+      case OPS.paintFormXObjectBegin: {
+        stack.push(current);
+        const m = matrixFrom(argumentsAt(list, index)[0]);
+        if (m) current = multiplyMatrix(current, m);
+        break;
+      }
+      case OPS.paintFormXObjectEnd:
+        current = stack.pop() ?? identityMatrix;
+        break;
+      case OPS.constructPath: {
+        const bounds = finiteList(argumentsAt(list, index)[2], 4);
+        if (bounds) {
+          const device = multiplyMatrix(viewportTransform, current);
+          boxes.push(boxBounds({ left: bounds[0], top: bounds[1], right: bounds[2], bottom: bounds[3] }, device));
+        }
+        break;
+      }
+      default:
+        if (imageOps.has(op)) {
+          const device = multiplyMatrix(viewportTransform, current);
+          for (const placement of imagePlacements(op, argumentsAt(list, index))) {
+            boxes.push(unitSquareBounds(multiplyMatrix(device, placement)));
+          }
+        }
+    }
+  }
+  return boxes;
+}
+
+/** Whether an operator list paints any image: an image object, an inline image or an image mask, alone or grouped. */
+export function listPaintsImage(list: OperatorList): boolean {
+  for (let index = 0; index < list.fnArray.length; index += 1) {
+    if (imageOps.has(list.fnArray[index])) return true;
+  }
+  return false;
+}
+
+/** Whether a page paints any image. */
+export async function pageHasPaintedImage(page: Pick<PaintedPage, 'getOperatorList'>): Promise<boolean> {
+  return listPaintsImage(await page.getOperatorList());
+}

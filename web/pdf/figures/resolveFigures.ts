@@ -1,0 +1,200 @@
+import type { ContentBlock } from '../../store';
+import { isBareCellBlock, isTableCaptionText } from '../blockTests';
+import { alphabeticWordCount } from '../lineKinds';
+import { textCoverage, type Rect } from './regions';
+
+/** What figure resolution reads of a block. */
+export type FigureBlock = Pick<ContentBlock, 'blockId' | 'kind' | 'text' | 'rect' | 'readingOrder'>;
+
+/** A figure as resolution finds it, before it is numbered. */
+export interface ResolvedFigure {
+  rect: Rect;
+  beforeBlockId: string | null;
+  containedBlockIds: string[];
+  captionBlockId?: string;
+  captionText?: string;
+}
+
+export interface ResolveFiguresOptions {
+  /** Largest share of an uncaptioned region that flow prose may cover. */
+  maxTextCoverage?: number;
+  /** Page height ÷ width. */
+  pageAspect?: number;
+}
+
+export const captionGap = 0.06;
+export const maxFallbackCaptionGap = 0.15;
+export const maxSwallowedProseShare = 0.5;
+export const maxSwallowedBlockShare = 0.9;
+const minProseWords = 8;
+const minProseBlocksForShare = 4;
+const minWordyBlocksForShare = 5;
+const minWordyBlockWords = 3;
+const maxBareCellShareOfSwallowed = 0.4;
+
+const bottom = (r: Rect) => r.y + r.height;
+const right = (r: Rect) => r.x + r.width;
+const centreX = (r: Rect) => r.x + r.width / 2;
+const centreY = (r: Rect) => r.y + r.height / 2;
+
+function overlapsHorizontally(a: Rect, b: Rect): boolean {
+  return Math.min(right(a), right(b)) - Math.max(a.x, b.x) > 0;
+}
+
+function overlapsVertically(a: Rect, top: number, bottomEdge: number): boolean {
+  return Math.min(bottom(a), bottomEdge) - Math.max(a.y, top) > 0;
+}
+
+function isProse(block: FigureBlock): boolean {
+  return !isBareCellBlock(block) && alphabeticWordCount(block.text) >= minProseWords;
+}
+
+function isFlowProse(block: FigureBlock): boolean {
+  return isProse(block) && block.kind !== 'caption' && block.kind !== 'heading';
+}
+
+function isNextTo(caption: Rect, region: Rect, sideGap: number): boolean {
+  if (
+    overlapsHorizontally(caption, region) &&
+    (Math.abs(caption.y - bottom(region)) < captionGap || Math.abs(region.y - bottom(caption)) < captionGap)
+  ) {
+    return true;
+  }
+  return (
+    overlapsVertically(caption, region.y, bottom(region)) &&
+    (Math.abs(caption.x - right(region)) < sideGap || Math.abs(region.x - right(caption)) < sideGap)
+  );
+}
+
+function centreInside(block: FigureBlock, region: Rect): boolean {
+  const x = centreX(block.rect);
+  const y = centreY(block.rect);
+  return x >= region.x && x <= right(region) && y >= region.y && y <= bottom(region);
+}
+
+function containedBlocks<B extends FigureBlock>(blocks: readonly B[], region: Rect, caption: B | undefined): B[] {
+  const headingsCount = caption !== undefined && isTableCaptionText(caption.text.trim());
+  return blocks.filter(
+    (block) =>
+      block.kind !== 'caption' && (block.kind !== 'heading' || headingsCount) && centreInside(block, region),
+  );
+}
+
+function bareCellShare(blocks: readonly FigureBlock[]): number {
+  return blocks.length === 0 ? 0 : blocks.filter((block) => isBareCellBlock(block)).length / blocks.length;
+}
+
+function isRejectedWithoutCaption(
+  blocks: readonly FigureBlock[],
+  contained: readonly FigureBlock[],
+  region: Rect,
+  maxTextCoverage: number,
+): boolean {
+  const inside = new Set(contained);
+  const prose = blocks.filter(isProse);
+  if (
+    prose.length >= minProseBlocksForShare &&
+    prose.filter((block) => inside.has(block)).length > prose.length * maxSwallowedProseShare
+  ) {
+    return true;
+  }
+  const wordy = blocks.filter((block) => alphabeticWordCount(block.text) >= minWordyBlockWords);
+  const cellShare = bareCellShare(contained);
+  if (
+    wordy.length >= minWordyBlocksForShare &&
+    wordy.filter((block) => inside.has(block)).length >= wordy.length * maxSwallowedBlockShare &&
+    cellShare <= maxBareCellShareOfSwallowed
+  ) {
+    return true;
+  }
+  const coverage = textCoverage(
+    region,
+    blocks.filter(isFlowProse).map((block) => block.rect),
+  );
+  return coverage > maxTextCoverage && !(contained.length > 0 && cellShare > maxBareCellShareOfSwallowed);
+}
+
+function fallbackCaption<B extends FigureBlock>(
+  blocks: readonly B[],
+  region: Rect,
+  claimed: ReadonlySet<B>,
+): B | undefined {
+  const regionBottom = bottom(region);
+  const middle = centreY(region);
+  let best: { block: B; distance: number } | undefined;
+  for (const candidate of blocks) {
+    if (candidate.kind !== 'caption' || claimed.has(candidate)) continue;
+    const distance = Math.abs(candidate.rect.y - regionBottom);
+    if (distance > maxFallbackCaptionGap || candidate.rect.y < middle) continue;
+    const shared = Math.min(right(candidate.rect), right(region)) - Math.max(candidate.rect.x, region.x);
+    if (shared < candidate.rect.width / 2) continue;
+    const stripTop = Math.min(regionBottom, candidate.rect.y);
+    const stripBottom = Math.max(regionBottom, candidate.rect.y);
+    const blocked = blocks.some(
+      (block) =>
+        block !== candidate &&
+        block.kind !== 'caption' &&
+        !centreInside(block, region) &&
+        overlapsHorizontally(block.rect, region) &&
+        overlapsVertically(block.rect, stripTop, stripBottom),
+    );
+    if (blocked) continue;
+    if (best === undefined || distance < best.distance) best = { block: candidate, distance };
+  }
+  return best?.block;
+}
+
+/**
+ * Pairs candidate regions with captions, decides which blocks each holds and where it belongs in
+ * the reading flow, and drops uncaptioned regions that are really prose.
+ */
+export function resolveFigures<B extends FigureBlock>(
+  regions: readonly Rect[],
+  pageBlocks: readonly B[],
+  { maxTextCoverage = 0.05, pageAspect = 1 }: ResolveFiguresOptions = {},
+): ResolvedFigure[] {
+  const blocks = [...pageBlocks].sort((a, b) => a.readingOrder - b.readingOrder);
+  const sideGap = captionGap * Math.max(pageAspect, 1);
+  const ordered = [...regions].sort((a, b) => a.y - b.y);
+  const claimed = new Set<B>();
+  const captions = ordered.map((region) => {
+    const caption = blocks.find(
+      (block) => block.kind === 'caption' && !claimed.has(block) && isNextTo(block.rect, region, sideGap),
+    );
+    if (caption) claimed.add(caption);
+    return caption;
+  });
+  const kept = ordered.flatMap((region, index) => {
+    const caption = captions[index];
+    if (caption === undefined && isRejectedWithoutCaption(blocks, containedBlocks(blocks, region, undefined), region, maxTextCoverage)) {
+      return [];
+    }
+    return [{ region, caption }];
+  });
+  return kept.map(({ region, caption: claimedCaption }) => {
+    let caption = claimedCaption;
+    if (caption === undefined) {
+      caption = fallbackCaption(blocks, region, claimed);
+      if (caption) claimed.add(caption);
+    }
+    const contained = containedBlocks(blocks, region, caption);
+    const inside = new Set(contained);
+    const before = blocks.find(
+      (block) =>
+        !inside.has(block) &&
+        block !== caption &&
+        overlapsHorizontally(block.rect, region) &&
+        centreY(block.rect) > centreY(region),
+    );
+    const figure: ResolvedFigure = {
+      rect: region,
+      beforeBlockId: before?.blockId ?? null,
+      containedBlockIds: (caption ? contained : contained.filter((block) => !isProse(block))).map((block) => block.blockId),
+    };
+    if (caption) {
+      figure.captionBlockId = caption.blockId;
+      figure.captionText = caption.text;
+    }
+    return figure;
+  });
+}

@@ -1,0 +1,163 @@
+import { createAgentClient } from '../api/createAgentClient';
+import {
+  contentBlockSchema,
+  currentReaderStore,
+  deriveBlockId,
+  pageOcrRecordSchema,
+  type ContentBlock,
+  type OcrLine,
+  type SourceLanguage,
+} from '../store';
+import { pageHasPaintedImage, type PaintedPage } from './figures/paintedBoxes';
+import { classifyLine } from './lineKinds';
+import { median } from './median';
+import { renderPageJpegBase64, type ImagePage } from './pageImages';
+import { MIN_RECT_EXTENT } from './rects';
+
+/** A document whose pages can be walked and rendered (pdf.js's document proxy satisfies it). */
+export interface OcrDocument {
+  getPage(pageNumber: number): Promise<PaintedPage & ImagePage>;
+}
+
+export interface OcrOptions {
+  sourceLanguage?: SourceLanguage;
+  signal?: AbortSignal;
+}
+
+export const ocrCacheLimit = 64;
+/** Longest edges of the recognition image, tried in turn until one is small enough. */
+export const ocrImageEdges = [1600, 1200, 1000] as const;
+export const maxOcrImageBytes = 1_500_000;
+const ocrJpegQuality = 0.72;
+const ocrConfidence = 0.9;
+
+const cache = new Map<string, Promise<ContentBlock[]>>();
+
+/** Empties the in-memory recognition cache (stored recognitions stay). */
+export function clearPageOcrCache(): void {
+  cache.clear();
+}
+
+/** The line blocks of recognised lines: blank lines dropped, kinds from the line classifier and the service. */
+export function ocrLinesToContentBlocks(documentId: string, pageIndex: number, lines: readonly OcrLine[]): ContentBlock[] {
+  const kept = lines.filter((line) => line.text.trim() !== '');
+  const heights = kept.map((line) => line.rect.height).filter((height) => height > 0);
+  const medianHeight = heights.length > 0 ? median(heights) : undefined;
+  return kept.map((line, readingOrder) => {
+    const text = line.text.trim();
+    const guessed = classifyLine(text, line.rect.y, line.rect.height, 1, medianHeight);
+    const { x, y, width, height } = line.rect;
+    return contentBlockSchema.parse({
+      blockId: deriveBlockId(documentId, pageIndex, readingOrder, text),
+      documentId,
+      pageIndex,
+      kind: guessed === 'paragraph' && line.kind ? line.kind : guessed,
+      source: 'cloud-ocr',
+      text,
+      rect: {
+        x,
+        y,
+        width: Math.max(MIN_RECT_EXTENT, Math.min(1 - x, width)),
+        height: Math.max(MIN_RECT_EXTENT, Math.min(1 - y, height)),
+      },
+      readingOrder,
+      confidence: ocrConfidence,
+    });
+  });
+}
+
+/** The blocks of the stored recognition of a page, or nothing when none (of this version) is stored. */
+export async function cachedOcrBlocks(documentId: string, pageIndex: number): Promise<ContentBlock[] | undefined> {
+  let stored: unknown;
+  try {
+    stored = await (await currentReaderStore())?.getPageOcr(documentId, pageIndex);
+  } catch {
+    return undefined;
+  }
+  if (stored === undefined) return undefined;
+  const record = pageOcrRecordSchema.safeParse(stored);
+  return record.success ? ocrLinesToContentBlocks(documentId, pageIndex, record.data.lines) : undefined;
+}
+
+/** The JPEG of the page at the first rung of the ladder that is small enough to send, or nothing. */
+async function recognitionImage(page: ImagePage): Promise<string | undefined> {
+  const natural = page.getViewport({ scale: 1 });
+  const longest = Math.max(natural.width, natural.height);
+  let previousScale: number | undefined;
+  for (const edge of ocrImageEdges) {
+    // A page smaller than the rung is not enlarged: the same image again would be as large.
+    const scale = Math.min(1, edge / longest);
+    if (scale === previousScale) continue;
+    previousScale = scale;
+    const image = await renderPageJpegBase64(page, { maxEdgePixels: edge, quality: ocrJpegQuality });
+    if (image === undefined) return undefined;
+    if (Math.floor((image.length * 3) / 4) <= maxOcrImageBytes) return image;
+  }
+  return undefined;
+}
+
+function storeRecognition(documentId: string, pageIndex: number, lines: OcrLine[]): void {
+  currentReaderStore()
+    .then((store) =>
+      store?.putPageOcr({ documentId, pageIndex, lines, ocrVersion: 1, updatedAt: new Date().toISOString() }),
+    )
+    .catch(() => undefined);
+}
+
+async function recognise(
+  document: OcrDocument,
+  documentId: string,
+  pageIndex: number,
+  { sourceLanguage, signal }: OcrOptions,
+): Promise<ContentBlock[]> {
+  try {
+    signal?.throwIfAborted();
+    const page = await document.getPage(pageIndex + 1);
+    // A page without text and without an image has nothing to recognise.
+    if (!(await pageHasPaintedImage(page))) return [];
+    const image = await recognitionImage(page);
+    if (image === undefined) return [];
+    signal?.throwIfAborted();
+    const client = await createAgentClient();
+    const lines = await client.recognizePageText(
+      {
+        documentId,
+        pageIndex,
+        image: `data:image/jpeg;base64,${image}`,
+        ...(sourceLanguage && sourceLanguage !== 'auto' ? { sourceLanguage } : {}),
+      },
+      { signal },
+    );
+    if (!lines) return [];
+    storeRecognition(documentId, pageIndex, lines);
+    return ocrLinesToContentBlocks(documentId, pageIndex, lines);
+  } catch (error) {
+    if (!signal?.aborted) console.warn('[Reader OCR] 無法讀取這一頁的原文', error);
+    return [];
+  }
+}
+
+/**
+ * The line blocks of a page from recognition: the stored recognition when there is one, else a
+ * recognition under way or finished in this session, else a new request to the service. A
+ * recognition that gave nothing is forgotten, so that a later call tries again.
+ */
+export async function ocrPageBlocks(
+  document: OcrDocument,
+  documentId: string,
+  pageIndex: number,
+  options: OcrOptions = {},
+): Promise<ContentBlock[]> {
+  const stored = await cachedOcrBlocks(documentId, pageIndex);
+  if (stored !== undefined) return stored;
+  const key = `${documentId}:${pageIndex}`;
+  const pending = cache.get(key);
+  if (pending) return pending;
+  if (cache.size >= ocrCacheLimit) cache.clear();
+  const recognition = recognise(document, documentId, pageIndex, options);
+  cache.set(key, recognition);
+  void recognition.then((blocks) => {
+    if (blocks.length === 0 && cache.get(key) === recognition) cache.delete(key);
+  });
+  return recognition;
+}
