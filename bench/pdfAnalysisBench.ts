@@ -27,7 +27,7 @@ async function bodyPage(index: number): Promise<PageSpec> {
   return { texts: flow.texts };
 }
 
-async function book(pageCount: number): Promise<PageSpec[]> {
+export async function book(pageCount: number): Promise<PageSpec[]> {
   const pages: PageSpec[] = [];
   while (pages.length < pageCount) {
     const slot = pages.length % 20;
