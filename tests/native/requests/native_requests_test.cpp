@@ -34,10 +34,6 @@ class NativeRequestBridge : public ::testing::Test {
   TempFolder folder;
 };
 
-json error_answer(const std::string& code, const std::string& message) {
-  return {{"ok", false}, {"error", {{"code", code}, {"message", message}, {"userCancelled", false}}}};
-}
-
 // --- requests refused before the main loop -------------------------------------------------------
 
 struct RefusedRequest {
@@ -97,7 +93,9 @@ TEST_P(RefusedWithoutPanel, AnswersOnTheMainLoopAndShowsNoPanel) {
   EXPECT_EQ(answer["ok"], false);
   EXPECT_EQ(answer["error"]["code"], GetParam().code);
   EXPECT_EQ(answer["error"]["userCancelled"], false);
-  if (!GetParam().message.empty()) EXPECT_EQ(answer["error"]["message"], GetParam().message);
+  if (!GetParam().message.empty()) {
+    EXPECT_EQ(answer["error"]["message"], GetParam().message);
+  }
   EXPECT_EQ(answer.size(), 2u) << "no value beside the error";
 }
 

@@ -1,0 +1,12 @@
+# The application's command dispatcher, the native bridge convention and the request channel.
+# Included from src/main/CMakeLists.txt.
+
+add_library(quillmere_dispatch STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/dispatcher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/native_bridge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/request_channel.cpp)
+target_include_directories(quillmere_dispatch PUBLIC
+  ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_CURRENT_LIST_DIR}/../../shell/include)
+target_link_libraries(quillmere_dispatch PUBLIC
+  quillmere_native_requests Boost::headers nlohmann_json::nlohmann_json Threads::Threads)
