@@ -38,7 +38,8 @@ struct MainWindow {
 void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<Application*>(data);
   g_object_ref(request);
-  app->serve(webkit_uri_scheme_request_get_path(request), [request](AssetResponse answer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  app->serve(path ? path : "", [request](AssetResponse answer) {
     auto* body = new std::string(std::move(answer.body));
     GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
                                                [](gpointer p) { delete static_cast<std::string*>(p); }, body);

@@ -47,6 +47,13 @@ test('the entry page runs its module script and compiles its WebAssembly file', 
   assert.ok(wasm[2] > 0);
 });
 
+test('request paths that are not plain get the entry page', async () => {
+  const answers = await app.executeAsync(`const done = arguments[0];
+    Promise.all(['/pdfjs%2Fwasm%2Fopenjpeg.wasm', '/pdfjs/wasm%5Copenjpeg.wasm', '/pdfjs/wasm/openjpeg.wasm%00', '/no/such/file.js']
+      .map((path) => fetch(path).then((r) => r.headers.get('content-type')))).then(done);`);
+  assert.deepEqual(answers, ['text/html', 'text/html', 'text/html', 'text/html']);
+});
+
 test('the window opens at 1280 by 840 with its title and answers the allowed queries', async () => {
   const inner = await app.execute('return [window.innerWidth, window.innerHeight, window.devicePixelRatio];');
   assert.deepEqual(inner.slice(0, 2), [1280, 840]);
