@@ -302,3 +302,50 @@ describe('account changes and pending flows', () => {
     expect(h.storage.getItem(`${client.storageKey}-code-verifier`)).toBe(h.storage.getItem(`${client.storageKey}-flow-${ids[4]}-code-verifier`));
   });
 });
+
+describe('automatic refresh', () => {
+  function visibility(visible: boolean) {
+    const listeners = new Set<() => void>();
+    return {
+      visible,
+      isVisible() {
+        return this.visible;
+      },
+      onChange: (listener: () => void) => {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+      set(next: boolean) {
+        this.visible = next;
+        for (const listener of listeners) listener();
+      },
+    };
+  }
+
+  async function settle() {
+    for (let i = 0; i < 20 && tokenRequests('refresh_token').length === 0; i++) await new Promise((r) => setTimeout(r, 10));
+  }
+
+  it('refreshes on the first tick when fewer than four 30-second ticks remain', async () => {
+    const client = await signIn();
+    h.clock.now += 3600_000 - 119_000;
+    const stop = client.startAutoRefresh(visibility(true));
+    await settle();
+    stop();
+    expect(tokenRequests('refresh_token')).toHaveLength(1);
+  });
+
+  it('leaves a session with four ticks left alone, and does not tick while the page is hidden', async () => {
+    const client = await signIn();
+    h.clock.now += 3600_000 - 120_000;
+    const page = visibility(false);
+    const stop = client.startAutoRefresh(page);
+    h.clock.now += 30_000;
+    await new Promise((r) => setTimeout(r, 30));
+    expect(tokenRequests('refresh_token')).toHaveLength(0);
+    page.set(true);
+    await settle();
+    stop();
+    expect(tokenRequests('refresh_token')).toHaveLength(1);
+  });
+});
