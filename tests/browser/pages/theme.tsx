@@ -1,0 +1,7 @@
+import '../../../web/app/theme.css';
+import { applyThemeAndFont, followSystemColorScheme, loadStoredSettings } from '../../../web/app/settings';
+import { report } from './events';
+
+applyThemeAndFont(loadStoredSettings());
+followSystemColorScheme();
+report('ready');
