@@ -70,3 +70,54 @@ export {
   type SourceOnlyReason,
   type TriageBlock,
 } from './pageTriage';
+export {
+  cleanOutlineTitle,
+  isChapterLikeTitle,
+  isDebrisTitle,
+  isFrontOrBackMatterTitle,
+  isPartLikeTitle,
+  isPlaceholderOutlineTitle,
+} from './outlineTitles';
+export { buildDocumentSections, type OutlineEntry, type SectionBuildOptions } from './sectionBuilder';
+export { isUsefulDocumentOutline, normaliseOutlineRoots, pruneArtifactRoots, selectUsefulOutlineLayer } from './outlineLayers';
+export {
+  displayTitleFromPageBlocks,
+  extractDocumentOutline,
+  repairPlaceholderSectionTitles,
+  type OutlineDocument,
+  type OutlineNode,
+} from './outlineSections';
+export { findReadingSections, type ReadingSections } from './readingSections';
+export { assembleTocLines, detectColumnDivider, type TocLine } from './contentsLines';
+export { comparableText, comparableTitle, isContentsPage, looksLikeContentsHeading, parsePrintedTocPage, type TocEntry } from './contentsEntries';
+export { detectPrintedPageOffset, offsetProbeGroups, printedLabelNumber } from './printedPageOffset';
+export {
+  buildPrintedTocSections,
+  demoteRepeatedTocEntries,
+  extractPrintedTocSections,
+  hasMeaningfulPageLabels,
+  isUsefulPrintedToc,
+  longestConsecutiveRun,
+  monotonicEntries,
+  resolveLabelledPageIndex,
+  type TocDocument,
+} from './contentsPageSections';
+export {
+  buildDetectedSections,
+  buildShortDocumentPageSections,
+  buildShortDocumentSections,
+  hasTrustworthyChapterPair,
+  maxUsefulDetectedChapters,
+  minUsefulDetectedSections,
+  type HeadingRecord,
+} from './headingSections';
+export { headingLevel, romanNumeralValue } from './headingPatterns';
+export {
+  chooseDocumentSections,
+  chooseHeadingSections,
+  readDocumentStructure,
+  type ChosenSections,
+  type DocumentStructure,
+  type SectionOrigin,
+  type SectionSources,
+} from './sectionChoice';
