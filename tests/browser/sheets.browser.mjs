@@ -187,11 +187,12 @@ test(
 );
 
 test(
-  'a quick downward flick of 40 px closes the sheet',
+  'a quick downward flick short of the dismiss distance closes the sheet',
   async ({ page, url }) => {
     await openFirst(page, url, '?filler=400');
     await waitAtRest(page);
-    await dragHandle(page, [[4, 0], [36, 0]], 0);
+    assert.ok(100 < Math.min(160, 0.28 * (await sheetHeight(page))), 'the flick stays short of the dismiss distance');
+    await dragHandle(page, [[4, 0], [96, 0]], 0);
     await expectClosed(page);
   },
   PHONE,
