@@ -9,4 +9,4 @@ target_include_directories(quillmere_dispatch PUBLIC
   ${CMAKE_CURRENT_LIST_DIR}
   ${CMAKE_CURRENT_LIST_DIR}/../../shell/include)
 target_link_libraries(quillmere_dispatch PUBLIC
-  quillmere_native_requests Boost::headers nlohmann_json::nlohmann_json Threads::Threads)
+  quillmere_native_requests quillmere_mac_social_auth Boost::headers nlohmann_json::nlohmann_json Threads::Threads)

@@ -8,6 +8,8 @@
 
 #include <boost/asio/co_spawn.hpp>
 
+#include <quillmere/mac_social_auth/command_task.hpp>
+
 #include "request_channel.hpp"
 
 namespace quillmere::app {
@@ -126,6 +128,9 @@ void Dispatcher::invoke(shell::CommandCall call, shell::ReplyFn reply) {
 
 CommandTable application_commands() {
   CommandTable commands;
+  commands.emplace(social_auth::kCommandName, [](json args) {
+    return social_auth::run(take_arg<json>(args, "args", social_auth::kCommandName));
+  });
   commands.emplace(kNativeRequestCommand, [](json args) {
     auto operation = take_arg<std::string>(args, "operation", kNativeRequestCommand);
     auto request_args = take_arg<json>(args, "args", kNativeRequestCommand);

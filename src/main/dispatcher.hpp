@@ -72,7 +72,7 @@ class Dispatcher final : public shell::CommandHandler {
   boost::asio::thread_pool pool_;
 };
 
-// The application's commands: `mac_native_request`.
+// The application's commands: `mac_social_auth` and `mac_native_request`.
 CommandTable application_commands();
 
 }  // namespace quillmere::app

@@ -8,6 +8,7 @@
 
 #include "quillmere/mac_social_auth/auth_addresses.hpp"
 #include "quillmere/mac_social_auth/bridge_call.hpp"
+#include "quillmere/mac_social_auth/sign_in_command.hpp"
 
 namespace quillmere::social_auth {
 
