@@ -62,15 +62,16 @@ export class AccountError extends Error {
  */
 export class AuthServiceError extends Error {
   readonly code: 'auth-service-error' | 'auth-service-unreachable';
-  constructor(
-    message: string,
-    /** The HTTP status; 0 when no answer arrived. */
-    readonly status: number,
-    readonly serviceCode: string | undefined,
-    readonly retryable: boolean,
-  ) {
+  /** The HTTP status; 0 when no answer arrived. */
+  readonly status: number;
+  readonly serviceCode: string | undefined;
+  readonly retryable: boolean;
+  constructor(message: string, status: number, serviceCode: string | undefined, retryable: boolean) {
     super(message);
     this.name = 'AuthServiceError';
+    this.status = status;
+    this.serviceCode = serviceCode;
+    this.retryable = retryable;
     this.code = status === 0 ? 'auth-service-unreachable' : 'auth-service-error';
   }
 }

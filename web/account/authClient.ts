@@ -34,8 +34,10 @@ export interface AuthClientOptions {
 /** The refresh ended without storing a new session. */
 export class RefreshFailedError extends Error {
   readonly code = 'refresh-failed';
-  constructor(readonly reason: unknown) {
+  readonly reason: unknown;
+  constructor(reason: unknown) {
     super('The session could not be refreshed.');
+    this.reason = reason;
     this.name = 'RefreshFailedError';
   }
 }

@@ -1,7 +1,6 @@
-// Where the authentication service is and how this program is known to it: the base address
-// and public anonymous key of the one build-time configuration, and the sign-in callback address
-// (the application's URL scheme followed by "://auth/callback") that the native side shares.
-import { buildConfig } from '../buildConfig';
+// Where the authentication service is and how this program is known to it: the base address,
+// the public anonymous key, and the sign-in callback address (the application's URL scheme
+// followed by "://auth/callback") that the native side shares.
 
 export interface AuthServiceConfig {
   /** The service's origin, e.g. "https://auth.quillmere.app" (a loopback http origin in development). */
@@ -11,12 +10,6 @@ export interface AuthServiceConfig {
   /** The sign-in callback address. */
   callbackUrl: string;
 }
-
-export const builtInAuthConfig: AuthServiceConfig = {
-  baseUrl: buildConfig.authServiceUrl,
-  anonKey: buildConfig.authAnonKey,
-  callbackUrl: buildConfig.authCallbackUrl,
-};
 
 /** The origin every authorisation address must have. */
 export function serviceOrigin(config: AuthServiceConfig): string {

@@ -66,10 +66,12 @@ interface Call {
 }
 
 export class AuthServiceApi {
-  constructor(
-    private readonly config: AuthServiceConfig,
-    private readonly fetcher: Fetcher = (input, init) => fetch(input, init),
-  ) {}
+  private readonly config: AuthServiceConfig;
+  private readonly fetcher: Fetcher;
+  constructor(config: AuthServiceConfig, fetcher: Fetcher = (input, init) => fetch(input, init)) {
+    this.config = config;
+    this.fetcher = fetcher;
+  }
 
   private async send(call: Call): Promise<Response> {
     const query = call.query ? `?${new URLSearchParams(call.query).toString()}` : '';

@@ -3,7 +3,7 @@
 // signed in, and exports the sign-in flows, the session lookups, sign-out and account deletion.
 import { setAccessTokenProvider } from '../api/accessToken';
 import { resetReaderStore, setCurrentUserProvider } from '../store';
-import { builtInAuthConfig } from './authConfig';
+import { builtInAuthConfig } from './builtInAuthConfig';
 import { AuthClient } from './authClient';
 import { toAuthSession, toAuthUser, type AuthSession, type AuthUser } from './authRecords';
 import { deleteAccount as deleteAccountWith } from './accountDeletion';

@@ -5,7 +5,8 @@ import { execFileSync } from 'node:child_process';
 import { describe, expect, it } from 'vitest';
 import config from '../../config/quillmere.json';
 import { buildConfig } from '../buildConfig';
-import { builtInAuthConfig, serviceAddress, serviceOrigin } from './authConfig';
+import { serviceAddress, serviceOrigin } from './authConfig';
+import { builtInAuthConfig } from './builtInAuthConfig';
 import { authorizePath } from './signInAddressRules';
 
 interface NativeAddresses {

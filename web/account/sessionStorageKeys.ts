@@ -15,7 +15,10 @@ export function sessionKeyFor(config: AuthServiceConfig): string {
 }
 
 export class VerifierStore {
-  constructor(private readonly sessionKey: string) {}
+  private readonly sessionKey: string;
+  constructor(sessionKey: string) {
+    this.sessionKey = sessionKey;
+  }
 
   private get latestKey(): string {
     return `${this.sessionKey}-code-verifier`;
