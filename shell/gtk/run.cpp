@@ -113,13 +113,12 @@ void keep_drags_for_the_shell(GtkWidget* web_view) {
 }
 
 // A header bar with the window buttons and no title, floating over the page's top-left corner.
+// Pressing on it around the buttons moves the window; a double press toggles maximising.
 GtkWidget* overlay_title_bar() {
   GtkWidget* bar = gtk_header_bar_new();
   gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
   gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), "close,minimize,maximize:");
   gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
-  gtk_widget_set_halign(bar, GTK_ALIGN_START);
-  gtk_widget_set_valign(bar, GTK_ALIGN_START);
   gtk_style_context_add_class(gtk_widget_get_style_context(bar), "quillmere-overlay-title-bar");
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(
@@ -127,7 +126,27 @@ GtkWidget* overlay_title_bar() {
   gtk_style_context_add_provider(gtk_widget_get_style_context(bar), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
-  return bar;
+
+  GtkWidget* handle = gtk_event_box_new();
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(handle), FALSE);
+  gtk_container_add(GTK_CONTAINER(handle), bar);
+  gtk_widget_set_halign(handle, GTK_ALIGN_START);
+  gtk_widget_set_valign(handle, GTK_ALIGN_START);
+  g_signal_connect(handle, "button-press-event", G_CALLBACK(+[](GtkWidget* widget, GdkEventButton* event) -> gboolean {
+                     if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+                     GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(widget));
+                     if (event->type == GDK_2BUTTON_PRESS) {
+                       if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
+                       else gtk_window_maximize(window);
+                     } else if (event->type == GDK_BUTTON_PRESS) {
+                       gtk_window_begin_move_drag(window, static_cast<gint>(event->button),
+                                                  static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                                                  event->time);
+                     }
+                     return TRUE;
+                   }),
+                   nullptr);
+  return handle;
 }
 
 void set_icon(GtkWindow* window, const Icon& icon) {
