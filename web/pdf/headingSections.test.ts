@@ -110,6 +110,13 @@ describe('buildDetectedSections', () => {
     expect(buildDetectedSections(make(100), documentId, 400)).toHaveLength(100);
     expect(buildDetectedSections(make(101), documentId, 400)).toEqual([]);
   });
+
+  it('takes the longest chain among tens of thousands of repeating chapter numbers', () => {
+    const headings = Array.from({ length: 30_000 }, (_, i) => h(`${(i % 99) + 1} Topic ${i}`, i));
+    const roots = buildDetectedSections(headings, documentId, 30_000).filter((s) => s.depth === 0);
+    expect(roots.map((s) => Number(s.title.split(' ')[0]))).toEqual(Array.from({ length: 99 }, (_, i) => i + 1));
+    expect(roots[98].pageStart / 30_000).toBeGreaterThanOrEqual(0.4);
+  });
 });
 
 describe('short documents', () => {

@@ -122,7 +122,11 @@ function chainKey(text: string): { label: string; number: number } | undefined {
   return roman && value !== undefined ? { label: roman[1].toLowerCase(), number: value } : undefined;
 }
 
-/** The longest run of chapters numbered one after another on later and later pages, or none. */
+/**
+ * The longest run of chapters numbered one after another on later and later pages, or none.
+ * Candidates come in page order, so the best chain ending at each (label, number) is kept as the
+ * pages go by and only published once the page is over (a chain needs an earlier page).
+ */
 function chapterChain(candidates: readonly Candidate[], pageCount: number): Set<Candidate> | undefined {
   const keyed = candidates
     .map((candidate) => ({ candidate, key: chainKey(candidate.text) }))
@@ -130,24 +134,24 @@ function chapterChain(candidates: readonly Candidate[], pageCount: number): Set<
   const length: number[] = [];
   const previous: number[] = [];
   const first: number[] = [];
+  const bestEnding = new Map<string, number>();
+  const keyOf = (label: string, number: number) => `${label}\u0000${number}`;
+  let pageStart = 0;
   keyed.forEach((item, i) => {
-    length[i] = 1;
-    previous[i] = -1;
-    first[i] = i;
-    for (let j = 0; j < i; j += 1) {
-      const earlier = keyed[j];
-      if (
-        earlier.key.label === item.key.label &&
-        earlier.key.number === item.key.number - 1 &&
-        earlier.candidate.pageIndex < item.candidate.pageIndex &&
-        length[j] + 1 > length[i]
-      ) {
-        length[i] = length[j] + 1;
-        previous[i] = j;
-        first[i] = first[j];
-      }
+    if (i > 0 && item.candidate.pageIndex !== keyed[i - 1].candidate.pageIndex) {
+      for (let j = pageStart; j < i; j += 1) publish(j);
+      pageStart = i;
     }
+    const before = bestEnding.get(keyOf(item.key.label, item.key.number - 1));
+    length[i] = before === undefined ? 1 : length[before] + 1;
+    previous[i] = before ?? -1;
+    first[i] = before === undefined ? i : first[before];
   });
+  function publish(j: number) {
+    const key = keyOf(keyed[j].key.label, keyed[j].key.number);
+    const held = bestEnding.get(key);
+    if (held === undefined || length[j] > length[held]) bestEnding.set(key, j);
+  }
   let best = -1;
   keyed.forEach((item, i) => {
     const span = (item.candidate.pageIndex - keyed[first[i]].candidate.pageIndex + 1) / pageCount;

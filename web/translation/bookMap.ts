@@ -38,6 +38,11 @@ export function createBookMap(documentId: string, pageCount: number): BookMap {
   });
 }
 
+/** The map's heading lines as the heading-based section builders take them. */
+export function bookMapHeadingRecords(map: BookMap): Array<HeadingLine & { kind: 'heading' }> {
+  return map.headings.map((line) => ({ ...line, kind: 'heading' as const }));
+}
+
 export function isPageBuilt(map: BookMap, pageIndex: number): boolean {
   return map.builtPages.includes(pageIndex);
 }

@@ -44,6 +44,8 @@ export function useLearningUnits(
   const [units, setUnits] = useState<LearningUnit[]>([]);
   const unitsRef = useRef<LearningUnit[]>([]);
   const blockPages = useRef(new Map<string, number>());
+  // Saves of the units record run one after another, each reading what the previous one wrote.
+  const saving = useRef<Promise<void>>(Promise.resolve());
   const key = target?.key;
   const pageStart = target?.pageStart;
   const pageEnd = target?.pageEnd;
@@ -79,7 +81,7 @@ export function useLearningUnits(
       if (!changed || !documentId) return;
       unitsRef.current = next;
       setUnits(next);
-      void (async () => {
+      saving.current = saving.current.then(async () => {
         try {
           const store = await currentReaderStore();
           if (!store) return;
@@ -92,7 +94,7 @@ export function useLearningUnits(
         } catch {
           // A failed save leaves the stored statuses as they were.
         }
-      })();
+      });
     },
     [documentId],
   );
