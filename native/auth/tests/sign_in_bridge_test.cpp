@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "../answers.hpp"
 #include "bridge_test_support.hpp"
 
 namespace quillmere::native_auth::testing {
@@ -308,6 +309,15 @@ INSTANTIATE_TEST_SUITE_P(
         AppleCase{"failed", {false, std::nullopt, SheetError{Domain::apple_authorization, 1000}}, "apple_authorization_failed"},
         AppleCase{"other_domain_1001", {false, std::nullopt, SheetError{Domain::other, 1001}}, "apple_authorization_failed"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Delivery, AnEnvelopeThatCannotBeSerialisedIsSentAsTheFixedText) {
+  Answers answers;
+  send(json{{"ok", true}, {"value", {{"idToken", "\xff"}}}}, &Answers::callback, &answers);
+  ASSERT_EQ(answers.received.size(), 1u);
+  EXPECT_EQ(answers.received[0], json::parse(kSerializationErrorText));
+  EXPECT_EQ(answers.code(), "serialization_error");
+  EXPECT_EQ(answers.message(), "Native sign-in response could not be serialized.");
+}
 
 }  // namespace
 }  // namespace quillmere::native_auth::testing
