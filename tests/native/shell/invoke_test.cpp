@@ -87,19 +87,22 @@ TEST(Invoke, ApplicationCommandsGoToTheHandlerAndAnswerOnTheMainLoop) {
   EXPECT_EQ(handler->last_window, "main");
 }
 
-TEST(Invoke, OnlyTheFirstAnswerReachesThePage) {
+TEST(Invoke, OnlyTheFirstAnswerReachesThePageOnTheMainLoop) {
   auto handler = std::make_shared<EchoHandler>();
   RunningApp running(handler);
   int answers = 0;
+  std::thread::id answered_on;
   running.app->invoke(
       {quillmere::shell::app_url("index.html"), running.host->invoke_key(), running.host->window()},
       {{"key", running.host->invoke_key()}, {"cmd", "twice"}, {"args", json::object()}},
       [&](const CommandReply& reply) {
         ++answers;
+        answered_on = std::this_thread::get_id();
         EXPECT_TRUE(reply.ok);
       });
   running.host->run_until([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(answers, 1);
+  EXPECT_EQ(answered_on, std::this_thread::get_id());  // the page hears on the main loop
 }
 
 struct Stranger {
