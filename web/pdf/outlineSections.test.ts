@@ -12,6 +12,7 @@ import {
   isPlaceholderOutlineTitle,
 } from './outlineTitles';
 import { findReadingSections } from './readingSections';
+import { readDocumentStructure } from './sectionChoice';
 import { buildDocumentSections, type OutlineEntry } from './sectionBuilder';
 import { openPdfBytes } from './testing/nodePdf';
 import { addDocumentStructure, numberedPages, type DocumentStructureSpec } from './testing/outlineFixtures';
@@ -248,6 +249,18 @@ describe('extractDocumentOutline', () => {
       ['Middle', 0, 15, 29],
       ['End', 0, 30, 39],
     ]);
+  });
+
+  it('fails as a whole when a destination refers to something that is not a page', async () => {
+    const pdf = await openWith(numberedPages(20), {
+      outline: [
+        { title: 'Fine', page: 0 },
+        { title: 'Broken', notAPage: true },
+        { title: 'Also fine', page: 10 },
+      ],
+    });
+    await expect(extractDocumentOutline(pdf.document, documentId)).rejects.toThrow();
+    await expect(readDocumentStructure(pdf.document, documentId)).resolves.toEqual({ outline: [], printedToc: [] });
   });
 
   it('repairs an Untitled bookmark from the heading on its page', async () => {

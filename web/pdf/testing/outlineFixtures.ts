@@ -23,6 +23,8 @@ export interface OutlineItemSpec {
   named?: string;
   /** An explicit destination whose first element is this plain number (the page index). */
   pageNumber?: number;
+  /** An explicit destination whose first element refers to an object that is not a page. */
+  notAPage?: boolean;
   children?: OutlineItemSpec[];
 }
 
@@ -48,6 +50,7 @@ function destination(context: PDFContext, pageRefs: PDFRef[], item: OutlineItemS
   if (item.named !== undefined) return PDFString.of(item.named);
   if (item.page !== undefined) return context.obj([pageRefs[item.page], PDFName.of('Fit')]);
   if (item.pageNumber !== undefined) return context.obj([PDFNumber.of(item.pageNumber), PDFName.of('Fit')]);
+  if (item.notAPage) return context.obj([context.register(context.obj({ Type: 'Annot' })), PDFName.of('Fit')]);
   return undefined;
 }
 
