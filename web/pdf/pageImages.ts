@@ -1,19 +1,15 @@
+import type { PageViewport, PDFPageProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { whiteCanvas, type PageCanvas } from './canvasFactory';
 import type { PageFigure } from './figures/extractPageFigures';
 import { clampRect } from './figures/regions';
 import { serializedRender, type RenderablePage } from './serializedRender';
 
-/** The render parameters that page images pass to the PDF library. */
-export interface PageRenderParameters {
-  canvas?: unknown;
-  canvasContext: unknown;
-  viewport: unknown;
-  intent?: string;
-}
+/** The PDF library's render parameters. */
+export type PageRenderParameters = Parameters<PDFPageProxy['render']>[0];
 
 /** What page images need of a page (pdf.js's page proxy satisfies it). */
 export interface ImagePage extends RenderablePage<PageRenderParameters> {
-  getViewport(options: { scale: number }): { width: number; height: number };
+  getViewport(options: { scale: number }): PageViewport;
 }
 
 export interface PageJpegOptions {
@@ -36,7 +32,11 @@ export async function renderPageCanvas(page: ImagePage, scale: number, intent?: 
   const height = Math.max(1, Math.floor(viewport.height));
   const drawn = whiteCanvas(width, height);
   if (!drawn) return undefined;
-  const parameters: PageRenderParameters = { canvas: drawn.canvas.canvas, canvasContext: drawn.context, viewport };
+  const parameters: PageRenderParameters = {
+    canvas: drawn.canvas.canvas as HTMLCanvasElement,
+    canvasContext: drawn.context as unknown as CanvasRenderingContext2D,
+    viewport,
+  };
   if (intent) parameters.intent = intent;
   await serializedRender(page, parameters).promise;
   return drawn.canvas;

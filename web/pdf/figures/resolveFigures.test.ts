@@ -1,0 +1,95 @@
+import { describe, expect, test } from 'vitest';
+import { lineBlock } from '../testing/blockFixtures';
+import type { ContentBlock } from '../../store';
+import { resolveFigures } from './resolveFigures';
+
+const PROSE_TEXT = 'The patients in this group were followed for five years after their first visit to the clinic.';
+
+let order = 0;
+function block(text: string, rect: ContentBlock['rect'], kind: ContentBlock['kind'] = 'paragraph'): ContentBlock {
+  order += 1;
+  return lineBlock(text, { ...rect, kind, readingOrder: order });
+}
+
+const region = { x: 0.1, y: 0.3, width: 0.8, height: 0.2 };
+const prose = (y: number, x = 0.1, width = 0.8) => block(PROSE_TEXT, { x, y, width, height: 0.012 });
+const caption = (text: string, y: number) => block(text, { x: 0.1, y, width: 0.5, height: 0.012 }, 'caption');
+const cell = (text: string, x: number, y: number) => block(text, { x, y, width: 0.08, height: 0.012 });
+
+describe('resolveFigures', () => {
+  test.each([
+    ['with', [caption('Figure 4. What the patients said', 0.51)], 1],
+    ['without', [], 0],
+  ])('a region full of prose %s a caption', (_, captions, count) => {
+    const blocks = [...[0.32, 0.36, 0.4, 0.44].map((y) => prose(y)), ...captions];
+    const figures = resolveFigures([region], blocks);
+    expect(figures).toHaveLength(count);
+    if (count) expect(figures[0].containedBlockIds).toHaveLength(4);
+  });
+
+  test('on a page of 10 prose blocks, an uncaptioned region over 6 of them is rejected', () => {
+    const blocks = [0.05, 0.1, 0.15, 0.2, 0.32, 0.36, 0.4, 0.44, 0.46, 0.48].map((y) => prose(y));
+    expect(resolveFigures([region], blocks)).toEqual([]);
+  });
+
+  test('an uncaptioned region over 2 of 10 narrow prose blocks, coverage 0.048, stays and leaves them in the flow', () => {
+    const inside = [prose(0.35, 0.2, 0.2), prose(0.4, 0.2, 0.2)];
+    const outside = [0.05, 0.1, 0.15, 0.2, 0.6, 0.65, 0.7, 0.75].map((y) => prose(y));
+    const small = { x: 0.15, y: 0.3, width: 0.5, height: 0.2 };
+    const [figure, ...others] = resolveFigures([small], [...outside.slice(0, 4), ...inside, ...outside.slice(4)]);
+    expect(others).toEqual([]);
+    expect(figure.containedBlockIds).toEqual([]);
+    expect(figure.captionBlockId).toBeUndefined();
+    expect(figure.beforeBlockId).toBe(outside[4].blockId);
+  });
+
+  test.each([
+    ['mostly bare cells, kept with its cells', ['12.5', '3.4 mg', '7.1'], 1],
+    ['few bare cells, rejected', ['12.5'], 0],
+  ])('an uncaptioned ruled table over prose: %s', (_, cells, count) => {
+    const crossing = [prose(0.35), prose(0.45)].slice(0, cells.length > 1 ? 1 : 2);
+    const cellBlocks = cells.map((text, i) => cell(text, 0.2 + i * 0.2, 0.4));
+    const figures = resolveFigures([region], [...crossing, ...cellBlocks]);
+    expect(figures).toHaveLength(count);
+    if (count) expect(figures[0].containedBlockIds).toEqual(cellBlocks.map((b) => b.blockId));
+  });
+
+  test.each([
+    ['an unrelated line between them', true, undefined],
+    ['nothing between them', false, 'Figure 5. Study design'],
+  ])('a caption 0.1 below a region with %s', (_, lineBetween, expected) => {
+    const blocks = [
+      ...(lineBetween ? [block('Source: registry data', { x: 0.1, y: 0.54, width: 0.3, height: 0.012 })] : []),
+      caption('Figure 5. Study design', 0.6),
+    ];
+    expect(resolveFigures([region], blocks)[0].captionText).toBe(expected);
+  });
+
+  test.each([
+    [1.41, 'Figure 6. Beside the chart'],
+    [1, undefined],
+    [0.7, undefined],
+  ])('a caption 0.07 beside the region on a page of aspect %f', (pageAspect, expected) => {
+    const side = block('Figure 6. Beside the chart', { x: 0.77, y: 0.35, width: 0.2, height: 0.012 }, 'caption');
+    const narrow = { x: 0.1, y: 0.3, width: 0.6, height: 0.2 };
+    expect(resolveFigures([narrow], [side], { pageAspect })[0].captionText).toBe(expected);
+  });
+
+  test.each([
+    ['a table caption', 'Table 2 Baseline characteristics', true],
+    ['a figure caption', 'Figure 2. Baseline characteristics', false],
+  ])('a heading inside the region is contained only under %s', (_, captionText, contained) => {
+    const heading = block('Baseline', { x: 0.2, y: 0.32, width: 0.2, height: 0.012 }, 'heading');
+    const [figure] = resolveFigures([region], [heading, caption(captionText, 0.51)]);
+    expect(figure.containedBlockIds.includes(heading.blockId)).toBe(contained);
+  });
+
+  test('figures come in order of their top edges, each claiming the nearest free caption', () => {
+    const lower = { x: 0.1, y: 0.6, width: 0.8, height: 0.2 };
+    const upperCaption = caption('Figure 1. Upper', 0.51);
+    const lowerCaption = caption('Figure 2. Lower', 0.81);
+    const figures = resolveFigures([lower, region], [lowerCaption, upperCaption]);
+    expect(figures.map((f) => f.captionText)).toEqual(['Figure 1. Upper', 'Figure 2. Lower']);
+    expect(figures[0].beforeBlockId).toBe(lowerCaption.blockId);
+  });
+});
