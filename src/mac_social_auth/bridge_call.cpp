@@ -9,11 +9,16 @@ namespace quillmere::social_auth {
 
 namespace {
 
-// One call's waiting record: the request copy stays alive until the answer has arrived.
+// One call's waiting record: the request copy stays alive until the answer has arrived. Dropped
+// without an answer, it ends the call as closed.
 struct PendingCall {
   std::string request;
   void (*release)(char*);
   BridgeAnswerFn on_answer;
+
+  ~PendingCall() {
+    if (on_answer) on_answer({BridgeAnswer::End::closed, {}});
+  }
 };
 
 }  // namespace
@@ -23,8 +28,8 @@ void call_bridge(const BridgeEntries& entries, std::string request_text, BridgeA
     on_answer({BridgeAnswer::End::invalid_request, {}});
     return;
   }
-  auto pending = std::make_unique<PendingCall>(
-      PendingCall{std::move(request_text), entries.release, std::move(on_answer)});
+  std::unique_ptr<PendingCall> pending(
+      new PendingCall{std::move(request_text), entries.release, std::move(on_answer)});
   const char* request = pending->request.c_str();
   // From here the box belongs to the callback, which may run before submit returns.
   entries.submit(request, &receive_response, pending.release());
@@ -38,7 +43,9 @@ void receive_response(void* context, char* answer) noexcept {
     received.bytes.assign(answer, std::strlen(answer));
     pending->release(answer);
   }
-  pending->on_answer(std::move(received));
+  BridgeAnswerFn on_answer = std::move(pending->on_answer);
+  pending->on_answer = nullptr;
+  on_answer(std::move(received));
 }
 
 BridgeCall sign_in_bridge_call() {
