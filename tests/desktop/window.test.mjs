@@ -3,7 +3,7 @@
 //   node tests/desktop/window.test.mjs BUILT_PROGRAM [DIST_DIR]
 // When DIST_DIR is given it must be hidden (empty) for this run, so nothing can come from disk.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test, after, before } from 'node:test';
@@ -11,13 +11,41 @@ import { startApp } from './webdriver.mjs';
 
 const [built, hiddenDist] = process.argv.slice(2);
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-desktop-'));
+const opened = join(workDir, 'opened.txt');
 let app;
+
+// A stand-in default handler for https, mailto and tel addresses that only writes down what it
+// was asked to open.
+function installRecordingHandler() {
+  const recorder = join(workDir, 'record-address.sh');
+  writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(recorder, 0o755);
+  const applications = join(workDir, 'data', 'applications');
+  mkdirSync(applications, { recursive: true });
+  const types = ['x-scheme-handler/https', 'x-scheme-handler/http', 'x-scheme-handler/mailto', 'x-scheme-handler/tel'];
+  writeFileSync(
+    join(applications, 'recording-handler.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${recorder} %u\nMimeType=${types.join(';')};\n`,
+  );
+  mkdirSync(join(workDir, 'config'), { recursive: true });
+  writeFileSync(
+    join(workDir, 'config', 'mimeapps.list'),
+    `[Default Applications]\n${types.map((t) => `${t}=recording-handler.desktop`).join('\n')}\n`,
+  );
+}
 
 before(async () => {
   // A copy of the program in a fresh folder, run from there with a fresh home.
   const binary = join(workDir, 'quillmere');
   copyFileSync(built, binary);
-  const env = { ...process.env, HOME: workDir, XDG_DATA_HOME: join(workDir, 'data'), XDG_CACHE_HOME: join(workDir, 'cache') };
+  installRecordingHandler();
+  const env = {
+    ...process.env,
+    HOME: workDir,
+    XDG_DATA_HOME: join(workDir, 'data'),
+    XDG_CONFIG_HOME: join(workDir, 'config'),
+    XDG_CACHE_HOME: join(workDir, 'cache'),
+  };
   app = await startApp({ binary, cwd: workDir, env });
 });
 
@@ -75,6 +103,22 @@ test('commands outside the permission list and unknown commands are refused', as
     ok: false,
     error: 'Not allowed to open url mailto:someone@example.com',
   });
+});
+
+test('link clicks: _blank https opens in the default handler, mailto and tel open nothing', async () => {
+  await app.execute(`for (const [href, target] of [
+      ['mailto:someone@example.com', '_blank'], ['tel:+886212345678', '_blank'], ['https://example.com/book', '_blank']]) {
+    const a = document.createElement('a');
+    a.href = href;
+    a.target = target;
+    document.body.append(a);
+    a.click();
+  }`);
+  const until = Date.now() + 10000;
+  while (!existsSync(opened) && Date.now() < until) await new Promise((resolve) => setTimeout(resolve, 100));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal(readFileSync(opened, 'utf8'), 'https://example.com/book\n');
+  assert.equal(await app.url(), 'quillmere-app://localhost/index.html');
 });
 
 test("the application's commands reach its dispatcher", async () => {
