@@ -290,7 +290,9 @@ describe('extractDocumentOutline', () => {
     const outline = Array.from({ length: 3000 }, (_, i) => ({ title: `Entry ${i + 1}`, page: i % 200 }));
     const pdf = await openWith(numberedPages(200), { outline, cyclicRoots: true });
     const sections = await extractDocumentOutline(pdf.document, documentId);
+    expect(sections.length).toBeGreaterThan(0);
     expect(sections.length).toBeLessThanOrEqual(3000);
+    expect(new Set(sections.map((s) => s.title)).size).toBe(sections.length);
     for (const section of sections) {
       expect(section.pageStart).toBeGreaterThanOrEqual(0);
       expect(section.pageEnd).toBeLessThan(200);
