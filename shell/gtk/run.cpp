@@ -224,6 +224,8 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
   main.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(main.window);
   gtk_window_set_title(window, config.title.c_str());
+  // The window's label doubles as its role, so other native pieces can find "main".
+  gtk_window_set_role(window, config.label.c_str());
   gtk_window_set_default_size(window, config.width, config.height);
   gtk_window_set_resizable(window, config.resizable);
   gtk_window_set_decorated(window, config.decorations);
