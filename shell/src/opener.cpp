@@ -6,16 +6,6 @@
 
 namespace quillmere::shell {
 
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view problem) {
-  std::string text = "invalid args `";
-  text += key;
-  text += "` for command `";
-  text += command;
-  text += "`: ";
-  text += problem;
-  return text;
-}
-
 std::optional<std::string> SystemUrlLauncher::open(const std::string& url) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return std::nullopt;
