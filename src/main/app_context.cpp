@@ -101,11 +101,11 @@ void* run_context_job(void* data) {
 
 }  // namespace
 
-ContextThreadResult build_on_context_thread(std::function<shell::Context()> build) {
+ContextThreadResult build_on_context_thread(std::function<shell::Context()> build, std::size_t stack_size) {
   ContextJob job{std::move(build), std::nullopt, std::nullopt};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  int error = pthread_attr_setstacksize(&attributes, kContextThreadStack);
+  int error = pthread_attr_setstacksize(&attributes, stack_size);
   pthread_t thread;
   if (error == 0) error = pthread_create(&thread, &attributes, run_context_job, &job);
   pthread_attr_destroy(&attributes);

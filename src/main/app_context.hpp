@@ -42,8 +42,9 @@ struct ContextBuildFailure {
 };
 using ContextThreadResult = std::variant<shell::Context, ThreadCreateFailure, ContextBuildFailure>;
 
-// Runs `build` on a new thread named kContextThreadName with a kContextThreadStack stack and
+// Runs `build` on a new thread named kContextThreadName with a stack of `stack_size` bytes and
 // waits for it to end.
-ContextThreadResult build_on_context_thread(std::function<shell::Context()> build);
+ContextThreadResult build_on_context_thread(std::function<shell::Context()> build,
+                                            std::size_t stack_size = kContextThreadStack);
 
 }  // namespace quillmere::app

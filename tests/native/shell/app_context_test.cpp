@@ -80,6 +80,20 @@ TEST(ContextThread, RunsOnANamedThreadWithAn8MiBStack) {
   EXPECT_EQ(stack, 8u * 1024u * 1024u);
 }
 
+TEST(ContextThread, ReportsAThreadThatCannotBeCreated) {
+  bool ran = false;
+  const auto result = build_on_context_thread(
+      [&] {
+        ran = true;
+        return build_app_context(front_end());
+      },
+      std::size_t{1} << 60);  // no system gives a thread this much stack
+  const auto* failure = std::get_if<quillmere::app::ThreadCreateFailure>(&result);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_FALSE(failure->error.empty());
+  EXPECT_FALSE(ran);
+}
+
 TEST(ContextThread, ReportsAFailedBuild) {
   const auto result = build_on_context_thread(
       [] { return build_app_context(front_end(), {"x", "http://127.0.0.1:7323/", "main"}); });
