@@ -1,0 +1,272 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { learningResult, type LearningRunInput } from '../../tools/stand-in/translationAnswers';
+import { faults } from '../../tools/stand-in/translationStandIn';
+import { AgentApiError } from '../api/agentApiError';
+import { setCanvasFactory } from '../pdf/canvasFactory';
+import { loadFigurePlacements } from '../pdf/figures/figurePlacements';
+import { loadPageFigureImages, pageParagraphs } from '../pdf/figures/pageFigureImages';
+import { assignFiguresToSections, figureCaptionTranslation } from '../pdf/figurePlacement';
+import type { LocalPdf } from '../pdf/openLocalPdf';
+import { putRawRecord, useAnalysisServices } from '../pdf/testing/analysisServices';
+import { nodeCanvasFactory } from '../pdf/testing/nodeCanvas';
+import { openPdfBytes } from '../pdf/testing/nodePdf';
+import { deriveDocumentId, learningCacheKey, type GlossaryTerm, type LearningResponseSection } from '../store';
+import { expandPage, type PageRunOptions } from './expandPage';
+import { clearPageBlockCache } from './pageBlocks';
+import { NoReadableSourceError } from './pageRunErrors';
+import { sourceOnlyReason } from './sourceOnly';
+import { analysisPdfPages, FIGURE, PROSE_PAGE, REFERENCES, SCANNED, TERMS } from './testing/pageRunFixtures';
+
+vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
+
+const documentId = deriveDocumentId('page run book');
+let pdf: LocalPdf;
+let services: ReturnType<typeof useAnalysisServices>;
+
+const requestsTo = (endpoint: string) => services.standIn.requests.filter((request) => request.endpoint === endpoint);
+
+beforeAll(async () => {
+  pdf = await openPdfBytes(await analysisPdfPages());
+});
+afterAll(() => pdf.close());
+
+beforeEach(() => {
+  services = useAnalysisServices();
+  clearPageBlockCache();
+  setCanvasFactory(nodeCanvasFactory);
+});
+afterEach(() => {
+  setCanvasFactory();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+function run(pageIndex: number, extra: Partial<PageRunOptions> = {}) {
+  const sections: LearningResponseSection[] = [];
+  const keys: string[] = [];
+  const response = expandPage(
+    {
+      document: pdf.document,
+      documentId,
+      pageIndex,
+      label: `Chapter 3（第 ${pageIndex + 1} 頁）`,
+      onSection: (section) => sections.push(section),
+      onResultKey: (key) => keys.push(key),
+      ...extra,
+    },
+    'translate',
+  );
+  return { response, sections, keys };
+}
+
+async function storedResults(): Promise<number> {
+  // Pruning to nothing counts what was stored (the test's last look at the store).
+  return (await services.store()).pruneResults(documentId, 0);
+}
+
+describe('expandPage', () => {
+  test('translates a page end to end; the second run sends no request and reports the same key', async () => {
+    const first = run(PROSE_PAGE);
+    const response = await first.response;
+    expect(response.verificationStatus).toBe('verified');
+    expect(first.sections).toEqual(response.sections);
+    expect(first.keys).toHaveLength(1);
+    const [request] = requestsTo('run');
+    expect(request.body).toMatchObject({
+      mode: 'translate',
+      scope: { kind: 'section', documentId, label: 'Chapter 3（第 1 頁）', pageStart: PROSE_PAGE, pageEnd: PROSE_PAGE, anchorIds: [] },
+      targetLanguage: 'zh-TW',
+    });
+    const blocks = (request.body as { blocks: { pageIndex: number; text: string }[] }).blocks;
+    expect(blocks.every((block) => block.pageIndex === PROSE_PAGE)).toBe(true);
+    // The paragraph that runs over the page break is translated whole with this page.
+    expect(blocks.at(-1)?.text).toMatch(/treatment that the patient needs .* of the chest\.$/);
+
+    const stored = await (await services.store()).getResult(first.keys[0]);
+    expect(stored).toMatchObject({ documentId, provider: 'stand-in', model: 'stand-in-translator', promptVersion: 'stand-in-1' });
+
+    const second = run(PROSE_PAGE);
+    expect(await second.response).toEqual(response);
+    expect(second.keys).toEqual(first.keys);
+    expect(second.sections).toEqual([]);
+    expect(requestsTo('run')).toHaveLength(1);
+  });
+
+  test('the next page does not repeat the paragraph that began on the page before', async () => {
+    await run(FIGURE).response;
+    const texts = (requestsTo('run')[0].body as { blocks: { text: string }[] }).blocks.map((block) => block.text);
+    expect(texts.some((text) => text.startsWith('ment that the patient'))).toBe(false);
+  });
+
+  test('a cancelled run writes nothing and hands on no section after the cancellation', async () => {
+    const hold = services.standIn.hold({ endpoint: 'run', afterSections: 1 });
+    const controller = new AbortController();
+    const { response, sections, keys } = run(PROSE_PAGE, { signal: controller.signal });
+    const outcome = response.catch((error: unknown) => error);
+    await hold.reached;
+    await vi.waitFor(() => expect(sections).toHaveLength(1));
+    controller.abort();
+    hold.release();
+    expect(await outcome).toMatchObject({ name: 'AbortError', message: 'The operation was aborted.' });
+    expect(sections).toHaveLength(1);
+    expect(keys).toEqual([]);
+    expect(await storedResults()).toBe(0);
+  });
+
+  test('a references page is kept in its language with its notice and stored under the fallbacks', async () => {
+    const { response, keys } = run(REFERENCES);
+    const page = await response;
+    expect(page).toMatchObject({ summary: '參考文獻，保留原文呈現。', verificationStatus: 'source-only' });
+    expect(sourceOnlyReason(page.warnings)).toBe('references');
+    expect(keys).toHaveLength(1);
+    const runs = requestsTo('run').length;
+    expect(await run(REFERENCES).response).toEqual(page);
+    expect(requestsTo('run')).toHaveLength(runs);
+  });
+
+  test('a scanned page is recognised first, then translated from its recognised text', async () => {
+    services.standIn.script(
+      { endpoint: 'ocr' },
+      faults.raw(
+        JSON.stringify({
+          pageIndex: SCANNED,
+          lines: [0.1, 0.14, 0.18].map((y, n) => ({
+            text: `Recognised line ${n} of a scanned chapter that tells the reader, at some length and with care, how the heart moves blood through the whole body.`,
+            rect: { x: 0.1, y, width: 0.8, height: 0.03 },
+          })),
+        }),
+      ),
+    );
+    const response = await run(SCANNED).response;
+    const endpoints = services.standIn.requests.map((request) => request.endpoint).filter((e) => e === 'ocr' || e === 'run');
+    expect(endpoints).toEqual(['ocr', 'run']);
+    expect(response.sections[0].body).toContain('Recognised line 0');
+  });
+
+  test('a failed recognition is not kept as an empty page: the next run recognises again', async () => {
+    services.standIn.script({ endpoint: 'ocr' }, faults.status(503), 1);
+    const first = await run(SCANNED).response;
+    expect(first.verificationStatus).toBe('source-only');
+    await run(SCANNED).response;
+    expect(requestsTo('ocr')).toHaveLength(2);
+  });
+
+  test('glossary terms with pattern characters travel with the request; "Cell" does not occur in "cellular"', async () => {
+    const terms: GlossaryTerm[] = TERMS.map(([sourceTerm, targetTerm], n) => ({
+      termId: `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`,
+      documentId,
+      sourceTerm,
+      targetTerm,
+      sourceBlockIds: [],
+      createdAt: '2026-01-01T00:00:00Z',
+    }));
+    await (await services.store()).putGlossary({ documentId, terms, updatedAt: '2026-01-01T00:00:00Z' });
+    await run(PROSE_PAGE).response;
+    const glossary = (requestsTo('run')[0].body as { glossary: Record<string, string> }).glossary;
+    expect(glossary['C++']).toBe('C++語言');
+    expect(glossary).not.toHaveProperty('Cell');
+    expect(Object.keys(glossary)).toHaveLength(11);
+  });
+
+  test('a hostile answer is refused before anything is stored', async () => {
+    services.standIn.script(
+      { endpoint: 'run' },
+      faults.stream({
+        events: (events) =>
+          events.map((event) => (event.type === 'section' ? { ...event, evidence: [{ blockId: '<script>', pageIndex: -1 }] } : event)),
+      }),
+    );
+    const { response, sections } = run(PROSE_PAGE);
+    await expect(response).rejects.toBeInstanceOf(AgentApiError);
+    expect(sections).toEqual([]);
+    expect(await storedResults()).toBe(0);
+  });
+
+  test('an answer that needs review is shown but not stored; the next run asks again', async () => {
+    await run(PROSE_PAGE, { onSection: undefined }).response;
+    const valid = requestsTo('run')[0];
+    expect(valid).toBeDefined();
+    const store = await services.store();
+    expect(await store.pruneResults(documentId, 0)).toBe(1);
+
+    const answer = learningResult(valid.body as LearningRunInput);
+    const needsReview = { ...answer, response: { ...answer.response, verificationStatus: 'needs-review' } };
+    services.standIn.script({ endpoint: 'run' }, faults.raw(JSON.stringify(needsReview)), 1);
+    const { response, keys } = run(PROSE_PAGE, { onSection: undefined });
+    expect((await response).verificationStatus).toBe('needs-review');
+    expect(keys).toEqual([]);
+    await run(PROSE_PAGE, { onSection: undefined }).response;
+    expect(requestsTo('run')).toHaveLength(3);
+  });
+
+  test('a stored result of another book under the same key is ignored and replaced', async () => {
+    const firstRun = run(PROSE_PAGE);
+    const first = await firstRun.response;
+    const [key] = firstRun.keys;
+    const store = await services.store();
+    await putRawRecord('results', { ...(await store.getResult(key)), documentId: deriveDocumentId('another book') });
+    const again = run(PROSE_PAGE);
+    expect((await again.response).taskId).not.toBe(first.taskId);
+    expect(again.keys).toEqual([key]);
+    expect((await store.getResult(key))?.documentId).toBe(documentId);
+  });
+
+  test('without a store nothing is looked up or written, and the run still answers', async () => {
+    const { response, keys } = run(PROSE_PAGE, { store: null });
+    expect((await response).sections.length).toBeGreaterThan(0);
+    expect(keys).toEqual([]);
+  });
+
+  test('a page outside the book is refused', async () => {
+    await expect(run(99).response).rejects.toBeInstanceOf(RangeError);
+  });
+
+  test('the cache key is the content key of the translated blocks', async () => {
+    const { keys } = run(PROSE_PAGE);
+    await run(PROSE_PAGE).response;
+    const body = requestsTo('run')[0].body as { blocks: { text: string }[] };
+    expect(keys[0]).toBe(
+      learningCacheKey({
+        blocks: body.blocks,
+        mode: 'translate',
+        scopeLabel: 'Chapter 3（第 1 頁）',
+        modelId: 'stand-in-translator',
+        promptVersion: 'stand-in-1',
+        targetLanguage: 'zh-TW',
+        domain: 'general',
+      }),
+    );
+  });
+
+  test('NoReadableSourceError carries its name and message', () => {
+    expect(new NoReadableSourceError()).toMatchObject({ name: 'NoReadableSourceError', message: '這一頁沒有可讀的文字層。' });
+  });
+});
+
+describe('evidence and figures line up', () => {
+  test('evidence and the caption translation name the blocks that figure placement and the reading views use', async () => {
+    const response = await run(FIGURE).response;
+    const page = await pdf.document.getPage(FIGURE + 1);
+    const viewIds = new Set((await pageParagraphs(page, documentId, FIGURE)).map((block) => block.blockId));
+    const evidenceIds = response.sections.flatMap((section) => section.evidence.map((evidence) => evidence.blockId));
+    expect(evidenceIds.length).toBeGreaterThan(0);
+    expect(evidenceIds.filter((id) => !viewIds.has(id))).toEqual([]);
+
+    const [figure] = await loadPageFigureImages(pdf.document, documentId, FIGURE);
+    expect(figure.captionBlockId).toBeDefined();
+    expect(response.captionTranslations.map((caption) => caption.blockId)).toContain(figure.captionBlockId);
+    expect(figureCaptionTranslation(figure, response.captionTranslations)).toEqual({
+      text: expect.stringContaining('Figure 1. Monthly admissions by ward'),
+      translated: true,
+    });
+
+    const placements = await loadFigurePlacements(pdf.document, documentId, FIGURE);
+    expect(placements).toHaveLength(1);
+    expect(evidenceIds).toContain(placements[0].placement.anchorBlockId);
+    const sections = response.sections.map((section) => ({
+      body: section.body,
+      evidenceBlockIds: section.evidence.map((evidence) => evidence.blockId),
+    }));
+    expect([...assignFiguresToSections(sections, [figure], placements).values()].flat()).toEqual([figure]);
+  });
+});

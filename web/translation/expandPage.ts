@@ -1,0 +1,365 @@
+// The page run: one page of the open book turned into a LearningResponse, from the cache when the
+// same content was translated before, else from the translation service, streamed as it arrives.
+import type { AgentApiClient, AgentContract } from '../api/agentApiClient';
+import { AgentApiError } from '../api/agentApiError';
+import { createAgentClient } from '../api/createAgentClient';
+import type { SectionListener } from '../api/learningStream';
+import { loadStoredSettings, type ReaderSettings } from '../app/settings';
+import type { AnalysedDocument } from '../pdf/figures/pageFigureImages';
+import {
+  currentReaderStore,
+  hasResponseSections,
+  isVerifiedResponse,
+  learningCacheKey,
+  learningResponseSchema,
+  type AgentLearningRequestInput,
+  type AgentLearningResult,
+  type ContentBlock,
+  type LearningMode,
+  type LearningResponse,
+  type ReaderStore,
+  type ReadingScope,
+} from '../store';
+import { loadScopeBlocks } from './pageBlocks';
+import { abortError, NoReadableSourceError, PageRunIncompleteError, throwIfCancelled } from './pageRunErrors';
+import { requestGlossaryForBlocks } from './requestGlossary';
+import { captionFootnoteBlocks, sourceOnlyNotice, sourceOnlyResponse, withSourceOnlyWarning } from './sourceOnly';
+import { withViewBlockIds } from './viewBlockIds';
+
+/** The open book as a run reads it (pdf.js's document proxy satisfies it). */
+export interface PageRunDocument extends AnalysedDocument {
+  numPages: number;
+}
+
+export interface PageRunOptions {
+  document: PageRunDocument;
+  documentId: string;
+  documentHash?: string;
+  /** Absent: the current account's store. null: no store (no glossary, no cache). */
+  store?: ReaderStore | null;
+  pageIndex: number;
+  pageStart?: number;
+  pageEnd?: number;
+  /** The target's title + "（第 " + page number + " 頁）": the request's scope label and part of the key. */
+  label: string;
+  question?: string;
+  signal?: AbortSignal;
+  onSection?: SectionListener;
+  onResultKey?: (key: string) => void;
+}
+
+/** The modes of a page run: the reading modes, and "translate" for source-only pages. */
+export type PageRunMode = Exclude<LearningMode, 'study'>;
+
+/** Results kept per book, the most recently used first. */
+export const maxStoredResultsPerBook = 500;
+
+const sourceOnlyModel = 'source-only';
+const sourceOnlyPromptVersion = 'source-only-1';
+
+interface Service {
+  client?: AgentApiClient;
+  contract: AgentContract | null;
+  failure?: unknown;
+}
+
+function startService(): Promise<Service> {
+  return createAgentClient().then(
+    async (client) => ({ client, contract: await client.contract() }),
+    (failure: unknown) => ({ contract: null, failure }),
+  );
+}
+
+function serviceClient(service: Service): AgentApiClient {
+  if (!service.client) throw service.failure;
+  return service.client;
+}
+
+interface PageAnalysis {
+  /** The page's paragraphs without figure regions. */
+  paragraphs: ContentBlock[];
+  /** The page's paragraphs of all its blocks, figure regions included. */
+  allParagraphs: ContentBlock[];
+}
+
+async function analysePage(options: PageRunOptions, settings: ReaderSettings): Promise<PageAnalysis> {
+  const { document, documentId, pageIndex, signal } = options;
+  const lastPage = document.numPages - 1;
+  if (!Number.isInteger(pageIndex) || pageIndex < 0 || pageIndex > lastPage) {
+    throw new RangeError(`Page ${pageIndex} is outside the book (0 to ${lastPage})`);
+  }
+  const first = Math.max(options.pageStart ?? 0, pageIndex - 1, 0);
+  const last = Math.min(options.pageEnd ?? lastPage, pageIndex + 1, lastPage);
+  const pages = await loadScopeBlocks(document, documentId, first, last, pageIndex, settings.sourceLanguage, signal);
+  const pageBlocks = pages[pageIndex - first];
+  const allBlocks = pages.flat();
+
+  const [{ extractPageFigures }, { groupBlocksIntoParagraphs }] = await Promise.all([
+    import('../pdf/figures/extractPageFigures'),
+    import('../pdf/paragraphs'),
+  ]);
+  let contained = new Set<string>();
+  if (pageBlocks.length > 0) {
+    try {
+      const figures = await extractPageFigures(await document.getPage(pageIndex + 1), pageIndex, pageBlocks);
+      contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
+    } catch (error) {
+      throwIfCancelled(signal);
+      // Figures only take text out of the run; without them the page is still translated whole.
+      console.warn('[expandPage] figure detection failed, reading the page without it', error);
+    }
+  }
+  throwIfCancelled(signal);
+  const onPage = (blocks: ContentBlock[]) => blocks.filter((block) => block.pageIndex === pageIndex);
+  const viewParagraphs = groupBlocksIntoParagraphs(pageBlocks);
+  return {
+    paragraphs: withViewBlockIds(
+      onPage(groupBlocksIntoParagraphs(allBlocks.filter((block) => !contained.has(block.blockId)))),
+      viewParagraphs,
+    ),
+    allParagraphs: withViewBlockIds(onPage(groupBlocksIntoParagraphs(allBlocks)), viewParagraphs),
+  };
+}
+
+function pageScope(options: PageRunOptions): ReadingScope {
+  return {
+    kind: 'section',
+    documentId: options.documentId,
+    label: options.label,
+    pageStart: options.pageIndex,
+    pageEnd: options.pageIndex,
+    anchorIds: [],
+  };
+}
+
+function trimmedQuestion(question: string | undefined): string | undefined {
+  const trimmed = question?.trim();
+  return trimmed ? trimmed : undefined;
+}
+
+/** A stored result of this book under the key, checked again before it is used. */
+async function cachedResponse(
+  store: ReaderStore,
+  key: string,
+  options: PageRunOptions,
+): Promise<LearningResponse | undefined> {
+  const cached = await store.getResult(key);
+  throwIfCancelled(options.signal);
+  if (!cached || cached.documentId !== options.documentId) return undefined;
+  const response = learningResponseSchema.safeParse(cached.response);
+  if (!response.success || !hasResponseSections(response.data)) return undefined;
+  options.onResultKey?.(key);
+  void store.putResult({ ...cached, lastUsedAt: new Date().toISOString() }).catch(() => undefined);
+  return response.data;
+}
+
+async function storeResult(
+  store: ReaderStore,
+  key: string,
+  result: Pick<AgentLearningResult, 'response' | 'provider' | 'model' | 'promptVersion'>,
+  options: PageRunOptions,
+): Promise<void> {
+  const now = new Date().toISOString();
+  await store.putResult({
+    key,
+    documentId: options.documentId,
+    response: result.response,
+    provider: result.provider,
+    model: result.model,
+    promptVersion: result.promptVersion,
+    createdAt: now,
+    lastUsedAt: now,
+  });
+  throwIfCancelled(options.signal);
+  options.onResultKey?.(key);
+  void store.pruneResults(options.documentId, maxStoredResultsPerBook).catch(() => undefined);
+}
+
+function runRequest(client: AgentApiClient, request: AgentLearningRequestInput, options: PageRunOptions) {
+  const { signal, onSection } = options;
+  if (!onSection) return client.runLearning(request, { signal });
+  return client.runLearningStream(
+    request,
+    (section, index) => {
+      if (!signal?.aborted) onSection(section, index);
+    },
+    { signal },
+  );
+}
+
+function isTransientFailure(error: unknown): boolean {
+  if (error instanceof PageRunIncompleteError) return true;
+  if (!(error instanceof AgentApiError)) return false;
+  return error.status === undefined || error.status === 429 || error.status >= 500;
+}
+
+interface SourceOnlyInputs {
+  scope: ReadingScope;
+  paragraphs: ContentBlock[];
+  reason: string | undefined;
+  store: ReaderStore | undefined;
+  service: Promise<Service>;
+  settings: ReaderSettings;
+}
+
+async function expandSourceOnlyPage(
+  options: PageRunOptions,
+  mode: PageRunMode,
+  { scope, paragraphs, reason, store, service: pendingService, settings }: SourceOnlyInputs,
+): Promise<LearningResponse> {
+  const { signal, pageIndex, label } = options;
+  throwIfCancelled(signal);
+  const captions = captionFootnoteBlocks(paragraphs);
+  const service = await pendingService;
+  throwIfCancelled(signal);
+  const glossary = captions.length > 0 ? await requestGlossaryForBlocks(store, options, captions, signal) : undefined;
+  const model = service.contract?.model ?? sourceOnlyModel;
+  const promptVersion = service.contract?.promptVersion ?? sourceOnlyPromptVersion;
+  const key = store
+    ? learningCacheKey({
+        blocks: paragraphs.length > 0 ? paragraphs : [{ text: `source-only:${pageIndex}` }],
+        mode: 'translate',
+        scopeLabel: label,
+        question: 'source-only',
+        modelId: model,
+        promptVersion,
+        targetLanguage: settings.targetLanguage,
+        glossary,
+        domain: settings.academicDomain,
+      })
+    : undefined;
+  if (store && key) {
+    const cached = await cachedResponse(store, key, options);
+    if (cached) return cached;
+  }
+
+  let result: Pick<AgentLearningResult, 'response' | 'provider' | 'model' | 'promptVersion'> = {
+    response: sourceOnlyResponse({ taskId: crypto.randomUUID(), mode, label, pageIndex, reason, blocks: paragraphs }),
+    provider: sourceOnlyModel,
+    model,
+    promptVersion,
+  };
+  let fellBack = false;
+  if (captions.length > 0) {
+    try {
+      const translated = await runRequest(
+        serviceClient(service),
+        {
+          taskId: crypto.randomUUID(),
+          mode: 'translate',
+          scope,
+          blocks: captions,
+          ...(glossary ? { glossary } : {}),
+          domain: settings.academicDomain,
+          sourceLanguage: settings.sourceLanguage,
+          targetLanguage: settings.targetLanguage,
+        },
+        options,
+      );
+      throwIfCancelled(signal);
+      result = {
+        response: learningResponseSchema.parse({
+          ...translated.response,
+          summary: sourceOnlyNotice(reason),
+          verificationStatus: 'source-only',
+          warnings: withSourceOnlyWarning(translated.response.warnings, reason),
+        }),
+        provider: translated.provider,
+        model: translated.model,
+        promptVersion: translated.promptVersion,
+      };
+    } catch (error) {
+      if (signal?.aborted) throw abortError();
+      if (isTransientFailure(error)) throw error;
+      console.warn('[expandPage] run failed, keeping the original page', error);
+      fellBack = true;
+    }
+  }
+  throwIfCancelled(signal);
+  if (!fellBack && store && key) await storeResult(store, key, result, options);
+  return result.response;
+}
+
+async function runPage(options: PageRunOptions, mode: PageRunMode): Promise<LearningResponse> {
+  const { signal } = options;
+  throwIfCancelled(signal);
+  const pendingStore: Promise<ReaderStore | undefined> =
+    options.store === undefined ? currentReaderStore() : Promise.resolve(options.store ?? undefined);
+  const pendingService = startService();
+  const settings = loadStoredSettings();
+
+  const { paragraphs, allParagraphs } = await analysePage(options, settings);
+  const { triagePageBlocks } = await import('../pdf/pageTriage');
+  const triage = triagePageBlocks(paragraphs);
+  const scope = pageScope(options);
+
+  if (triage.decision === 'source-only') {
+    const store = await pendingStore;
+    return expandSourceOnlyPage(options, mode, {
+      scope,
+      paragraphs: allParagraphs,
+      reason: triage.reason,
+      store,
+      service: pendingService,
+      settings,
+    });
+  }
+
+  const blocks = triage.blocks;
+  if (blocks.length === 0) throw new NoReadableSourceError();
+  const [store, service] = await Promise.all([pendingStore, pendingService]);
+  throwIfCancelled(signal);
+  const glossary = await requestGlossaryForBlocks(store, options, blocks, signal);
+  const question = trimmedQuestion(options.question);
+  const key =
+    store && service.contract
+      ? learningCacheKey({
+          blocks,
+          mode,
+          scopeLabel: options.label,
+          question,
+          modelId: service.contract.model,
+          promptVersion: service.contract.promptVersion,
+          targetLanguage: settings.targetLanguage,
+          glossary,
+          domain: settings.academicDomain,
+        })
+      : undefined;
+  if (store && key) {
+    const cached = await cachedResponse(store, key, options);
+    if (cached) return cached;
+  }
+
+  const result = await runRequest(
+    serviceClient(service),
+    {
+      taskId: crypto.randomUUID(),
+      mode,
+      scope,
+      blocks,
+      ...(glossary ? { glossary } : {}),
+      domain: settings.academicDomain,
+      sourceLanguage: settings.sourceLanguage,
+      targetLanguage: settings.targetLanguage,
+      ...(question ? { question } : {}),
+    },
+    options,
+  );
+  throwIfCancelled(signal);
+  if (store && key && isVerifiedResponse(result.response)) await storeResult(store, key, result, options);
+  return result.response;
+}
+
+/**
+ * Runs one page of the open book in the reader's mode. Fails with NoReadableSourceError when the
+ * page has nothing to translate, with the service client's AgentApiError, with a store failure, or,
+ * once the signal is aborted, with an "AbortError" whatever else went wrong.
+ */
+export async function expandPage(options: PageRunOptions, mode: PageRunMode): Promise<LearningResponse> {
+  try {
+    return await runPage(options, mode);
+  } catch (error) {
+    if (options.signal?.aborted) throw abortError();
+    throw error;
+  }
+}

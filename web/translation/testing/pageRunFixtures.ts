@@ -1,0 +1,67 @@
+// A small book for page-run tests: a prose page whose last paragraph runs over to a page with a
+// chart and its caption, a references page, a scanned page and a closing prose page.
+import { Flow, PROSE, referencesPage } from '../../pdf/testing/pageFixtures';
+import { buildPaintedPdf, filledRect, imageAt, strokedLine, type PaintedPageSpec } from '../../pdf/testing/paintedPdfs';
+import type { TextSpec } from '../../pdf/testing/pdfFixtures';
+
+export const PROSE_PAGE = 0;
+export const FIGURE = 1;
+export const REFERENCES = 2;
+export const SCANNED = 3;
+export const LAST_PROSE = 4;
+
+/** Stored order: "C++" and "Cell" around ten terms that do not occur, so that only occurring ones are chosen first. */
+export const TERMS: ReadonlyArray<readonly [string, string]> = [
+  ['C++', 'C++語言'],
+  ...Array.from({ length: 10 }, (_, n) => [`Absent term ${n}`, `缺席術語${n}`] as const),
+  ['Cell', '細胞'],
+];
+
+async function prosePage(): Promise<PaintedPageSpec> {
+  const flow = new Flow(90);
+  flow.line('Chapter 3').gap(10);
+  await flow.paragraph(PROSE[0]);
+  await flow.paragraph(
+    'Cellular models of the heart are now written in C++ by most groups, and they let a student watch each chamber fill and empty in turn while the valves open and close.',
+  );
+  await flow.paragraph(PROSE[1]);
+  flow.y = 710;
+  flow.lines([
+    'Every beat of the heart pushes about seventy millilitres of blood into the aorta, and the',
+    'clinician who listens closely can judge much about the state of the valves and the treat-',
+  ]);
+  return { texts: flow.texts };
+}
+
+function figurePage(): PaintedPageSpec {
+  const bars = [0, 1, 2, 3, 4].map((i) => filledRect(130 + i * 55, 380 - (i + 2) * 22, 35, (i + 2) * 22));
+  const texts: TextSpec[] = [
+    { text: 'ment that the patient needs from the rhythm alone, long before any test has been ordered', x: 60, y: 70 },
+    { text: 'or any image has been taken of the chest.', x: 60, y: 82 },
+    { text: PROSE[2].slice(0, 90), x: 60, y: 120 },
+    { text: PROSE[2].slice(90), x: 60, y: 132 },
+    { text: '40', x: 104, y: 240, size: 7 },
+    { text: '20', x: 104, y: 320, size: 7 },
+    { text: 'Jan Feb Mar Apr May', x: 160, y: 395, size: 7 },
+    { text: 'Figure 1. Monthly admissions by ward', x: 100, y: 420, size: 9 },
+    { text: PROSE[3].slice(0, 90), x: 60, y: 470 },
+    { text: PROSE[3].slice(90), x: 60, y: 482 },
+  ];
+  return {
+    paint: [filledRect(100, 200, 300, 200, 0.95), strokedLine(120, 210, 120, 380), strokedLine(110, 380, 390, 380), ...bars],
+    texts,
+  };
+}
+
+export async function analysisPdfPages(): Promise<Uint8Array> {
+  const closing = new Flow(90);
+  await closing.paragraph(PROSE[3]);
+  await closing.paragraph(PROSE[0]);
+  return buildPaintedPdf([
+    await prosePage(),
+    figurePage(),
+    { texts: (await referencesPage()).texts },
+    { images: { Scan: { width: 30, height: 40 } }, paint: [imageAt('Scan', 0, 0, 595, 842)] },
+    { texts: closing.texts },
+  ]);
+}
