@@ -29,15 +29,21 @@ export function transformPoint(m: Matrix, x: number, y: number): [number, number
 
 /** The bounding box of a box's four corners under `m`. */
 export function boxBounds(box: Box, m: Matrix): Box {
-  const corners = [
-    transformPoint(m, box.left, box.top),
-    transformPoint(m, box.right, box.top),
-    transformPoint(m, box.left, box.bottom),
-    transformPoint(m, box.right, box.bottom),
-  ];
-  const xs = corners.map(([x]) => x);
-  const ys = corners.map(([, y]) => y);
-  return { left: Math.min(...xs), top: Math.min(...ys), right: Math.max(...xs), bottom: Math.max(...ys) };
+  const [a, b, c, d, e, f] = m;
+  const x1 = a * box.left + c * box.top + e;
+  const y1 = b * box.left + d * box.top + f;
+  const x2 = a * box.right + c * box.top + e;
+  const y2 = b * box.right + d * box.top + f;
+  const x3 = a * box.left + c * box.bottom + e;
+  const y3 = b * box.left + d * box.bottom + f;
+  const x4 = a * box.right + c * box.bottom + e;
+  const y4 = b * box.right + d * box.bottom + f;
+  return {
+    left: Math.min(x1, x2, x3, x4),
+    top: Math.min(y1, y2, y3, y4),
+    right: Math.max(x1, x2, x3, x4),
+    bottom: Math.max(y1, y2, y3, y4),
+  };
 }
 
 /** The bounding box of the unit square under `m`: where an image painted under `m` lands. */

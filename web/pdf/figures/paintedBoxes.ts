@@ -33,12 +33,15 @@ function argumentsAt(list: OperatorList, index: number): unknown[] {
   return Array.isArray(args) ? args : [];
 }
 
-function finiteList(value: unknown, minimum: number): number[] | undefined {
+function finiteList(value: unknown, minimum: number): ArrayLike<number> | undefined {
   if (value === null || typeof value !== 'object') return undefined;
   const list = value as ArrayLike<unknown>;
   if (typeof list.length !== 'number' || list.length < minimum) return undefined;
-  const numbers = Array.from(list as ArrayLike<unknown>);
-  return numbers.every((n): n is number => typeof n === 'number' && Number.isFinite(n)) ? (numbers as number[]) : undefined;
+  for (let i = 0; i < list.length; i += 1) {
+    const n = list[i];
+    if (typeof n !== 'number' || !Number.isFinite(n)) return undefined;
+  }
+  return list as ArrayLike<number>;
 }
 
 /**
@@ -68,9 +71,11 @@ function imagePlacements(op: number, args: unknown[]): Matrix[] {
       : { scale: finiteList(args.slice(1, 5), 4), positions: args[5] };
   const positions = finiteList(repeat.positions, 0);
   if (!repeat.scale || !positions) return [];
-  const [a, b, c, d] = repeat.scale;
+  const scale = repeat.scale;
   const placements: Matrix[] = [];
-  for (let i = 0; i + 1 < positions.length; i += 2) placements.push([a, b, c, d, positions[i], positions[i + 1]]);
+  for (let i = 0; i + 1 < positions.length; i += 2) {
+    placements.push([scale[0], scale[1], scale[2], scale[3], positions[i], positions[i + 1]]);
+  }
   return placements;
 }
 
@@ -83,6 +88,9 @@ export function paintedBoxes(list: OperatorList, viewportTransform: Matrix): Box
   const boxes: Box[] = [];
   const stack: Matrix[] = [];
   let current: Matrix = identityMatrix;
+  // The current matrix in viewport units, made again only when the current matrix changed.
+  let device: Matrix | undefined;
+  const toViewport = () => (device ??= multiplyMatrix(viewportTransform, current));
   const count = list.fnArray.length;
   for (let index = 0; index < count; index += 1) {
     const op = list.fnArray[index];
@@ -92,34 +100,34 @@ export function paintedBoxes(list: OperatorList, viewportTransform: Matrix): Box
         break;
       case OPS.restore:
         current = stack.pop() ?? identityMatrix;
+        device = undefined;
         break;
       case OPS.transform: {
         const m = matrixFrom(argumentsAt(list, index));
         if (m) current = multiplyMatrix(current, m);
+        device = undefined;
         break;
       }
       case OPS.paintFormXObjectBegin: {
         stack.push(current);
         const m = matrixFrom(argumentsAt(list, index)[0]);
         if (m) current = multiplyMatrix(current, m);
+        device = undefined;
         break;
       }
       case OPS.paintFormXObjectEnd:
         current = stack.pop() ?? identityMatrix;
+        device = undefined;
         break;
       case OPS.constructPath: {
         const bounds = finiteList(argumentsAt(list, index)[2], 4);
-        if (bounds) {
-          const device = multiplyMatrix(viewportTransform, current);
-          boxes.push(boxBounds({ left: bounds[0], top: bounds[1], right: bounds[2], bottom: bounds[3] }, device));
-        }
+        if (bounds) boxes.push(boxBounds({ left: bounds[0], top: bounds[1], right: bounds[2], bottom: bounds[3] }, toViewport()));
         break;
       }
       default:
         if (imageOps.has(op)) {
-          const device = multiplyMatrix(viewportTransform, current);
           for (const placement of imagePlacements(op, argumentsAt(list, index))) {
-            boxes.push(unitSquareBounds(multiplyMatrix(device, placement)));
+            boxes.push(unitSquareBounds(multiplyMatrix(toViewport(), placement)));
           }
         }
     }

@@ -95,31 +95,23 @@ interface Cluster {
  */
 export function clusterRects(rects: readonly Rect[], gap = clusterGap): Rect[] {
   const margin = gap / 2;
-  let clusters: Cluster[] = [];
+  const clusters: Cluster[] = [];
   rects.forEach((rect, first) => {
     let merged: Cluster = { rect, first };
-    const untouched: Cluster[] = [];
-    for (const cluster of clusters) {
-      if (nearEnough(cluster.rect, merged.rect, margin)) {
-        merged = { rect: unionRect(cluster.rect, merged.rect), first: Math.min(cluster.first, merged.first) };
-      } else {
-        untouched.push(cluster);
-      }
-    }
-    // A grown cluster may now reach clusters that were tested before it grew.
+    // Absorb every cluster the new one reaches; once it grew, it may reach clusters tested before.
     let grew = true;
     while (grew) {
       grew = false;
-      for (let i = untouched.length - 1; i >= 0; i -= 1) {
-        if (nearEnough(untouched[i].rect, merged.rect, margin)) {
-          merged = { rect: unionRect(untouched[i].rect, merged.rect), first: Math.min(untouched[i].first, merged.first) };
-          untouched.splice(i, 1);
-          grew = true;
-        }
+      for (let i = clusters.length - 1; i >= 0; i -= 1) {
+        const cluster = clusters[i];
+        if (!nearEnough(cluster.rect, merged.rect, margin)) continue;
+        merged = { rect: unionRect(cluster.rect, merged.rect), first: Math.min(cluster.first, merged.first) };
+        clusters[i] = clusters[clusters.length - 1];
+        clusters.pop();
+        grew = true;
       }
     }
-    untouched.push(merged);
-    clusters = untouched;
+    clusters.push(merged);
   });
   return clusters.sort((a, b) => a.first - b.first).map((cluster) => cluster.rect);
 }
