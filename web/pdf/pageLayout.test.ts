@@ -86,6 +86,14 @@ describe('loadPageLayout', () => {
     expect(layoutRequests()).toEqual([]);
   });
 
+  test('an answer about another page is kept under the page that was asked about', async () => {
+    services.standIn.script({ endpoint: 'layout' }, faults.raw(JSON.stringify({ pageIndex: 9, figures: [] })), 1);
+    expect(await loadPageLayout(pdf.document, documentId, CHART)).toEqual({ pageIndex: CHART, figures: [] });
+    const store = await services.store();
+    await vi.waitFor(async () => expect(await store.getPageLayout(documentId, CHART)).toMatchObject({ pageIndex: CHART }));
+    expect(await store.getPageLayout(documentId, 9)).toBeUndefined();
+  });
+
   test.each([
     ['an error status', faults.status(503)],
     ['an answer that is not a layout', faults.raw('{"figures": "none"}')],

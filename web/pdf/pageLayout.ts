@@ -41,11 +41,13 @@ async function analyse(document: AnalysedDocument, documentId: string, pageIndex
   if (imageBase64 === undefined) return emptyLayout(pageIndex);
   const client = await createAgentClient();
   // A failed call throws instead of answering, so that it is never stored as "no figures here".
-  const layout = await client.analyzePageLayout({
+  const answer = await client.analyzePageLayout({
     pageIndex,
     imageBase64,
     blocks: paragraphs.map((block) => ({ id: block.blockId, kind: block.kind, text: block.text })),
   });
+  // Kept under the page that was asked about, whatever page index the answer carries.
+  const layout: PageLayout = { pageIndex, figures: answer.figures };
   storeLayout(documentId, layout);
   return layout;
 }
