@@ -121,3 +121,53 @@ export {
   type SectionOrigin,
   type SectionSources,
 } from './sectionChoice';
+export { identityMatrix, multiplyMatrix, transformPoint, boxBounds, unitSquareBounds, type Matrix } from './figures/matrix';
+export {
+  clampRect,
+  clusterRects,
+  coversWholePage,
+  isPlausibleFigure,
+  maxFigureArea,
+  scaleRect,
+  textCoverage,
+  type Rect,
+} from './figures/regions';
+export { pageHasPaintedImage, paintedBoxes, type PaintedPage } from './figures/paintedBoxes';
+export {
+  captionGap,
+  maxFallbackCaptionGap,
+  maxSwallowedBlockShare,
+  maxSwallowedProseShare,
+  resolveFigures,
+  type ResolvedFigure,
+  type ResolveFiguresOptions,
+} from './figures/resolveFigures';
+export { extractPageFigures, type PageFigure } from './figures/extractPageFigures';
+export { loadPageFigureImages, type AnalysedDocument, type AnalysedPage } from './figures/pageFigureImages';
+export { usePageFigureImages } from './figures/usePageFigureImages';
+export {
+  isRenderCancellation,
+  RenderTimeoutError,
+  serializedRender,
+  type RenderablePage,
+  type SerializedRender,
+} from './serializedRender';
+export { setCanvasFactory, type CanvasFactory, type PageCanvas } from './canvasFactory';
+export { renderPageFigureImages, renderPageJpegBase64, type ImagePage } from './pageImages';
+export { cachedOcrBlocks, clearPageOcrCache, ocrLinesToContentBlocks, ocrPageBlocks, type OcrOptions } from './pageOcr';
+export { renderPdfCover } from './coverThumbnail';
+export { loadPageLayout } from './pageLayout';
+export {
+  assignFiguresToSections,
+  figureCaptionText,
+  figureCaptionTranslation,
+  matchFigurePlacements,
+  mentionsFigureLabel,
+  orderedPageFigures,
+  parseFigureLabel,
+  type FigureCaption,
+  type FigureLabel,
+  type FigurePlacement,
+  type PlacementSection,
+} from './figurePlacement';
+export { useFigurePlacements } from './useFigurePlacements';
