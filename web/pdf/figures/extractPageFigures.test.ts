@@ -179,6 +179,6 @@ describe('extractPageFigures on generated pages', () => {
 
   test('a corrupt image does not fail detection', async () => {
     const { figures } = await figuresOf('brokenImage');
-    expect(figures.length).toBeLessThanOrEqual(1);
+    expect(figures.map((figure) => figure.rect)).toEqual([expect.objectContaining({ x: expect.closeTo(100 / W, 3) })]);
   });
 });
