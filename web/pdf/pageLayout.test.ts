@@ -6,7 +6,7 @@ import { loadFigurePlacements } from './figures/figurePlacements';
 import { loadPageFigureImages } from './figures/pageFigureImages';
 import type { LocalPdf } from './openLocalPdf';
 import { loadPageLayout } from './pageLayout';
-import { useAnalysisServices } from './testing/analysisServices';
+import { putRawRecord, useAnalysisServices } from './testing/analysisServices';
 import { nodeCanvasFactory } from './testing/nodeCanvas';
 import { openPdfBytes } from './testing/nodePdf';
 import { buildPaintedPdf, filledRect, type PaintedPageSpec } from './testing/paintedPdfs';
@@ -79,11 +79,14 @@ describe('loadPageLayout', () => {
     );
   });
 
-  test('a stored layout is used without a request', async () => {
-    const stored = { pageIndex: CHART, figures: [] };
-    await (await services.store()).putPageLayout({ ...stored, documentId, layoutVersion: 1, updatedAt: new Date().toISOString() });
-    expect(await loadPageLayout(pdf.document, documentId, CHART)).toEqual(stored);
-    expect(layoutRequests()).toEqual([]);
+  test.each([
+    [1, 0],
+    [2, 1],
+  ])('a stored layout of version %i leads to %i request(s)', async (layoutVersion, requests) => {
+    await putRawRecord('pageLayouts', { pageIndex: CHART, figures: [], documentId, layoutVersion, updatedAt: new Date().toISOString() });
+    const layout = await loadPageLayout(pdf.document, documentId, CHART);
+    expect(layout.figures).toHaveLength(requests);
+    expect(layoutRequests()).toHaveLength(requests);
   });
 
   test('an answer about another page is kept under the page that was asked about', async () => {
