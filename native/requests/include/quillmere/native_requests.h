@@ -8,6 +8,7 @@
  * The answer is allocated with malloc and belongs to the host, which releases it through
  * `quillmere_mac_native_request_free`. A request that is null, not UTF-8 JSON or not an object is
  * answered with the code "invalid_request" before the entry returns, on the caller's thread.
+ * Without a callback there is nobody to answer, and the call does nothing.
  */
 #ifndef QUILLMERE_NATIVE_REQUESTS_H
 #define QUILLMERE_NATIVE_REQUESTS_H
