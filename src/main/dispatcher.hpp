@@ -10,14 +10,14 @@
 // Commands are a table from name to handler. A handler receives the page's argument object,
 // decodes its arguments in order with `take_arg` (a missing or mistyped one ends the call with the
 // shell's argument error naming the key and the command) and then calls its bridge. Adding a
-// command is one entry in `application_commands()` (dispatcher.cpp), for example the sign-in
-// command:
+// command is one entry in `application_commands()` (dispatcher.cpp), as the sign-in command is:
 //
-//   {"mac_social_auth", [](nlohmann::json args) {
-//      return mac_social_auth::run(take_arg<nlohmann::json>(args, "args", "mac_social_auth"));
-//    }},
+//   commands.emplace(social_auth::kCommandName, [](json args) {
+//     return social_auth::run(take_arg<json>(args, "args", social_auth::kCommandName));
+//   });
 //
-// where the handler returns boost::asio::awaitable<shell::CommandReply>.
+// where the handler returns boost::asio::awaitable<shell::CommandReply>. A handler must take its
+// arguments by value: it is a coroutine that outlives the call that started it.
 #pragma once
 
 #include <cstddef>
