@@ -16,8 +16,8 @@
 //     return social_auth::run(take_arg<json>(args, "args", social_auth::kCommandName));
 //   });
 //
-// where the handler returns boost::asio::awaitable<shell::CommandReply>. A handler must take its
-// arguments by value: it is a coroutine that outlives the call that started it.
+// where the handler returns boost::asio::awaitable<shell::CommandReply>. The awaitable runs after
+// the handler has returned, so the coroutine it comes from takes its arguments by value.
 #pragma once
 
 #include <cstddef>
