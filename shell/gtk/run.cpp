@@ -217,6 +217,10 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
                                                "user-content-manager", manager, "is-controlled-by-automation",
                                                automation, nullptr));
   g_object_unref(manager);
+  if (!config.user_agent_name.empty())
+    webkit_settings_set_user_agent_with_application_details(webkit_web_view_get_settings(main.web_view),
+                                                            config.user_agent_name.c_str(),
+                                                            config.user_agent_version.c_str());
   g_signal_connect(main.web_view, "load-changed", G_CALLBACK(on_load_changed), &main);
   GtkWidget* web_view = GTK_WIDGET(main.web_view);
   if (config.drag_drop_enabled) keep_drags_for_the_shell(web_view);

@@ -35,6 +35,8 @@ shell::WindowConfig main_window() {
   window.overlay_title_bar = true;
   window.hidden_title = true;
   window.drag_drop_enabled = true;
+  window.user_agent_name = std::string(build_config::kDesktopUserAgentToken);
+  window.user_agent_version = std::string(build_config::kVersion);
   return window;
 }
 

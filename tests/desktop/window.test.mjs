@@ -10,6 +10,7 @@ import { test, after, before } from 'node:test';
 import { startApp } from './webdriver.mjs';
 
 const [built, hiddenDist] = process.argv.slice(2);
+const config = JSON.parse(readFileSync(new URL('../../config/quillmere.json', import.meta.url), 'utf8'));
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-desktop-'));
 const opened = join(workDir, 'opened.txt');
 let app;
@@ -67,6 +68,8 @@ test('the entry page runs its module script and compiles its WebAssembly file', 
     scripts: [...document.querySelectorAll('script[type=module]')].map((s) => s.src),
   };`);
   assert.equal(page.moduleScript, 'ran');
+  const userAgent = await app.execute('return navigator.userAgent;');
+  assert.ok(userAgent.split(' ').includes(`${config.desktopUserAgentToken}/${config.version}`), userAgent);
   assert.equal(page.wasmProbe, 'ok');
   assert.match(page.scripts[0], /^quillmere-app:\/\/localhost\/assets\/.+\.js$/);
   const wasm = await app.executeAsync(`const done = arguments[0];

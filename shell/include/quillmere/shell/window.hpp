@@ -23,6 +23,10 @@ struct WindowConfig {
   bool overlay_title_bar = false;
   bool hidden_title = false;       // the title is set but not drawn
   bool drag_drop_enabled = true;   // the shell keeps file drags over the web view
+  // Appended to the web view's user agent as "{name}/{version}" when the name is not empty, so
+  // the page can tell the desktop program apart from a browser.
+  std::string user_agent_name;
+  std::string user_agent_version;
 };
 
 struct PhysicalSize {
