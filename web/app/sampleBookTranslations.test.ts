@@ -1,0 +1,180 @@
+import { readFileSync } from 'node:fs';
+import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
+import { setCanvasFactory } from '../pdf/canvasFactory';
+import type { PageFigure } from '../pdf/figures/extractPageFigures';
+import { loadPageFigureImages, pageParagraphs } from '../pdf/figures/pageFigureImages';
+import type { LocalPdf } from '../pdf/openLocalPdf';
+import { useAnalysisServices } from '../pdf/testing/analysisServices';
+import { nodeCanvasFactory } from '../pdf/testing/nodeCanvas';
+import { openPdfBytes } from '../pdf/testing/nodePdf';
+import { deriveDocumentId, hashBlob, learningResponseSchema, type ContentBlock, type LearningResponse } from '../store';
+import { expandPage } from '../translation/expandPage';
+import { harvestParentheticalTerms } from '../translation/glossaryHarvest';
+import { clearPageBlockCache } from '../translation/pageBlocks';
+import { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH } from './sampleBook';
+import { builtInPageResponses, sampleBookTranslations } from './sampleBookTranslations';
+
+vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
+
+const sampleBytes = readFileSync(new URL(`../public${SAMPLE_BOOK_PATH}`, import.meta.url));
+const translatedPages = [0, 1, 2];
+const titles = ['心理學導論', '什麼是心理學？', '心理學教育的價值'];
+
+/** What the reading views and the page run make of one page of the committed file. */
+interface PageAnalysis {
+  /** The page's paragraphs as the views build them, which evidence and captions name. */
+  paragraphs: ContentBlock[];
+  figures: PageFigure[];
+  /** The blocks the page run would send to the translation service for the page. */
+  runBlocks: ContentBlock[];
+}
+
+let contentHash: string;
+let pdf: LocalPdf;
+const analysed = new Map<number, PageAnalysis>();
+
+beforeAll(async () => {
+  contentHash = await hashBlob(new Blob([sampleBytes]));
+  const documentId = deriveDocumentId(contentHash);
+  pdf = await openPdfBytes(new Uint8Array(sampleBytes));
+  setCanvasFactory(nodeCanvasFactory);
+  clearPageBlockCache();
+  const { standIn } = useAnalysisServices();
+  for (const pageIndex of translatedPages) {
+    const page = await pdf.document.getPage(pageIndex + 1);
+    const paragraphs = await pageParagraphs(page, documentId, pageIndex);
+    const figures = await loadPageFigureImages(pdf.document, documentId, pageIndex);
+    const sent = standIn.requests.length;
+    await expandPage(
+      { document: pdf.document, documentId, store: null, pageIndex, label: `心理學導論（第 ${pageIndex + 1} 頁）` },
+      'translate',
+    );
+    const runs = standIn.requests.slice(sent).filter((request) => request.endpoint === 'run');
+    const runBlocks = runs.flatMap((request) => (request.body as { blocks: ContentBlock[] }).blocks);
+    analysed.set(pageIndex, { paragraphs, figures, runBlocks });
+  }
+});
+
+afterAll(async () => {
+  setCanvasFactory();
+  vi.unstubAllGlobals();
+  await pdf?.close();
+});
+
+function responseOf(pageIndex: number): LearningResponse {
+  const response = sampleBookTranslations.get(pageIndex);
+  if (!response) throw new Error(`No built-in response for page ${pageIndex}`);
+  return response;
+}
+
+function analysisOf(pageIndex: number): PageAnalysis {
+  return analysed.get(pageIndex)!;
+}
+
+const collapsed = (text: string) => text.replace(/\s+/gu, ' ').trim();
+const numbersIn = (text: string) => new Set(text.match(/\d+(?:\.\d+)*/gu) ?? []);
+
+/** Characters that exist only in Simplified Chinese; any of them marks a slip out of Traditional. */
+const simplifiedOnly = /[们这说学为个时论与发现实验关观经过觉记忆脑动会对从样种问题间认识应该习语词让进还长开东车门见书师来么没环价业专职历际结构测评读写听处态变术织组级总统济复杂获择适导虽尽众]/u;
+
+describe('the built-in responses belong to the committed sample file', () => {
+  test('its recomputed content hash is the one the app and the translations know', () => {
+    expect(contentHash).toBe(SAMPLE_BOOK_CONTENT_HASH);
+    expect(builtInPageResponses(contentHash)).toBe(sampleBookTranslations);
+  });
+
+  test.each([['another book', 'f'.repeat(64)], ['a book without a known hash', undefined]])(
+    '%s has no built-in responses',
+    (_case, hash) => {
+      expect(builtInPageResponses(hash)).toBeUndefined();
+    },
+  );
+
+  test('they cover the opening pages', () => {
+    expect([...sampleBookTranslations.keys()]).toEqual(translatedPages);
+  });
+});
+
+describe.each(translatedPages)('page %i', (pageIndex) => {
+  test('passes LearningResponse validation unchanged, with the fixed fields', () => {
+    const response = responseOf(pageIndex);
+    expect(learningResponseSchema.parse(response)).toEqual(response);
+    expect(response).toMatchObject({
+      taskId: `00000000-0000-4000-8000-00000000000${pageIndex + 1}`,
+      mode: 'translate',
+      title: titles[pageIndex],
+      summary: '這是 Quillmere 內建試讀章節的繁體中文內容。',
+      method: 'faithful-translation',
+      followUp: '繼續閱讀下一頁，或點選一段查看原文。',
+      verificationStatus: 'verified',
+      verificationIssues: [],
+      warnings: [],
+    });
+  });
+
+  test('has one section per block the page run sends, in reading order, each citing that block', () => {
+    const { sections } = responseOf(pageIndex);
+    expect(sections.map((section) => section.evidence)).toEqual(
+      analysisOf(pageIndex).runBlocks.map((block) => [
+        { blockId: block.blockId, pageIndex: block.pageIndex, excerpt: block.text },
+      ]),
+    );
+  });
+
+  test("finds every evidence block id and excerpt among the page's paragraphs", () => {
+    const texts = new Map(analysisOf(pageIndex).paragraphs.map((block) => [block.blockId, collapsed(block.text)]));
+    for (const evidence of responseOf(pageIndex).sections.flatMap((section) => section.evidence)) {
+      expect(evidence.pageIndex).toBe(pageIndex);
+      expect(texts.get(evidence.blockId)).toBe(collapsed(evidence.excerpt));
+    }
+  });
+
+  test("translates the page's captions and finds every caption translation among them", () => {
+    const { paragraphs, figures } = analysisOf(pageIndex);
+    const captionIds = paragraphs.filter((block) => block.kind === 'caption').map((block) => block.blockId);
+    const translated = responseOf(pageIndex).captionTranslations.map((caption) => caption.blockId);
+    expect(translated).toEqual(captionIds);
+    for (const figure of figures) {
+      if (figure.captionBlockId !== undefined) expect(translated).toContain(figure.captionBlockId);
+    }
+  });
+
+  test('renders every section in Traditional Chinese, numbers included', () => {
+    for (const { heading, body, evidence } of responseOf(pageIndex).sections) {
+      expect(`${heading}${body}`).toMatch(/\p{Script=Han}/u);
+      expect(`${heading}${body}`).not.toMatch(simplifiedOnly);
+      const rendered = numbersIn(body);
+      for (const number of numbersIn(evidence[0].excerpt)) expect(rendered, `${number} in ${body}`).toContain(number);
+    }
+  });
+});
+
+describe('page 1', () => {
+  test('holds "psychology", "scientific method" and "hypothesis", which its glossary additions render', () => {
+    const pageText = analysisOf(1)
+      .paragraphs.map((block) => block.text)
+      .join(' ');
+    for (const term of ['psychology', 'scientific method', 'hypothesis']) expect(pageText).toContain(term);
+    expect(responseOf(1).glossaryAdditions).toEqual([
+      { term: 'psychology', rendering: '心理學' },
+      { term: 'scientific method', rendering: '科學方法' },
+      { term: 'hypothesis', rendering: '假說' },
+    ]);
+    expect(responseOf(0).glossaryAdditions).toEqual([]);
+    expect(responseOf(2).glossaryAdditions).toEqual([]);
+  });
+});
+
+test('the term pairs harvested from the translations into the book glossary are exact', () => {
+  const sections = translatedPages.flatMap((pageIndex) => responseOf(pageIndex).sections);
+  const harvested = harvestParentheticalTerms(deriveDocumentId(SAMPLE_BOOK_CONTENT_HASH), sections, []) ?? [];
+  expect(harvested.map((term) => [term.sourceTerm, term.targetTerm])).toEqual([
+    ['Clive Wearing', '克萊夫·韋爾林'],
+    ['James Wannerton', '詹姆斯·沃納頓'],
+    ['John Nash', '約翰·納許'],
+    ['Mark Zuckerberg', '馬克·祖克柏'],
+    ['Jon Stewart', '強·史都華'],
+    ['Natalie Portman', '娜塔莉·波曼'],
+    ['Wes Craven', '魏斯·克萊文'],
+  ]);
+});

@@ -1,0 +1,67 @@
+// The built-in Traditional Chinese pages of the sample book: its opening pages answered without
+// the translation service, so that a first reader sees the reading view at work at once.
+import type { LearningResponse } from '../store';
+import { SAMPLE_BOOK_CONTENT_HASH } from './sampleBook';
+import translations from './sampleBookTranslations.json';
+
+/**
+ * One translated page: a section per block that the page run sends for it, in reading order, each
+ * citing that block by the id the analysis derives from the committed file and by its English text.
+ */
+interface SamplePage {
+  pageIndex: number;
+  title: string;
+  sections: { blockId: string; excerpt: string; heading: string; body: string }[];
+  captionTranslations: { blockId: string; translation: string }[];
+  glossaryAdditions: { term: string; rendering: string }[];
+}
+
+interface SampleTranslations {
+  /** The content hash of the file whose block ids the pages cite. */
+  contentHash: string;
+  pages: SamplePage[];
+}
+
+const data: SampleTranslations = translations;
+
+const summary = '這是 Quillmere 內建試讀章節的繁體中文內容。';
+const followUp = '繼續閱讀下一頁，或點選一段查看原文。';
+
+/** "00000000-0000-4000-8000-" and the page number (index + 1) padded to 12 digits. */
+export function sampleTaskId(pageIndex: number): string {
+  return `00000000-0000-4000-8000-${String(pageIndex + 1).padStart(12, '0')}`;
+}
+
+function pageResponse(page: SamplePage): LearningResponse {
+  return {
+    taskId: sampleTaskId(page.pageIndex),
+    mode: 'translate',
+    title: page.title,
+    summary,
+    method: 'faithful-translation',
+    sections: page.sections.map(({ blockId, excerpt, heading, body }) => ({
+      heading,
+      body,
+      evidence: [{ blockId, pageIndex: page.pageIndex, excerpt }],
+    })),
+    followUp,
+    verificationStatus: 'verified',
+    verificationIssues: [],
+    warnings: [],
+    captionTranslations: page.captionTranslations.map(({ blockId, translation }) => ({ blockId, translation })),
+    glossaryAdditions: page.glossaryAdditions.map(({ term, rendering }) => ({ term, rendering })),
+  };
+}
+
+/** Page index → the built-in response of that page of the sample book. */
+export const sampleBookTranslations: ReadonlyMap<number, LearningResponse> = new Map(
+  data.pages.map((page) => [page.pageIndex, pageResponse(page)]),
+);
+
+/**
+ * The built-in page responses of a book, by its content hash: the sample book's pages for the
+ * sample (and only while they belong to the committed file), nothing for any other book.
+ */
+export function builtInPageResponses(contentHash: string | undefined): ReadonlyMap<number, LearningResponse> | undefined {
+  return contentHash === SAMPLE_BOOK_CONTENT_HASH && data.contentHash === contentHash ? sampleBookTranslations : undefined;
+}
