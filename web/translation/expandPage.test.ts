@@ -14,8 +14,8 @@ import { deriveDocumentId, learningCacheKey, type GlossaryTerm, type LearningRes
 import { expandPage, type PageRunOptions } from './expandPage';
 import { clearPageBlockCache } from './pageBlocks';
 import { NoReadableSourceError } from './pageRunErrors';
-import { sourceOnlyReason } from './sourceOnly';
-import { analysisPdfPages, FIGURE, PROSE_PAGE, REFERENCES, SCANNED, TERMS } from './testing/pageRunFixtures';
+import { sourceOnlyNotice, sourceOnlyReason } from './sourceOnly';
+import { analysisPdfPages, FIGURE, FIGURE_ONLY, PROSE_PAGE, REFERENCES, SCANNED, TERMS } from './testing/pageRunFixtures';
 
 vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
@@ -268,5 +268,75 @@ describe('evidence and figures line up', () => {
       evidenceBlockIds: section.evidence.map((evidence) => evidence.blockId),
     }));
     expect([...assignFiguresToSections(sections, [figure], placements).values()].flat()).toEqual([figure]);
+  });
+});
+
+describe('source-only pages', () => {
+  test('a page that is only a figure keeps its source and takes the model’s caption translation', async () => {
+    const { response, keys } = run(FIGURE_ONLY);
+    const page = await response;
+    expect(page).toMatchObject({ verificationStatus: 'source-only', summary: sourceOnlyNotice(sourceOnlyReason(page.warnings)) });
+    expect(page.warnings.filter((warning) => warning.startsWith('source-reason:'))).toHaveLength(1);
+    expect(page.captionTranslations.map((caption) => caption.translation)).toEqual([
+      expect.stringContaining('Figure 2. Admissions by season'),
+    ]);
+    const [request] = requestsTo('run');
+    expect((request.body as { blocks: { text: string }[] }).blocks.map((block) => block.text)).toEqual([
+      'Figure 2. Admissions by season',
+    ]);
+    expect(await (await services.store()).getResult(keys[0])).toMatchObject({ provider: 'stand-in', model: 'stand-in-translator' });
+  });
+
+  test('a transient failure of the caption translation reaches the caller; any other keeps the page unstored', async () => {
+    services.standIn.script({ endpoint: 'run' }, faults.status(503), 1);
+    await expect(run(FIGURE_ONLY).response).rejects.toMatchObject({ name: 'AgentApiError', status: 503 });
+
+    services.standIn.script({ endpoint: 'run' }, faults.status(422), 1);
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const { response, keys } = run(FIGURE_ONLY);
+    const page = await response;
+    expect(warn).toHaveBeenCalledWith('[expandPage] run failed, keeping the original page', expect.any(AgentApiError));
+    expect(page.sections).toEqual([
+      expect.objectContaining({ heading: '圖表說明', body: 'Figure 2. Admissions by season' }),
+    ]);
+    expect(page.captionTranslations).toEqual([]);
+    expect(keys).toEqual([]);
+    expect(await storedResults()).toBe(0);
+  });
+
+  test('without a service contract a source-only page is still stored under the fallbacks', async () => {
+    services.standIn.script({ endpoint: 'health' }, faults.status(503));
+    const first = run(REFERENCES, { onSection: undefined });
+    await first.response;
+    expect(first.keys).toHaveLength(1);
+    const translated = run(PROSE_PAGE);
+    await translated.response;
+    expect(translated.keys).toEqual([]);
+  });
+});
+
+describe('neighbour pages', () => {
+  function counting() {
+    const read = new Set<number>();
+    const document = {
+      numPages: pdf.document.numPages,
+      getPage: (pageNumber: number) => {
+        read.add(pageNumber - 1);
+        return pdf.document.getPage(pageNumber);
+      },
+    };
+    return { read, document };
+  }
+
+  test.each([
+    ['the first page of a window', PROSE_PAGE, {}, [0, 1]],
+    ['a page inside a window', REFERENCES, {}, [1, 2, 3]],
+    ['the last page of the book', FIGURE_ONLY, {}, [4, 5]],
+    ['a window of one page', FIGURE, { pageStart: FIGURE, pageEnd: FIGURE }, [1]],
+    ['a window that ends at the page', REFERENCES, { pageStart: 0, pageEnd: REFERENCES }, [1, 2]],
+  ])('%s reads only the pages inside it', async (_name, pageIndex, window, pages) => {
+    const { read, document } = counting();
+    await run(pageIndex, { document, ...window }).response;
+    expect([...read].sort()).toEqual(pages);
   });
 });

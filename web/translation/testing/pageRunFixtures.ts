@@ -1,5 +1,6 @@
 // A small book for page-run tests: a prose page whose last paragraph runs over to a page with a
-// chart and its caption, a references page, a scanned page and a closing prose page.
+// chart and its caption, a references page, a scanned page, a closing prose page and a page that
+// holds only a chart and its caption.
 import { Flow, PROSE, referencesPage } from '../../pdf/testing/pageFixtures';
 import { buildPaintedPdf, filledRect, imageAt, strokedLine, type PaintedPageSpec } from '../../pdf/testing/paintedPdfs';
 import type { TextSpec } from '../../pdf/testing/pdfFixtures';
@@ -9,6 +10,7 @@ export const FIGURE = 1;
 export const REFERENCES = 2;
 export const SCANNED = 3;
 export const LAST_PROSE = 4;
+export const FIGURE_ONLY = 5;
 
 /** Stored order: "C++" and "Cell" around ten terms that do not occur, so that only occurring ones are chosen first. */
 export const TERMS: ReadonlyArray<readonly [string, string]> = [
@@ -33,24 +35,31 @@ async function prosePage(): Promise<PaintedPageSpec> {
   return { texts: flow.texts };
 }
 
+const chartPaint = () => [
+  filledRect(100, 200, 300, 200, 0.95),
+  strokedLine(120, 210, 120, 380),
+  strokedLine(110, 380, 390, 380),
+  ...[0, 1, 2, 3, 4].map((i) => filledRect(130 + i * 55, 380 - (i + 2) * 22, 35, (i + 2) * 22)),
+];
+
+const chartLabels: TextSpec[] = [
+  { text: '40', x: 104, y: 240, size: 7 },
+  { text: '20', x: 104, y: 320, size: 7 },
+  { text: 'Jan Feb Mar Apr May', x: 160, y: 395, size: 7 },
+];
+
 function figurePage(): PaintedPageSpec {
-  const bars = [0, 1, 2, 3, 4].map((i) => filledRect(130 + i * 55, 380 - (i + 2) * 22, 35, (i + 2) * 22));
   const texts: TextSpec[] = [
     { text: 'ment that the patient needs from the rhythm alone, long before any test has been ordered', x: 60, y: 70 },
     { text: 'or any image has been taken of the chest.', x: 60, y: 82 },
     { text: PROSE[2].slice(0, 90), x: 60, y: 120 },
     { text: PROSE[2].slice(90), x: 60, y: 132 },
-    { text: '40', x: 104, y: 240, size: 7 },
-    { text: '20', x: 104, y: 320, size: 7 },
-    { text: 'Jan Feb Mar Apr May', x: 160, y: 395, size: 7 },
+    ...chartLabels,
     { text: 'Figure 1. Monthly admissions by ward', x: 100, y: 420, size: 9 },
     { text: PROSE[3].slice(0, 90), x: 60, y: 470 },
     { text: PROSE[3].slice(90), x: 60, y: 482 },
   ];
-  return {
-    paint: [filledRect(100, 200, 300, 200, 0.95), strokedLine(120, 210, 120, 380), strokedLine(110, 380, 390, 380), ...bars],
-    texts,
-  };
+  return { paint: chartPaint(), texts };
 }
 
 export async function analysisPdfPages(): Promise<Uint8Array> {
@@ -63,5 +72,6 @@ export async function analysisPdfPages(): Promise<Uint8Array> {
     { texts: (await referencesPage()).texts },
     { images: { Scan: { width: 30, height: 40 } }, paint: [imageAt('Scan', 0, 0, 595, 842)] },
     { texts: closing.texts },
+    { paint: chartPaint(), texts: [...chartLabels, { text: 'Figure 2. Admissions by season', x: 100, y: 420, size: 9 }] },
   ]);
 }
