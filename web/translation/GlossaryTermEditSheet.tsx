@@ -2,13 +2,13 @@
 import type { FormEvent } from 'react';
 import { ReaderSheet } from '../app/sheets';
 import type { GlossaryTerm, UserOverride } from '../store';
-import { glossaryOverrideTarget } from './userOverrides';
+import { glossaryOverrideTarget, type AppliedGlossaryTerm } from './userOverrides';
 import { useOverrideEdit } from './useOverrideEdit';
 import './correctionSheets.css';
 
 export interface GlossaryTermEditSheetProps {
-  /** The stored term, with the model's rendering. */
-  term: GlossaryTerm;
+  /** The term; its model rendering is shown, whichever rendering is in force. */
+  term: GlossaryTerm | AppliedGlossaryTerm;
   /** The reader's override in force, if any. */
   revision?: UserOverride;
   /** Stores the trimmed rendering; the sheet closes when it resolves. */
@@ -21,8 +21,15 @@ export interface GlossaryTermEditSheetProps {
 export function GlossaryTermEditSheet({ term, revision, onSave, onRestore, onClose }: GlossaryTermEditSheetProps) {
   const target = glossaryOverrideTarget(term);
   const edit = useOverrideEdit({
-    identity: JSON.stringify([target.targetKey, target.baseHash, term.targetTerm, revision?.overrideId, revision?.baseHash, revision?.value]),
-    initialValue: revision?.value ?? term.targetTerm,
+    identity: JSON.stringify([
+      target.targetKey,
+      target.baseHash,
+      target.modelTargetTerm,
+      revision?.overrideId,
+      revision?.baseHash,
+      revision?.value,
+    ]),
+    initialValue: revision?.value ?? target.modelTargetTerm,
     failureMessage: '術語修訂尚未儲存，請再試一次。',
     onSave,
     onRestore: revision ? onRestore : undefined,
@@ -38,7 +45,7 @@ export function GlossaryTermEditSheet({ term, revision, onSave, onRestore, onClo
         <p>
           英文原文：<span lang="en">{term.sourceTerm}</span>
         </p>
-        <p>目前模型譯名：{term.targetTerm}</p>
+        <p>目前模型譯名：{target.modelTargetTerm}</p>
         {term.sourceBlockIds.length === 0 && <p className="correction-sheet-note">原文位置未標記，無法猜測頁碼。</p>}
         {revision && revision.baseHash !== target.baseHash && (
           <p className="correction-sheet-notice" role="status">

@@ -6,7 +6,7 @@ import { glossaryRequestLimits, type GlossaryAddition, type GlossaryTerm } from 
 const forbiddenRenderingCharacter = /[會還並已將了是在才就亦也而其此該等，,]/u;
 
 /** Leading function words stripped from renderings, tried in this order. */
-export const leadingFunctionWords = [
+const leadingFunctionWords = [
   '以及',
   '及',
   '與',
