@@ -15,7 +15,7 @@ import { expandPage, type PageRunOptions } from './expandPage';
 import { clearPageBlockCache } from './pageBlocks';
 import { NoReadableSourceError } from './pageRunErrors';
 import { sourceOnlyNotice, sourceOnlyReason } from './sourceOnly';
-import { analysisPdfPages, FIGURE, FIGURE_ONLY, PROSE_PAGE, REFERENCES, SCANNED, TERMS } from './testing/pageRunFixtures';
+import { analysisPdfPages, FIGURE, FIGURE_ONLY, LAST_PROSE, PROSE_PAGE, REFERENCES, SCANNED, TERMS } from './testing/pageRunFixtures';
 
 vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
@@ -124,7 +124,9 @@ describe('expandPage', () => {
     expect(requestsTo('run')).toHaveLength(runs);
   });
 
-  test('a scanned page is recognised first, then translated from its recognised text', async () => {
+  test('a scanned page read first as a neighbour is recognised when it becomes the run’s page, then translated', async () => {
+    await run(LAST_PROSE).response;
+    expect(requestsTo('ocr')).toEqual([]);
     services.standIn.script(
       { endpoint: 'ocr' },
       faults.raw(
@@ -139,7 +141,7 @@ describe('expandPage', () => {
     );
     const response = await run(SCANNED).response;
     const endpoints = services.standIn.requests.map((request) => request.endpoint).filter((e) => e === 'ocr' || e === 'run');
-    expect(endpoints).toEqual(['ocr', 'run']);
+    expect(endpoints).toEqual(['run', 'ocr', 'run']);
     expect(response.sections[0].body).toContain('Recognised line 0');
   });
 
@@ -222,8 +224,8 @@ describe('expandPage', () => {
   });
 
   test('the cache key is the content key of the translated blocks', async () => {
-    const { keys } = run(PROSE_PAGE);
-    await run(PROSE_PAGE).response;
+    const { keys, response } = run(PROSE_PAGE);
+    await response;
     const body = requestsTo('run')[0].body as { blocks: { text: string }[] };
     expect(keys[0]).toBe(
       learningCacheKey({
