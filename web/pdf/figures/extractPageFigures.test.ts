@@ -9,6 +9,7 @@ import {
   imageAt,
   inlineImageAt,
   strokedLine,
+  type PageGeometry,
   type PaintedPageSpec,
 } from '../testing/paintedPdfs';
 import { A4, type TextSpec } from '../testing/pdfFixtures';
@@ -40,6 +41,16 @@ function chartPage(): PaintedPageSpec {
   };
 }
 
+/**
+ * The chart page as a browser prints it: everything drawn inside a clip to the content area,
+ * a path that is never painted.
+ */
+function clippedChartPage(): PaintedPageSpec {
+  const chart = chartPage();
+  const clip = (page: PageGeometry) => `q 36 36 ${page.width - 72} ${page.height - 72} re W n`;
+  return { ...chart, paint: [clip, ...(chart.paint ?? []), () => 'Q'] };
+}
+
 /** Two panels of 180 × 170 points side by side, `gap` (a fraction of the page width) apart. */
 function panelsPage(gap: number): PaintedPageSpec {
   return { paint: [filledRect(100, 200, 180, 170), filledRect(280 + gap * W, 200, 180, 170)] };
@@ -60,6 +71,7 @@ let pages: Record<string, number>;
 beforeAll(async () => {
   const specs: Record<string, PaintedPageSpec> = {
     chart: chartPage(),
+    clippedChart: clippedChartPage(),
     panelsNear: panelsPage(0.015),
     panelsApart: panelsPage(0.025),
     ruleAndNarrow: { paint: [filledRect(100, 100, 0.5 * W, 0.003 * H), filledRect(100, 300, 0.11 * W, 300)] },
@@ -123,6 +135,12 @@ describe('extractPageFigures on generated pages', () => {
     const text = (id: string | null) => paragraphs.find((block) => block.blockId === id)?.text;
     expect(figure.containedBlockIds.map(text).sort()).toEqual(['20', '40', 'Jan Feb Mar Apr May']);
     expect(text(figure.beforeBlockId)).toMatch(/^Most of what follows/);
+  });
+
+  test('a clip to the content area is not a painted region: the chart inside it is found with its caption', async () => {
+    const { figures } = await figuresOf('clippedChart');
+    expect(figures.map((figure) => figure.captionText)).toEqual(['Figure 1. Monthly admissions by ward']);
+    expectRect(figures[0].rect, fractions(100, 200, 300, 200));
   });
 
   test.each([

@@ -65,6 +65,10 @@ describe('paintedBoxes', () => {
     ]);
   });
 
+  test('a clipping path that is also filled is painted', () => {
+    expect(paintedBoxes(list([OPS.clip, []], path([0, 0, 5, 5])), viewport)).toEqual([{ left: 0, top: 195, right: 5, bottom: 200 }]);
+  });
+
   test.each([
     ['an empty path', [Infinity, Infinity, -Infinity, -Infinity]],
     ['not-a-number bounds', [0, NaN, 5, 5]],
@@ -74,7 +78,12 @@ describe('paintedBoxes', () => {
   });
 
   test('text, clipping and shading make no boxes and are not images', () => {
-    const other = list([OPS.showText, [[]]], [OPS.clip, []], [OPS.shadingFill, ['sh']]);
+    const other = list(
+      [OPS.showText, [[]]],
+      [OPS.clip, []],
+      [OPS.constructPath, [OPS.endPath, [null], [0, 0, 100, 200]]],
+      [OPS.shadingFill, ['sh']],
+    );
     expect(paintedBoxes(other, viewport)).toEqual([]);
     expect(listPaintsImage(other)).toBe(false);
   });

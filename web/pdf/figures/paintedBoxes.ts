@@ -81,7 +81,8 @@ function imagePlacements(op: number, args: unknown[]): Matrix[] {
 
 /**
  * Walks an operator list and returns, in viewport units, the box of every painted image and
- * every constructed path. Text, clipping and shading make no boxes; path bounds that are not
+ * every painted path (stroked or filled). Text, clipping and shading make no boxes: a path that
+ * is ended without painting, as a clipping path is, shows nothing. Path bounds that are not
  * finite (an empty path) are dropped.
  */
 export function paintedBoxes(list: OperatorList, viewportTransform: Matrix): Box[] {
@@ -120,7 +121,10 @@ export function paintedBoxes(list: OperatorList, viewportTransform: Matrix): Box
         device = undefined;
         break;
       case OPS.constructPath: {
-        const bounds = finiteList(argumentsAt(list, index)[2], 4);
+        const args = argumentsAt(list, index);
+        // A path ended without painting (`n`) only sets a clip, if anything: nothing shows.
+        if (args[0] === OPS.endPath) break;
+        const bounds = finiteList(args[2], 4);
         if (bounds) boxes.push(boxBounds({ left: bounds[0], top: bounds[1], right: bounds[2], bottom: bounds[3] }, toViewport()));
         break;
       }
