@@ -9,6 +9,7 @@ import { contentHash, learningResponse, sha256Hex } from '../store/testFixtures'
 import { buildChapterCheckpoint, loadChapterCheckpoint } from './chapterCheckpoints';
 import { startChapterNotes, type ChapterNotesInputs, type ExhaustedState } from './chapterNotesRun';
 import type { ChapterPageState } from './chapterTranslationRun';
+import { createOpeningPreparation, openingTargets } from './openingPreparation';
 import type { ChapterPageRunner } from './pageRunner';
 
 const documentId = fixtureDocumentId;
@@ -182,5 +183,35 @@ describe('chapter notes set-up', () => {
     await flow(1_000);
     expect(Object.values(status()).every((value) => value === 'idle')).toBe(true);
     expect(standIn.requests).toHaveLength(0);
+  });
+
+  it('takes prepared opening pages and joins runs of the preparation instead of translating a page again', async () => {
+    const sections = [0, 10].map((pageStart, n) => ({
+      sectionId: `c${n}`,
+      documentId,
+      title: `Chapter ${n}`,
+      depth: 0,
+      pageStart,
+      pageEnd: pageStart + 9,
+      source: 'pdf-outline' as const,
+    }));
+    const preparation = createOpeningPreparation({
+      document: {},
+      documentId,
+      documentHash: contentHash,
+      requestVersion,
+      pageCount: 20,
+      targets: openingTargets(sections),
+      store,
+      runPage: storingPageRun(),
+    });
+    await flow(0);
+    const { setup, status } = setUp({ target: { key: 'c0', title: 'Chapter 0', pageStart: 0, pageEnd: 9 }, openingPreparation: preparation });
+    await flow(1_000);
+    setup.requestPages([3, 10]);
+    await flow(1_000);
+    expect(status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'ready', 3: 'ready' });
+    expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1], [3, 1], [10, 1]]));
+    preparation.stop();
   });
 });
