@@ -10,6 +10,7 @@ import { buildChapterCheckpoint, loadChapterCheckpoint } from './chapterCheckpoi
 import { startChapterNotes, type ChapterNotesInputs, type ExhaustedState } from './chapterNotesRun';
 import type { ChapterPageState } from './chapterTranslationRun';
 import { createOpeningPreparation, openingTargets } from './openingPreparation';
+import type { PageRunDocument } from './expandPage';
 import type { ChapterPageRunner } from './pageRunner';
 
 const documentId = fixtureDocumentId;
@@ -17,12 +18,13 @@ const requestVersion = sha256Hex('settings');
 const target: ChapterTarget = { key: 's1', title: 'Contracts', pageStart: 0, pageEnd: 5 };
 const identity: CheckpointIdentity = { documentId, documentHash: contentHash, targetKey: 's1', requestVersion, pageStart: 0, pageEnd: 5 };
 const account = 'reader-token';
+const document = { numPages: 6 } as PageRunDocument;
 
 let store: ReaderStore;
 let standIn: TranslationStandIn;
 
 /** A page run like the real one: asks the stand-in, stores the result and names its key. */
-function storingPageRun(): ChapterPageRunner<object> {
+function storingPageRun(): ChapterPageRunner<PageRunDocument> {
   const client = createAgentApiClient({ baseURL: 'https://agent.test', getAccessToken: async () => account, fetcher: standIn.fetch });
   return async (options) => {
     const result = await client.runLearningStream(learningRequest(2, options.pageIndex), (section, index) => options.onSection?.(section, index), {
@@ -41,12 +43,12 @@ function quota() {
   return () => client.pageQuota();
 }
 
-function setUp(overrides: Partial<ChapterNotesInputs<object>> = {}) {
+function setUp(overrides: Partial<ChapterNotesInputs<PageRunDocument>> = {}) {
   let pages: ChapterPageState[] = [];
   const exhausted: (ExhaustedState | undefined)[] = [];
   const setup = startChapterNotes(
     {
-      document: {},
+      document,
       documentId,
       target,
       currentPage: 0,
@@ -124,7 +126,7 @@ describe('chapter notes set-up', () => {
   });
 
   it('shows stored ready pages before any request, and turns a ready page without its result into cache_missing', async () => {
-    await storingPageRun()({ document: {}, documentId, pageIndex: 0, label: 'x', onResultKey: () => undefined }, 'translate');
+    await storingPageRun()({ document, documentId, pageIndex: 0, label: 'x', onResultKey: () => undefined }, 'translate');
     standIn.reset();
     await store.putChapterCheckpoint(
       buildChapterCheckpoint(identity, [
@@ -196,11 +198,10 @@ describe('chapter notes set-up', () => {
       source: 'pdf-outline' as const,
     }));
     const preparation = createOpeningPreparation({
-      document: {},
+      document: { numPages: 20 } as PageRunDocument,
       documentId,
       documentHash: contentHash,
       requestVersion,
-      pageCount: 20,
       targets: openingTargets(sections),
       store,
       runPage: storingPageRun(),

@@ -3,6 +3,7 @@ import { AgentApiError } from '../api/agentApiError';
 import { learningResponseSchema, type CachedLearningResult, type ChapterCheckpoint, type DocumentSection, type LearningResponse } from '../store';
 import { contentHash, documentId, learningResponse, sha256Hex } from '../store/testFixtures';
 import { createOpeningPreparation, openingTargets, type OpeningPreparationOptions, type OpeningProgress, type OpeningStore } from './openingPreparation';
+import type { PageRunDocument } from './expandPage';
 import type { ChapterPageRunner } from './pageRunner';
 
 const response: LearningResponse = learningResponseSchema.parse(learningResponse());
@@ -41,7 +42,7 @@ type Behaviour = (page: number, call: number) => Promise<LearningResponse> | Lea
 function pageRun(store: ReturnType<typeof memoryStore>, behaviour: Behaviour = () => response) {
   const calls: [number, number][] = [];
   const started = Date.now();
-  const runPage: ChapterPageRunner<object> = async (options) => {
+  const runPage: ChapterPageRunner<PageRunDocument> = async (options) => {
     calls.push([options.pageIndex, Date.now() - started]);
     const answer = await behaviour(options.pageIndex, calls.length);
     const key = sha256Hex(`page ${options.pageIndex}`);
@@ -53,14 +54,13 @@ function pageRun(store: ReturnType<typeof memoryStore>, behaviour: Behaviour = (
   return { runPage, calls, pages: () => calls.map(([page]) => page) };
 }
 
-function prepare(store: ReturnType<typeof memoryStore>, runPage: ChapterPageRunner<object>, overrides: Partial<OpeningPreparationOptions<object>> = {}) {
+function prepare(store: ReturnType<typeof memoryStore>, runPage: ChapterPageRunner<PageRunDocument>, overrides: Partial<OpeningPreparationOptions> = {}) {
   const progress: OpeningProgress[] = [];
   const preparation = createOpeningPreparation({
-    document: {},
+    document: { numPages: 80 } as PageRunDocument,
     documentId,
     documentHash: contentHash,
     requestVersion: sha256Hex('settings'),
-    pageCount: 80,
     targets: openingTargets(chapters(4, 30, 61)),
     store,
     runPage,
@@ -158,7 +158,7 @@ describe('opening preparation', () => {
     let release!: () => void;
     const gate = new Promise<void>((resolve) => (release = resolve));
     const two = { ...response, sections: [response.sections[0], { ...response.sections[0], heading: 'Two' }] };
-    const runPage: ChapterPageRunner<object> = async (options) => {
+    const runPage: ChapterPageRunner<PageRunDocument> = async (options) => {
       options.onSection?.(two.sections[0], 0);
       await gate;
       options.onSection?.(two.sections[1], 1);

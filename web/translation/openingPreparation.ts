@@ -20,6 +20,7 @@ import { chapterLevelSections } from './chapterLabels';
 import type { OpeningPagesSource, PreparePageOptions, ReadyPage } from './chapterNotesRun';
 import { pageStallMs } from './chapterTranslationRun';
 import { chapterWindow } from './chapterWindows';
+import { expandPage, type PageRunDocument } from './expandPage';
 import { NoReadableSourceError, PageRunIncompleteError } from './pageRunErrors';
 import { pageRunLabel, readingQuestionOption, type ChapterPageRunner } from './pageRunner';
 
@@ -39,13 +40,11 @@ export interface OpeningPreparation extends OpeningPagesSource {
 
 export type OpeningStore = Pick<ReaderStore, 'getChapterCheckpoint' | 'putChapterCheckpoint' | 'getResult'>;
 
-export interface OpeningPreparationOptions<D> {
-  document: D;
+export interface OpeningPreparationOptions {
+  document: PageRunDocument;
   documentId: string;
   documentHash: string;
   requestVersion: string;
-  /** The pages of the book; targets reaching past it are left out. */
-  pageCount: number;
   targets: readonly ChapterTarget[];
   initialReadAhead?: number;
   store: OpeningStore | undefined;
@@ -53,7 +52,8 @@ export interface OpeningPreparationOptions<D> {
   readingQuestion?: string;
   signal?: AbortSignal;
   onChange?: (progress: OpeningProgress) => void;
-  runPage: ChapterPageRunner<D>;
+  /** The page run; `expandPage` when not given. */
+  runPage?: ChapterPageRunner<PageRunDocument>;
 }
 
 export const defaultOpeningReadAhead = 2;
@@ -139,8 +139,8 @@ export function openingTargets(sections: readonly DocumentSection[]): ChapterTar
   return chapterLevelSections(sections).map((section) => chapterWindow(section, section.pageStart));
 }
 
-function openingEntries<D>(options: OpeningPreparationOptions<D>): OpeningEntry[] {
-  const { pageCount } = options;
+function openingEntries(options: OpeningPreparationOptions): OpeningEntry[] {
+  const pageCount = options.document.numPages;
   const readAhead = Math.min(Math.max(Math.floor(options.initialReadAhead ?? defaultOpeningReadAhead), 0), 2);
   const kept = options.targets.filter(
     (target) =>
@@ -197,8 +197,9 @@ function waitFor(ms: number, signal: AbortSignal): Promise<void> {
   });
 }
 
-export function createOpeningPreparation<D>(options: OpeningPreparationOptions<D>): OpeningPreparation {
+export function createOpeningPreparation(options: OpeningPreparationOptions): OpeningPreparation {
   const control = new AbortController();
+  const runPage = options.runPage ?? expandPage;
   const entries = openingEntries(options);
   const byPage = new Map(entries.map((entry) => [entry.pageIndex, entry]));
   let queue = [...entries];
@@ -328,7 +329,7 @@ export function createOpeningPreparation<D>(options: OpeningPreparationOptions<D
     };
     armStall();
     const run = Promise.resolve().then(() =>
-      options.runPage(
+      runPage(
         {
           document: options.document,
           documentId: options.documentId,

@@ -7,6 +7,7 @@ import type { ReadingMode } from '../app/settings';
 import { currentReaderStore, type ChapterTarget, type LearningResponse, type ReaderStore } from '../store';
 import { startChapterNotes, type ChapterNotesSetup, type ExhaustedState, type OpeningPagesSource } from './chapterNotesRun';
 import type { ChapterPageState, TranslationAuthorization } from './chapterTranslationRun';
+import { expandPage, type PageRunDocument } from './expandPage';
 import type { ChapterPageRunner } from './pageRunner';
 
 export interface ChapterNotes {
@@ -19,7 +20,7 @@ export interface ChapterNotes {
   retryFailedPages(): void;
 }
 
-export interface ChapterNotesOptions<D> {
+export interface ChapterNotesOptions {
   documentHash: string;
   accountId: string;
   requestVersion: string;
@@ -29,7 +30,8 @@ export interface ChapterNotesOptions<D> {
   readingQuestion?: string;
   openingPreparation?: OpeningPagesSource;
   preparationPending?: boolean;
-  runPage: ChapterPageRunner<D>;
+  /** The page run; `expandPage` when not given. */
+  runPage?: ChapterPageRunner<PageRunDocument>;
   pageQuota?: () => Promise<PageUsage | null | undefined>;
 }
 
@@ -38,22 +40,22 @@ async function servicePageQuota(): Promise<PageUsage | null> {
   return client.pageQuota();
 }
 
-export function useChapterNotes<D>(
-  document: D | null | undefined,
+export function useChapterNotes(
+  document: PageRunDocument | null | undefined,
   documentId: string | null | undefined,
   target: ChapterTarget | null | undefined,
   currentPage: number,
   authorization: TranslationAuthorization,
   initialResponses: ReadonlyMap<number, LearningResponse> | undefined,
-  options: ChapterNotesOptions<D>,
+  options: ChapterNotesOptions,
 ): ChapterNotes {
   const [pages, setPages] = useState<ChapterPageState[]>([]);
   const [exhausted, setExhausted] = useState<ExhaustedState | undefined>(undefined);
   const setupRef = useRef<ChapterNotesSetup | undefined>(undefined);
   const currentPageRef = useRef(currentPage);
   currentPageRef.current = currentPage;
-  const runPageRef = useRef(options.runPage);
-  runPageRef.current = options.runPage;
+  const runPageRef = useRef(options.runPage ?? expandPage);
+  runPageRef.current = options.runPage ?? expandPage;
   const quotaRef = useRef(options.pageQuota ?? servicePageQuota);
   quotaRef.current = options.pageQuota ?? servicePageQuota;
   const { documentHash, accountId, requestVersion, store, readingMode, readingQuestion, openingPreparation, preparationPending } = options;

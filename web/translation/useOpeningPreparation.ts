@@ -4,6 +4,7 @@ import { useEffect, useMemo, useState } from 'react';
 import type { ReadingMode } from '../app/settings';
 import { currentReaderStore, type ChapterTarget } from '../store';
 import { createOpeningPreparation, defaultOpeningReadAhead, type OpeningPreparation, type OpeningProgress, type OpeningStore } from './openingPreparation';
+import type { PageRunDocument } from './expandPage';
 import type { ChapterPageRunner } from './pageRunner';
 
 export interface OpeningIdentity {
@@ -14,9 +15,9 @@ export interface OpeningIdentity {
   readingQuestion?: string;
 }
 
-export interface OpeningRunOptions<D> {
-  pageCount: number;
-  runPage: ChapterPageRunner<D>;
+export interface OpeningRunOptions {
+  /** The page run; `expandPage` when not given. */
+  runPage?: ChapterPageRunner<PageRunDocument>;
   /** Absent: the current account's store; null: no store. */
   store?: OpeningStore | null;
 }
@@ -38,18 +39,18 @@ function targetsSignature(targets: readonly ChapterTarget[]): string {
   return JSON.stringify(targets.map((target) => [target.key, target.title, target.pageStart, target.pageEnd]));
 }
 
-export function useOpeningPreparation<D>(
-  document: D | null | undefined,
+export function useOpeningPreparation(
+  document: PageRunDocument | null | undefined,
   documentId: string | null | undefined,
   targets: readonly ChapterTarget[],
   identity: OpeningIdentity,
   enabled: boolean,
-  options: OpeningRunOptions<D>,
+  options: OpeningRunOptions = {},
 ): OpeningPreparationState {
   const signature = targetsSignature(targets);
   const { documentHash, accountId, requestVersion, readingMode, readingQuestion } = identity;
-  const { pageCount, runPage, store } = options;
-  const inputsKey = JSON.stringify([documentId, signature, documentHash, accountId, requestVersion, readingMode, readingQuestion, enabled, pageCount]);
+  const { runPage, store } = options;
+  const inputsKey = JSON.stringify([documentId, signature, documentHash, accountId, requestVersion, readingMode, readingQuestion, enabled]);
   const [state, setState] = useState<PreparationState | undefined>();
   // The targets are compared by their keys, titles and bounds, not by identity.
   const stableTargets = useMemo(() => targets, [signature]);
@@ -69,7 +70,6 @@ export function useOpeningPreparation<D>(
         documentId: documentId!,
         documentHash,
         requestVersion,
-        pageCount,
         targets: stableTargets,
         initialReadAhead: defaultOpeningReadAhead,
         store: chosen,
