@@ -1,7 +1,10 @@
 import { readFileSync } from 'node:fs';
 import { getDocument, type PDFDocumentProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { hashBlob } from '../store';
+import { extractPageContentBlocks } from '../pdf/contentBlocks';
+import { extractPageFigures } from '../pdf/figures/extractPageFigures';
+import { pageParagraphs } from '../pdf/figures/pageFigureImages';
+import { deriveDocumentId, hashBlob } from '../store';
 import {
   fetchSampleBook,
   SAMPLE_BOOK_CONTENT_HASH,
@@ -61,6 +64,45 @@ describe('the committed sample book', () => {
     const { items } = await page.getTextContent();
     const text = items.map((item) => ('str' in item ? item.str : '')).join('');
     expect(text.startsWith(opening)).toBe(true);
+  });
+
+  // The chapter's 18 images, each printed above its numbered caption.
+  const captionedFigures: Array<[number, string]> = [
+    [0, 'Figure 1.1'],
+    [4, 'Figure 1.2'],
+    [5, 'Figure 1.3'],
+    [5, 'Figure 1.4'],
+    [7, 'Figure 1.5'],
+    [8, 'Figure 1.6'],
+    [9, 'Figure 1.7'],
+    [9, 'Figure 1.8'],
+    [10, 'Figure 1.9'],
+    [14, 'Figure 1.10'],
+    [15, 'Figure 1.11'],
+    [17, 'Figure 1.12'],
+    [18, 'Figure 1.13'],
+    [19, 'Figure 1.14'],
+    [20, 'Figure 1.15'],
+    [21, 'Figure 1.16'],
+    [22, 'Figure 1.17'],
+    [23, 'Figure 1.18'],
+  ];
+
+  it.each([
+    ['paragraphs, as the reading views pass them', pageParagraphs],
+    ['lines, as the page run passes them', extractPageContentBlocks],
+  ])('has every figure found with its caption on the %s', async (_blocks, blocksOf) => {
+    const documentId = deriveDocumentId(SAMPLE_BOOK_CONTENT_HASH);
+    const found: Array<[number, string]> = [];
+    for (let pageIndex = 0; pageIndex < pdf.numPages; pageIndex += 1) {
+      const page = await pdf.getPage(pageIndex + 1);
+      const figures = await extractPageFigures(page, pageIndex, await blocksOf(page, documentId, pageIndex));
+      for (const figure of figures) {
+        const label = figure.captionText?.match(/^Figure 1\.\d+/u)?.[0];
+        if (label) found.push([pageIndex, label]);
+      }
+    }
+    expect(found).toEqual(captionedFigures);
   });
 
   it('ships its preview image and its attribution note', () => {

@@ -16,6 +16,20 @@ import { builtInPageResponses, sampleBookTranslations } from './sampleBookTransl
 
 vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
+/** Every triage the page run makes: the paragraphs it read past the page's figures, and the decision. */
+const triaged = vi.hoisted(() => [] as Array<{ paragraphs: ContentBlock[]; decision: string }>);
+vi.mock('../pdf/pageTriage', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../pdf/pageTriage')>();
+  return {
+    ...actual,
+    triagePageBlocks: (paragraphs: ContentBlock[]) => {
+      const triage = actual.triagePageBlocks(paragraphs);
+      triaged.push({ paragraphs, decision: triage.decision });
+      return triage;
+    },
+  };
+});
+
 const sampleBytes = readFileSync(new URL(`../public${SAMPLE_BOOK_PATH}`, import.meta.url));
 const translatedPages = [0, 1, 2];
 const titles = ['心理學導論', '什麼是心理學？', '心理學教育的價值'];
@@ -25,7 +39,10 @@ interface PageAnalysis {
   /** The page's paragraphs as the views build them, which evidence and captions name. */
   paragraphs: ContentBlock[];
   figures: PageFigure[];
-  /** The blocks the page run would send to the translation service for the page. */
+  /**
+   * The blocks the page run translates for the page; for a page that triage keeps in its source
+   * language, the paragraphs the run read past the page's figures.
+   */
   runBlocks: ContentBlock[];
 }
 
@@ -50,7 +67,11 @@ beforeAll(async () => {
       'translate',
     );
     const runs = standIn.requests.slice(sent).filter((request) => request.endpoint === 'run');
-    const runBlocks = runs.flatMap((request) => (request.body as { blocks: ContentBlock[] }).blocks);
+    const [triage] = triaged.splice(0);
+    const runBlocks =
+      triage.decision === 'translate'
+        ? runs.flatMap((request) => (request.body as { blocks: ContentBlock[] }).blocks)
+        : triage.paragraphs;
     analysed.set(pageIndex, { paragraphs, figures, runBlocks });
   }
 });
@@ -112,7 +133,7 @@ describe.each(translatedPages)('page %i', (pageIndex) => {
     });
   });
 
-  test('has one section per block the page run sends, in reading order, each citing that block', () => {
+  test('has one section per block the page run translates, in reading order, each citing that block', () => {
     const { sections } = responseOf(pageIndex);
     expect(sections.map((section) => section.evidence)).toEqual(
       analysisOf(pageIndex).runBlocks.map((block) => [

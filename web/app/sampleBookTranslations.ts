@@ -5,8 +5,9 @@ import { SAMPLE_BOOK_CONTENT_HASH } from './sampleBook';
 import translations from './sampleBookTranslations.json';
 
 /**
- * One translated page: a section per block that the page run sends for it, in reading order, each
- * citing that block by the id the analysis derives from the committed file and by its English text.
+ * One translated page: a section per block that the page run translates for it (past the page's
+ * figures), in reading order, each citing that block by the id the analysis derives from the
+ * committed file and by its English text.
  */
 interface SamplePage {
   pageIndex: number;
