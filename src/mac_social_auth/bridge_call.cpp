@@ -1,7 +1,7 @@
 #include "quillmere/mac_social_auth/bridge_call.hpp"
 
-#include <cstring>
-#include <memory>
+#include <utility>
+#include <variant>
 
 #include <quillmere/auth/social_auth_bridge.h>
 
@@ -9,50 +9,30 @@ namespace quillmere::social_auth {
 
 namespace {
 
-// One call's waiting record: the request copy stays alive until the answer has arrived. Dropped
-// without an answer, it ends the call as closed.
-struct PendingCall {
-  std::string request;
-  void (*release)(char*);
-  BridgeAnswerFn on_answer;
-
-  ~PendingCall() {
-    if (on_answer) on_answer({BridgeAnswer::End::closed, {}});
+BridgeAnswer to_answer(app::BridgeOutcome outcome) {
+  if (auto* bytes = std::get_if<std::string>(&outcome)) return {BridgeAnswer::End::answered, std::move(*bytes)};
+  switch (std::get<app::BridgeFailure>(outcome)) {
+    case app::BridgeFailure::request_contains_nul:
+      return {BridgeAnswer::End::invalid_request, {}};
+    case app::BridgeFailure::bridge_closed:
+      break;
   }
-};
+  return {BridgeAnswer::End::closed, {}};
+}
 
 }  // namespace
 
-void call_bridge(const BridgeEntries& entries, std::string request_text, BridgeAnswerFn on_answer) {
-  if (request_text.find('\0') != std::string::npos) {
-    on_answer({BridgeAnswer::End::invalid_request, {}});
-    return;
-  }
-  std::unique_ptr<PendingCall> pending(
-      new PendingCall{std::move(request_text), entries.release, std::move(on_answer)});
-  const char* request = pending->request.c_str();
-  // From here the box belongs to the callback, which may run before submit returns.
-  entries.submit(request, &receive_response, pending.release());
-}
-
-void receive_response(void* context, char* answer) noexcept {
-  if (context == nullptr) return;
-  std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(context));
-  BridgeAnswer received{BridgeAnswer::End::answered, {}};
-  if (answer != nullptr) {
-    received.bytes.assign(answer, std::strlen(answer));
-    pending->release(answer);
-  }
-  BridgeAnswerFn on_answer = std::move(pending->on_answer);
-  pending->on_answer = nullptr;
-  on_answer(std::move(received));
+BridgeCall bridge_call(app::BridgeEntries entries) {
+  return [entries](std::string request_text, BridgeAnswerFn on_answer) {
+    app::submit_to_bridge(entries, std::move(request_text),
+                          [on_answer = std::move(on_answer)](app::BridgeOutcome outcome) {
+                            on_answer(to_answer(std::move(outcome)));
+                          });
+  };
 }
 
 BridgeCall sign_in_bridge_call() {
-  return [](std::string request_text, BridgeAnswerFn on_answer) {
-    call_bridge({&quillmere_mac_social_auth, &quillmere_mac_social_auth_free},
-                std::move(request_text), std::move(on_answer));
-  };
+  return bridge_call({&quillmere_mac_social_auth, &quillmere_mac_social_auth_free});
 }
 
 }  // namespace quillmere::social_auth

@@ -4,7 +4,7 @@
 // moved into its handler, which runs as its own task on a thread pool with one worker per core;
 // `invoke` only starts the task and returns, and the task answers through the shell's reply
 // exactly once. While a handler waits for its platform bridge it holds no worker (see
-// native_bridge.hpp). An unknown name is not handled; the shell rejects it with
+// quillmere/app/native_bridge.hpp). An unknown name is not handled; the shell rejects it with
 // "Command {name} not found".
 //
 // Commands are a table from name to handler. A handler receives the page's argument object,

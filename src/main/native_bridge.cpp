@@ -1,4 +1,4 @@
-#include "native_bridge.hpp"
+#include <quillmere/app/native_bridge.hpp>
 
 #include <memory>
 #include <utility>
@@ -11,60 +11,69 @@
 namespace quillmere::app {
 namespace {
 
-using AnswerChannel =
-    boost::asio::experimental::concurrent_channel<void(boost::system::error_code, std::string)>;
-
-// The sending end of one call's channel. The waiting task owns the channel; the box only watches
-// it, so an answer that arrives after the task is gone is dropped.
-class AnswerBox {
+// One call in flight: the request text stays alive until the bridge has answered. Dropped without
+// an answer, it ends the call as bridge_closed.
+class PendingCall {
  public:
-  AnswerBox(const std::shared_ptr<AnswerChannel>& channel, void (*free_answer)(char*))
-      : channel_(channel), free_answer_(free_answer) {}
-  AnswerBox(const AnswerBox&) = delete;
-  AnswerBox& operator=(const AnswerBox&) = delete;
+  PendingCall(std::string request, void (*free_answer)(char*), BridgeOutcomeFn on_outcome)
+      : request_(std::move(request)), free_answer_(free_answer), on_outcome_(std::move(on_outcome)) {}
+  PendingCall(const PendingCall&) = delete;
+  PendingCall& operator=(const PendingCall&) = delete;
 
-  // Dropping the box unsent closes the channel: the waiting task ends with bridge_closed.
-  ~AnswerBox() {
-    if (sent_) return;
-    if (auto channel = channel_.lock()) channel->close();
+  ~PendingCall() {
+    if (on_outcome_) on_outcome_(BridgeFailure::bridge_closed);
   }
 
-  void release_answer(char* answer) const { free_answer_(answer); }
+  const char* request() const { return request_.c_str(); }
 
-  void send(std::string bytes) {
-    sent_ = true;
-    if (auto channel = channel_.lock()) channel->try_send(boost::system::error_code{}, std::move(bytes));
+  void answer(char* answer) {
+    std::string bytes;
+    if (answer != nullptr) {
+      bytes = answer;
+      free_answer_(answer);
+    }
+    BridgeOutcomeFn on_outcome = std::exchange(on_outcome_, nullptr);
+    on_outcome(std::move(bytes));
   }
 
  private:
-  std::weak_ptr<AnswerChannel> channel_;
+  std::string request_;
   void (*free_answer_)(char*);
-  bool sent_ = false;
+  BridgeOutcomeFn on_outcome_;
 };
+
+using OutcomeChannel =
+    boost::asio::experimental::concurrent_channel<void(boost::system::error_code, BridgeOutcome)>;
 
 }  // namespace
 
+void submit_to_bridge(BridgeEntries bridge, std::string request_text, BridgeOutcomeFn on_outcome) {
+  if (request_text.find('\0') != std::string::npos) {
+    on_outcome(BridgeFailure::request_contains_nul);
+    return;
+  }
+  auto pending = std::make_unique<PendingCall>(std::move(request_text), bridge.free_answer, std::move(on_outcome));
+  const char* request = pending->request();
+  // From here the box belongs to the answer callback, which may run before submit returns.
+  bridge.submit(request, quillmere_host_answer, pending.release());
+}
+
 boost::asio::awaitable<BridgeOutcome> call_bridge(BridgeEntries bridge, std::string request_text) {
-  if (request_text.find('\0') != std::string::npos) co_return BridgeFailure::request_contains_nul;
+  // The waiting task owns the channel; the call only watches it.
+  const auto channel = std::make_shared<OutcomeChannel>(co_await boost::asio::this_coro::executor, 1);
+  submit_to_bridge(bridge, std::move(request_text), [watched = std::weak_ptr(channel)](BridgeOutcome outcome) {
+    if (auto channel = watched.lock()) channel->try_send(boost::system::error_code{}, std::move(outcome));
+  });
 
-  const auto channel = std::make_shared<AnswerChannel>(co_await boost::asio::this_coro::executor, 1);
-  bridge.submit(request_text.c_str(), quillmere_host_answer,
-                std::make_unique<AnswerBox>(channel, bridge.free_answer).release());
-
-  auto [error, bytes] = co_await channel->async_receive(boost::asio::as_tuple(boost::asio::use_awaitable));
+  auto [error, outcome] = co_await channel->async_receive(boost::asio::as_tuple(boost::asio::use_awaitable));
   if (error) co_return BridgeFailure::bridge_closed;
-  co_return std::move(bytes);
+  co_return std::move(outcome);
 }
 
 }  // namespace quillmere::app
 
 extern "C" void quillmere_host_answer(void* context, char* answer) noexcept {
   if (context == nullptr) return;
-  std::unique_ptr<quillmere::app::AnswerBox> box(static_cast<quillmere::app::AnswerBox*>(context));
-  std::string bytes;
-  if (answer != nullptr) {
-    bytes = answer;
-    box->release_answer(answer);
-  }
-  box->send(std::move(bytes));
+  std::unique_ptr<quillmere::app::PendingCall> pending(static_cast<quillmere::app::PendingCall*>(context));
+  pending->answer(answer);
 }

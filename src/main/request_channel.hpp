@@ -10,9 +10,8 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
+#include <quillmere/app/native_bridge.hpp>
 #include <quillmere/shell/command_handler.hpp>
-
-#include "native_bridge.hpp"
 
 namespace quillmere::app {
 

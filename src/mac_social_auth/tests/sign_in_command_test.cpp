@@ -167,9 +167,7 @@ class CommandThroughEntries : public ::testing::Test {
   SignInReply run(const json& args) {
     int calls = 0;
     SignInReply reply;
-    BridgeCall call = [](std::string text, BridgeAnswerFn on_answer) {
-      call_bridge({&FakeBridge::submit, &FakeBridge::release}, std::move(text), std::move(on_answer));
-    };
+    BridgeCall call = bridge_call({&FakeBridge::submit, &FakeBridge::release});
     mac_social_auth(args, call, [&](SignInReply r) { ++calls; reply = std::move(r); }, kHosted);
     EXPECT_EQ(calls, 1);
     return reply;
@@ -203,16 +201,16 @@ TEST_F(CommandThroughEntries, RefusedRequestsNeverReachTheBridge) {
 TEST(BridgeCall, TextWithNulIsNotSent) {
   bool submitted = false;
   static bool* submitted_flag = &submitted;
-  BridgeEntries entries{[](const char*, void (*)(void*, char*), void*) { *submitted_flag = true; },
-                        [](char*) {}};
+  app::BridgeEntries entries{[](const char*, void (*)(void*, char*), void*) { *submitted_flag = true; },
+                             [](char*) {}};
   BridgeAnswer received{BridgeAnswer::End::answered, "x"};
-  call_bridge(entries, std::string("{\"a\":\"\0\"}", 9), [&](BridgeAnswer a) { received = a; });
+  bridge_call(entries)(std::string("{\"a\":\"\0\"}", 9), [&](BridgeAnswer a) { received = a; });
   EXPECT_FALSE(submitted);
   EXPECT_EQ(received.end, BridgeAnswer::End::invalid_request);
 }
 
 TEST(BridgeCall, NullContextIsIgnored) {
-  receive_response(nullptr, nullptr);
+  quillmere_host_answer(nullptr, nullptr);
   SUCCEED();
 }
 

@@ -14,9 +14,9 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <quillmere/app/native_bridge.hpp>
 
 #include "dispatcher.hpp"
-#include "native_bridge.hpp"
 #include "request_channel.hpp"
 
 namespace quillmere::testing {

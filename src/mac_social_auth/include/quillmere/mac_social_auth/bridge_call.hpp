@@ -1,10 +1,12 @@
-// The host side of one call into the sign-in bridge: the request text goes to the submit entry
-// with a boxed one-shot answer; the bridge's callback copies the answer, releases it through the
-// free entry and hands the bytes on.
+// The sign-in command's view of one call into a bridge: the request text goes out through the
+// host's bridge convention (quillmere/app/native_bridge.hpp) and the one answer comes back as a
+// BridgeAnswer.
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include <quillmere/app/native_bridge.hpp>
 
 namespace quillmere::social_auth {
 
@@ -18,16 +20,9 @@ using BridgeAnswerFn = std::function<void(BridgeAnswer)>;
 // Sends one request text to a bridge and answers exactly once.
 using BridgeCall = std::function<void(std::string request_text, BridgeAnswerFn on_answer)>;
 
-struct BridgeEntries {
-  void (*submit)(const char* request, void (*callback)(void*, char*), void* context);
-  void (*release)(char* answer);
-};
-
-// A text holding a NUL byte is not sent: the answer is `invalid_request` at once.
-void call_bridge(const BridgeEntries& entries, std::string request_text, BridgeAnswerFn on_answer);
-
-// The answer callback handed to the submit entry. A null context is ignored.
-void receive_response(void* context, char* answer) noexcept;
+// The call through any bridge's entry pair. A text holding a NUL byte is not sent: the answer is
+// `invalid_request` at once.
+BridgeCall bridge_call(app::BridgeEntries entries);
 
 // The call through `quillmere_mac_social_auth` / `quillmere_mac_social_auth_free`.
 BridgeCall sign_in_bridge_call();
