@@ -1,9 +1,9 @@
 // A stand-in's request handler as a fetch function, in-process: a cancelled signal rejects the
 // call or errors the body with the signal's reason, as a real fetch does.
 
-export type Handler = (request: Request, signal: AbortSignal) => Promise<Response>;
+import type { StandInHandler } from './loopbackServer';
 
-export function inProcessFetch(handle: Handler) {
+export function inProcessFetch(handle: StandInHandler) {
   return async function fetch(input: string | URL | Request, init?: RequestInit): Promise<Response> {
     const request = new Request(input, init);
     const signal = init?.signal ?? (input instanceof Request ? input.signal : undefined);

@@ -1,5 +1,6 @@
 // Deterministic answers of the stand-in translation service, derived from each request: every
 // evidence record echoes a block id of the request and quotes that block's text verbatim.
+import { StandInRequestError } from './replies';
 
 export const standInIdentity = {
   provider: 'stand-in',
@@ -61,18 +62,6 @@ export interface OutlineInput {
   taskId: string;
   titles: { id: string; title: string }[];
   targetLanguage?: string;
-}
-
-/** A request the stand-in cannot answer: becomes an error answer with this status and code. */
-export class StandInRequestError extends Error {
-  readonly status: number;
-  readonly code: string;
-
-  constructor(status: number, code: string, message: string) {
-    super(message);
-    this.status = status;
-    this.code = code;
-  }
 }
 
 function clip(text: string, max: number): string {

@@ -10,16 +10,15 @@ import {
   ocrPage,
   outlineResult,
   pageLayout,
-  StandInRequestError,
   studyResult,
   standInIdentity,
   type BlockInput,
   type LearningRunInput,
 } from './translationAnswers';
 import { ndjsonChunks, type Gate, type StreamShape } from './ndjsonReply';
-import { corsHeaders, preflight } from './cors';
+import { withCors } from './cors';
 import { inProcessFetch } from './inProcessFetch';
-import { json, untilAborted } from './replies';
+import { json, readJsonBody, StandInRequestError, untilAborted } from './replies';
 
 export type { StreamShape } from './ndjsonReply';
 
@@ -214,7 +213,6 @@ function streamResponse(chunks: AsyncGenerator<Uint8Array>, headers: Record<stri
 export function createTranslationStandIn(options: TranslationStandInOptions = {}) {
   const allowance = options.monthlyPageAllowance ?? 300;
   const now = options.now ?? (() => new Date());
-  const allowedOrigins = options.allowedOrigins ?? [];
   const scripted: ScriptedFault[] = [];
   const holds: PendingHold[] = [];
   const calls = new Map<EndpointName, number>();
@@ -321,16 +319,7 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
     const authorization = request.headers.get('authorization');
     const token = authorization?.startsWith('Bearer ') ? authorization.slice('Bearer '.length).trim() : '';
     const account = token || localDeveloperAccount;
-    const text = request.method === 'POST' ? await request.text() : '';
-    let body: unknown;
-    let malformed = false;
-    if (text !== '') {
-      try {
-        body = JSON.parse(text);
-      } catch {
-        malformed = true;
-      }
-    }
+    const { body, malformed } = await readJsonBody(request);
     const endpoint = route?.endpoint ?? null;
     const call = endpoint ? (calls.get(endpoint) ?? 0) + 1 : 0;
     if (endpoint) calls.set(endpoint, call);
@@ -394,14 +383,8 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
   }
 
   /** Answers one request; `signal` fires when the client goes away. */
-  async function handle(request: Request, signal: AbortSignal = request.signal): Promise<Response> {
-    const origin = request.headers.get('origin');
-    const cors = corsHeaders(origin, allowedOrigins);
-    if (request.method === 'OPTIONS') return preflight(cors, request.headers.get('access-control-request-headers'));
-    const response = await reply(request, signal);
-    for (const [name, value] of Object.entries(cors)) response.headers.set(name, value);
-    return response;
-  }
+  const corsReply = withCors(reply, { allowedOrigins: options.allowedOrigins ?? [] });
+  const handle = (request: Request, signal: AbortSignal = request.signal) => corsReply(request, signal);
 
   const fetch = inProcessFetch(handle);
 
