@@ -370,8 +370,8 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
       failed.delete(page);
       backoffCounts.delete(page);
       const pending = pendingRetryAt.get(page);
+      pendingRetryAt.delete(page);
       if (pending !== undefined && pending > now) {
-        pendingRetryAt.delete(page);
         setTimer(page, 'paced', pending - now, pending);
       } else {
         setState(page, 'queued', { retryAt: null });
@@ -390,8 +390,8 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
       requested.add(page);
       const pending = pendingRetryAt.get(page);
       const now = Date.now();
+      pendingRetryAt.delete(page);
       if (pending !== undefined && pending > now) {
-        pendingRetryAt.delete(page);
         setTimer(page, 'paced', pending - now, pending);
       } else {
         setState(page, 'queued', { retryAt: null });
