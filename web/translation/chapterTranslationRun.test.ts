@@ -319,4 +319,18 @@ describe('createChapterTranslationRun', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(order).toEqual([0, 9, 7, 1, 2, 5, 6]);
   });
+
+  it('charges every page once across 503 retries, a stall and a Retry-After pause', async () => {
+    const pages = standInPages();
+    pages.standIn.script({ endpoint: 'run', page: 1 }, faults.status(503), 2);
+    pages.standIn.script({ endpoint: 'run', page: 2 }, faults.silence(), 1);
+    pages.standIn.script({ endpoint: 'run', page: 3 }, faults.busy('5'), 1);
+    const { run, view } = startRun({ target: target(0, 5), runPage: pages.runPage });
+    run.requestPages([3, 4, 5]);
+    await vi.advanceTimersByTimeAsync(200_000);
+    expect(Object.values(statusOf(view))).toEqual(Array(6).fill('ready'));
+    expect(pages.translated()).toEqual(new Map([0, 1, 2, 3, 4, 5].map((page) => [page, 1])));
+    expect(pages.standIn.usage('reader-token').used).toBe(6);
+    expect(pages.attempts.get(1)).toEqual([0, 2_000, 6_000]);
+  });
 });
