@@ -1,5 +1,7 @@
 #include <quillmere/shell/gtk/run.hpp>
 
+#include <quillmere/shell/gtk/main_context.hpp>
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -14,16 +16,7 @@ namespace {
 
 class GtkMainLoop final : public MainLoop {
  public:
-  void post(std::function<void()> task) override {
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(task)),
-        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  }
+  void post(std::function<void()> task) override { post_to_main_context(std::move(task)); }
 };
 
 // Everything one window needs while the loop runs.

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <quillmere/build_config.hpp>
+#include <quillmere/shell/gtk/main_context.hpp>
 
 #include "quillmere/auth/sign_in_bridge.hpp"
 #include "quillmere/auth/sign_in_platform.hpp"
@@ -11,13 +12,6 @@
 namespace quillmere::native_auth {
 
 namespace {
-
-gboolean run_task(gpointer data) {
-  (*static_cast<Task*>(data))();
-  return G_SOURCE_REMOVE;
-}
-
-void delete_task(gpointer data) { delete static_cast<Task*>(data); }
 
 // The sign-in sheet's web context: its own persistent store (cookies, local storage) under the
 // user's data and cache folders, kept across sheets and runs like a browser's sign-in state.
@@ -128,13 +122,10 @@ class UnavailableAppleRequest : public RunningSheet {
 
 class GtkSignInPlatform : public SignInPlatform {
  public:
-  void post(Task task) override {
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new Task(std::move(task)), delete_task);
-  }
+  void post(Task task) override { shell::gtk::post_to_main_context(std::move(task)); }
 
   TimerId schedule(std::chrono::milliseconds delay, Task task) override {
-    return g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run_task,
-                              new Task(std::move(task)), delete_task);
+    return shell::gtk::schedule_on_main_context(delay, std::move(task));
   }
 
   void cancel_timer(TimerId timer) override {
