@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AgentApiError } from '../api/agentApiError';
-import { learningResponseSchema, type CachedLearningResult, type ChapterCheckpoint, type DocumentSection, type LearningResponse } from '../store';
+import { learningResponseSchema, type CachedLearningResult, type ReaderStore, type ChapterCheckpoint, type DocumentSection, type LearningResponse } from '../store';
 import { contentHash, documentId, learningResponse, sha256Hex } from '../store/testFixtures';
-import { createOpeningPreparation, openingTargets, type OpeningPreparationOptions, type OpeningProgress, type OpeningStore } from './openingPreparation';
+import { createOpeningPreparation, openingTargets, type OpeningPreparationOptions, type OpeningProgress } from './openingPreparation';
 import type { PageRunDocument } from './expandPage';
 import type { ChapterPageRunner } from './pageRunner';
 
@@ -24,14 +24,14 @@ function chapters(...starts: number[]): DocumentSection[] {
 function memoryStore() {
   const checkpoints = new Map<string, ChapterCheckpoint>();
   const results = new Map<string, CachedLearningResult>();
-  const store: OpeningStore & { putResult(result: CachedLearningResult): void } = {
-    getChapterCheckpoint: async (key) => checkpoints.get(key),
-    putChapterCheckpoint: async (record) => {
+  const store = {
+    getChapterCheckpoint: async (key: string) => checkpoints.get(key),
+    putChapterCheckpoint: async (record: ChapterCheckpoint) => {
       checkpoints.set(record.key, record as ChapterCheckpoint);
       return record as ChapterCheckpoint;
     },
-    getResult: async (key) => results.get(key),
-    putResult: (result) => results.set(result.key, result),
+    getResult: async (key: string) => results.get(key),
+    putResult: (result: CachedLearningResult) => results.set(result.key, result),
   };
   return store;
 }
@@ -62,7 +62,7 @@ function prepare(store: ReturnType<typeof memoryStore>, runPage: ChapterPageRunn
     documentHash: contentHash,
     requestVersion: sha256Hex('settings'),
     targets: openingTargets(chapters(4, 30, 61)),
-    store,
+    store: store as unknown as ReaderStore,
     runPage,
     onChange: (next) => progress.push(next),
     ...overrides,

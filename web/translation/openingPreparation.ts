@@ -38,8 +38,6 @@ export interface OpeningPreparation extends OpeningPagesSource {
   stop(): void;
 }
 
-export type OpeningStore = Pick<ReaderStore, 'getChapterCheckpoint' | 'putChapterCheckpoint' | 'getResult'>;
-
 export interface OpeningPreparationOptions {
   document: PageRunDocument;
   documentId: string;
@@ -47,7 +45,8 @@ export interface OpeningPreparationOptions {
   requestVersion: string;
   targets: readonly ChapterTarget[];
   initialReadAhead?: number;
-  store: OpeningStore | undefined;
+  /** The store the page runs use and the one-page checkpoints live in; none: nothing is kept. */
+  store: ReaderStore | undefined;
   readingMode?: ReadingMode;
   readingQuestion?: string;
   signal?: AbortSignal;
@@ -334,7 +333,7 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
           document: options.document,
           documentId: options.documentId,
           documentHash: options.documentHash,
-          store: (options.store as ReaderStore | undefined) ?? null,
+          store: options.store ?? null,
           pageIndex: entry.pageIndex,
           label: pageRunLabel(entry.target.title, entry.pageIndex),
           ...readingQuestionOption(options.readingQuestion),

@@ -2,8 +2,8 @@
 // account and reading settings, replaced whenever any of them changes.
 import { useEffect, useMemo, useState } from 'react';
 import type { ReadingMode } from '../app/settings';
-import { currentReaderStore, type ChapterTarget } from '../store';
-import { createOpeningPreparation, defaultOpeningReadAhead, type OpeningPreparation, type OpeningProgress, type OpeningStore } from './openingPreparation';
+import { currentReaderStore, type ChapterTarget, type ReaderStore } from '../store';
+import { createOpeningPreparation, defaultOpeningReadAhead, type OpeningPreparation, type OpeningProgress } from './openingPreparation';
 import type { PageRunDocument } from './expandPage';
 import type { ChapterPageRunner } from './pageRunner';
 
@@ -19,7 +19,7 @@ export interface OpeningRunOptions {
   /** The page run; `expandPage` when not given. */
   runPage?: ChapterPageRunner<PageRunDocument>;
   /** Absent: the current account's store; null: no store. */
-  store?: OpeningStore | null;
+  store?: ReaderStore | null;
 }
 
 export interface OpeningPreparationState {
