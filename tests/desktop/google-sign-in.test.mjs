@@ -2,10 +2,11 @@
 // native command `mac_social_auth` to open the authorisation address of the stand-in
 // authentication service on loopback; the sign-in sheet follows the stand-in's authorize page to
 // the callback address; the module exchanges the code with its PKCE verifier and stores the session.
-// Needs a program built with QUILLMERE_LOCAL_DEV=ON (its service is the stand-in, 127.0.0.1:7325).
+// Runs against the ordinary test build: the program's sign-in is pointed at the stand-in through
+// QUILLMERE_TEST_AUTH_SERVICE_URL (honoured by test builds only), and the page gets the test's own
+// bundle of the account module, configured with the stand-in's address.
 //   node tests/desktop/google-sign-in.test.mjs BUILT_PROGRAM
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,16 +14,21 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { startApp } from './webdriver.mjs';
+import '../../tools/stand-in/typescript-hooks.mjs';
+
+const { createAuthStandIn } = await import('../../tools/stand-in/auth/authStandIn.ts');
+const { listenOnLoopback } = await import('../../tools/stand-in/loopbackServer.ts');
 
 const repo = fileURLToPath(new URL('../..', import.meta.url));
 const config = JSON.parse(readFileSync(join(repo, 'config/quillmere.json'), 'utf8'));
-const service = config.localDevelopment.authServiceUrl;
-const anonKey = config.localDevelopment.authAnonKey;
+const anonKey = 'desktop-test-anon-key';
 const callback = `${config.identifier}://auth/callback`;
+/** The program's pages, which call the stand-in across origins. */
+const desktopOrigin = 'quillmere-app://localhost';
 const [built] = process.argv.slice(2);
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-sign-in-'));
 let app;
-let standIn;
+let server;
 let accountModule;
 
 /** The account module's sign-in as one script for the page. */
@@ -30,7 +36,6 @@ async function bundleAccountModule() {
   const [output] = await build({
     configFile: false,
     logLevel: 'warn',
-    define: { __QUILLMERE_LOCAL_DEV__: 'true' },
     build: {
       write: false,
       minify: false,
@@ -41,32 +46,25 @@ async function bundleAccountModule() {
   return output.output[0].code;
 }
 
-async function startStandIn() {
-  const child = spawn(process.execPath, ['--import', './tools/stand-in/typescript-hooks.mjs', 'tools/stand-in/auth/serve.ts'], {
-    cwd: repo,
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  await new Promise((resolve, reject) => {
-    child.once('exit', (status) => reject(new Error(`the stand-in authentication service ended (${status})`)));
-    child.stdout.on('data', (chunk) => {
-      if (String(chunk).includes('stand-in authentication service on')) resolve();
-    });
-  });
-  return child;
-}
-
 before(async () => {
   accountModule = await bundleAccountModule();
-  standIn = await startStandIn();
+  const standIn = createAuthStandIn({ anonKey, redirectTargets: [callback], allowedOrigins: [desktopOrigin] });
+  server = await listenOnLoopback(standIn.handle);
   const binary = join(workDir, 'quillmere');
   copyFileSync(built, binary);
-  const env = { ...process.env, HOME: workDir, XDG_DATA_HOME: join(workDir, 'data'), XDG_CACHE_HOME: join(workDir, 'cache') };
+  const env = {
+    ...process.env,
+    HOME: workDir,
+    XDG_DATA_HOME: join(workDir, 'data'),
+    XDG_CACHE_HOME: join(workDir, 'cache'),
+    QUILLMERE_TEST_AUTH_SERVICE_URL: server.url,
+  };
   app = await startApp({ binary, cwd: workDir, env });
 });
 
 after(async () => {
   await app?.close();
-  standIn?.kill('SIGTERM');
+  await server?.close();
   rmSync(workDir, { recursive: true, force: true });
 });
 
@@ -82,7 +80,7 @@ test('Google sign-in from the page goes through mac_social_auth to the stand-in 
      window.quillmereAccountUnderTest.signInWithGoogle(arguments[0]).then(
        ({ session, storageKey, stored }) => done({ user: session.user, token: typeof session.accessToken, storageKey, stored }),
        (error) => done({ error: String(error && error.message) }));`,
-    [{ baseUrl: service, anonKey, callbackUrl: callback }],
+    [{ baseUrl: server.url, anonKey, callbackUrl: callback }],
   );
   assert.deepEqual(outcome, {
     user: { userId: outcome.user?.userId, email: 'google.reader@quillmere.test', displayName: 'Google Reader', provider: 'google', createdAt: outcome.user?.createdAt },
