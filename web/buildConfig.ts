@@ -13,6 +13,8 @@ export interface BuildConfig {
   authServiceUrl: string;
   authAnonKey: string;
   localDevelopment: boolean;
+  /** Where the web build is published; sample-preview links name this origin. */
+  webPublicOrigin: string;
 }
 
 declare const __QUILLMERE_LOCAL_DEV__: boolean;
@@ -31,4 +33,5 @@ export const buildConfig: BuildConfig = {
   authServiceUrl: isLocalDevelopment ? config.localDevelopment.authServiceUrl : config.authServiceUrl,
   authAnonKey: isLocalDevelopment ? config.localDevelopment.authAnonKey : config.authAnonKey,
   localDevelopment: isLocalDevelopment,
+  webPublicOrigin: config.webPublicOrigin,
 };

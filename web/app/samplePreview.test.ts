@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { buildConfig } from '../buildConfig';
 import {
   DEVELOPMENT_ORIGIN,
   listenForSamplePreview,
@@ -21,18 +22,25 @@ describe('parseSamplePreviewUrl', () => {
     ['another path', `${pub}/read?preview=sample`, pub, undefined],
     ['a fragment', `${pub}/?preview=sample#top`, pub, undefined],
     ['an empty fragment', `${pub}/?preview=sample#`, pub, undefined],
-    ['user information', 'https://me:pw@quillmere.app/?preview=sample', pub, undefined],
-    ['a user name only', 'https://me@quillmere.app/?preview=sample', pub, undefined],
-    ['an explicit port', 'https://quillmere.app:8443/?preview=sample', pub, undefined],
+    ['user information', pub.replace('://', '://me:pw@') + '/?preview=sample', pub, undefined],
+    ['a user name only', pub.replace('://', '://me@') + '/?preview=sample', pub, undefined],
+    ['an explicit port', `${pub}:8443/?preview=sample`, pub, undefined],
+    ['an explicit default port', `${pub}:443/?preview=sample`, pub, undefined],
+    ['an empty explicit port', `${pub}:/?preview=sample`, pub, undefined],
     ['another host', 'https://evil.example/?preview=sample', pub, undefined],
-    ['plain http on the public host', 'http://quillmere.app/?preview=sample', pub, undefined],
-    ['another scheme', 'ftp://quillmere.app/?preview=sample', pub, undefined],
+    ['plain http on the public host', pub.replace('https:', 'http:') + '/?preview=sample', pub, undefined],
+    ['another scheme', pub.replace('https:', 'ftp:') + '/?preview=sample', pub, undefined],
     ['not an address', 'preview=sample', pub, undefined],
     ['the development origin from the development page', `${DEVELOPMENT_ORIGIN}/?preview=sample`, DEVELOPMENT_ORIGIN, 'web'],
     ['the development origin from the public page', `${DEVELOPMENT_ORIGIN}/?preview=sample`, pub, undefined],
     ['another loopback port from the development page', 'http://127.0.0.1:5179/?preview=sample', DEVELOPMENT_ORIGIN, undefined],
   ])('%s', (_name, address, origin, expected) => {
     expect(parseSamplePreviewUrl(address, origin)?.source).toBe(expected);
+  });
+
+  it('takes the public origin from the build configuration', () => {
+    expect(pub).toBe(new URL(buildConfig.webPublicOrigin).origin);
+    expect(pub).toMatch(/^https:\/\/[^:/]+$/);
   });
 
   it('carries the full address of a web link', () => {

@@ -1,5 +1,6 @@
 // Addresses that open the built-in sample book: the application's own link and, for the web
 // build, its public address with "?preview=sample".
+import { buildConfig } from '../buildConfig';
 
 export interface SamplePreviewLink {
   kind: 'sample';
@@ -8,12 +9,25 @@ export interface SamplePreviewLink {
 }
 
 export const NATIVE_SAMPLE_PREVIEW_URL = 'quillmere://preview/sample';
-/** Where the web build is published. */
-export const WEB_PUBLIC_ORIGIN = 'https://quillmere.app';
-/** Accepted only while the page itself runs there. */
+/** Where the web build is published (a deployment setting of config/quillmere.json). */
+export const WEB_PUBLIC_ORIGIN = new URL(buildConfig.webPublicOrigin).origin;
+/**
+ * The web build's fixed development origin, accepted only while the page itself runs there. It is
+ * not the desktop front end's development server (devUrl in config/quillmere.json).
+ */
 export const DEVELOPMENT_ORIGIN = 'http://127.0.0.1:5178';
 /** How long a handled launch address suppresses the same address arriving as an event. */
 export const LAUNCH_ECHO_MS = 1000;
+
+/**
+ * Whether the address names a port in its text. The address parser forgets a scheme's default
+ * port ("https://host:443/" has no port once parsed), so the text itself is read.
+ */
+function hasExplicitPort(address: string): boolean {
+  const authority = /^[a-z][a-z0-9+.-]*:[\\/]*([^\\/?#]*)/i.exec(address.trim())?.[1] ?? '';
+  const host = authority.slice(authority.lastIndexOf('@') + 1).replace(/^\[[^\]]*\]/, '');
+  return host.includes(':');
+}
 
 export function parseSamplePreviewUrl(
   address: string,
@@ -33,7 +47,7 @@ export function parseSamplePreviewUrl(
   const parameters = [...url.searchParams];
   if (parameters.length !== 1 || parameters[0][0] !== 'preview' || parameters[0][1] !== 'sample') return undefined;
   const development = url.origin === DEVELOPMENT_ORIGIN && currentOrigin === DEVELOPMENT_ORIGIN;
-  if (url.port && !development) return undefined;
+  if ((url.port || hasExplicitPort(address)) && !development) return undefined;
   if (!development && url.origin !== new URL(publicOrigin).origin) return undefined;
   return { kind: 'sample', source: 'web', url: url.href };
 }
