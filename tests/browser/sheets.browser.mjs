@@ -67,6 +67,32 @@ test('a click inside the sheet keeps it open; a click on the backdrop closes it'
   assert.deepEqual(await events(page), ['close-first']);
 });
 
+/** Presses inside `selector`, moves to the top-left corner of the backdrop and releases there. */
+async function pressInsideReleaseOutside(page, selector) {
+  const box = await page.locator(selector).boundingBox();
+  await page.mouse.move(box.x + 5, box.y + 5);
+  await page.mouse.down();
+  await page.mouse.move(5, 5, { steps: 5 });
+  await page.mouse.up();
+  await page.waitForTimeout(50);
+}
+
+test('a press that starts inside a panel and ends on the backdrop keeps it open', async ({ page, url }) => {
+  // Without motion a close takes effect at once, so nothing is still animating when we look.
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await openFirst(page, url);
+  await pressInsideReleaseOutside(page, '.reader-sheet-body');
+  assert.equal(await sheetCount(page), 1);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.querySelectorAll('.reader-sheet').length === 0);
+
+  await page.click('#open-modal');
+  await page.waitForSelector('[data-accessible-modal-portal="true"] [role="dialog"]');
+  await pressInsideReleaseOutside(page, '.test-modal');
+  assert.equal(await page.locator('[data-accessible-modal-portal="true"]').count(), 1);
+  assert.deepEqual(await events(page), ['close-first']);
+});
+
 test('the page behind is inert and keeps its scroll position', async ({ page, url }) => {
   await page.goto(url('/sheets.html'));
   await page.evaluate(() => window.scrollTo(0, 600));
