@@ -1,8 +1,9 @@
+import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { describe, expect, test } from 'vitest';
 import { pageTextLines, readingFrame, type QuarterTurns } from './pageTextLines';
 import { openPdfBytes } from './testing/nodePdf';
 import { cjkPage, rotatedMarginPage, rotatedPage, twoColumnPage } from './testing/pageFixtures';
-import { buildPdf, type PageSpec } from './testing/pdfFixtures';
+import { buildPdf, type PageSpec, type TextSpec } from './testing/pdfFixtures';
 
 async function linesOf(page: PageSpec) {
   const pdf = await openPdfBytes(await buildPdf({ pages: [page] }));
@@ -72,5 +73,49 @@ describe('pageTextLines', () => {
 
   test('no space between two CJK fragments; a space between Latin ones', async () => {
     expect((await linesOf(cjkPage())).map((line) => line.text)).toEqual(['心臟有四個腔室。', 'Latin words']);
+  });
+
+  test('text in each of the four directions reads upright, word by word and line by line', async () => {
+    const font = await (await PDFDocument.create()).embedFont(StandardFonts.Helvetica);
+    const SIZE = 10;
+    /**
+     * Two lines of two words each, set at `degrees` counter-clockwise. The words stand 8 points
+     * apart, too far for pdf.js to run them into one item and near enough to share a line.
+     */
+    const group = (word: string, degrees: number, x: number, y: number): TextSpec[] => {
+      const angle = (degrees * Math.PI) / 180;
+      // Page directions from the top-left, y downwards: along the baseline, and to the next line.
+      const along = [Math.cos(angle), -Math.sin(angle)];
+      const down = [Math.sin(angle), Math.cos(angle)];
+      return ['one', 'two'].flatMap((ordinal, line) => {
+        const start = [x + 16 * line * down[0], y + 16 * line * down[1]];
+        const advance = font.widthOfTextAtSize(word, SIZE) + 8;
+        return [
+          { text: word, x: start[0], y: start[1], size: SIZE, rotate: degrees },
+          { text: ordinal, x: start[0] + advance * along[0], y: start[1] + advance * along[1], size: SIZE, rotate: degrees },
+        ];
+      });
+    };
+    const lines = await linesOf({
+      texts: [
+        ...group('Upright', 0, 60, 100),
+        ...group('Overturned', 180, 500, 700),
+        ...group('Descending', 270, 550, 200),
+        ...group('Ascending', 90, 40, 700),
+      ],
+    });
+    expect(lines.map((line) => [line.text, line.framePageHeight])).toEqual([
+      ['Upright one', 842],
+      ['Upright two', 842],
+      ['Overturned one', 842],
+      ['Overturned two', 842],
+      ['Descending one', 595],
+      ['Descending two', 595],
+      ['Ascending one', 595],
+      ['Ascending two', 595],
+    ]);
+    for (const line of lines) {
+      expect(line.reading.right - line.reading.left).toBeGreaterThan(line.reading.bottom - line.reading.top);
+    }
   });
 });
