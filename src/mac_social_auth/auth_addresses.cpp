@@ -22,6 +22,11 @@ std::string AuthAddresses::callback_address() const {
   return application_scheme + "://" + std::string(kCallbackHost) + std::string(kCallbackPath);
 }
 
+bool AuthAddresses::port_matches(const boost::urls::url_view_base& url) const {
+  if (service_port.empty()) return !url.has_port();
+  return url.has_port() && url.port() == service_port;
+}
+
 namespace {
 
 bool is_loopback_host(std::string_view host) {

@@ -10,11 +10,6 @@ namespace quillmere::social_auth {
 
 namespace {
 
-bool port_matches(const boost::urls::url_view& url, const AuthAddresses& addresses) {
-  if (addresses.service_port.empty()) return !url.has_port();
-  return url.has_port() && url.port() == addresses.service_port;
-}
-
 bool has_text(const QueryPair* item) { return item && item->value && !item->value->empty(); }
 
 }  // namespace
@@ -25,7 +20,7 @@ std::optional<std::string> valid_authorization_url(std::string_view text,
   if (!parsed) return std::nullopt;
   const auto& url = *parsed;
   if (url.scheme() != addresses.service_scheme || !url.has_authority() ||
-      url.encoded_host() != addresses.service_host || !port_matches(url, addresses) ||
+      url.encoded_host() != addresses.service_host || !addresses.port_matches(url) ||
       url.has_userinfo() || url.encoded_path() != kAuthorizePath || url.has_fragment() ||
       !url.has_query()) {
     return std::nullopt;

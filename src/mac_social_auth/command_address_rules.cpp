@@ -94,21 +94,12 @@ std::optional<boost::urls::url> parse_url_whatwg_style(std::string_view text) {
   return boost::urls::url(*parsed);
 }
 
-namespace {
-
-bool port_matches(const boost::urls::url_view_base& url, const AuthAddresses& addresses) {
-  if (addresses.service_port.empty()) return !url.has_port();
-  return url.has_port() && url.port() == addresses.service_port;
-}
-
-}  // namespace
-
 bool valid_google_authorization_url(std::string_view text, const AuthAddresses& addresses) {
   auto url = parse_url_whatwg_style(text);
   if (!url) return false;
   if (url->scheme() != addresses.service_scheme || !url->has_authority() ||
       url->encoded_host() != addresses.service_host || url->has_userinfo() ||
-      !port_matches(*url, addresses) || url->encoded_path() != kAuthorizePath ||
+      !addresses.port_matches(*url) || url->encoded_path() != kAuthorizePath ||
       url->has_fragment()) {
     return false;
   }

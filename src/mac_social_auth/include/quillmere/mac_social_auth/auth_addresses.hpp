@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <boost/url/url_view_base.hpp>
+
 namespace quillmere::social_auth {
 
 struct AuthAddresses {
@@ -20,6 +22,8 @@ struct AuthAddresses {
   std::string authorization_prefix() const;
   // The application scheme followed by "://auth/callback".
   std::string callback_address() const;
+  // Whether `url` carries the service's port: none at all when the service has none.
+  bool port_matches(const boost::urls::url_view_base& url) const;
 
   // The values this program was built with (config/quillmere.json).
   static const AuthAddresses& built_in();
