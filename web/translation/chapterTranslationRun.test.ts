@@ -332,5 +332,16 @@ describe('createChapterTranslationRun', () => {
     expect(pages.translated()).toEqual(new Map([0, 1, 2, 3, 4, 5].map((page) => [page, 1])));
     expect(pages.standIn.usage('reader-token').used).toBe(6);
     expect(pages.attempts.get(1)).toEqual([0, 2_000, 6_000]);
+    // The service's own log: each page's scripted failures plus exactly one answered request.
+    const logged = new Map<number, number>();
+    for (const request of pages.standIn.requests) {
+      if (request.endpoint !== 'run') continue;
+      const page = (request.body as { scope: { pageStart: number } }).scope.pageStart;
+      logged.set(page, (logged.get(page) ?? 0) + 1);
+    }
+    expect(logged).toEqual(new Map([[0, 1], [1, 2 + 1], [2, 1 + 1], [3, 1 + 1], [4, 1], [5, 1]]));
+    expect(pages.standIn.requests.filter((request) => request.clientGone).map((request) => request.body)).toEqual([
+      expect.objectContaining({ scope: expect.objectContaining({ pageStart: 2 }) }),
+    ]);
   });
 });

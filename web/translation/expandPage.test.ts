@@ -213,6 +213,25 @@ describe('expandPage', () => {
     expect((await store.getResult(key))?.documentId).toBe(documentId);
   });
 
+  test.each([
+    ['without sections', (response: object) => ({ ...response, sections: [] })],
+    ['with a section that cites no evidence', (response: { sections: object[] }) => ({ ...response, sections: [{ ...response.sections[0], evidence: [] }] })],
+    ['that is not a response at all', () => '<img src=x onerror=alert(1)>'],
+  ])('a stored result %s is not trusted: the page is asked for again and the record replaced', async (_case, spoil) => {
+    const firstRun = run(PROSE_PAGE);
+    const first = await firstRun.response;
+    const [key] = firstRun.keys;
+    const store = await services.store();
+    const stored = await store.getResult(key);
+    await putRawRecord('results', { ...stored, response: spoil(stored!.response as never) });
+    const again = run(PROSE_PAGE);
+    const response = await again.response;
+    expect(response.taskId).not.toBe(first.taskId);
+    expect(requestsTo('run')).toHaveLength(2);
+    expect(again.keys).toEqual([key]);
+    expect((await store.getResult(key))?.response).toEqual(response);
+  });
+
   test('without a store nothing is looked up or written, and the run still answers', async () => {
     const { response, keys } = run(PROSE_PAGE, { store: null });
     expect((await response).sections.length).toBeGreaterThan(0);
