@@ -15,7 +15,12 @@ import { findReadingSections } from './readingSections';
 import { readDocumentStructure } from './sectionChoice';
 import { buildDocumentSections, type OutlineEntry } from './sectionBuilder';
 import { openPdfBytes } from './testing/nodePdf';
-import { addDocumentStructure, numberedPages, type DocumentStructureSpec } from './testing/outlineFixtures';
+import {
+  addDocumentStructure,
+  numberedPages,
+  type DocumentStructureSpec,
+  type OutlineItemSpec,
+} from './testing/outlineFixtures';
 import { buildPdf, textBlock, type PageSpec } from './testing/pdfFixtures';
 
 const documentId = '0b6d2c1e-5b1f-8a3c-9d2e-1f0a2b3c4d5e';
@@ -297,6 +302,26 @@ describe('extractDocumentOutline', () => {
       expect(section.pageStart).toBeGreaterThanOrEqual(0);
       expect(section.pageEnd).toBeLessThan(200);
     }
+  });
+
+  it('ends a damaged outline of thousands of entries in roots that cover the book once', async () => {
+    // 200 chapters, one per page, each with ten sections on its page; the roots and every
+    // chapter's sections loop back on themselves, and one entry points beyond the book.
+    const outline: OutlineItemSpec[] = Array.from({ length: 200 }, (_, page) => ({
+      title: `Chapter ${page + 1}`,
+      page,
+      children: Array.from({ length: 10 }, (_, i) => ({ title: `Section ${page + 1}.${i + 1}`, page })),
+    }));
+    outline[100].children!.push({ title: 'Beyond the book', pageNumber: 5000 });
+    const pdf = await openWith(numberedPages(200), { outline, cyclicRoots: true, cyclicChildren: true });
+    const sections = await extractDocumentOutline(pdf.document, documentId);
+    expect(sections).toHaveLength(200 * 11);
+    const coverage = new Array<number>(200).fill(0);
+    for (const root of sections.filter((s) => s.depth === 0)) {
+      for (let page = root.pageStart; page <= root.pageEnd; page += 1) coverage[page] += 1;
+    }
+    expect(coverage.every((count) => count === 1)).toBe(true);
+    expect(sections.every((s) => s.pageEnd < 200 && s.title !== 'Beyond the book')).toBe(true);
   });
 
   it('gives no sections for a document without outline', async () => {

@@ -44,6 +44,8 @@ export interface DocumentStructureSpec {
   pageLabels?: PageLabelRange[];
   /** Makes the last root's /Next point back at the first root (a damaged outline). */
   cyclicRoots?: boolean;
+  /** Makes the last child of every item point back at its parent with /Next (a damaged outline). */
+  cyclicChildren?: boolean;
 }
 
 function destination(context: PDFContext, pageRefs: PDFRef[], item: OutlineItemSpec): PDFArray | PDFString | undefined {
@@ -60,6 +62,7 @@ function writeItems(
   pageRefs: PDFRef[],
   items: readonly OutlineItemSpec[],
   parent: PDFRef,
+  cyclicChildren = false,
 ): { refs: PDFRef[]; count: number } {
   const refs = items.map(() => context.nextRef());
   let count = items.length;
@@ -72,7 +75,10 @@ function writeItems(
     const dest = destination(context, pageRefs, item);
     if (dest) dict.set(PDFName.of('Dest'), dest);
     if (item.children && item.children.length > 0) {
-      const children = writeItems(context, pageRefs, item.children, refs[i]);
+      const children = writeItems(context, pageRefs, item.children, refs[i], cyclicChildren);
+      if (cyclicChildren) {
+        (context.lookup(children.refs[children.refs.length - 1]) as PDFDict).set(PDFName.of('Next'), refs[i]);
+      }
       dict.set(PDFName.of('First'), children.refs[0]);
       dict.set(PDFName.of('Last'), children.refs[children.refs.length - 1]);
       dict.set(PDFName.of('Count'), PDFNumber.of(children.count));
@@ -98,7 +104,7 @@ export async function addDocumentStructure(bytes: Uint8Array, spec: DocumentStru
   const pageRefs = document.getPages().map((page) => page.ref);
   if (spec.outline && spec.outline.length > 0) {
     const outlinesRef = context.nextRef();
-    const { refs, count } = writeItems(context, pageRefs, spec.outline, outlinesRef);
+    const { refs, count } = writeItems(context, pageRefs, spec.outline, outlinesRef, spec.cyclicChildren);
     if (spec.cyclicRoots) {
       (context.lookup(refs[refs.length - 1]) as PDFDict).set(PDFName.of('Next'), refs[0]);
     }
