@@ -2,9 +2,11 @@ import { readFileSync } from 'node:fs';
 import { getDocument, type PDFDocumentProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { extractPageContentBlocks } from '../pdf/contentBlocks';
+import { extractDocumentOutline, isUsefulDocumentOutline } from '../pdf';
 import { extractPageFigures } from '../pdf/figures/extractPageFigures';
 import { pageParagraphs } from '../pdf/figures/pageFigureImages';
 import { deriveDocumentId, hashBlob } from '../store';
+import { chapterLevelSections } from '../translation/chapterLabels';
 import {
   fetchSampleBook,
   SAMPLE_BOOK_CONTENT_HASH,
@@ -54,6 +56,21 @@ describe('the committed sample book', () => {
     // No single section holds (nearly) the whole book, so the top level is the useful layer.
     const lengths = rootPages.map((start, i) => (rootPages[i + 1] ?? pdf.numPages) - start);
     expect(Math.max(...lengths) / pdf.numPages).toBeLessThan(0.8);
+  });
+
+  it("is read by the PDF analysis as a useful outline whose first chapter starts on page 0", async () => {
+    const sections = await extractDocumentOutline(pdf, deriveDocumentId(SAMPLE_BOOK_CONTENT_HASH));
+    expect(isUsefulDocumentOutline(sections, pdf.numPages)).toBe(true);
+    const chapters = chapterLevelSections(sections);
+    expect(chapters.map((section) => section.title).slice(0, 5)).toEqual([
+      '1 Introduction to Psychology',
+      '1.1 What Is Psychology?',
+      '1.2 History of Psychology',
+      '1.3 Contemporary Psychology',
+      '1.4 Careers in Psychology',
+    ]);
+    expect(chapters[0]).toMatchObject({ pageStart: 0, pageEnd: 0 });
+    expect(chapters[1]).toMatchObject({ pageStart: 1, pageEnd: 2 });
   });
 
   it.each([
