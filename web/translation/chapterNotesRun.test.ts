@@ -125,19 +125,25 @@ describe('chapter notes set-up', () => {
     expect(chapter).toMatchObject({ provider: 'stand-in', modelId: 'stand-in-translator' });
   });
 
-  it('shows stored ready pages before any request, and turns a ready page without its result into cache_missing', async () => {
+  it('shows stored ready pages before any request, and turns a ready page without a sound result into cache_missing', async () => {
     await storingPageRun()({ document, documentId, pageIndex: 0, label: 'x', onResultKey: () => undefined }, 'translate');
     standIn.reset();
+    const stored = (await store.getResult(sha256Hex('result of page 0')))!;
+    const spoilt = { ...stored, key: sha256Hex('spoilt'), response: { ...stored.response, sections: [{ heading: 'h', body: 'b', evidence: [] }] } };
+    const getResult = store.getResult.bind(store);
+    vi.spyOn(store, 'getResult').mockImplementation(async (key) => (key === spoilt.key ? spoilt : getResult(key)));
     await store.putChapterCheckpoint(
       buildChapterCheckpoint(identity, [
         { pageIndex: 0, status: 'ready', attempts: 1, resultKey: sha256Hex('result of page 0') },
         { pageIndex: 1, status: 'ready', attempts: 1, resultKey: sha256Hex('pruned') },
+        { pageIndex: 2, status: 'ready', attempts: 1, resultKey: spoilt.key },
       ]),
     );
     const { status, pages } = setUp({ authorization: 'not-authorized' });
     await flow(0);
-    expect(status()).toEqual({ 0: 'ready', 1: 'unavailable', 2: 'idle', 3: 'idle', 4: 'idle', 5: 'idle' });
+    expect(status()).toEqual({ 0: 'ready', 1: 'unavailable', 2: 'unavailable', 3: 'idle', 4: 'idle', 5: 'idle' });
     expect(pages()[1].errorCode).toBe('cache_missing');
+    expect(pages()[2].errorCode).toBe('cache_missing');
     expect(standIn.requests).toHaveLength(0);
   });
 

@@ -232,6 +232,20 @@ describe('expandPage', () => {
     expect((await store.getResult(key))?.response).toEqual(response);
   });
 
+  test('a stored result prunes the book to its 500 most recently used; a cache hit refreshes its use', async () => {
+    const store = await services.store();
+    const prune = vi.spyOn(store, 'pruneResults');
+    const first = run(PROSE_PAGE);
+    await first.response;
+    expect(prune).toHaveBeenCalledWith(documentId, 500);
+    const [key] = first.keys;
+    const stored = (await store.getResult(key))!;
+    await putRawRecord('results', { ...stored, lastUsedAt: '2020-01-01T00:00:00.000Z' });
+    await run(PROSE_PAGE).response;
+    await vi.waitFor(async () => expect((await store.getResult(key))?.lastUsedAt).not.toBe('2020-01-01T00:00:00.000Z'));
+    expect(prune).toHaveBeenCalledTimes(1);
+  });
+
   test('without a store nothing is looked up or written, and the run still answers', async () => {
     const { response, keys } = run(PROSE_PAGE, { store: null });
     expect((await response).sections.length).toBeGreaterThan(0);

@@ -95,6 +95,25 @@ describe('opening preparation', () => {
     expect(await reopened.preparation.readReadyPage(30)).toEqual({ response, resultKey: sha256Hex('page 30') });
   });
 
+  it.each([
+    ['without sections', (stored: CachedLearningResult) => ({ ...stored, response: { ...stored.response, sections: [] } })],
+    ['failing its schema', (stored: CachedLearningResult) => ({ ...stored, response: { ...stored.response, followUp: '' } })],
+    ['of another book', (stored: CachedLearningResult) => ({ ...stored, documentId: sha256Hex('another book') })],
+  ])('a reopened book does not trust a stored result %s: that page is prepared again', async (_case, spoil) => {
+    const store = memoryStore();
+    prepare(store, pageRun(store).runPage);
+    await vi.advanceTimersByTimeAsync(0);
+    const key = sha256Hex('page 30');
+    const stored = await store.getResult(key);
+    store.putResult(spoil(stored!) as CachedLearningResult);
+
+    const again = pageRun(store);
+    const reopened = prepare(store, again.runPage);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(again.pages()).toEqual([30]);
+    expect(reopened.last()).toMatchObject({ done: 5, total: 5 });
+  });
+
   it('reads ahead only within a short first chapter', async () => {
     const store = memoryStore();
     const run = pageRun(store);
