@@ -62,10 +62,10 @@ describe('source-only warnings', () => {
     expect(sourceOnlyReason(warnings)).toBe(reason);
   });
 
-  it('replaces every source-reason warning with the one for the page', () => {
-    expect(withSourceOnlyWarning(['source-reason:figure', 'kept', 'source-reason:tabular'], 'references')).toEqual([
-      'kept',
-      'source-reason:references',
-    ]);
+  it('replaces every source-reason warning with the one for the page, first, so the page stays marked', () => {
+    const warnings = withSourceOnlyWarning(['source-reason:figure', 'kept', 'source-reason:tabular'], 'references');
+    expect(warnings).toEqual(['source-reason:references', 'kept']);
+    expect(sourceOnlyReason(warnings)).toBe('references');
+    expect(sourceOnlyReason(withSourceOnlyWarning(['The model warned about something'], 'figure'))).toBe('figure');
   });
 });

@@ -56,9 +56,12 @@ export function sourceOnlyReason(warnings: readonly string[]): SourceOnlyReason 
   return Object.hasOwn(textsByReason, reason) ? (reason as SourceOnlyReason) : undefined;
 }
 
-/** The warnings with every source-reason warning replaced by the one for this reason. */
+/**
+ * The warnings with every source-reason warning replaced by the one for this reason, placed first
+ * so that `sourceOnlyReason` finds it whatever else the service warned about.
+ */
 export function withSourceOnlyWarning(warnings: readonly string[], reason: string | undefined): string[] {
-  return [...warnings.filter((warning) => !warning.startsWith(warningPrefix)), sourceOnlyWarning(reason)];
+  return [sourceOnlyWarning(reason), ...warnings.filter((warning) => !warning.startsWith(warningPrefix))];
 }
 
 function isCaptionOrFootnote(block: ContentBlock): boolean {
