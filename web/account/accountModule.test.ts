@@ -5,6 +5,7 @@ import { MemoryStorage, startTime } from './testing/authHarness';
 const sessionKey = 'quillmere_auth-auth-token';
 let storage: MemoryStorage;
 let network: ReturnType<typeof vi.fn>;
+let logged: string[];
 
 beforeEach(() => {
   vi.resetModules();
@@ -15,11 +16,20 @@ beforeEach(() => {
   vi.stubGlobal('localStorage', storage);
   vi.stubGlobal('fetch', network);
   vi.useFakeTimers({ now: startTime, toFake: ['Date'] });
+  logged = [];
+  for (const level of ['log', 'info', 'warn', 'error', 'debug'] as const) {
+    vi.spyOn(console, level).mockImplementation((...args: unknown[]) => {
+      logged.push(args.map(String).join(' '));
+    });
+  }
 });
 
 afterEach(() => {
+  const text = logged.join('\n');
   vi.useRealTimers();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  expect(text).not.toMatch(/access-1|refresh-1/);
 });
 
 function storeSession(expiresInSeconds: number) {

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { learningStreamEvents } from '../../tools/stand-in/translationAnswers';
 import { createTranslationStandIn, faults, type EndpointName } from '../../tools/stand-in/translationStandIn';
 import {
   AgentApiError,
@@ -226,6 +227,8 @@ describe('failed answers', () => {
     ['1.5', 1.5],
     ['-4', undefined],
     ['Wed, 21 Oct 2026 07:28:00 GMT', undefined],
+    // Fetch strips the blanks around a header value, so a header of blanks arrives empty.
+    ['   ', undefined],
     [undefined, undefined],
   ])('429 with Retry-After %j', async (header, seconds) => {
     const { standIn, client } = setup();
@@ -245,6 +248,21 @@ describe('failed answers', () => {
       for (const endpoint of ['run', 'study', 'visualize'] as const) standIn.script({ endpoint }, faults.raw(body));
       await expect(operation(client)).rejects.toMatchObject({ status: 502, message: 'AI 回應格式不完整，這次內容不會顯示。' });
     }
+  });
+
+  it.each<[string, (client: AgentApiClient) => Promise<unknown>]>([
+    ['runLearning', (c) => c.runLearning(learningRequest())],
+    ['runLearningStream', (c) => c.runLearningStream(learningRequest(), () => {})],
+  ])('%s refuses a valid answer padded past 32 MiB', async (name, operation) => {
+    const { standIn, client } = setup();
+    const answer = await client.runLearning(learningRequest());
+    const streamed = name === 'runLearningStream';
+    const text = streamed ? learningStreamEvents(answer as Parameters<typeof learningStreamEvents>[0]).map((event) => JSON.stringify(event)).join('\n') : JSON.stringify(answer);
+    const contentType = streamed ? 'text/x-ndjson' : 'application/json';
+    standIn.script({ endpoint: 'run' }, faults.raw(`${text}\n${' '.repeat(1024)}\n`, contentType), 1);
+    await expect(operation(client)).resolves.toMatchObject({ response: { taskId: answer.response.taskId } });
+    standIn.script({ endpoint: 'run' }, faults.raw(`${text}\n${' '.repeat(32 * 1024 * 1024)}\n`, contentType), 1);
+    await expect(operation(client)).rejects.toMatchObject({ status: 502, message: 'AI 回應格式不完整，這次內容不會顯示。' });
   });
 
   it('a connection failure has no status', async () => {

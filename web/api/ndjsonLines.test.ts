@@ -32,6 +32,22 @@ describe('readNdjsonLines', () => {
     expect(lines).toEqual(['{"a":1}', '{"b":2}', '{"c":3}']);
   });
 
+  it('joins a UTF-8 character whose bytes arrive in two chunks', async () => {
+    const bytes = new TextEncoder().encode('{"t":"契約"}\n');
+    const cut = bytes.indexOf(0xe5) + 1;
+    const chunks = [bytes.subarray(0, cut), bytes.subarray(cut)];
+    const body = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        const next = chunks.shift();
+        if (next) controller.enqueue(next);
+        else controller.close();
+      },
+    });
+    const lines: string[] = [];
+    await readNdjsonLines(body, (line) => lines.push(line), options());
+    expect(lines).toEqual(['{"t":"契約"}']);
+  });
+
   it('stops at a body larger than its limit and cancels the reader', async () => {
     const body = bodyOf(['{"a":1}\n', 'x'.repeat(20), 'more']);
     const lines: string[] = [];
