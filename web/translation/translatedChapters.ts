@@ -53,7 +53,7 @@ function chainFor(store: object, key: string, write: () => Promise<void>): Promi
   return next;
 }
 
-/** The provider and model the service reported for the newest stored result of these pages. */
+/** The provider and model the service reported, from the stored result of the last of these pages that has one. */
 async function serviceOfPages(store: ChapterRecordStore, documentId: string, pages: readonly ChapterPageState[]) {
   for (const page of [...pages].reverse()) {
     if (!page.resultKey) continue;
