@@ -124,6 +124,26 @@ describe('triagePageBlocks', () => {
     expect(result.blocks).toHaveLength(6);
   });
 
+  // Numbered section titles of three words or fewer count as bare cells; only the outline's own
+  // heading tells the opener from a table page. When figure detection takes that heading as the
+  // content of the outline's tinted box, the page is kept as a table page.
+  test.each([
+    ['with its "Chapter Outline" heading, is translated', ['Chapter Outline'], 'translate', null],
+    ['without it, is kept as a table page', [], 'source-only', 'tabular'],
+  ])('a chapter opener listing its sections, %s', (_, outlineHeading, decision, reason) => {
+    const opener = [
+      '1 Introduction to Psychology',
+      'Figure 1.1 Psychology is the scientific study of mind and behavior. (credit "background": modification of work by Nattachai Noogure; credit "top left": modification of work by Peter Shanks)',
+      ...outlineHeading,
+      '1.1 What Is Psychology?',
+      '1.2 History of Psychology',
+      '1.3 Contemporary Psychology',
+      '1.4 Careers in Psychology',
+      PROSE_30,
+    ];
+    expect(triagePageBlocks(textBlocks(opener))).toMatchObject({ decision, reason });
+  });
+
   test('a page of numeric cells under Table 2 with a 25-word note is salvaged', () => {
     const note =
       'Note that the values in this table are means with standard deviations measured at the start of the trial across all of the sites taking part.';
