@@ -221,4 +221,36 @@ describe('chapter notes set-up', () => {
     expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1], [3, 1], [10, 1]]));
     preparation.stop();
   });
+
+  it('joins the opening page the preparation is translating at that moment: one request for it', async () => {
+    const sections = [0, 10].map((pageStart, n) => ({
+      sectionId: `c${n}`,
+      documentId,
+      title: `Chapter ${n}`,
+      depth: 0,
+      pageStart,
+      pageEnd: pageStart + 9,
+      source: 'pdf-outline' as const,
+    }));
+    const hold = standIn.hold({ endpoint: 'run', page: 0, afterSections: 1 });
+    const preparation = createOpeningPreparation({
+      document: { numPages: 20 } as PageRunDocument,
+      documentId,
+      documentHash: contentHash,
+      requestVersion,
+      targets: openingTargets(sections),
+      store,
+      runPage: storingPageRun(),
+    });
+    await hold.reached;
+    const { status, pages } = setUp({ target: { key: 'c0', title: 'Chapter 0', pageStart: 0, pageEnd: 9 }, openingPreparation: preparation });
+    await flow(1_000);
+    expect(status()[0]).toBe('running');
+    expect(pages()[0].response?.sections).toHaveLength(1);
+    hold.release();
+    await flow(1_000);
+    expect(status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'ready' });
+    expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1], [10, 1]]));
+    preparation.stop();
+  });
 });
