@@ -4,7 +4,7 @@ import { createAgentApiClient } from '../api/agentApiClient';
 import { learningRequest } from '../api/testing/agentFixtures';
 import { createTranslationStandIn, faults, type TranslationStandIn } from '../../tools/stand-in/translationStandIn';
 import { fixtureDocumentId } from '../api/testing/agentFixtures';
-import { learningResponseSchema, ReaderStore, type ChapterTarget, type CheckpointIdentity, type LearningResponse } from '../store';
+import { chapterCheckpointSchema, learningResponseSchema, ReaderStore, type ChapterTarget, type CheckpointIdentity, type LearningResponse } from '../store';
 import { contentHash, learningResponse, sha256Hex } from '../store/testFixtures';
 import { buildChapterCheckpoint, loadChapterCheckpoint } from './chapterCheckpoints';
 import { startChapterNotes, type ChapterNotesInputs, type ExhaustedState } from './chapterNotesRun';
@@ -145,6 +145,18 @@ describe('chapter notes set-up', () => {
     expect(pages()[1].errorCode).toBe('cache_missing');
     expect(pages()[2].errorCode).toBe('cache_missing');
     expect(standIn.requests).toHaveLength(0);
+  });
+
+  it('ignores a stored checkpoint that fails its schema and writes a fresh one', async () => {
+    const broken = { ...buildChapterCheckpoint(identity, []), pages: [{ pageIndex: 0, status: 'ready', attempts: -1, resultKey: 'x' }] };
+    vi.spyOn(store, 'getChapterCheckpoint').mockResolvedValue(broken as never);
+    const put = vi.spyOn(store, 'putChapterCheckpoint');
+    const { status } = setUp();
+    await flow(1_000);
+    expect(status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'ready' });
+    expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1]]));
+    const written = put.mock.calls.at(-1)![0];
+    expect(chapterCheckpointSchema.parse(written).pages.filter((page) => page.status === 'ready').map((page) => page.pageIndex)).toEqual([0, 1, 2]);
   });
 
   it.each([
