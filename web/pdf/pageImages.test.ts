@@ -1,5 +1,5 @@
 import { loadImage } from '@napi-rs/canvas';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
 import { deriveDocumentId } from '../store';
 import { setCanvasFactory } from './canvasFactory';
 import { loadPageFigureImages } from './figures/pageFigureImages';
@@ -81,6 +81,21 @@ describe('page images', () => {
     expect(figures).toHaveLength(1);
     expect(figures[0].captionText).toBe('Figure 1. A panel');
     expect(figures[0].imageDataUrl).toMatch(/^data:image\/jpeg;base64,/);
+  });
+
+  test('the figure-image cache keeps 120 pages and is emptied whole when a new one would pass that', async () => {
+    // A fresh module, so that the loads of the other tests are not in its cache; page 2 has no figures.
+    vi.resetModules();
+    const { figureImageCacheLimit, loadPageFigureImages } = await import('./figures/pageFigureImages');
+    const getPage = vi.fn((pageNumber: number) => pdf.document.getPage(pageNumber));
+    const document = { getPage };
+    const key = (i: number) => deriveDocumentId(`cached book ${i}`);
+    for (let i = 0; i < figureImageCacheLimit; i += 1) await loadPageFigureImages(document, key(i), 1);
+    await loadPageFigureImages(document, key(0), 1);
+    expect(getPage).toHaveBeenCalledTimes(figureImageCacheLimit);
+    await loadPageFigureImages(document, key(figureImageCacheLimit), 1);
+    await loadPageFigureImages(document, key(figureImageCacheLimit - 1), 1);
+    expect(getPage).toHaveBeenCalledTimes(figureImageCacheLimit + 2);
   });
 
   test('a page with a corrupt image still gets its figures cropped', async () => {
