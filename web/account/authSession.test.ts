@@ -227,19 +227,35 @@ describe('looking up the session', () => {
     expect(client.readStoredSession()).not.toBeNull();
   });
 
-  it('throws the refreshed tokens away when the session is replaced meanwhile', async () => {
+  it.each<[string, () => Promise<unknown>, string | null]>([
+    [
+      'another sign-in',
+      async () => {
+        h.standIn.addAccount({ email: 'second@quillmere.test', password: 'pw' });
+        await flows(h.client()).signInWithPassword('second@quillmere.test', 'pw');
+      },
+      'second@quillmere.test',
+    ],
+    [
+      'a sign-out the service refuses (the refresh itself succeeds)',
+      () => {
+        h.standIn.fail('logout', { kind: 'status', status: 500 });
+        return h.client().signOut();
+      },
+      null,
+    ],
+  ])('throws the refreshed tokens away when %s replaces the session meanwhile', async (_case, replace, signedIn) => {
     const client = await signIn();
     h.clock.now += 3600_000 - 10_000;
     const hold = h.standIn.hold('token');
     const lookup = client.currentSession();
     await hold.reached;
-    h.standIn.addAccount({ email: 'second@quillmere.test', password: 'pw' });
-    await flows(h.client()).signInWithPassword('second@quillmere.test', 'pw');
+    await replace();
     const replaced = h.storage.getItem(client.storageKey);
     hold.release();
     await lookup;
     expect(h.storage.getItem(client.storageKey)).toBe(replaced);
-    expect(JSON.parse(replaced!).user.email).toBe('second@quillmere.test');
+    expect(replaced === null ? null : JSON.parse(replaced).user.email).toBe(signedIn);
   });
 
   it('removes the session when the service no longer knows it', async () => {
