@@ -33,6 +33,13 @@ describe('cleanMetadataTitle', () => {
     ['my_great_book', 'My Great Book'],
     ['Bookkeeping Basics', 'Bookkeeping Basics'],
   ])('%j → %j', (value, title) => expect(cleanMetadataTitle(value)).toBe(title));
+
+  test.each([
+    ['quote marks around a letter', `${'"'.repeat(100_000)}x${'"'.repeat(100_000)}y`],
+    ['an underscored run of digits', `_${'1 '.repeat(100_000)}x`],
+  ])('a hostile value of %s is no title and does not stall', (_, value) => {
+    expect(cleanMetadataTitle(value)).toBeUndefined();
+  });
 });
 
 describe('resolvePdfTitle', () => {
@@ -51,6 +58,16 @@ describe('resolvePdfTitle', () => {
     ['the file name after a production file', { title: 'book.indd' }, 'File Name Title'],
     ['markup in the title as plain text', { title: '<img src=x onerror=alert(1)>' }, '<img src=x onerror=alert(1)>'],
   ])('%s', async (_, spec, title) => expect(await titleOf(spec)).toBe(title));
+
+  test('a megabyte-long information title falls through to the XMP title', async () => {
+    const document = {
+      getMetadata: async () => ({
+        info: { Title: `_${'1 '.repeat(500_000)}x` },
+        metadata: { get: (name: string) => (name === 'dc:title' ? 'XMP Title' : null) },
+      }),
+    };
+    expect(await resolvePdfTitle(document, 'book.pdf')).toBe('XMP Title');
+  });
 
   test('a failure to read the metadata gives the file name', async () => {
     const document = { getMetadata: () => Promise.reject(new Error('broken')) };

@@ -8,6 +8,11 @@ const EDGE_QUOTES = /^['"‘’“”]+|['"‘’“”]+$/gu;
 const PRODUCTION_FILE = /\.(?:vp|indd|qxd|pmd?|fm|docx?|dvi|tex|cdr)$/iu;
 const GENERIC_APPLICATION_TITLE = /^(?:microsoft (?:word|powerpoint)|untitled)$/iu;
 const CATALOGUE_IDENTIFIER = /^(?:bok|book|urn)(?::|%3a)/iu;
+/**
+ * Longer metadata values are not titles. The cleaning patterns take time that grows faster than
+ * the text, so a hostile file's megabyte-long title must not reach them.
+ */
+const MAX_METADATA_TITLE_LENGTH = 2000;
 
 const PDF_EXTENSION = /\.pdf$/iu;
 const SITE_PREFIX = /^(?:www\.)?[a-z0-9.-]+\.(?:com|net|org|pub|io|co)(?:\.[a-z]{2})?[_\s-]+/iu;
@@ -17,9 +22,12 @@ const NBSP_WORD = /\bnbsp\b/giu;
 const SEPARATOR_RUN = /[_-]+/gu;
 const SMALL_WORDS = new Set(['a', 'an', 'and', 'as', 'at', 'by', 'for', 'from', 'in', 'of', 'on', 'or', 'the', 'to']);
 
-/** A usable title from a metadata value, or undefined for a file name, placeholder or identifier. */
+/**
+ * A usable title from a metadata value, or undefined for a placeholder, a production file name,
+ * a catalogue identifier or a value too long to be a title.
+ */
 export function cleanMetadataTitle(value: unknown): string | undefined {
-  if (typeof value !== 'string') return undefined;
+  if (typeof value !== 'string' || value.length > MAX_METADATA_TITLE_LENGTH) return undefined;
   const cleaned = value
     .replace(CONTROL_CHARACTERS, ' ')
     .replace(/\s+/gu, ' ')
