@@ -3,6 +3,8 @@
 import { StrictMode, useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { buildConfig } from './buildConfig';
+// Creates the one authentication client and tells the store and the service client who is signed in.
+import './account';
 
 const WASM_PROBE = '/pdfjs/wasm/openjpeg.wasm';
 
