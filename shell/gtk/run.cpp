@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "gtk_window.hpp"
 
@@ -65,7 +66,7 @@ gboolean on_invoke_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   webkit_script_message_reply_ref(reply);
   JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   const char* uri = webkit_web_view_get_uri(main->web_view);
-  main->app->invoke(PageRef{uri ? uri : "", main->invoke_key, *main->handle}, message,
+  main->app->invoke(PageRef{uri ? uri : "", main->invoke_key, *main->handle}, std::move(message),
                     [reply, js](const CommandReply& answer) {
                       const std::string text =
                           nlohmann::json{{"ok", answer.ok}, {"payload", answer.payload}}.dump(

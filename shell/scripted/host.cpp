@@ -1,6 +1,7 @@
 #include <quillmere/shell/scripted/host.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillmere::shell::scripted {
 
@@ -71,9 +72,9 @@ std::optional<CommandReply> Host::invoke(const std::string& name, const nlohmann
   return send(app_url("index.html"), {{"key", invoke_key_}, {"cmd", name}, {"args", args}});
 }
 
-std::optional<CommandReply> Host::send(const std::string& page_uri, const nlohmann::json& message) {
+std::optional<CommandReply> Host::send(const std::string& page_uri, nlohmann::json message) {
   auto answer = std::make_shared<std::optional<CommandReply>>();
-  app_.invoke(PageRef{page_uri, invoke_key_, window_}, message,
+  app_.invoke(PageRef{page_uri, invoke_key_, window_}, std::move(message),
               [answer](const CommandReply& reply) { *answer = reply; });
   if (!run_until([&] { return answer->has_value(); })) return std::nullopt;
   return *answer;

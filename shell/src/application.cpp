@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 #include "core_modules.hpp"
 #include "page_scripts.hpp"
@@ -83,7 +84,7 @@ ReplyFn Application::to_main_loop(PageReply reply) {
   };
 }
 
-void Application::invoke(const PageRef& page, const nlohmann::json& message, PageReply reply) {
+void Application::invoke(const PageRef& page, nlohmann::json message, PageReply reply) {
   if (!is_app_page(page.uri)) return reply({false, "invoke refused: the page is not the application's own"});
   if (!message.is_object()) return reply({false, "invoke refused: malformed message"});
   const auto key = message.find("key");
@@ -92,8 +93,8 @@ void Application::invoke(const PageRef& page, const nlohmann::json& message, Pag
   const auto cmd = message.find("cmd");
   if (cmd == message.end() || !cmd->is_string()) return reply({false, "invoke refused: malformed message"});
   const std::string name = cmd->get<std::string>();
-  nlohmann::json args = message.value("args", nlohmann::json::object());
-  if (args.is_null()) args = nlohmann::json::object();
+  const auto given = message.find("args");
+  nlohmann::json args = given == message.end() || given->is_null() ? nlohmann::json::object() : std::move(*given);
   if (!args.is_object()) return reply({false, "invalid args for command `" + name + "`: expected an object"});
 
   if (name.starts_with(kBuiltinPrefix)) return invoke_builtin(page, name, std::move(args), std::move(reply));

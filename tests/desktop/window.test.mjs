@@ -130,6 +130,23 @@ test("the application's commands reach its dispatcher", async () => {
   assert.match(JSON.stringify(reply.error), /invalid args `operation` for command `mac_native_request`/);
 });
 
+// 20,000 levels still reach the shell (WebKit's own page process gives up on much deeper
+// messages before they leave the page); the shell must route them without walking them.
+test('a message nested far too deep is refused and the host keeps answering', async () => {
+  const replies = await app.executeAsync(`const done = arguments[0];
+    const nested = (depth) => { let value = 0; for (let i = 0; i < depth; i += 1) value = [value]; return value; };
+    const settle = (cmd, args) => window.nativeShellBridge.invoke(cmd, args).then(
+      (value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
+    Promise.all([
+      settle('mac_native_request', { operation: 'saveFile', args: nested(257) }),
+      settle('mac_native_request', { operation: 'saveFile', args: nested(20000) }),
+      settle('plugin:window|title', { deep: nested(20000) }),
+    ]).then(done);`);
+  const tooDeep = { ok: false, error: 'invalid args `args` for command `mac_native_request`: nested more than 256 levels deep' };
+  assert.deepEqual(replies, [tooDeep, tooDeep, { ok: true, value: 'Quillmere · 覽帆' }]);
+  assert.deepEqual(await app.invoke('plugin:app|name', {}), { ok: true, value: 'Quillmere' });
+});
+
 test('the window does not shrink below 960 by 640', async () => {
   await app.setWindowRect({ width: 400, height: 300 });
   await new Promise((resolve) => setTimeout(resolve, 300));

@@ -178,6 +178,34 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{{{"url", 5}}, false,
                                "invalid args `url` for command `open_url`: invalid type: expected a string"}));
 
+// Takes the arguments as they come and answers without looking into them.
+class AcceptingHandler final : public quillmere::shell::CommandHandler {
+ public:
+  bool handles(std::string_view name) const override { return name == "accept"; }
+  void invoke(CommandCall call, ReplyFn reply) override {
+    received_array = call.args["args"].is_array();
+    reply({true, nullptr});
+  }
+  bool received_array = false;
+};
+
+// A page may post a message nested far deeper than any command accepts. Routing it (to the
+// shell's own commands or the application's) must not walk it recursively: the main loop's stack
+// would overflow before any argument check could refuse it.
+TEST(Invoke, DeeplyNestedMessagesAreRoutedWithoutRecursion) {
+  auto handler = std::make_shared<AcceptingHandler>();
+  RunningApp running(handler);
+  constexpr std::size_t kDepth = 200'000;
+  for (const char* command : {"accept", "plugin:window|title", "plugin:window|set_title", "no_such_command"}) {
+    // Built by the (iterative) parser, so only the code under test could recurse.
+    json message = json::parse(R"({"key":")" + running.host->invoke_key() + R"(","cmd":")" + command +
+                               R"(","args":{"args":)" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}}");
+    const auto reply = running.host->send(quillmere::shell::app_url("index.html"), std::move(message));
+    ASSERT_TRUE(reply) << command;
+  }
+  EXPECT_TRUE(handler->received_array);
+}
+
 TEST(Invoke, PageScriptsCarryThePagesKeyAndTheClickScript) {
   RunningApp running;
   const auto scripts = running.host->page_scripts();

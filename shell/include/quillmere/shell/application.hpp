@@ -64,8 +64,10 @@ class Application {
   // Serves one request of the application's scheme (the path of its address).
   void serve(std::string_view url_path, std::function<void(AssetResponse)> respond);
 
-  // Routes one `invoke` message {key, cmd, args} from `page`; answers on the main loop.
-  void invoke(const PageRef& page, const nlohmann::json& message, PageReply reply);
+  // Routes one `invoke` message {key, cmd, args} from `page`; answers on the main loop. The
+  // message is taken whole and its arguments are moved on, never copied: a page may nest them
+  // deeper than a recursive walk could follow.
+  void invoke(const PageRef& page, nlohmann::json message, PageReply reply);
 
  private:
   ReplyFn to_main_loop(PageReply reply);

@@ -65,7 +65,7 @@ class Host final : public MainLoop {
   // An `invoke` message as the application's entry page sends it (its key, its address).
   std::optional<CommandReply> invoke(const std::string& name, const nlohmann::json& args = nlohmann::json::object());
   // Any message from any page address.
-  std::optional<CommandReply> send(const std::string& page_uri, const nlohmann::json& message);
+  std::optional<CommandReply> send(const std::string& page_uri, nlohmann::json message);
 
   const std::string& invoke_key() const { return invoke_key_; }
   std::vector<std::string> page_scripts() const { return app_.page_scripts(invoke_key_); }
