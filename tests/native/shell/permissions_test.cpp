@@ -1,6 +1,7 @@
 // The permission list of the shell's built-in commands and the scope of `open_url`.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "test_support.hpp"
@@ -21,6 +22,52 @@ TEST(PermissionList, HoldsExactly93DistinctCommands) {
   std::set<std::string> names;
   for (const auto& entry : permissions().entries()) names.insert(entry.module + "|" + entry.command);
   EXPECT_EQ(names.size(), 93u);
+}
+
+// The list module by module: the shell's default set of each core module plus the opener's
+// `open_url`, every entry for the window "main" and the application's own pages.
+TEST(PermissionList, GrantsExactlyTheseCommandsPerModule) {
+  const std::map<std::string, std::set<std::string>> expected = {
+      {"app",
+       {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
+        "shell_version", "version"}},
+      {"event", {"emit", "emit_to", "listen", "unlisten"}},
+      {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
+      {"menu",
+       {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend",
+        "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
+        "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text",
+        "text"}},
+      {"opener", {"open_url"}},
+      {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
+      {"resources", {"close"}},
+      {"tray",
+       {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
+        "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
+      {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
+      {"window",
+       {"activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows",
+        "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top", "is_closable",
+        "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
+        "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position",
+        "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme", "title"}},
+  };
+  const std::map<std::string, std::size_t> counts = {{"app", 8},   {"event", 4},     {"image", 5}, {"menu", 22},
+                                                     {"opener", 1}, {"path", 8},     {"resources", 1},
+                                                     {"tray", 12},  {"webview", 4}, {"window", 28}};
+  std::map<std::string, std::set<std::string>> granted;
+  for (const auto& entry : permissions().entries()) {
+    granted[entry.module].insert(entry.command);
+    EXPECT_EQ(entry.windows, std::vector<std::string>{"main"}) << entry.module << "|" << entry.command;
+    EXPECT_EQ(entry.context, PageContext::local) << entry.module << "|" << entry.command;
+    EXPECT_EQ(entry.scope.has_value(), entry.module == "opener") << entry.module << "|" << entry.command;
+  }
+  EXPECT_EQ(granted, expected);
+  for (const auto& [module, count] : counts) EXPECT_EQ(granted[module].size(), count) << module;
+  const auto open_url = permissions().check(CallSite{"main", PageContext::local}, "opener", "open_url");
+  ASSERT_NE(open_url.granted, nullptr);
+  EXPECT_EQ(open_url.granted->scope->allow, std::vector<std::string>{"https://*"});
+  EXPECT_TRUE(open_url.granted->scope->deny.empty());
 }
 
 struct Call {
