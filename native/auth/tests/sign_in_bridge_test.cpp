@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 #include "../answers.hpp"
@@ -109,6 +110,19 @@ TEST_F(BridgeTest, GoogleOpensTheCheckedAddressOverTheKeyWindowAndAnswersTheCall
   EXPECT_EQ(answers.received.size(), 1u);
 }
 
+// The fixed message of each code a finished sheet can end with.
+const std::map<std::string, std::string> kFixedMessages = {
+    {"invalid_auth_callback", "Google sign-in returned an invalid callback."},
+    {"web_authentication_failed", "Google sign-in could not be completed."},
+    {"social_sign_in_cancelled", "social_sign_in_cancelled"},
+    {"apple_token_missing", "Apple sign-in returned no identity token."},
+    {"apple_authorization_failed", "Apple sign-in could not be completed."},
+};
+
+json failure(const std::string& code) {
+  return {{"ok", false}, {"error", {{"code", code}, {"message", kFixedMessages.at(code)}}}};
+}
+
 struct CompletionCase {
   const char* name;
   std::optional<std::string> callback;
@@ -129,7 +143,7 @@ TEST_P(GoogleCompletions, MapToOneAnswer) {
   if (std::string(c.code).empty()) {
     EXPECT_EQ(answers.received[0]["value"]["callbackUrl"], *c.callback);
   } else {
-    EXPECT_EQ(answers.code(), c.code);
+    EXPECT_EQ(answers.received[0], failure(c.code));
   }
 }
 
@@ -295,7 +309,7 @@ TEST_P(AppleCompletions, MapToOneAnswer) {
   platform->sheets.at(0)->apple_done(GetParam().completion);
   platform->run_pending();
   ASSERT_EQ(answers.received.size(), 1u);
-  EXPECT_EQ(answers.code(), GetParam().code);
+  EXPECT_EQ(answers.received[0], failure(GetParam().code));
 }
 
 INSTANTIATE_TEST_SUITE_P(
