@@ -130,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedOperation{"trailing_slash", save_request("notes.md/", "x"), "export_failed", kInvalidFile},
         RefusedOperation{"backslash", save_request("exports\\notes.md", "x"), "export_failed", kInvalidFile},
         RefusedOperation{"parent_folder", save_request("..", "x"), "export_failed", kInvalidFile},
+        RefusedOperation{"this_folder", save_request(" . ", "x"), "export_failed", kInvalidFile},
         RefusedOperation{"nul_in_name", save_request(std::string("a\0.md", 5), "x"), "export_failed", kInvalidFile},
         RefusedOperation{"one_byte_too_many", save_request("big.txt", std::string(20'971'521, 'x')),
                          "export_failed", kInvalidFile},
