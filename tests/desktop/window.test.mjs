@@ -156,6 +156,20 @@ test('the window does not shrink below 960 by 640', async () => {
   assert.ok(rect.width >= 960 && rect.height >= 640, JSON.stringify(rect));
 });
 
+test('a frame gets no command object, and a message without the page key is refused', async () => {
+  const frame = await app.executeAsync(`const done = arguments[0];
+    const frame = document.createElement('iframe');
+    frame.src = '/index.html?framed';
+    frame.onload = async () => {
+      const w = frame.contentWindow;
+      const reply = await w.webkit.messageHandlers.quillmereInvoke.postMessage({ key: 'guess', cmd: 'plugin:app|name', args: {} });
+      frame.remove();
+      done({ bridge: typeof w.nativeShellBridge, reply: JSON.parse(reply) });
+    };
+    document.body.append(frame);`);
+  assert.deepEqual(frame, { bridge: 'undefined', reply: { ok: false, payload: 'invoke refused: invalid invoke key' } });
+});
+
 test('a reloaded page gets a new invoke key and its calls still work', async () => {
   await app.execute('window.beforeReload = true; location.reload();');
   await app.waitFor('!window.beforeReload && window.nativeShellBridge && document.documentElement.dataset.moduleScript === "ran"');
