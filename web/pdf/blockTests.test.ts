@@ -104,6 +104,10 @@ describe('scrambled text layer', () => {
     ['(word.another)', false],
   ])('isFusedToken(%j) → %s', (token, expected) => expect(isFusedToken(token)).toBe(expected));
 
+  test('a hostile token of a long run of digits between letters is read in one pass', () => {
+    expect(isFusedToken(`a${'1'.repeat(300_000)}b`)).toBe(false);
+  });
+
   const withFused = (clean: number) => [block(`${'plain '.repeat(clean)}theRiskOfStroke 42 17`)];
   test.each([
     ['80 tokens with one fused', 79, 1 / 80, true],

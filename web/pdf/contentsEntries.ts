@@ -1,5 +1,6 @@
 import { cleanOutlineTitle } from './outlineTitles';
 import type { TocLine } from './contentsLines';
+import { splitContentsEntryLine } from './contentsEntryLine';
 
 /** Reading the entries (title, printed page label, level) of a printed contents page. */
 
@@ -20,9 +21,10 @@ const MIN_PAGE_ENTRIES = 5;
 const MIN_HEADED_PAGE_ENTRIES = 3;
 const HEADING_LINES = 4;
 
-const ENTRY_LINE = /^(.{2,}?\S)(?:\s*(?:[.·•_…]\s*){3,}|\s{2,})\s*([A-Za-z]{0,2}\d{1,4}|[ivxlcdm]{2,7})$/u;
 const LEADER_RUN = /[.·•_…]{3}/u;
-const TRAILING_LEADER = /[\s.·•_…]+$/u;
+// The lookbehinds start a trailing run only where it begins: one pass over a long run.
+const TRAILING_LEADER = /(?<![\s.·•_…])[\s.·•_…]+$/u;
+const TRAILING_SPACES = /(?<![ \t])[ \t]+$/u;
 const DIVISION_HEADING = /^(?:unit|part|section)\s+[0-9ivxlc]+\b/iu;
 const SECTION_NUMBER = /^(\d+(?:\.\d+)*)[.\s]\s*\S/u;
 const FIGURE_OR_TABLE = /^(?:table|figure|fig\.|box|plate|scheme|appendix\s+table)\s*\d/iu;
@@ -75,8 +77,8 @@ export function parsePrintedTocPage(lines: readonly TocLine[]): TocEntry[] {
   const entries: TocEntry[] = [];
   let remembered: string[] = [];
   for (const line of lines) {
-    const match = ENTRY_LINE.exec(line.text.replace(/[ \t]+$/u, '').trim());
-    if (!match) {
+    const entry = splitContentsEntryLine(line.text.replace(TRAILING_SPACES, '').trim());
+    if (!entry) {
       const cleaned = titleFrom(line.text);
       const continues =
         cleaned.length >= MIN_REMEMBERED &&
@@ -88,7 +90,7 @@ export function parsePrintedTocPage(lines: readonly TocLine[]): TocEntry[] {
       remembered = continues ? [...remembered, cleaned].slice(-REMEMBERED_LINES) : [];
       continue;
     }
-    const first = match[1];
+    const first = entry.title;
     const joined = SECTION_NUMBER.test(first) ? first : [...remembered, first].join(' ');
     remembered = [];
     const title = titleFrom(joined);
@@ -97,7 +99,7 @@ export function parsePrintedTocPage(lines: readonly TocLine[]): TocEntry[] {
     }
     const depth = depthOf(title, line.indent, levels);
     if (depth > MAX_DEPTH) continue;
-    entries.push({ title, label: match[2], depth });
+    entries.push({ title, label: entry.label, depth });
   }
   return entries;
 }

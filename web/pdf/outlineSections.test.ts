@@ -70,6 +70,13 @@ describe('title classes', () => {
   it('cleans white space and trailing marks', () => {
     expect(cleanOutlineTitle('  Renal \n Physiology *† ')).toBe('Renal Physiology');
   });
+
+  it('reads a hostile title of long runs of marks and punctuation in one pass', () => {
+    const marks = `${'*'.repeat(300_000)}x`;
+    expect(cleanOutlineTitle(marks)).toBe(marks);
+    expect(isPlaceholderOutlineTitle(marks)).toBe(false);
+    expect(isFrontOrBackMatterTitle(`${' .'.repeat(300_000)}x`)).toBe(false);
+  });
 });
 
 describe('buildDocumentSections', () => {

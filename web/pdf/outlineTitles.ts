@@ -4,7 +4,10 @@
  */
 
 const ZERO_WIDTH = /[\u200B-\u200D\uFEFF]/gu;
-const TRAILING_MARKS = /[*†‡§¶]+$/u;
+// The lookbehinds start a trailing run only where it begins, so that a long run that is not at
+// the end costs one pass instead of one pass per character.
+const TRAILING_MARKS = /(?<![*†‡§¶])[*†‡§¶]+$/u;
+const TRAILING_PUNCTUATION = /(?<![\s.:,;–—-])[\s.:,;–—-]+$/u;
 
 const DEBRIS =
   /(?:^|[_\s-])blank(?:p)?(?:[_\s-]|$)|(?:^|[_\s-])(?:front|back)(?:[_\s-]|$)|\b(?:cover|interior)[_-]?v?\d*\b|[_][a-z0-9()_-]+/iu;
@@ -70,7 +73,7 @@ export function isPartLikeTitle(title: string): boolean {
 export function isFrontOrBackMatterTitle(title: string): boolean {
   const normalised = withoutZeroWidth(title)
     .replace(/^\d+[.:)]?\s+/u, '')
-    .replace(/[\s.:,;–—-]+$/u, '')
+    .replace(TRAILING_PUNCTUATION, '')
     .trim()
     .toLowerCase();
   return FRONT_OR_BACK_MATTER.some((pattern) => pattern.test(normalised));

@@ -8,7 +8,8 @@ const LONG_LATIN_TOKEN = 24;
 const MIN_CAMEL_TOKEN = 12;
 const MIN_CASE_CHANGES = 2;
 
-const EDGE_NON_LETTERS = /^[^\p{L}]+|[^\p{L}]+$/gu;
+// The lookbehind starts the trailing run only where it begins: one pass over a long token.
+const EDGE_NON_LETTERS = /^[^\p{L}]+|(?<=^|\p{L})[^\p{L}]+$/gu;
 const LATIN_LETTERS_ONLY = /^(?:(?=\p{L})\p{Script=Latin})+$/u;
 const CASE_CHANGE = /\p{Ll}\p{Lu}/gu;
 const NOT_PROSE_CHARACTER = /[\d()[\]{}<>_/@\\:'"`‘’“”]/u;
