@@ -104,8 +104,11 @@ describe('scrambled text layer', () => {
     ['(word.another)', false],
   ])('isFusedToken(%j) → %s', (token, expected) => expect(isFusedToken(token)).toBe(expected));
 
-  test('a hostile token of a long run of digits between letters is read in one pass', () => {
-    expect(isFusedToken(`a${'1'.repeat(300_000)}b`)).toBe(false);
+  test.each([
+    ['digits between letters', `a${'1'.repeat(300_000)}b`],
+    ['Cyrillic letters without a space', 'ж'.repeat(300_000)],
+  ])('a hostile token of a long run of %s is read in one pass', (_, token) => {
+    expect(isFusedToken(token)).toBe(false);
   });
 
   const withFused = (clean: number) => [block(`${'plain '.repeat(clean)}theRiskOfStroke 42 17`)];
