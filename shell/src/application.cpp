@@ -52,8 +52,8 @@ Application::Application(Context context, std::vector<std::unique_ptr<Module>> m
 Application::~Application() { stop(); }
 
 void Application::stop() {
+  pool_.reset();  // runs what is queued (decompressions read the asset server) and joins the workers
   assets_.reset();
-  pool_.reset();  // joins the workers
 }
 
 void Application::start(MainLoop& loop) {

@@ -149,4 +149,17 @@ TEST(EmbeddedFiles, TheAnswerArrivesLaterOnTheMainLoop) {
   EXPECT_EQ(answered_on, main_thread);
 }
 
+TEST(EmbeddedFiles, StoppingFinishesTheRequestsInFlight) {
+  RunningApp running;
+  std::size_t asked = 0, served = 0;
+  front_end().for_each([&](const quillmere::shell::EmbeddedFile& file) {
+    ++asked;
+    running.app->serve(file.path, [&](quillmere::shell::AssetResponse response) {
+      if (response.status == 200) ++served;
+    });
+  });
+  running.app->stop();  // most files are still queued for decompression here
+  EXPECT_TRUE(running.host->run_until([&] { return served == asked; }));
+}
+
 }  // namespace
