@@ -1,10 +1,8 @@
 // The reader's own rendering of a glossary term, for this book only.
-import type { FormEvent } from 'react';
-import { ReaderSheet } from '../app/sheets';
 import type { GlossaryTerm, UserOverride } from '../store';
+import { CorrectionSheet } from './CorrectionSheet';
 import { glossaryOverrideTarget, type AppliedGlossaryTerm } from './userOverrides';
 import { useOverrideEdit } from './useOverrideEdit';
-import './correctionSheets.css';
 
 export interface GlossaryTermEditSheetProps {
   /** The term; its model rendering is shown, whichever rendering is in force. */
@@ -35,46 +33,32 @@ export function GlossaryTermEditSheet({ term, revision, onSave, onRestore, onClo
     onRestore: revision ? onRestore : undefined,
     onClose,
   });
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    void edit.save();
-  };
   return (
-    <ReaderSheet title="編輯術語譯名" eyebrow="只套用於這本書" onClose={onClose}>
-      <form className="correction-sheet" onSubmit={submit}>
-        <p>
-          英文原文：<span lang="en">{term.sourceTerm}</span>
+    <CorrectionSheet
+      title="編輯術語譯名"
+      eyebrow="只套用於這本書"
+      edit={edit}
+      restoreLabel="使用目前模型譯名"
+      saveLabel={revision ? '儲存我的譯名' : '儲存術語譯名'}
+      onClose={onClose}
+    >
+      <p>
+        英文原文：<span lang="en">{term.sourceTerm}</span>
+      </p>
+      <p>目前模型譯名：{target.modelTargetTerm}</p>
+      {term.sourceBlockIds.length === 0 && <p className="correction-sheet-note">原文位置未標記，無法猜測頁碼。</p>}
+      {revision && revision.baseHash !== target.baseHash && (
+        <p className="correction-sheet-notice" role="status">
+          模型譯名已更新；你的個人譯名仍保留，請核對後再決定。
         </p>
-        <p>目前模型譯名：{target.modelTargetTerm}</p>
-        {term.sourceBlockIds.length === 0 && <p className="correction-sheet-note">原文位置未標記，無法猜測頁碼。</p>}
-        {revision && revision.baseHash !== target.baseHash && (
-          <p className="correction-sheet-notice" role="status">
-            模型譯名已更新；你的個人譯名仍保留，請核對後再決定。
-          </p>
-        )}
-        <label className="correction-sheet-field">
-          我的譯名
-          <input value={edit.value} onChange={(event) => edit.setValue(event.target.value)} />
-        </label>
-        <button type="button" className="correction-sheet-secondary" onClick={() => edit.setValue(term.sourceTerm)}>
-          保留英文
-        </button>
-        {edit.failure && (
-          <p className="correction-sheet-failure" role="alert">
-            {edit.failure}
-          </p>
-        )}
-        <div className="correction-sheet-actions">
-          {edit.restore && (
-            <button type="button" className="correction-sheet-secondary" disabled={edit.saving} onClick={() => void edit.restore?.()}>
-              使用目前模型譯名
-            </button>
-          )}
-          <button type="submit" disabled={!edit.canSave}>
-            {edit.saving ? '儲存中…' : revision ? '儲存我的譯名' : '儲存術語譯名'}
-          </button>
-        </div>
-      </form>
-    </ReaderSheet>
+      )}
+      <label className="correction-sheet-field">
+        我的譯名
+        <input value={edit.value} onChange={(event) => edit.setValue(event.target.value)} />
+      </label>
+      <button type="button" className="correction-sheet-secondary" onClick={() => edit.setValue(term.sourceTerm)}>
+        保留英文
+      </button>
+    </CorrectionSheet>
   );
 }

@@ -1,11 +1,9 @@
 // The reader's own version of a translated passage, for this book only.
-import type { FormEvent } from 'react';
-import { ReaderSheet } from '../app/sheets';
 import { FormulaText } from '../reader/FormulaText';
 import type { UserOverride } from '../store';
+import { CorrectionSheet } from './CorrectionSheet';
 import type { TranslationOverrideTarget } from './userOverrides';
 import { useOverrideEdit } from './useOverrideEdit';
-import './correctionSheets.css';
 
 export interface TranslationEditSheetProps {
   target: TranslationOverrideTarget;
@@ -27,43 +25,29 @@ export function TranslationEditSheet({ target, revision, onSave, onRestore, onCl
     onRestore: revision ? onRestore : undefined,
     onClose,
   });
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    void edit.save();
-  };
   return (
-    <ReaderSheet title="調整這段翻譯" eyebrow={`第 ${target.pageIndex + 1} 頁 · 只套用於這本書`} onClose={onClose}>
-      <form className="correction-sheet" onSubmit={submit}>
-        {revision && revision.baseHash !== target.baseHash && (
-          <p className="correction-sheet-notice" role="status">
-            AI 譯文已更新。仍保留你編輯的版本，你可以核對後繼續編輯，或恢復 AI 譯文。
-          </p>
-        )}
-        <details className="correction-sheet-original">
-          <summary>查看 AI 原始譯文</summary>
-          <FormulaText text={target.modelText} />
-        </details>
-        <label className="correction-sheet-field">
-          我的譯文
-          <textarea rows={8} value={edit.value} onChange={(event) => edit.setValue(event.target.value)} />
-        </label>
-        <p className="correction-sheet-note">可調整用語或句子。儲存後顯示你編輯的譯文，英文原文與 AI 原始譯文仍保留。</p>
-        {edit.failure && (
-          <p className="correction-sheet-failure" role="alert">
-            {edit.failure}
-          </p>
-        )}
-        <div className="correction-sheet-actions">
-          {edit.restore && (
-            <button type="button" className="correction-sheet-secondary" disabled={edit.saving} onClick={() => void edit.restore?.()}>
-              恢復 AI 譯文
-            </button>
-          )}
-          <button type="submit" disabled={!edit.canSave}>
-            {edit.saving ? '儲存中…' : revision ? '儲存編輯' : '儲存翻譯'}
-          </button>
-        </div>
-      </form>
-    </ReaderSheet>
+    <CorrectionSheet
+      title="調整這段翻譯"
+      eyebrow={`第 ${target.pageIndex + 1} 頁 · 只套用於這本書`}
+      edit={edit}
+      restoreLabel="恢復 AI 譯文"
+      saveLabel={revision ? '儲存編輯' : '儲存翻譯'}
+      onClose={onClose}
+    >
+      {revision && revision.baseHash !== target.baseHash && (
+        <p className="correction-sheet-notice" role="status">
+          AI 譯文已更新。仍保留你編輯的版本，你可以核對後繼續編輯，或恢復 AI 譯文。
+        </p>
+      )}
+      <details className="correction-sheet-original">
+        <summary>查看 AI 原始譯文</summary>
+        <FormulaText text={target.modelText} />
+      </details>
+      <label className="correction-sheet-field">
+        我的譯文
+        <textarea rows={8} value={edit.value} onChange={(event) => edit.setValue(event.target.value)} />
+      </label>
+      <p className="correction-sheet-note">可調整用語或句子。儲存後顯示你編輯的譯文，英文原文與 AI 原始譯文仍保留。</p>
+    </CorrectionSheet>
   );
 }

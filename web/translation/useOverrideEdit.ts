@@ -12,6 +12,8 @@ export interface OverrideEditOptions {
   onClose: () => void;
 }
 
+export type OverrideEdit = ReturnType<typeof useOverrideEdit>;
+
 export function useOverrideEdit({ identity, initialValue, failureMessage, onSave, onRestore, onClose }: OverrideEditOptions) {
   const [shown, setShown] = useState(identity);
   const [value, setValue] = useState(initialValue);
