@@ -150,7 +150,7 @@ function drawCjk(page: PDFPage, font: CjkFont, spec: TextSpec, size: number): vo
   );
 }
 
-/** Builds a PDF from page specifications with Helvetica text. */
+/** Builds a PDF from page descriptions with Helvetica text. */
 export async function buildPdf(spec: PdfSpec): Promise<Uint8Array> {
   const document = await PDFDocument.create();
   const helvetica: PDFFont = await document.embedFont(StandardFonts.Helvetica);
