@@ -4,6 +4,7 @@
 // chapter checkpoint.
 import type { PageUsage } from '../api/agentApiError';
 import { hasResponseSections, type ChapterTarget, type CheckpointPage, type LearningResponse } from '../store';
+import { abortableWait } from './abortableWait';
 import { chapterPageOrder, isInTarget } from './chapterWindows';
 import {
   CACHE_MISSING,
@@ -93,21 +94,6 @@ function copyPage(state: CheckpointPage): CheckpointPage {
   if (state.retryAt !== undefined) copy.retryAt = state.retryAt;
   if (state.resultKey !== undefined) copy.resultKey = state.resultKey;
   return copy;
-}
-
-function sleep(ms: number, signal: AbortSignal): Promise<void> {
-  return new Promise((resolve) => {
-    if (signal.aborted) return resolve();
-    const onAbort = () => {
-      clearTimeout(timer);
-      resolve();
-    };
-    const timer = setTimeout(() => {
-      signal.removeEventListener('abort', onAbort);
-      resolve();
-    }, ms);
-    signal.addEventListener('abort', onAbort, { once: true });
-  });
 }
 
 /**
@@ -277,7 +263,7 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
           attempt === attemptsPerTurn ||
           delay === undefined;
         if (stopTrying) return { kind: 'failure', error };
-        await sleep(delay, runSignal);
+        await abortableWait(delay, runSignal);
         if (cancelled()) return { kind: 'cancelled' };
       }
     }

@@ -15,6 +15,7 @@ import {
   type LearningResponseSection,
   type ReaderStore,
 } from '../store';
+import { abortableWait } from './abortableWait';
 import { buildChapterCheckpoint, loadChapterCheckpoint } from './chapterCheckpoints';
 import { chapterLevelSections } from './chapterLabels';
 import type { OpeningPagesSource, PreparePageOptions, ReadyPage } from './chapterNotesRun';
@@ -179,21 +180,6 @@ function openingEntries(options: OpeningPreparationOptions): OpeningEntry[] {
     });
   }
   return [...entries.values()];
-}
-
-function waitFor(ms: number, signal: AbortSignal): Promise<void> {
-  return new Promise((resolve) => {
-    if (signal.aborted) return resolve();
-    const onAbort = () => {
-      clearTimeout(timer);
-      resolve();
-    };
-    const timer = setTimeout(() => {
-      signal.removeEventListener('abort', onAbort);
-      resolve();
-    }, ms);
-    signal.addEventListener('abort', onAbort, { once: true });
-  });
 }
 
 export function createOpeningPreparation(options: OpeningPreparationOptions): OpeningPreparation {
@@ -388,7 +374,7 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
         const seconds = error instanceof AgentApiError && error.status === 429 ? error.retryAfterSeconds : undefined;
         if (!stopped && seconds !== undefined && Number.isFinite(seconds) && !entry.pacedRetryUsed) {
           entry.pacedRetryUsed = true;
-          await waitFor(Math.max(seconds, 1) * 1_000, control.signal);
+          await abortableWait(Math.max(seconds, 1) * 1_000, control.signal);
           if (!stopped) continue;
         }
         outcome = { error };
