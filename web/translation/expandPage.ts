@@ -3,7 +3,6 @@
 import type { AgentApiClient, AgentContract } from '../api/agentApiClient';
 import { AgentApiError } from '../api/agentApiError';
 import { createAgentClient } from '../api/createAgentClient';
-import type { SectionListener } from '../api/learningStream';
 import { loadStoredSettings, type ReaderSettings } from '../app/settings';
 import type { AnalysedDocument } from '../pdf/figures/pageFigureImages';
 import {
@@ -21,6 +20,7 @@ import {
   type ReadingScope,
 } from '../store';
 import { loadScopeBlocks } from './pageBlocks';
+import type { ChapterPageRunOptions } from './pageRunner';
 import { abortError, NoReadableSourceError, PageRunIncompleteError, throwIfCancelled } from './pageRunErrors';
 import { requestGlossaryForBlocks } from './requestGlossary';
 import { captionFootnoteBlocks, sourceOnlyNotice, sourceOnlyResponse, withSourceOnlyWarning } from './sourceOnly';
@@ -31,22 +31,7 @@ export interface PageRunDocument extends AnalysedDocument {
   numPages: number;
 }
 
-export interface PageRunOptions {
-  document: PageRunDocument;
-  documentId: string;
-  documentHash?: string;
-  /** Absent: the current account's store. null: no store (no glossary, no cache). */
-  store?: ReaderStore | null;
-  pageIndex: number;
-  pageStart?: number;
-  pageEnd?: number;
-  /** The target's title + "（第 " + page number + " 頁）": the request's scope label and part of the key. */
-  label: string;
-  question?: string;
-  signal?: AbortSignal;
-  onSection?: SectionListener;
-  onResultKey?: (key: string) => void;
-}
+export type PageRunOptions = ChapterPageRunOptions<PageRunDocument>;
 
 /** The modes of a page run: the reading modes, and "translate" for source-only pages. */
 export type PageRunMode = Exclude<LearningMode, 'study'>;
@@ -175,6 +160,28 @@ async function storeResult(
   void store.pruneResults(options.documentId, maxStoredResultsPerBook).catch(() => undefined);
 }
 
+/** A request for blocks of a page, in the reader's languages and academic domain. */
+function pageRequest({
+  mode,
+  scope,
+  blocks,
+  glossary,
+  settings,
+  question,
+}: Pick<AgentLearningRequestInput, 'mode' | 'scope' | 'blocks' | 'glossary' | 'question'> & { settings: ReaderSettings }): AgentLearningRequestInput {
+  return {
+    taskId: crypto.randomUUID(),
+    mode,
+    scope,
+    blocks,
+    ...(glossary ? { glossary } : {}),
+    domain: settings.academicDomain,
+    sourceLanguage: settings.sourceLanguage,
+    targetLanguage: settings.targetLanguage,
+    ...(question ? { question } : {}),
+  };
+}
+
 function runRequest(client: AgentApiClient, request: AgentLearningRequestInput, options: PageRunOptions) {
   const { signal, onSection } = options;
   if (!onSection) return client.runLearning(request, { signal });
@@ -244,16 +251,7 @@ async function expandSourceOnlyPage(
     try {
       const translated = await runRequest(
         serviceClient(service),
-        {
-          taskId: crypto.randomUUID(),
-          mode: 'translate',
-          scope,
-          blocks: captions,
-          ...(glossary ? { glossary } : {}),
-          domain: settings.academicDomain,
-          sourceLanguage: settings.sourceLanguage,
-          targetLanguage: settings.targetLanguage,
-        },
+        pageRequest({ mode: 'translate', scope, blocks: captions, glossary, settings }),
         options,
       );
       throwIfCancelled(signal);
@@ -332,17 +330,7 @@ async function runPage(options: PageRunOptions, mode: PageRunMode): Promise<Lear
 
   const result = await runRequest(
     serviceClient(service),
-    {
-      taskId: crypto.randomUUID(),
-      mode,
-      scope,
-      blocks,
-      ...(glossary ? { glossary } : {}),
-      domain: settings.academicDomain,
-      sourceLanguage: settings.sourceLanguage,
-      targetLanguage: settings.targetLanguage,
-      ...(question ? { question } : {}),
-    },
+    pageRequest({ mode, scope, blocks, glossary, settings, question }),
     options,
   );
   throwIfCancelled(signal);

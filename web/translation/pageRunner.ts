@@ -1,5 +1,6 @@
 // What the chapter run and the opening preparation need of the page run: one attempt at one page,
 // streaming its sections and naming the stored result by its cache key.
+import type { SectionListener } from '../api/learningStream';
 import type { LearningResponse, LearningResponseSection, ReaderStore } from '../store';
 import type { ReadingMode } from '../app/settings';
 
@@ -7,15 +8,16 @@ export interface ChapterPageRunOptions<D> {
   document: D;
   documentId: string;
   documentHash?: string;
-  /** Absent: the current account's store; null: no store. */
+  /** Absent: the current account's store. null: no store (no glossary, no cache). */
   store?: ReaderStore | null;
   pageIndex: number;
   pageStart?: number;
   pageEnd?: number;
+  /** The target's title + "（第 " + page number + " 頁）": the request's scope label and part of the key. */
   label: string;
   question?: string;
   signal?: AbortSignal;
-  onSection?: (section: LearningResponseSection, index: number) => void;
+  onSection?: SectionListener;
   onResultKey?: (key: string) => void;
 }
 
