@@ -7,12 +7,12 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSy
 import { extname, join, normalize, relative, resolve, sep } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { CHROMIUM, QUIET_FLAGS } from '../../tools/chromium.mjs';
 import { takeRegistered } from './harness.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const repo = resolve(here, '../..');
 const cacheDir = join(repo, 'node_modules/.cache/quillmere-browser-pages');
-const CHROMIUM = '/usr/bin/chromium';
 const CONCURRENCY = 3;
 const TEST_TIMEOUT_MS = 20_000;
 
@@ -113,14 +113,7 @@ async function main() {
     executablePath: CHROMIUM,
     // Playwright gives every launch a fresh, temporary user-data directory of its own.
     headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
+    args: QUIET_FLAGS,
   });
 
   let passed = 0;

@@ -10,7 +10,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
+import { CHROMIUM, printToPdfArgs } from '../chromium.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const outputDir = join(root, 'web', 'pdf', 'testing', 'fixtures');
@@ -114,20 +115,9 @@ try {
     const input = join(work, `${name}.html`);
     const output = join(outputDir, `${name}.pdf`);
     writeFileSync(input, html);
-    execFileSync('chromium', [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-      `--user-data-dir=${join(work, 'profile')}`,
-      '--no-pdf-header-footer',
-      '--generate-pdf-document-outline',
-      `--print-to-pdf=${output}`,
-      pathToFileURL(input).href,
-    ], { stdio: ['ignore', 'ignore', 'pipe'] });
+    execFileSync(CHROMIUM, printToPdfArgs({ htmlPath: input, pdfPath: output, profileDir: join(work, 'profile') }), {
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
     console.log(`wrote ${output} (${readFileSync(output).length} bytes)`);
   }
 } finally {

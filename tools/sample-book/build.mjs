@@ -13,7 +13,7 @@ import { createHash } from 'node:crypto';
 import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { parseArgs, promisify } from 'node:util';
 import { PDFDocument } from 'pdf-lib';
 import { writeAttribution } from './attribution.mjs';
@@ -22,6 +22,7 @@ import { checkSampleBook } from './check-book.mjs';
 import { prepareImages } from './images.mjs';
 import { openPdf, readOutline, renderPage } from './inspect-pdf.mjs';
 import { BOOK } from './book.mjs';
+import { CHROMIUM, printToPdfArgs } from '../chromium.mjs';
 
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -33,24 +34,10 @@ const OUTPUT_PREVIEW = path.join(repo, 'web/public/previews/openstax-psychology-
 const PREVIEW_WIDTH_PIXELS = 720;
 const PREVIEW_WEBP_QUALITY = 80;
 
-const CHROMIUM_FLAGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--no-first-run',
-  '--no-pdf-header-footer',
-  '--generate-pdf-document-outline',
-];
-
 async function printWithChromium(htmlPath, pdfPath, workDir) {
   const profile = path.join(workDir, 'chromium-profile');
   await mkdir(profile);
-  await run('chromium', [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`, `--print-to-pdf=${pdfPath}`, pathToFileURL(htmlPath).href], {
-    timeout: 120_000,
-  });
+  await run(CHROMIUM, printToPdfArgs({ htmlPath, pdfPath, profileDir: profile }), { timeout: 120_000 });
   return readFile(pdfPath);
 }
 
