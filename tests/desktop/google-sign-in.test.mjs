@@ -7,13 +7,13 @@
 // bundle of the account module, configured with the stand-in's address.
 //   node tests/desktop/google-sign-in.test.mjs BUILT_PROGRAM
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
-import { startApp } from './webdriver.mjs';
+import { startInFreshHome } from './freshHome.mjs';
 import '../../tools/stand-in/typescript-hooks.mjs';
 
 const { createAuthStandIn } = await import('../../tools/stand-in/auth/authStandIn.ts');
@@ -50,16 +50,7 @@ before(async () => {
   accountModule = await bundleAccountModule();
   const standIn = createAuthStandIn({ anonKey, redirectTargets: [callback], allowedOrigins: [desktopOrigin] });
   server = await listenOnLoopback(standIn.handle);
-  const binary = join(workDir, 'quillmere');
-  copyFileSync(built, binary);
-  const env = {
-    ...process.env,
-    HOME: workDir,
-    XDG_DATA_HOME: join(workDir, 'data'),
-    XDG_CACHE_HOME: join(workDir, 'cache'),
-    QUILLMERE_TEST_AUTH_SERVICE_URL: server.url,
-  };
-  app = await startApp({ binary, cwd: workDir, env });
+  app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_AUTH_SERVICE_URL: server.url } });
 });
 
 after(async () => {

@@ -2,11 +2,11 @@
 // and the save panel answers from the file named by QUILLMERE_TEST_SAVE_PANEL (test builds only).
 //   node tests/desktop/save_file.test.mjs BUILT_PROGRAM [DIST_DIR]
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test, after, before } from 'node:test';
-import { startApp } from './webdriver.mjs';
+import { startInFreshHome } from './freshHome.mjs';
 
 const [built] = process.argv.slice(2);
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-save-'));
@@ -24,17 +24,8 @@ const shown = () =>
 const saveFile = (args) => app.invoke('mac_native_request', { operation: 'saveFile', args });
 
 before(async () => {
-  const binary = join(workDir, 'quillmere');
-  copyFileSync(built, binary);
   mkdirSync(exportsDir);
-  const env = {
-    ...process.env,
-    HOME: workDir,
-    XDG_DATA_HOME: join(workDir, 'data'),
-    XDG_CACHE_HOME: join(workDir, 'cache'),
-    QUILLMERE_TEST_SAVE_PANEL: answerFile,
-  };
-  app = await startApp({ binary, cwd: workDir, env });
+  app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_SAVE_PANEL: answerFile } });
   await app.waitFor('window.nativeShellBridge');
 });
 

@@ -3,11 +3,11 @@
 //   node tests/desktop/window.test.mjs BUILT_PROGRAM [DIST_DIR]
 // When DIST_DIR is given it must be hidden (empty) for this run, so nothing can come from disk.
 import assert from 'node:assert/strict';
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test, after, before } from 'node:test';
-import { startApp } from './webdriver.mjs';
+import { startInFreshHome } from './freshHome.mjs';
 
 const [built, hiddenDist] = process.argv.slice(2);
 const config = JSON.parse(readFileSync(new URL('../../config/quillmere.json', import.meta.url), 'utf8'));
@@ -36,18 +36,8 @@ function installRecordingHandler() {
 }
 
 before(async () => {
-  // A copy of the program in a fresh folder, run from there with a fresh home.
-  const binary = join(workDir, 'quillmere');
-  copyFileSync(built, binary);
   installRecordingHandler();
-  const env = {
-    ...process.env,
-    HOME: workDir,
-    XDG_DATA_HOME: join(workDir, 'data'),
-    XDG_CONFIG_HOME: join(workDir, 'config'),
-    XDG_CACHE_HOME: join(workDir, 'cache'),
-  };
-  app = await startApp({ binary, cwd: workDir, env });
+  app = await startInFreshHome({ built, workDir, env: { XDG_CONFIG_HOME: join(workDir, 'config') } });
 });
 
 after(async () => {

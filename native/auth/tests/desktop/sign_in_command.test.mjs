@@ -3,12 +3,12 @@
 // page, that page sends the sheet to the callback address, and the call resolves with it.
 //   node sign_in_command.test.mjs BUILT_PROGRAM
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { startApp } from '../../../../tests/desktop/webdriver.mjs';
+import { startInFreshHome } from '../../../../tests/desktop/freshHome.mjs';
 
 const [built] = process.argv.slice(2);
 const config = JSON.parse(readFileSync(new URL('../../../../config/quillmere.json', import.meta.url), 'utf8'));
@@ -49,16 +49,7 @@ before(async () => {
   server = createServer(authorize);
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   origin = `http://127.0.0.1:${server.address().port}`;
-  const binary = join(workDir, 'quillmere');
-  copyFileSync(built, binary);
-  const env = {
-    ...process.env,
-    HOME: workDir,
-    XDG_DATA_HOME: join(workDir, 'data'),
-    XDG_CACHE_HOME: join(workDir, 'cache'),
-    QUILLMERE_TEST_AUTH_SERVICE_URL: origin,
-  };
-  app = await startApp({ binary, cwd: workDir, env });
+  app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_AUTH_SERVICE_URL: origin } });
 });
 
 after(async () => {
