@@ -1,9 +1,16 @@
-import { useEffect, useState } from 'react';
 import type { FigurePlacement } from './figurePlacement';
 import { loadFigurePlacements } from './figures/figurePlacements';
 import type { AnalysedDocument } from './figures/pageFigureImages';
+import { usePageLoad } from './figures/usePageLoad';
 
 const none: FigurePlacement[] = [];
+
+function loadOrWarn(document: AnalysedDocument, documentId: string, pageIndex: number): Promise<FigurePlacement[]> {
+  return loadFigurePlacements(document, documentId, pageIndex).catch((error: unknown) => {
+    console.warn('[Reader layout] 無法將圖表放入閱讀流', error);
+    return none;
+  });
+}
 
 /** The page's figure placements: none at first, then the matched ones unless the page changed meanwhile. */
 export function useFigurePlacements(
@@ -11,21 +18,5 @@ export function useFigurePlacements(
   documentId: string,
   pageIndex: number,
 ): FigurePlacement[] {
-  const key = `${documentId}:${pageIndex}`;
-  const [loaded, setLoaded] = useState<{ key: string; placements: FigurePlacement[] }>();
-  useEffect(() => {
-    if (!document) return undefined;
-    let current = true;
-    loadFigurePlacements(document, documentId, pageIndex).then(
-      (placements) => current && setLoaded({ key, placements }),
-      (error: unknown) => {
-        console.warn('[Reader layout] 無法將圖表放入閱讀流', error);
-        if (current) setLoaded({ key, placements: none });
-      },
-    );
-    return () => {
-      current = false;
-    };
-  }, [document, documentId, pageIndex, key]);
-  return loaded?.key === key && document ? loaded.placements : none;
+  return usePageLoad(document, documentId, pageIndex, loadOrWarn, none);
 }

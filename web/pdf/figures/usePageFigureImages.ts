@@ -1,6 +1,6 @@
-import { useEffect, useState } from 'react';
 import type { PageFigure } from './extractPageFigures';
 import { loadPageFigureImages, type AnalysedDocument } from './pageFigureImages';
+import { usePageLoad } from './usePageLoad';
 
 const none: PageFigure[] = [];
 
@@ -10,18 +10,5 @@ export function usePageFigureImages(
   documentId: string,
   pageIndex: number,
 ): PageFigure[] {
-  const key = `${documentId}:${pageIndex}`;
-  const [loaded, setLoaded] = useState<{ key: string; figures: PageFigure[] }>();
-  useEffect(() => {
-    if (!document) return undefined;
-    let current = true;
-    loadPageFigureImages(document, documentId, pageIndex).then(
-      (figures) => current && setLoaded({ key, figures }),
-      () => current && setLoaded({ key, figures: none }),
-    );
-    return () => {
-      current = false;
-    };
-  }, [document, documentId, pageIndex, key]);
-  return loaded?.key === key && document ? loaded.figures : none;
+  return usePageLoad(document, documentId, pageIndex, loadPageFigureImages, none);
 }
