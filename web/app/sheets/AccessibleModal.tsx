@@ -2,6 +2,7 @@
 // trap with the sheets.
 import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { useBackdropDismiss } from './backdropDismiss';
 import { useEscapeToClose } from './escapeStack';
 import { trapFocusInSheet } from './focusTrap';
 
@@ -27,7 +28,9 @@ export function AccessibleModal({
 }: AccessibleModalProps) {
   const [portal, setPortal] = useState<HTMLElement | null>(null);
   const surfaceRef = useRef<HTMLDivElement>(null);
-  const overlayPressRef = useRef(false);
+  const backdrop = useBackdropDismiss(() => {
+    if (closeOnBackdrop) onClose();
+  });
 
   useEscapeToClose(open, onClose);
 
@@ -54,14 +57,7 @@ export function AccessibleModal({
   const content = (
     <div
       className={overlayClassName}
-      onPointerDown={(event) => {
-        overlayPressRef.current = event.target === event.currentTarget;
-      }}
-      onClick={(event) => {
-        const pressedOverlay = overlayPressRef.current;
-        overlayPressRef.current = false;
-        if (closeOnBackdrop && pressedOverlay && event.target === event.currentTarget) onClose();
-      }}
+      {...backdrop}
     >
       <div
         ref={surfaceRef}

@@ -13,6 +13,7 @@ import {
 } from 'react';
 import { createPortal } from 'react-dom';
 import { X } from '@phosphor-icons/react';
+import { useBackdropDismiss } from './backdropDismiss';
 import { useEscapeToClose } from './escapeStack';
 import { trapFocusInSheet } from './focusTrap';
 import {
@@ -63,7 +64,6 @@ export function ReaderSheet({ title, eyebrow, onClose, children, className, desk
     return element;
   });
   const sheetRef = useRef<HTMLElement>(null);
-  const overlayPressRef = useRef(false);
   const motion = useRef<Motion>({ offset: 0, speed: 0, frame: 0, drag: undefined, lastWasDrag: false });
   const onCloseRef = useRef(onClose);
   const titleId = useId();
@@ -221,20 +221,15 @@ export function ReaderSheet({ title, eyebrow, onClose, children, className, desk
     if (fromKeyboard || !endedDrag) close();
   };
 
+  const backdrop = useBackdropDismiss(close);
+
   const overlayClass = `reader-sheet-overlay${desktopSide ? ' reader-sheet-side' : ''}`;
   const sheetClass = `reader-sheet${className ? ` ${className}` : ''}`;
 
   return createPortal(
     <div
       className={overlayClass}
-      onPointerDown={(event) => {
-        overlayPressRef.current = event.target === event.currentTarget;
-      }}
-      onClick={(event) => {
-        const pressedOverlay = overlayPressRef.current;
-        overlayPressRef.current = false;
-        if (pressedOverlay && event.target === event.currentTarget) close();
-      }}
+      {...backdrop}
     >
       <section
         ref={sheetRef}
