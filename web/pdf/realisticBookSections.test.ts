@@ -1,11 +1,9 @@
 import { readFileSync } from 'node:fs';
 import { PDFDocument, PDFName } from 'pdf-lib';
 import { afterEach, describe, expect, it } from 'vitest';
-import { buildBookMap } from '../translation/bookMapBuilder';
 import { deriveDocumentId, type DocumentSection } from '../store';
+import { chosenSectionsOf } from '../translation/testing/chosenSections';
 import type { LocalPdf } from './openLocalPdf';
-import { chooseDocumentSections, readDocumentStructure, type ChosenSections } from './sectionChoice';
-import { openPdfBytes } from './testing/nodePdf';
 
 /**
  * The committed typeset book (tools/pdf-fixtures/make-realistic-pdfs.mjs) has an outline, a
@@ -29,26 +27,7 @@ async function variant(edit: (document: PDFDocument) => void): Promise<Uint8Arra
 const withoutOutline = (document: PDFDocument) => document.catalog.delete(PDFName.of('Outlines'));
 const contentsPageIndex = 1;
 
-/** Opens the book, reads its structure and builds its book map, then makes the shell's choice. */
-async function chosenSections(bytes: Uint8Array): Promise<ChosenSections> {
-  const pdf = await openPdfBytes(bytes);
-  opened.push(pdf);
-  const pageCount = pdf.document.numPages;
-  const structure = await readDocumentStructure(pdf.document, documentId);
-  const map = await buildBookMap({
-    document: pdf.document,
-    documentId,
-    pageCount,
-    sections: structure.outline,
-    currentPage: 0,
-    store: undefined,
-    signal: new AbortController().signal,
-    onMap: () => undefined,
-    sleep: async () => undefined,
-  });
-  const headings = map!.headings.map((line) => ({ ...line, kind: 'heading' }));
-  return chooseDocumentSections({ documentId, pageCount, ...structure, headings });
-}
+const chosenSections = (bytes: Uint8Array) => chosenSectionsOf(bytes, documentId, opened);
 
 /** The numbered chapters as [title without its number, first page]. */
 function chapters(sections: readonly DocumentSection[], shift = 0): Array<[string, number]> {

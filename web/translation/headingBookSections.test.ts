@@ -1,11 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { readDocumentStructure, chooseDocumentSections } from '../pdf/sectionChoice';
 import type { LocalPdf } from '../pdf/openLocalPdf';
-import { openPdfBytes } from '../pdf/testing/nodePdf';
 import { buildPdf, textBlock, type PageSpec, type TextSpec } from '../pdf/testing/pdfFixtures';
 import { deriveDocumentId } from '../store';
-import { bookMapHeadingRecords } from './bookMap';
-import { buildBookMap } from './bookMapBuilder';
+import { chosenSectionsOf } from './testing/chosenSections';
 
 /** Books without outline or contents page: their sections come from the headings the book map collects. */
 
@@ -22,24 +19,7 @@ const body = (page: number): TextSpec[] =>
     { x: 72, y: 320, leading: 14 },
   );
 
-async function sectionsOf(pages: PageSpec[]) {
-  const pdf = await openPdfBytes(await buildPdf({ pages }));
-  opened.push(pdf);
-  const pageCount = pdf.document.numPages;
-  const structure = await readDocumentStructure(pdf.document, documentId);
-  const map = await buildBookMap({
-    document: pdf.document,
-    documentId,
-    pageCount,
-    sections: structure.outline,
-    currentPage: 0,
-    store: undefined,
-    signal: new AbortController().signal,
-    onMap: () => undefined,
-    sleep: async () => undefined,
-  });
-  return chooseDocumentSections({ documentId, pageCount, ...structure, headings: bookMapHeadingRecords(map!) });
-}
+const sectionsOf = async (pages: PageSpec[]) => chosenSectionsOf(await buildPdf({ pages }), documentId, opened);
 
 describe('sections from headings', () => {
   it('gives a book its chapters from labelled chapter openings', async () => {
