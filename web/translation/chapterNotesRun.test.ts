@@ -102,6 +102,28 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+/** The opening preparation of a book of two ten-page chapters, from pages 0 and 10. */
+function prepareTwoChapters() {
+  const sections = [0, 10].map((pageStart, n) => ({
+    sectionId: `c${n}`,
+    documentId,
+    title: `Chapter ${n}`,
+    depth: 0,
+    pageStart,
+    pageEnd: pageStart + 9,
+    source: 'pdf-outline' as const,
+  }));
+  return createOpeningPreparation({
+    document: { numPages: 20 } as PageRunDocument,
+    documentId,
+    documentHash: contentHash,
+    requestVersion,
+    targets: openingTargets(sections),
+    store,
+    runPage: storingPageRun(),
+  });
+}
+
 describe('chapter notes set-up', () => {
   it('resumes a reloaded chapter: stored pages at once, the interrupted page paused, no page translated twice', async () => {
     standIn.script({ endpoint: 'run', page: 2 }, faults.silence(), 1);
@@ -206,24 +228,7 @@ describe('chapter notes set-up', () => {
   });
 
   it('takes prepared opening pages and joins runs of the preparation instead of translating a page again', async () => {
-    const sections = [0, 10].map((pageStart, n) => ({
-      sectionId: `c${n}`,
-      documentId,
-      title: `Chapter ${n}`,
-      depth: 0,
-      pageStart,
-      pageEnd: pageStart + 9,
-      source: 'pdf-outline' as const,
-    }));
-    const preparation = createOpeningPreparation({
-      document: { numPages: 20 } as PageRunDocument,
-      documentId,
-      documentHash: contentHash,
-      requestVersion,
-      targets: openingTargets(sections),
-      store,
-      runPage: storingPageRun(),
-    });
+    const preparation = prepareTwoChapters();
     await flow(0);
     const { setup, status } = setUp({ target: { key: 'c0', title: 'Chapter 0', pageStart: 0, pageEnd: 9 }, openingPreparation: preparation });
     await flow(1_000);
@@ -235,25 +240,8 @@ describe('chapter notes set-up', () => {
   });
 
   it('joins the opening page the preparation is translating at that moment: one request for it', async () => {
-    const sections = [0, 10].map((pageStart, n) => ({
-      sectionId: `c${n}`,
-      documentId,
-      title: `Chapter ${n}`,
-      depth: 0,
-      pageStart,
-      pageEnd: pageStart + 9,
-      source: 'pdf-outline' as const,
-    }));
     const hold = standIn.hold({ endpoint: 'run', page: 0, afterSections: 1 });
-    const preparation = createOpeningPreparation({
-      document: { numPages: 20 } as PageRunDocument,
-      documentId,
-      documentHash: contentHash,
-      requestVersion,
-      targets: openingTargets(sections),
-      store,
-      runPage: storingPageRun(),
-    });
+    const preparation = prepareTwoChapters();
     await hold.reached;
     const { status, pages } = setUp({ target: { key: 'c0', title: 'Chapter 0', pageStart: 0, pageEnd: 9 }, openingPreparation: preparation });
     await flow(1_000);
