@@ -1,12 +1,7 @@
 // Times figure detection (operator list walk, clustering, caption and block resolution) per page
 // on the generated 300-page book, with the worst single page, and on stress pages of many paths.
 //   node bench/figure-detection.mjs [pages]
-import { runnerImport } from 'vite';
+import { importWebModule } from './importWebModule.mjs';
 
-const web = new URL('../web', import.meta.url).pathname;
-const { module } = await runnerImport(new URL('./figureDetectionBench.ts', import.meta.url).pathname, {
-  configFile: false,
-  root: web,
-  logLevel: 'error',
-});
+const module = await importWebModule(new URL('./figureDetectionBench.ts', import.meta.url));
 await module.runFigureDetectionBench(Number(process.argv[2] ?? 300));

@@ -2,12 +2,7 @@
 // prints it per page beside pdf.js's own text extraction for the same pages. The goal: the
 // analysis adds less than half of what pdf.js spends extracting the text.
 //   node bench/pdf-analysis.mjs [pages]
-import { runnerImport } from 'vite';
+import { importWebModule } from './importWebModule.mjs';
 
-const web = new URL('../web', import.meta.url).pathname;
-const { module } = await runnerImport(new URL('./pdfAnalysisBench.ts', import.meta.url).pathname, {
-  configFile: false,
-  root: web,
-  logLevel: 'error',
-});
+const module = await importWebModule(new URL('./pdfAnalysisBench.ts', import.meta.url));
 await module.runPdfAnalysisBench(Number(process.argv[2] ?? 300));

@@ -2,12 +2,7 @@
 // outline, from the printed contents page, the book map over every page, and the sections
 // detected from its headings.
 //   node bench/structure-detection.mjs [pages]
-import { runnerImport } from 'vite';
+import { importWebModule } from './importWebModule.mjs';
 
-const web = new URL('../web', import.meta.url).pathname;
-const { module } = await runnerImport(new URL('./structureDetectionBench.ts', import.meta.url).pathname, {
-  configFile: false,
-  root: web,
-  logLevel: 'error',
-});
+const module = await importWebModule(new URL('./structureDetectionBench.ts', import.meta.url));
 await module.runStructureDetectionBench(Number(process.argv[2] ?? 300));
