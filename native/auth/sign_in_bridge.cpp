@@ -121,18 +121,23 @@ class SignInBridge::SignIn : public std::enable_shared_from_this<SignIn> {
     finish(failure_envelope(failures::kTimeout));
   }
 
+  // A sheet that ended in an error: the time limit when it ran out, a cancellation when the error
+  // is the sheet's own `cancelled` error, otherwise `failure`.
+  void finish_with_error(const SheetError& error, const SheetError& cancelled, const Failure& failure) {
+    if (timed_out_) {
+      finish(failure_envelope(failures::kTimeout));
+    } else if (error.domain == cancelled.domain && error.code == cancelled.code) {
+      finish(failure_envelope(failures::kCancelled));
+    } else {
+      finish(failure_envelope(failure));
+    }
+  }
+
   void google_completed(const GoogleCompletion& completion) {
     if (finished_) return;
     if (completion.error) {
-      const SheetError& error = *completion.error;
-      if (timed_out_) {
-        finish(failure_envelope(failures::kTimeout));
-      } else if (error.domain == SheetError::Domain::web_authentication &&
-                 error.code == kWebAuthenticationCancelled) {
-        finish(failure_envelope(failures::kCancelled));
-      } else {
-        finish(failure_envelope(failures::kWebAuthenticationFailed));
-      }
+      finish_with_error(*completion.error, {SheetError::Domain::web_authentication, kWebAuthenticationCancelled},
+                        failures::kWebAuthenticationFailed);
       return;
     }
     std::optional<std::string> callback;
@@ -149,15 +154,8 @@ class SignInBridge::SignIn : public std::enable_shared_from_this<SignIn> {
   void apple_completed(const AppleCompletion& completion) {
     if (finished_) return;
     if (completion.error) {
-      const SheetError& error = *completion.error;
-      if (timed_out_) {
-        finish(failure_envelope(failures::kTimeout));
-      } else if (error.domain == SheetError::Domain::apple_authorization &&
-                 error.code == kAppleAuthorizationCancelled) {
-        finish(failure_envelope(failures::kCancelled));
-      } else {
-        finish(failure_envelope(failures::kAppleFailed));
-      }
+      finish_with_error(*completion.error, {SheetError::Domain::apple_authorization, kAppleAuthorizationCancelled},
+                        failures::kAppleFailed);
       return;
     }
     const auto& token = completion.identity_token;
