@@ -14,6 +14,7 @@ import {
   type AgentLearningRequestInput,
   type AgentLearningResult,
   type ContentBlock,
+  type LearningCacheKeyInputs,
   type LearningMode,
   type LearningResponse,
   type ReaderStore,
@@ -160,6 +161,11 @@ async function storeResult(
   void store.pruneResults(options.documentId, maxStoredResultsPerBook).catch(() => undefined);
 }
 
+/** The cache key of a page's result, in the reader's target language and academic domain. */
+function pageCacheKey(inputs: Omit<LearningCacheKeyInputs, 'targetLanguage' | 'domain'>, settings: ReaderSettings): string {
+  return learningCacheKey({ ...inputs, targetLanguage: settings.targetLanguage, domain: settings.academicDomain });
+}
+
 /** A request for blocks of a page, in the reader's languages and academic domain. */
 function pageRequest({
   mode,
@@ -223,17 +229,18 @@ async function expandSourceOnlyPage(
   const model = service.contract?.model ?? sourceOnlyModel;
   const promptVersion = service.contract?.promptVersion ?? sourceOnlyPromptVersion;
   const key = store
-    ? learningCacheKey({
-        blocks: paragraphs.length > 0 ? paragraphs : [{ text: `source-only:${pageIndex}` }],
-        mode: 'translate',
-        scopeLabel: label,
-        question: 'source-only',
-        modelId: model,
-        promptVersion,
-        targetLanguage: settings.targetLanguage,
-        glossary,
-        domain: settings.academicDomain,
-      })
+    ? pageCacheKey(
+        {
+          blocks: paragraphs.length > 0 ? paragraphs : [{ text: `source-only:${pageIndex}` }],
+          mode: 'translate',
+          scopeLabel: label,
+          question: 'source-only',
+          modelId: model,
+          promptVersion,
+          glossary,
+        },
+        settings,
+      )
     : undefined;
   if (store && key) {
     const cached = await cachedResponse(store, key, options);
@@ -311,17 +318,18 @@ async function runPage(options: PageRunOptions, mode: PageRunMode): Promise<Lear
   const question = trimmedQuestion(options.question);
   const key =
     store && service.contract
-      ? learningCacheKey({
-          blocks,
-          mode,
-          scopeLabel: options.label,
-          question,
-          modelId: service.contract.model,
-          promptVersion: service.contract.promptVersion,
-          targetLanguage: settings.targetLanguage,
-          glossary,
-          domain: settings.academicDomain,
-        })
+      ? pageCacheKey(
+          {
+            blocks,
+            mode,
+            scopeLabel: options.label,
+            question,
+            modelId: service.contract.model,
+            promptVersion: service.contract.promptVersion,
+            glossary,
+          },
+          settings,
+        )
       : undefined;
   if (store && key) {
     const cached = await cachedResponse(store, key, options);
