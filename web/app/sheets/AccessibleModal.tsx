@@ -55,10 +55,7 @@ export function AccessibleModal({
   if (!open) return null;
 
   const content = (
-    <div
-      className={overlayClassName}
-      {...backdrop}
-    >
+    <div className={overlayClassName} {...backdrop}>
       <div
         ref={surfaceRef}
         className={surfaceClassName}

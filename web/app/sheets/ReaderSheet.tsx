@@ -227,10 +227,7 @@ export function ReaderSheet({ title, eyebrow, onClose, children, className, desk
   const sheetClass = `reader-sheet${className ? ` ${className}` : ''}`;
 
   return createPortal(
-    <div
-      className={overlayClass}
-      {...backdrop}
-    >
+    <div className={overlayClass} {...backdrop}>
       <section
         ref={sheetRef}
         className={sheetClass}
