@@ -17,6 +17,7 @@ import {
   unavailableBackoffDelay,
 } from './pageErrors';
 import { PageRunIncompleteError } from './pageRunErrors';
+import { raceStall } from './stallGuard';
 
 export type TranslationAuthorization = 'not-authorized' | 'authorized';
 
@@ -211,39 +212,17 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
   }
 
   async function attemptOnce(page: number): Promise<LearningResponse> {
-    const attempt = new AbortController();
-    const signal = AbortSignal.any([runSignal, attempt.signal]);
-    const stall = Promise.withResolvers<never>();
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    let settled = false;
-    const armStall = () => {
-      if (settled) return;
-      if (timer !== undefined) clearTimeout(timer);
-      timer = setTimeout(() => {
-        settled = true;
-        attempt.abort();
-        stall.reject(new PageRunIncompleteError('stalled'));
-      }, pageStallMs);
-    };
-    armStall();
-    const run = Promise.resolve().then(() =>
+    const response = await raceStall(runSignal, new AbortController(), pageStallMs, (signal, progress) =>
       runPage(page, {
         signal,
-        onProgress: armStall,
+        onProgress: progress,
         onResultKey: (key) => {
           if (!cancelled()) state(page).resultKey = key;
         },
       }),
     );
-    run.catch(() => undefined);
-    try {
-      const response = await Promise.race([run, stall.promise]);
-      if (!hasResponseSections(response)) throw new PageRunIncompleteError('incomplete');
-      return response;
-    } finally {
-      settled = true;
-      if (timer !== undefined) clearTimeout(timer);
-    }
+    if (!hasResponseSections(response)) throw new PageRunIncompleteError('incomplete');
+    return response;
   }
 
   async function takeTurn(page: number): Promise<Outcome> {

@@ -24,6 +24,7 @@ import { chapterWindow } from './chapterWindows';
 import { expandPage, type PageRunDocument } from './expandPage';
 import { NoReadableSourceError, PageRunIncompleteError } from './pageRunErrors';
 import { pageRunLabel, readingQuestionOption, type ChapterPageRunner } from './pageRunner';
+import { raceStall } from './stallGuard';
 
 export type OpeningStatus = 'pending' | 'running' | 'ready' | 'failed';
 
@@ -302,52 +303,38 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
   async function attemptOnce(entry: OpeningEntry): Promise<LearningResponse> {
     const attempt = new AbortController();
     entry.attempt = attempt;
-    const signal = AbortSignal.any([control.signal, attempt.signal]);
-    const stall = Promise.withResolvers<never>();
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const armStall = () => {
-      if (timer !== undefined) clearTimeout(timer);
-      timer = setTimeout(() => {
-        attempt.abort();
-        stall.reject(new PageRunIncompleteError('stalled'));
-      }, pageStallMs);
-    };
-    armStall();
-    const run = Promise.resolve().then(() =>
-      runPage(
-        {
-          document: options.document,
-          documentId: options.documentId,
-          documentHash: options.documentHash,
-          store: options.store ?? null,
-          pageIndex: entry.pageIndex,
-          label: pageRunLabel(entry.target.title, entry.pageIndex),
-          ...readingQuestionOption(options.readingQuestion),
-          pageStart: entry.target.pageStart,
-          pageEnd: entry.target.pageEnd,
-          signal,
-          onSection: (section, index) => {
-            if (signal.aborted || !isWellFormedSection(section, index)) return;
-            armStall();
-            entry.sections.set(index, section);
-            for (const subscriber of liveSubscribers(entry)) deliverSection(subscriber, index, section);
-          },
-          onResultKey: (key) => {
-            if (signal.aborted) return;
-            entry.resultKey = key;
-            for (const subscriber of liveSubscribers(entry)) deliverKey(subscriber, key);
-          },
-        },
-        options.readingMode ?? 'translate',
-      ),
-    );
-    run.catch(() => undefined);
     try {
-      const response = await Promise.race([run, stall.promise]);
+      const response = await raceStall(control.signal, attempt, pageStallMs, (signal, progress) =>
+        runPage(
+          {
+            document: options.document,
+            documentId: options.documentId,
+            documentHash: options.documentHash,
+            store: options.store ?? null,
+            pageIndex: entry.pageIndex,
+            label: pageRunLabel(entry.target.title, entry.pageIndex),
+            ...readingQuestionOption(options.readingQuestion),
+            pageStart: entry.target.pageStart,
+            pageEnd: entry.target.pageEnd,
+            signal,
+            onSection: (section, index) => {
+              if (signal.aborted || !isWellFormedSection(section, index)) return;
+              progress();
+              entry.sections.set(index, section);
+              for (const subscriber of liveSubscribers(entry)) deliverSection(subscriber, index, section);
+            },
+            onResultKey: (key) => {
+              if (signal.aborted) return;
+              entry.resultKey = key;
+              for (const subscriber of liveSubscribers(entry)) deliverKey(subscriber, key);
+            },
+          },
+          options.readingMode ?? 'translate',
+        ),
+      );
       if (!hasResponseSections(response)) throw new PageRunIncompleteError('incomplete');
       return response;
     } finally {
-      if (timer !== undefined) clearTimeout(timer);
       entry.attempt = undefined;
     }
   }
