@@ -31,6 +31,18 @@ test.each([
     expected: [0, 1],
   },
   {
+    name: 'a short label never takes the id of a paragraph that begins with it',
+    run: [block('A', 0), block('Figure', 1)],
+    view: [block('A paragraph that begins with the letter of the panel label.', 0), block('Figure 2 shows the result.', 1)],
+    expected: ['own', 'own'],
+  },
+  {
+    name: 'a run paragraph shorter than the compared start matches only the whole view text',
+    run: [block(long.slice(0, 30), 0)],
+    view: [block(long, 0)],
+    expected: ['own'],
+  },
+  {
     name: 'a paragraph of another page is not matched',
     run: [block('Shared.', 0, 2)],
     view: [block('Shared.', 5, 1)],

@@ -4,7 +4,11 @@
 // evidence and caption translations name blocks the views can find.
 import type { ContentBlock } from '../store';
 
-/** Characters compared at the start of two paragraphs; a paragraph that runs on to the next page shares its start. */
+/**
+ * Characters compared at the start of two paragraphs when both have at least that many; a
+ * paragraph that runs on to the next page shares its start. Shorter texts match only whole, so a
+ * panel label such as "A" never takes the id of a paragraph that happens to begin with it.
+ */
 const comparedPrefix = 48;
 
 function normalised(text: string): string {
@@ -13,8 +17,7 @@ function normalised(text: string): string {
 
 function sameParagraph(run: string, view: string): boolean {
   if (run === view) return true;
-  const length = Math.min(comparedPrefix, run.length, view.length);
-  return length > 0 && run.slice(0, length) === view.slice(0, length);
+  return run.length >= comparedPrefix && view.length >= comparedPrefix && run.slice(0, comparedPrefix) === view.slice(0, comparedPrefix);
 }
 
 /**
