@@ -32,6 +32,24 @@ describe('readNdjsonLines', () => {
     expect(lines).toEqual(['{"a":1}', '{"b":2}', '{"c":3}']);
   });
 
+  it.each([
+    { name: 'lines of every length', text: '{"a":1}\n\n{"bb":22}\n \t \n{"c":3}' },
+    { name: 'a blank line at the end', text: '{"a":1}\n{"b":2}\n\n' },
+    { name: 'one line without an end', text: '{"long":"' + 'x'.repeat(40) + '"}' },
+  ])('gives the same lines wherever the body is cut in three: $name', async ({ text }) => {
+    const whole: string[] = [];
+    await readNdjsonLines(bodyOf([text]).stream, (line) => whole.push(line), options());
+    expect(whole).toEqual(text.split('\n').filter((line) => line.trim() !== ''));
+    for (let first = 0; first <= text.length; first += 1) {
+      for (let second = first; second <= text.length; second += 1) {
+        const lines: string[] = [];
+        const chunks = [text.slice(0, first), text.slice(first, second), text.slice(second)];
+        await readNdjsonLines(bodyOf(chunks).stream, (line) => lines.push(line), options());
+        expect(lines).toEqual(whole);
+      }
+    }
+  });
+
   it('joins a UTF-8 character whose bytes arrive in two chunks', async () => {
     const bytes = new TextEncoder().encode('{"t":"契約"}\n');
     const cut = bytes.indexOf(0xe5) + 1;

@@ -28,6 +28,41 @@ async function readWithin<T>(
   }
 }
 
+/**
+ * Cuts decoded text into lines. Each piece of text is scanned once for line ends; the pieces of an
+ * unfinished line are kept apart and joined only when its end arrives, so one long line costs
+ * time in proportion to its length, not to the square of it.
+ */
+class LineSplitter {
+  private unfinished: string[] = [];
+  private readonly onLine: (line: string) => void;
+
+  constructor(onLine: (line: string) => void) {
+    this.onLine = onLine;
+  }
+
+  push(text: string): void {
+    let start = 0;
+    for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', start)) {
+      this.unfinished.push(text.slice(start, end));
+      this.handOn();
+      start = end + 1;
+    }
+    if (start < text.length) this.unfinished.push(text.slice(start));
+  }
+
+  /** The end of the body: what is left is the last line. */
+  finish(): void {
+    if (this.unfinished.length > 0) this.handOn();
+  }
+
+  private handOn(): void {
+    const line = this.unfinished.length === 1 ? this.unfinished[0] : this.unfinished.join('');
+    this.unfinished = [];
+    if (/\S/u.test(line)) this.onLine(line);
+  }
+}
+
 /** Calls `onLine` with every non-blank line of `body`, in order, as soon as it is complete. */
 export async function readNdjsonLines(
   body: ReadableStream<Uint8Array>,
@@ -36,29 +71,21 @@ export async function readNdjsonLines(
 ): Promise<void> {
   const reader = body.getReader();
   const decoder = new TextDecoder('utf-8');
-  let buffer = '';
+  const lines = new LineSplitter(onLine);
   let received = 0;
   let ended = false;
-  const handOn = (lines: string[]) => {
-    for (const line of lines) if (line.trim() !== '') onLine(line);
-  };
   try {
     for (;;) {
       const { done, value } = await readWithin(reader, options);
       if (done) {
         ended = true;
-        buffer += decoder.decode();
-        const lines = buffer.split('\n');
-        buffer = '';
-        handOn(lines);
+        lines.push(decoder.decode());
+        lines.finish();
         return;
       }
       received += value.byteLength;
       if (received > options.maxBytes) throw options.onOversized();
-      buffer += decoder.decode(value, { stream: true });
-      const lines = buffer.split('\n');
-      buffer = lines.pop() ?? '';
-      handOn(lines);
+      lines.push(decoder.decode(value, { stream: true }));
     }
   } finally {
     if (!ended) reader.cancel().catch(() => {});
