@@ -50,33 +50,28 @@ afterEach(() => {
 });
 
 describe('serializedRender', () => {
-  test('two renders of one page number, from two documents, never overlap; a failure does not break the chain', async () => {
-    const first = fakePage(pageNumber);
-    const second = fakePage(pageNumber);
-    const a = serializedRender(first, {});
-    const b = serializedRender(second, {});
-    const c = serializedRender(first, {});
+  test('renders of one page never overlap and a failure does not break the chain', async () => {
+    const page = fakePage(pageNumber);
+    const a = serializedRender(page, {});
+    const b = serializedRender(page, {});
     await vi.advanceTimersByTimeAsync(0);
-    expect([first.tasks.length, second.tasks.length]).toEqual([1, 0]);
-    first.tasks[0].reject(new Error('broken page'));
+    expect(page.tasks).toHaveLength(1);
+    page.tasks[0].reject(new Error('broken page'));
     await expect(a.promise).rejects.toThrow('broken page');
     await vi.advanceTimersByTimeAsync(0);
-    expect([first.tasks.length, second.tasks.length]).toEqual([1, 1]);
-    second.tasks[0].resolve();
+    expect(page.tasks).toHaveLength(2);
+    page.tasks[1].resolve();
     await b.promise;
-    await vi.advanceTimersByTimeAsync(0);
-    expect(first.tasks).toHaveLength(2);
-    first.tasks[1].resolve();
-    await c.promise;
   });
 
-  test('renders of different page numbers run side by side', async () => {
-    const one = fakePage(pageNumber);
-    const other = fakePage(pageNumber + 1000);
-    serializedRender(one, {});
-    serializedRender(other, {});
+  test.each([
+    { name: 'the same page number of two open documents', numbers: [pageNumber, pageNumber] },
+    { name: 'two page numbers of one document', numbers: [pageNumber, pageNumber + 1] },
+  ])('renders of $name run side by side', async ({ numbers }) => {
+    const pages = numbers.map((number) => fakePage(number));
+    for (const page of pages) serializedRender(page, {});
     await vi.advanceTimersByTimeAsync(0);
-    expect([one.tasks.length, other.tasks.length]).toEqual([1, 1]);
+    expect(pages.map((page) => page.tasks.length)).toEqual([1, 1]);
   });
 
   test('an attempt that takes 15 s is cancelled and fails without a retry', async () => {

@@ -36,22 +36,27 @@ export function isRenderCancellation(error: unknown): boolean {
   return (error as { name?: unknown } | null)?.name === 'RenderingCancelledException';
 }
 
-/** The last render of each page number; the next render of that number waits for it. */
-const chains = new Map<number, Promise<void>>();
+/**
+ * The last render of each page; the next render of that page waits for it. The PDF library hands
+ * out one page object per page of a document, so keying by the page object gives one chain per
+ * page of each open document: two documents never wait for each other, and the chain goes with
+ * the document.
+ */
+const chains = new WeakMap<object, Promise<void>>();
 
 function wait(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
 /**
- * Renders a page through the one chain of its page number: a render starts only when the previous
- * render of the same page number (of any document) has finished, successfully or not. Each attempt
+ * Renders a page through the one chain of that page: a render starts only when the previous render
+ * of the same page of the same document has finished, successfully or not. Each attempt
  * has 15 s; an attempt that the renderer cancelled on its own is tried again after 50 ms and then
  * 100 ms.
  */
 export function serializedRender<P>(page: RenderablePage<P>, parameters: P): SerializedRender {
   const pageNumber = page.pageNumber;
-  const previous = chains.get(pageNumber) ?? Promise.resolve();
+  const previous = chains.get(page) ?? Promise.resolve();
   let cancelledByCaller = false;
   let task: RenderTaskLike | undefined;
   let rejectCaller: (error: unknown) => void = () => {};
@@ -98,9 +103,9 @@ export function serializedRender<P>(page: RenderablePage<P>, parameters: P): Ser
     () => undefined,
     () => undefined,
   );
-  chains.set(pageNumber, link);
+  chains.set(page, link);
   void link.then(() => {
-    if (chains.get(pageNumber) === link) chains.delete(pageNumber);
+    if (chains.get(page) === link) chains.delete(page);
   });
 
   return {
