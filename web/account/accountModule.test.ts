@@ -1,4 +1,5 @@
 // The module as the program loads it: it tells the store and the service client who is signed in.
+import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryStorage, startTime } from './testing/authHarness';
 
@@ -75,5 +76,52 @@ describe('the account module', () => {
     const [address, init] = network.mock.calls[0] as unknown as [string, RequestInit];
     expect(address).toBe('https://auth.quillmere.app/auth/v1/token?grant_type=refresh_token');
     expect(init.body).toBe('{"refresh_token":"refresh-1"}');
+  });
+
+  const refreshedSession = () =>
+    new Response(
+      JSON.stringify({
+        access_token: 'access-2',
+        refresh_token: 'refresh-2',
+        expires_in: 3600,
+        token_type: 'bearer',
+        user: { id: 'user-1', email: 'reader@quillmere.test' },
+      }),
+      { status: 200, headers: { 'Content-Type': 'application/json' } },
+    );
+  const refused = () =>
+    new Response(JSON.stringify({ code: 'refresh_token_not_found', msg: 'Invalid Refresh Token' }), {
+      status: 400,
+      headers: { 'X-Auth-Api-Version': '2024-01-01' },
+    });
+
+  it.each([
+    { name: 'the service stays out of reach', answers: [], owner: 'user-1', sameStore: true },
+    { name: 'the network comes back and the refresh succeeds', answers: [refreshedSession], owner: 'user-1', sameStore: true },
+    { name: 'the service refuses the refresh token', answers: [refused], owner: null, sameStore: false },
+  ])('an offline start with an expired token opens the signed-in reader\'s store at once; then $name', async ({ answers, owner, sameStore }) => {
+    vi.useRealTimers();
+    vi.useFakeTimers({ now: startTime, toFake: ['Date', 'setTimeout', 'clearTimeout'] });
+    vi.stubGlobal('indexedDB', new IDBFactory());
+    storeSession(-1);
+    await import('./index');
+    const { currentReaderStore, resetReaderStore } = await import('../store/currentReaderStore');
+    const { currentUserId } = await import('../store/currentUser');
+    try {
+      const opened = await currentReaderStore();
+      expect(opened?.name).toBe('reader-store');
+      expect(await opened?.getOwner()).toBe('user-1');
+      // The start-up refresh failed once and waits to retry; nothing above waited for it.
+      expect(network).toHaveBeenCalledTimes(1);
+
+      for (const answer of answers) network.mockImplementationOnce(async () => answer());
+      await vi.advanceTimersByTimeAsync(31_000);
+      expect(await currentUserId()).toBe(owner);
+      const now = await currentReaderStore();
+      expect(now === opened).toBe(sameStore);
+      if (!sameStore) expect(now?.name).toBe('reader-store:anonymous');
+    } finally {
+      resetReaderStore();
+    }
   });
 });

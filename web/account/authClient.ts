@@ -86,6 +86,16 @@ export class AuthClient {
     return this.noticeAccount(session);
   }
 
+  /**
+   * The user of the stored session, whether or not its access token is still fresh: the account
+   * whose local data this is. It changes only when the stored session is replaced or removed
+   * (sign-in, sign-out, a refresh refused by the service), never because the service is out of
+   * reach.
+   */
+  storedUserId(): string | null {
+    return this.readStoredSession()?.user.id ?? null;
+  }
+
   private noticeAccount(session: ServiceSession | null): ServiceSession | null {
     const userId = session?.user.id ?? null;
     if (this.knownUserId !== undefined && this.knownUserId !== userId) this.onAccountChange?.(userId);

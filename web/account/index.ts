@@ -55,9 +55,11 @@ export function deleteAccount(): Promise<void> {
   return deleteAccountWith(client);
 }
 
+// The reader's local data belongs to the stored session's user even while its token cannot be
+// refreshed (an offline start): the store opens at once, and the refresh runs in the background.
 setCurrentUserProvider(async () => {
-  const user = await getCurrentUser();
-  return user ? { id: user.userId } : null;
+  const userId = client.storedUserId();
+  return userId ? { id: userId } : null;
 });
 setAccessTokenProvider(getAccessToken);
 
