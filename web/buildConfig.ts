@@ -1,7 +1,19 @@
 // The one build-time configuration (config/quillmere.json), as the front end sees it.
 // A development build (vite's dev server, or QUILLMERE_LOCAL_DEV=1 at build time) talks to the
 // local stand-ins on loopback; the shipped build talks to the hosted services.
-import config from '../config/quillmere.json';
+// Settings are imported by name, never the whole file: the bundle then holds only what is named
+// here, and a shipped build leaves out the development addresses and keys (checked on the build's
+// output by tools/shipped-bundle).
+import {
+  authAnonKey,
+  authServiceUrl,
+  identifier,
+  localDevelopment,
+  productName,
+  translationServiceUrl,
+  version,
+  webPublicOrigin,
+} from '../config/quillmere.json';
 
 export interface BuildConfig {
   productName: string;
@@ -23,15 +35,13 @@ export const isLocalDevelopment: boolean =
   typeof __QUILLMERE_LOCAL_DEV__ === 'boolean' ? __QUILLMERE_LOCAL_DEV__ : false;
 
 export const buildConfig: BuildConfig = {
-  productName: config.productName,
-  version: config.version,
-  identifier: config.identifier,
-  authCallbackUrl: `${config.identifier}://auth/callback`,
-  translationServiceUrl: isLocalDevelopment
-    ? config.localDevelopment.translationServiceUrl
-    : config.translationServiceUrl,
-  authServiceUrl: isLocalDevelopment ? config.localDevelopment.authServiceUrl : config.authServiceUrl,
-  authAnonKey: isLocalDevelopment ? config.localDevelopment.authAnonKey : config.authAnonKey,
+  productName,
+  version,
+  identifier,
+  authCallbackUrl: `${identifier}://auth/callback`,
+  translationServiceUrl: isLocalDevelopment ? localDevelopment.translationServiceUrl : translationServiceUrl,
+  authServiceUrl: isLocalDevelopment ? localDevelopment.authServiceUrl : authServiceUrl,
+  authAnonKey: isLocalDevelopment ? localDevelopment.authAnonKey : authAnonKey,
   localDevelopment: isLocalDevelopment,
-  webPublicOrigin: config.webPublicOrigin,
+  webPublicOrigin,
 };

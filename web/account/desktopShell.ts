@@ -1,6 +1,6 @@
 // The desktop shell as the account module sees it: whether the page runs in the Mac desktop
 // shell, and the native sign-in command `mac_social_auth`.
-import config from '../../config/quillmere.json';
+import { desktopUserAgentToken as configuredToken } from '../../config/quillmere.json';
 import { AccountError, SocialSignInCancelledError } from './accountErrors';
 
 interface NativeShellBridge {
@@ -17,7 +17,7 @@ export interface ShellEnvironment {
  * The token our desktop shell adds to its web view's user agent ("QuillmereDesktop/<version>").
  * This platform's shell stands in for the Mac shell, so the token counts as a Mac user agent.
  */
-export const desktopUserAgentToken: string = config.desktopUserAgentToken;
+export const desktopUserAgentToken: string = configuredToken;
 
 const macUserAgent = /Macintosh|Mac OS X/;
 const desktopToken = new RegExp(`(?:^|[\\s(;])${desktopUserAgentToken.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}/`);
