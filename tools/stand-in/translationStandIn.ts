@@ -19,6 +19,7 @@ import { ndjsonChunks, type Gate, type StreamShape } from './ndjsonReply';
 import { withCors } from './cors';
 import { inProcessFetch } from './inProcessFetch';
 import { json, readJsonBody, StandInRequestError, untilAborted } from './replies';
+import { isRecord } from '../../web/store/plainRecords';
 
 export type { StreamShape } from './ndjsonReply';
 
@@ -133,10 +134,6 @@ interface PendingHold extends Gate {
 }
 
 type Json = Record<string, unknown>;
-
-function isRecord(value: unknown): value is Json {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 function invalid(message: string): StandInRequestError {
   return new StandInRequestError(400, 'invalid_request', message);

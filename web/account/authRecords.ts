@@ -1,6 +1,7 @@
 // The service's session and user as they arrive and are stored, and their mapping onto the
 // front end's own records `AuthSession` and `AuthUser` (`toAuthSession`).
 import { z } from 'zod';
+import { isRecord } from '../store/plainRecords';
 
 export interface AuthUser {
   userId: string;
@@ -55,13 +56,12 @@ export function parseStoredSession(value: unknown): ServiceSession | null {
  * it is now (whole seconds, rounded) plus `expires_in`. Null when the answer holds no session.
  */
 export function sessionFromAnswer(answer: unknown, nowMs: number): ServiceSession | null {
-  if (typeof answer !== 'object' || answer === null || Array.isArray(answer)) return null;
-  const record = answer as Record<string, unknown>;
-  const expiresIn = record.expires_in;
+  if (!isRecord(answer)) return null;
+  const expiresIn = answer.expires_in;
   const withExpiry =
-    typeof record.expires_at === 'number' || typeof expiresIn !== 'number' || !Number.isFinite(expiresIn)
-      ? record
-      : { ...record, expires_at: Math.round(nowMs / 1000) + expiresIn };
+    typeof answer.expires_at === 'number' || typeof expiresIn !== 'number' || !Number.isFinite(expiresIn)
+      ? answer
+      : { ...answer, expires_at: Math.round(nowMs / 1000) + expiresIn };
   return parseStoredSession(withExpiry);
 }
 

@@ -2,6 +2,7 @@
 // common headers, and error answers turned into `AuthServiceError`.
 import { serviceAddress, type AuthServiceConfig } from './authConfig';
 import { AuthServiceError } from './accountErrors';
+import { isRecord } from '../store/plainRecords';
 
 export type Fetcher = (input: string, init: RequestInit) => Promise<Response>;
 
@@ -46,7 +47,7 @@ async function errorOf(response: Response): Promise<AuthServiceError> {
   let body: Record<string, unknown> = {};
   try {
     const parsed: unknown = JSON.parse(await response.text());
-    if (typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)) body = parsed as Record<string, unknown>;
+    if (isRecord(parsed)) body = parsed;
   } catch {
     // An answer that is not JSON keeps only its status.
   }

@@ -2,6 +2,7 @@
 // shell, and the native sign-in command `mac_social_auth`.
 import { desktopUserAgentToken as configuredToken } from '../../config/quillmere.json';
 import { AccountError, SocialSignInCancelledError } from './accountErrors';
+import { isRecord } from '../store/plainRecords';
 
 interface NativeShellBridge {
   invoke(name: string, args: unknown): Promise<unknown>;
@@ -55,5 +56,5 @@ export async function invokeMacSocialAuth(
     if (rejection === 'social_sign_in_cancelled') throw new SocialSignInCancelledError();
     throw new AccountError('native-sign-in-failed');
   }
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
+  return isRecord(value) ? value : {};
 }

@@ -22,6 +22,7 @@ import { agentEndpoints, agentTimeouts, type AgentEndpointKey } from './agentTim
 import { NDJSON_MEDIA_TYPE, readLearningAnswer, type SectionListener } from './learningStream';
 import { isLoopbackDevelopmentAddress } from './loopbackEndpoint';
 import { operationSignal, type OperationSignal } from './operationSignal';
+import { isRecord } from '../store/plainRecords';
 
 export { AgentApiError } from './agentApiError';
 export type { PageUsage } from './agentApiError';
@@ -101,10 +102,6 @@ export class ArticleCaptureError extends Error {
 const maxArticleHtmlChars = 2_000_000;
 
 type TransportTexts = 'run' | 'general';
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 function isArticleCapture(value: unknown): value is ArticleCapture {
   return (

@@ -1,4 +1,5 @@
 // Every failure of the translation service client, and the texts the reader sees for them.
+import { isRecord } from '../store/plainRecords';
 
 /** The monthly page allowance as the service reports it. */
 export interface PageUsage {
@@ -65,10 +66,6 @@ const statusMessages: Readonly<Record<number, string>> = {
 /** The reader's text for a failed answer's HTTP status. */
 export function agentErrorMessage(status: number): string {
   return statusMessages[status] ?? agentMessages.taskFailed;
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 function isNumber(value: unknown): value is number {

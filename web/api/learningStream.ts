@@ -11,16 +11,13 @@ import { AgentApiError, agentMessages } from './agentApiError';
 import { maxAnswerBytes } from './answerBody';
 import { learningStreamStallMs } from './agentTimeouts';
 import { readNdjsonLines } from './ndjsonLines';
+import { isRecord } from '../store/plainRecords';
 
 export type SectionListener = (section: LearningResponseSection, index: number) => void;
 
 export const NDJSON_MEDIA_TYPE = 'text/x-ndjson';
 
 type Json = Record<string, unknown>;
-
-function isRecord(value: unknown): value is Json {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 function present<T>(value: T | null | undefined, fallback: T): T {
   return value === null || value === undefined ? fallback : value;

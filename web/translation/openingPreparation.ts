@@ -22,7 +22,7 @@ import type { OpeningPagesSource, PreparePageOptions, ReadyPage } from './chapte
 import { pageStallMs } from './chapterTranslationRun';
 import { chapterWindow } from './chapterWindows';
 import { expandPage, type PageRunDocument } from './expandPage';
-import { NoReadableSourceError, PageRunIncompleteError } from './pageRunErrors';
+import { abortError, NoReadableSourceError, PageRunIncompleteError } from './pageRunErrors';
 import { pageRunLabel, readingQuestionOption, type ChapterPageRunner } from './pageRunner';
 import { raceStall } from './stallGuard';
 
@@ -85,10 +85,6 @@ interface OpeningEntry {
   hydrated: boolean;
   hydrating?: Promise<void>;
   attempt?: AbortController;
-}
-
-function cancellation(): DOMException {
-  return new DOMException('The operation was aborted.', 'AbortError');
 }
 
 function isWholeNumber(value: unknown): value is number {
@@ -216,7 +212,7 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
     for (const subscriber of [...entry.subscribers]) {
       if (subscriber.signal?.aborted) {
         subscriber.detach();
-        subscriber.reject(cancellation());
+        subscriber.reject(abortError());
       }
     }
     return [...entry.subscribers];
@@ -254,7 +250,7 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
         deliverKey(subscriber, entry.resultKey);
         subscriber.resolve(entry.response);
       } else {
-        subscriber.reject(entry.status === 'failed' ? entry.error : cancellation());
+        subscriber.reject(entry.status === 'failed' ? entry.error : abortError());
       }
     }
   }
@@ -411,7 +407,7 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
       entry.attempt?.abort();
       for (const subscriber of [...entry.subscribers]) {
         subscriber.detach();
-        subscriber.reject(cancellation());
+        subscriber.reject(abortError());
       }
     }
     control.abort();
@@ -445,12 +441,12 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
     }
     const result = new Promise<LearningResponse>((resolve, reject) => {
       if (stopped || prepare.signal?.aborted) {
-        reject(cancellation());
+        reject(abortError());
         return;
       }
       const onAbort = () => {
         subscriber.detach();
-        reject(cancellation());
+        reject(abortError());
       };
       const subscriber: Subscriber = {
         signal: prepare.signal,

@@ -7,6 +7,7 @@ import { createHash, randomBytes, randomUUID } from 'node:crypto';
 import { withCors } from '../cors';
 import { inProcessFetch } from '../inProcessFetch';
 import { json, readJsonBody, StandInRequestError, untilAborted } from '../replies';
+import { isRecord } from '../../../web/store/plainRecords';
 
 export type AuthEndpoint = 'authorize' | 'token' | 'otp' | 'user' | 'logout' | 'delete-account';
 
@@ -115,10 +116,6 @@ interface PendingCode {
 }
 
 const codeLifetimeMs = 300_000;
-
-function isRecord(value: unknown): value is Json {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 export function pkceChallengeOf(verifier: string): string {
   return createHash('sha256').update(verifier, 'utf8').digest('base64url');
