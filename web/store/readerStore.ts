@@ -387,6 +387,15 @@ export class ReaderStore {
     return this.get('chapterStudies', [documentId, chapterId, promptVersion, targetLanguage]);
   }
 
+  /** Every stored study of one chapter, whatever its version and language (one key-range read). */
+  listChapterStudies(documentId: string, chapterId: string): Promise<ChapterStudy[]> {
+    return this.run('chapterStudies', 'readonly', (store) => {
+      // Arrays sort after every text, so [documentId, chapterId, []] bounds all longer keys.
+      const read = store.getAll(IDBKeyRange.bound([documentId, chapterId], [documentId, chapterId, []]));
+      return () => read.result as ChapterStudy[];
+    });
+  }
+
   putChapterStudy(record: z.input<typeof chapterStudySchema>): Promise<ChapterStudy> {
     return this.putValidated('chapterStudies', chapterStudySchema, record);
   }
