@@ -1,0 +1,95 @@
+import { describe, expect, it } from 'vitest';
+import type { StudyResponse } from '../../store';
+import { studyResponse } from '../testing/studyFixtures';
+import { ChapterStudySession, type ChapterStudySources } from './chapterStudySession';
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((ok, fail) => {
+    resolve = ok;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
+
+function session() {
+  const read = deferred<StudyResponse | undefined>();
+  const generations: Array<ReturnType<typeof deferred<StudyResponse | undefined>>> = [];
+  const sources: ChapterStudySources = {
+    read: () => read.promise,
+    generate: () => {
+      const next = deferred<StudyResponse | undefined>();
+      generations.push(next);
+      return next.promise;
+    },
+  };
+  const subject = new ChapterStudySession(sources);
+  subject.start();
+  return { subject, read, generations };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+const study = studyResponse();
+
+describe('ChapterStudySession', () => {
+  it('shows a stored study at once and generates nothing', async () => {
+    const { subject, read, generations } = session();
+    read.resolve(study);
+    await settle();
+    subject.ensure();
+    expect(subject.getState()).toEqual({ study, loading: false, error: undefined });
+    expect(generations).toHaveLength(0);
+  });
+
+  it('remembers a request made before the cache answered and runs it once', async () => {
+    const { subject, read, generations } = session();
+    subject.ensure();
+    subject.ensure();
+    read.resolve(undefined);
+    await settle();
+    expect(generations).toHaveLength(1);
+    expect(subject.getState().loading).toBe(true);
+    subject.ensure();
+    expect(generations).toHaveLength(1);
+    generations[0].resolve(study);
+    await settle();
+    expect(subject.getState()).toEqual({ study, loading: false, error: undefined });
+  });
+
+  it.each([
+    ['nothing to study', (g: ReturnType<typeof deferred<StudyResponse | undefined>>) => g.resolve(undefined), '本章尚未有可用的翻譯內容。'],
+    ['a failure with a message', (g: ReturnType<typeof deferred<StudyResponse | undefined>>) => g.reject(new Error('服務忙碌')), '服務忙碌'],
+    ['a failure without one', (g: ReturnType<typeof deferred<StudyResponse | undefined>>) => g.reject({}), '學習內容暫時無法準備，請稍後再試。'],
+  ])('a generation giving %s sets its error; a retry clears it', async (_name, end, message) => {
+    const { subject, read, generations } = session();
+    read.resolve(undefined);
+    await settle();
+    subject.ensure();
+    end(generations[0]);
+    await settle();
+    expect(subject.getState()).toEqual({ study: undefined, loading: false, error: message });
+    subject.ensure();
+    expect(subject.getState()).toEqual({ study: undefined, loading: true, error: undefined });
+  });
+
+  it('a failing cache read sets its error and then serves the remembered request', async () => {
+    const { subject, read, generations } = session();
+    subject.ensure();
+    read.reject(new Error('Study response references unavailable section 7.'));
+    await settle();
+    expect(generations).toHaveLength(1);
+    expect(subject.getState()).toEqual({ study: undefined, loading: true, error: undefined });
+  });
+
+  it('drops results after it was disposed', async () => {
+    const { subject, read, generations } = session();
+    read.resolve(undefined);
+    await settle();
+    subject.ensure();
+    subject.dispose();
+    generations[0].resolve(study);
+    await settle();
+    expect(subject.getState().study).toBeUndefined();
+  });
+});
