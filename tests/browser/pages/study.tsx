@@ -11,6 +11,8 @@ declare global {
   interface Window {
     studyPage: {
       saves: Flashcard[][];
+      /** Milliseconds from each rating's key press until its save was stored. */
+      ratingTimes: number[];
       releaseSaves(): void;
       storedCards(): Promise<Flashcard[]>;
       storedProgress(): Promise<{ key: string; progress: unknown } | undefined>;
@@ -71,6 +73,9 @@ function quizQuestions(count: number, long: boolean): StudyQuizQuestion[] {
   }));
 }
 
+let lastKeyAt = 0;
+window.addEventListener('keydown', () => (lastKeyAt = performance.now()), { capture: true });
+
 let released: () => void = () => undefined;
 let gate: Promise<void> = Promise.resolve();
 function holdSaves() {
@@ -87,9 +92,12 @@ function ReviewPage({ store }: { store: ReaderStore }) {
   }, [store]);
   const save = useCallback(
     async (next: Flashcard[]) => {
+      const pressedAt = lastKeyAt;
       window.studyPage.saves.push(next);
       await gate;
-      setCards(await saveFlashcardsSerialized(store, documentId, cards, next, () => undefined));
+      const stored = await saveFlashcardsSerialized(store, documentId, cards, next, () => undefined);
+      window.studyPage.ratingTimes.push(performance.now() - pressedAt);
+      setCards(stored);
     },
     [store, cards],
   );
@@ -142,6 +150,7 @@ async function main() {
   const questions = quizQuestions(Number(query.get('questions') ?? '8'), query.has('long'));
   window.studyPage = {
     saves: [],
+    ratingTimes: [],
     releaseSaves: () => released(),
     storedCards: async () => (await store.getFlashcards(documentId))?.cards ?? [],
     storedProgress: async () => store.getQuizProgress(window.studyPage.quizKey),

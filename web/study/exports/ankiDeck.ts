@@ -5,14 +5,21 @@ import type { Flashcard } from '../../store';
 export type AnkiCard = Pick<Flashcard, 'front' | 'back' | 'sourceExcerpt'> & { tags?: readonly string[] };
 
 const header = ['#separator:tab', '#html:true', '#tags column:3'];
-const htmlEscapes: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+const fieldReplacements: Record<string, string> = {
+  '&': '&amp;',
+  '<': '&lt;',
+  '>': '&gt;',
+  '"': '&quot;',
+  '\t': ' ',
+  '\r\n': '<br>',
+  '\r': '<br>',
+  '\n': '<br>',
+};
+const fieldSpecials = /[&<>"\t\n]|\r\n?/g;
 
 /** Field text as HTML on one line: no tab, no line break, no character that opens markup or a quoted field. */
 function htmlField(text: string): string {
-  return text
-    .replace(/[&<>"]/g, (character) => htmlEscapes[character])
-    .replace(/\r\n|\r|\n/g, '<br>')
-    .replace(/\t/g, ' ');
+  return text.replace(fieldSpecials, (special) => fieldReplacements[special]);
 }
 
 /** Tags split on white space, so each tag's own white space becomes "_"; a field with a quote is quoted. */

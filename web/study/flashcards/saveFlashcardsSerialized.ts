@@ -55,8 +55,12 @@ function queueDeckUpdate(
 
 /** The cards of `next` whose JSON differs from the known card with the same id. */
 function changedCards(known: readonly Flashcard[], next: readonly Flashcard[]): Flashcard[] {
-  const knownText = new Map(known.map((card) => [card.cardId, JSON.stringify(card)]));
-  return next.filter((card) => knownText.get(card.cardId) !== JSON.stringify(card));
+  const knownById = new Map(known.map((card) => [card.cardId, card]));
+  return next.filter((card) => {
+    const twin = knownById.get(card.cardId);
+    // The same object is the same card; only a card that may differ is written out as JSON.
+    return twin !== card && (twin === undefined || JSON.stringify(twin) !== JSON.stringify(card));
+  });
 }
 
 /** The stored cards with the changed ones laid over them by id; a new card goes to the end. */
