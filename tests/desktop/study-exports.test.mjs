@@ -34,7 +34,6 @@ async function bundleStudyExports() {
       minify: false,
       target: 'es2022',
       lib: { entry: join(repo, 'tests/desktop/studyExportsUnderTest.ts'), formats: ['iife'], name: 'quillmereStudyUnderTest' },
-      rolldownOptions: { output: { inlineDynamicImports: true } },
     },
   });
   return output.output.find((chunk) => chunk.type === 'chunk').code;
