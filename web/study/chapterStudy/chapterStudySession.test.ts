@@ -3,23 +3,15 @@ import type { StudyResponse } from '../../store';
 import { studyResponse } from '../testing/studyFixtures';
 import { ChapterStudySession, type ChapterStudySources } from './chapterStudySession';
 
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((ok, fail) => {
-    resolve = ok;
-    reject = fail;
-  });
-  return { promise, resolve, reject };
-}
+type Pending = PromiseWithResolvers<StudyResponse | undefined>;
 
 function session() {
-  const read = deferred<StudyResponse | undefined>();
-  const generations: Array<ReturnType<typeof deferred<StudyResponse | undefined>>> = [];
+  const read: Pending = Promise.withResolvers();
+  const generations: Pending[] = [];
   const sources: ChapterStudySources = {
     read: () => read.promise,
     generate: () => {
-      const next = deferred<StudyResponse | undefined>();
+      const next: Pending = Promise.withResolvers();
       generations.push(next);
       return next.promise;
     },
@@ -58,9 +50,9 @@ describe('ChapterStudySession', () => {
   });
 
   it.each([
-    ['nothing to study', (g: ReturnType<typeof deferred<StudyResponse | undefined>>) => g.resolve(undefined), '本章尚未有可用的翻譯內容。'],
-    ['a failure with a message', (g: ReturnType<typeof deferred<StudyResponse | undefined>>) => g.reject(new Error('服務忙碌')), '服務忙碌'],
-    ['a failure without one', (g: ReturnType<typeof deferred<StudyResponse | undefined>>) => g.reject({}), '學習內容暫時無法準備，請稍後再試。'],
+    ['nothing to study', (g: Pending) => g.resolve(undefined), '本章尚未有可用的翻譯內容。'],
+    ['a failure with a message', (g: Pending) => g.reject(new Error('服務忙碌')), '服務忙碌'],
+    ['a failure without one', (g: Pending) => g.reject({}), '學習內容暫時無法準備，請稍後再試。'],
   ])('a generation giving %s sets its error; a retry clears it', async (_name, end, message) => {
     const { subject, read, generations } = session();
     read.resolve(undefined);
