@@ -1,10 +1,10 @@
-// The desktop shell as the account module sees it: whether the page runs in the Mac desktop
-// shell, and the native sign-in command `mac_social_auth`.
+// The desktop shell: whether the page runs in it (or in the Mac one), its command object (which the
+// study exports save files through), and the native sign-in command `mac_social_auth`.
 import { desktopUserAgentToken as configuredToken } from '../../config/quillmere.json';
 import { AccountError, SocialSignInCancelledError } from './accountErrors';
 import { isRecord } from '../store/plainRecords';
 
-interface NativeShellBridge {
+export interface NativeShellBridge {
   invoke(name: string, args: unknown): Promise<unknown>;
 }
 
@@ -23,14 +23,15 @@ export const desktopUserAgentToken: string = configuredToken;
 const macUserAgent = /Macintosh|Mac OS X/;
 const desktopToken = new RegExp(`(?:^|[\\s(;])${desktopUserAgentToken.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}/`);
 
-function bridgeOf(environment: ShellEnvironment): NativeShellBridge | undefined {
+/** The shell's command object, when the page runs in a desktop shell. */
+export function desktopShellBridge(environment: ShellEnvironment = globalThis as ShellEnvironment): NativeShellBridge | undefined {
   const bridge = environment.nativeShellBridge as Partial<NativeShellBridge> | undefined;
   return bridge && typeof bridge.invoke === 'function' ? (bridge as NativeShellBridge) : undefined;
 }
 
 /** The page runs in a desktop shell (the shell's command object is present). */
 export function isDesktopShell(environment: ShellEnvironment = globalThis as ShellEnvironment): boolean {
-  return bridgeOf(environment) !== undefined;
+  return desktopShellBridge(environment) !== undefined;
 }
 
 /** The page runs in the Mac desktop shell: the command object and a Mac (or our desktop shell's) user agent. */
@@ -47,7 +48,7 @@ export async function invokeMacSocialAuth(
   request: Record<string, unknown>,
   environment: ShellEnvironment = globalThis as ShellEnvironment,
 ): Promise<Record<string, unknown>> {
-  const bridge = bridgeOf(environment);
+  const bridge = desktopShellBridge(environment);
   if (!bridge || !isMacDesktopShell(environment)) throw new AccountError('mac-sign-in-unavailable');
   let value: unknown;
   try {

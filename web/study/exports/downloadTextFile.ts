@@ -1,6 +1,7 @@
 // The one road by which an export leaves the application: the desktop shell's save panel through
 // the native request channel, elsewhere a browser download.
-import { isDesktopShell, type ShellEnvironment } from '../../account/desktopShell';
+import { desktopShellBridge, type NativeShellBridge, type ShellEnvironment } from '../../account/desktopShell';
+import { isRecord } from '../../store/plainRecords';
 import { wellFormed } from '../text/codePoints';
 
 export type DownloadOutcome = 'download' | 'cancelled';
@@ -26,10 +27,6 @@ export class InvalidExportFilenameError extends Error {
   }
 }
 
-interface NativeShellBridge {
-  invoke(name: string, args: unknown): Promise<unknown>;
-}
-
 export interface DownloadEnvironment extends ShellEnvironment {
   document?: Document;
   URL?: Pick<typeof URL, 'createObjectURL' | 'revokeObjectURL'>;
@@ -39,11 +36,9 @@ export interface DownloadEnvironment extends ShellEnvironment {
 const revokeDelayMs = 1_000;
 
 function refusal(rejection: unknown): ExportSaveError {
-  if (typeof rejection === 'object' && rejection !== null) {
-    const { message, code } = rejection as { message?: unknown; code?: unknown };
-    if (typeof code === 'string' && code !== '') {
-      return new ExportSaveError(typeof message === 'string' ? message : code, code);
-    }
+  if (isRecord(rejection) && typeof rejection.code === 'string' && rejection.code !== '') {
+    const { message, code } = rejection;
+    return new ExportSaveError(typeof message === 'string' ? message : code, code);
   }
   const message = rejection instanceof Error ? rejection.message : String(rejection);
   return new ExportSaveError(message, 'native_request_failed');
@@ -56,7 +51,7 @@ async function saveThroughShell(bridge: NativeShellBridge, data: string, filenam
   } catch (rejection) {
     throw refusal(rejection);
   }
-  const saved = (answer as { saved?: unknown } | null)?.saved;
+  const saved = isRecord(answer) ? answer.saved : undefined;
   if (saved === true) return 'download';
   if (saved === false) return 'cancelled';
   throw new ExportSaveError('The save answer carried no outcome.', 'invalid_response');
@@ -89,9 +84,8 @@ export async function downloadTextFile(
   environment: DownloadEnvironment = globalThis as DownloadEnvironment,
 ): Promise<DownloadOutcome> {
   const data = wellFormed(text);
-  if (isDesktopShell(environment)) {
-    return saveThroughShell(environment.nativeShellBridge as NativeShellBridge, data, filename);
-  }
+  const bridge = desktopShellBridge(environment);
+  if (bridge) return saveThroughShell(bridge, data, filename);
   return downloadLink(data, filename, type, environment);
 }
 

@@ -1,6 +1,7 @@
 // Quiz progress: the key of a question set, a fresh progress, a stored progress made clean, and the
 // steps a reader takes through the quiz.
 import type { ChapterQuizProgress, QuizAnswer, StudyQuizQuestion } from '../../store';
+import { isRecord } from '../../store/plainRecords';
 import { wellFormed } from '../text/codePoints';
 
 export type QuizQuestionFields = Pick<
@@ -35,10 +36,6 @@ export function newQuizProgress(questionSetKey: string): ChapterQuizProgress {
   return { version: 1, questionSetKey, currentIndex: 0, answers: {}, isCompleted: false, addedCards: {} };
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 const own = (record: Record<string, unknown>, key: string) =>
   Object.prototype.hasOwnProperty.call(record, key) ? record[key] : undefined;
 
@@ -48,14 +45,14 @@ export function parseQuizProgress(
   questionSetKey: string,
   questions: readonly Pick<StudyQuizQuestion, 'options' | 'correctOptionIndex'>[],
 ): ChapterQuizProgress | undefined {
-  if (!isObject(value) || value.version !== 1 || value.questionSetKey !== questionSetKey) return undefined;
+  if (!isRecord(value) || value.version !== 1 || value.questionSetKey !== questionSetKey) return undefined;
   const { answers, addedCards } = value;
-  if (!isObject(answers) || !isObject(addedCards)) return undefined;
+  if (!isRecord(answers) || !isRecord(addedCards)) return undefined;
   const keptAnswers: Record<string, QuizAnswer> = {};
   const keptCards: Record<string, boolean> = {};
   questions.forEach((question, index) => {
     const answer = own(answers, String(index));
-    const selected = isObject(answer) ? answer.selected : undefined;
+    const selected = isRecord(answer) ? answer.selected : undefined;
     if (typeof selected === 'number' && Number.isInteger(selected) && selected >= 0 && selected < question.options.length) {
       keptAnswers[index] = { selected, isCorrect: selected === question.correctOptionIndex };
     }
