@@ -229,8 +229,8 @@ export function FlashcardReviewDialog({
           {flipped ? (
             <div className="study-actions review-ratings">
               {ratings.map(([grade, label, key]) => (
-                <button type="button" key={grade} data-grade={grade} onClick={() => rate(grade)}>
-                  {label} ({key})
+                <button type="button" key={grade} data-grade={grade} aria-keyshortcuts={key} onClick={() => rate(grade)}>
+                  {label}
                 </button>
               ))}
             </div>
