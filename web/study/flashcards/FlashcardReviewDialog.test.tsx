@@ -1,24 +1,12 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Flashcard } from '../../store';
 import { card, studyCard, studyDocumentId, translatedChapter } from '../testing/studyFixtures';
+import { buttonLabelled, pageText, useTestRoot } from '../testing/renderedDialog';
 import { FlashcardReviewDialog, type FlashcardReviewDialogProps } from './FlashcardReviewDialog';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLElement;
-let root: Root;
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const { render } = useTestRoot();
 
 function show(overrides: Partial<FlashcardReviewDialogProps> = {}) {
   const props: FlashcardReviewDialogProps = {
@@ -30,12 +18,10 @@ function show(overrides: Partial<FlashcardReviewDialogProps> = {}) {
     onJump: vi.fn(),
     ...overrides,
   };
-  act(() => root.render(<FlashcardReviewDialog {...props} />));
+  render(<FlashcardReviewDialog {...props} />);
   return props;
 }
 
-const text = () => document.body.textContent ?? '';
-const button = (label: string) => [...document.querySelectorAll('button')].find((b) => b.textContent === label)!;
 const chapter = translatedChapter([{ translatedText: '一' }]);
 
 describe('FlashcardReviewDialog', () => {
@@ -46,8 +32,8 @@ describe('FlashcardReviewDialog', () => {
     ['a failed study', { studyError: 'x', onRetryStudy: () => undefined }, ['記憶卡產生失敗，請重試。', '重新產生記憶卡'], ['還沒有記憶卡']],
   ])('shows the state of %s', (_name, props, shown, hidden) => {
     show(props);
-    for (const line of shown) expect(text()).toContain(line);
-    for (const line of hidden) expect(text()).not.toContain(line);
+    for (const line of shown) expect(pageText()).toContain(line);
+    for (const line of hidden) expect(pageText()).not.toContain(line);
   });
 
   it('shows counts, two tags without note markers, and the back with its source and jump', () => {
@@ -56,15 +42,15 @@ describe('FlashcardReviewDialog', () => {
       card(2, { sourceExcerpt: 'Cells.', evidenceBlockIds: ['7c3d4e5f-6071-4c8d-ae9f-000000000001'] }),
     ];
     const props = show({ cards });
-    expect(text()).toContain('待複習：1已熟悉：1全部：2');
-    expect(text()).toContain('今日待複習 (1)全部卡片 (2)');
+    expect(pageText()).toContain('待複習：1已熟悉：1全部：2');
+    expect(pageText()).toContain('今日待複習 (1)全部卡片 (2)');
     expect(document.querySelector('[aria-label="複習問題"]')?.textContent).toContain('複習次數: 0');
-    act(() => button('全部卡片 (2)').click());
+    act(() => buttonLabelled('全部卡片 (2)').click());
     expect([...document.querySelectorAll('.review-tags li')].map((li) => li.textContent)).toEqual(['甲', '乙', '複習次數: 3']);
-    act(() => button('下一張').click());
-    act(() => button('顯示解答 (空白鍵)').click());
-    expect(text()).toContain('書中原文：Cells.');
-    act(() => button(' 回到第 3 頁').click());
+    act(() => buttonLabelled('下一張').click());
+    act(() => buttonLabelled('顯示解答 (空白鍵)').click());
+    expect(pageText()).toContain('書中原文：Cells.');
+    act(() => buttonLabelled(' 回到第 3 頁').click());
     expect(props.onJump).toHaveBeenCalledWith(2, '7c3d4e5f-6071-4c8d-ae9f-000000000001', undefined);
     expect(props.onClose).toHaveBeenCalled();
   });
@@ -79,12 +65,12 @@ describe('FlashcardReviewDialog', () => {
 
   it('saves a rating of the full list and disables the export without cards', () => {
     const props = show({ cards: [card(1), card(2)] });
-    act(() => button('顯示解答 (空白鍵)').click());
-    act(() => button('很熟悉').click());
+    act(() => buttonLabelled('顯示解答 (空白鍵)').click());
+    act(() => buttonLabelled('很熟悉').click());
     const saved = vi.mocked(props.onSave).mock.calls[0][0];
     expect(saved.map((c) => c.repetitions)).toEqual([1, 0]);
-    expect(text()).toContain('卡片 1 / 1');
+    expect(pageText()).toContain('卡片 1 / 1');
     show({ cards: [] });
-    expect(button('匯出至 Anki').disabled).toBe(true);
+    expect(buttonLabelled('匯出至 Anki').disabled).toBe(true);
   });
 });

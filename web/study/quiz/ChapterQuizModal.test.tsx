@@ -1,29 +1,15 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { ChapterQuizProgress } from '../../store';
 import { quizQuestion, studyDocumentId, translatedChapter } from '../testing/studyFixtures';
+import { buttonLabelled, pageText, useTestRoot } from '../testing/renderedDialog';
 import { ChapterQuizModal, type ChapterQuizModalProps } from './ChapterQuizModal';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLElement;
-let root: Root;
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const { render } = useTestRoot();
 
 const chapter = translatedChapter([{ translatedText: '一', pageIndex: 6 }]);
 const questions = [quizQuestion(0), quizQuestion(1)];
-const text = () => document.body.textContent ?? '';
-const button = (label: string) => [...document.querySelectorAll('button')].find((b) => b.textContent?.includes(label))!;
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 async function show(overrides: Partial<ChapterQuizModalProps> = {}) {
@@ -39,7 +25,7 @@ async function show(overrides: Partial<ChapterQuizModalProps> = {}) {
     saveProgress: async (_key, progress) => void saved.push(progress),
     ...overrides,
   };
-  act(() => root.render(<ChapterQuizModal {...props} />));
+  render(<ChapterQuizModal {...props} />);
   await settle();
   return { props, saved };
 }
@@ -54,21 +40,21 @@ describe('ChapterQuizModal', () => {
 
   it('runs to the result, saving every change in order, and starts again', async () => {
     const { saved } = await show();
-    expect(text()).toContain('第 1 題 / 共 2 題');
+    expect(pageText()).toContain('第 1 題 / 共 2 題');
     act(() => document.querySelectorAll<HTMLButtonElement>('.quiz-option')[0].click());
-    expect(text()).toContain(' 回答正確');
-    act(() => button('下一題').click());
+    expect(pageText()).toContain(' 回答正確');
+    act(() => buttonLabelled('下一題').click());
     act(() => document.querySelectorAll<HTMLButtonElement>('.quiz-option')[0].click());
-    expect(text()).toContain(' 再看一次這個觀念');
+    expect(pageText()).toContain(' 再看一次這個觀念');
     expect([...document.querySelectorAll('.quiz-option')].map((o) => o.getAttribute('data-state'))).toEqual([
       'incorrect',
       'correct',
       'disabled',
       'disabled',
     ]);
-    act(() => button('查看測驗結果').click());
-    expect(text()).toContain('本章練習完成答對 1 / 2 題有些觀念還不熟悉，可以回到對應段落重讀，或加入卡片稍後複習。');
-    act(() => button(' 重新測驗').click());
+    act(() => buttonLabelled('查看測驗結果').click());
+    expect(pageText()).toContain('本章練習完成答對 1 / 2 題有些觀念還不熟悉，可以回到對應段落重讀，或加入卡片稍後複習。');
+    act(() => buttonLabelled(' 重新測驗').click());
     await settle();
     expect(saved.map((p) => [p.currentIndex, Object.keys(p.answers).length, p.isCompleted])).toEqual([
       [0, 1, false],
@@ -83,9 +69,9 @@ describe('ChapterQuizModal', () => {
     const { props } = await show({
       loadProgress: async (key) => ({ version: 1, questionSetKey: key, currentIndex: 1, answers: { 1: { selected: 1, isCorrect: true } }, isCompleted: false, addedCards: {} }),
     });
-    expect(text()).toContain('第 2 題 / 共 2 題');
-    expect(text()).toContain(' 回答正確');
-    act(() => button(' 回到書中查看').click());
+    expect(pageText()).toContain('第 2 題 / 共 2 題');
+    expect(pageText()).toContain(' 回答正確');
+    act(() => buttonLabelled(' 回到書中查看').click());
     expect(props.onJump).toHaveBeenCalledWith(6);
     expect(props.onClose).toHaveBeenCalled();
   });
