@@ -58,7 +58,7 @@ export interface RequestMatch {
 export type Fault =
   | { kind: 'status'; status: number; body?: unknown; headers?: Record<string, string> }
   | { kind: 'silence' }
-  | { kind: 'raw'; status?: number; contentType?: string; body: string }
+  | { kind: 'raw'; status?: number; contentType?: string; body: string; headers?: Record<string, string> }
   | { kind: 'stream'; shape: StreamShape };
 
 export const faults = {
@@ -75,7 +75,13 @@ export const faults = {
     ...(retryAfter === undefined ? {} : { headers: { 'Retry-After': retryAfter } }),
   }),
   silence: (): Fault => ({ kind: 'silence' }),
-  raw: (body: string, contentType = 'application/json', status = 200): Fault => ({ kind: 'raw', status, contentType, body }),
+  raw: (body: string, contentType = 'application/json', status = 200, headers?: Record<string, string>): Fault => ({
+    kind: 'raw',
+    status,
+    contentType,
+    body,
+    ...(headers === undefined ? {} : { headers }),
+  }),
   stream: (shape: StreamShape): Fault => ({ kind: 'stream', shape }),
 };
 
@@ -350,7 +356,10 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
       return json(504, { error: 'gateway_timeout', message: 'The client gave up waiting.' });
     }
     if (fault?.kind === 'raw') {
-      return new Response(fault.body, { status: fault.status ?? 200, headers: { 'Content-Type': fault.contentType ?? 'application/json' } });
+      return new Response(fault.body, {
+        status: fault.status ?? 200,
+        headers: { ...fault.headers, 'Content-Type': fault.contentType ?? 'application/json' },
+      });
     }
 
     if (malformed) return json(400, { error: 'invalid_json', message: 'The request body is not JSON.' });

@@ -124,7 +124,7 @@ describe('the token rule', () => {
     await expect(client.analyzePageLayout(layoutRequest())).rejects.toMatchObject({ status: 401 });
     await expect(client.pageQuota()).resolves.toBeNull();
     await expect(client.translateOutlineTitles(outlineRequest())).resolves.toBeNull();
-    await expect(client.recognizePageText(ocrRequest())).resolves.toBeNull();
+    await expect(client.recognizePageText(ocrRequest())).rejects.toMatchObject({ status: 401 });
     expect(standIn.requests).toEqual([]);
   });
 
@@ -329,6 +329,15 @@ describe('contract', () => {
     expect(standIn.requests[0].authorization).toBeNull();
   });
 
+  it('asks again when told to refresh, and reads how long the answer holds', async () => {
+    const { standIn, client } = setup();
+    standIn.script({ endpoint: 'health' }, faults.status(503), 1);
+    expect(await client.contract()).toBeNull();
+    standIn.script({ endpoint: 'health' }, faults.raw('{"promptVersion":"p2","model":"m2"}', 'application/json', 200, { 'Cache-Control': 'private, max-age=120' }), 1);
+    expect(await client.contract({ refresh: true })).toEqual({ promptVersion: 'p2', model: 'm2', maxAgeSeconds: 120 });
+    expect(standIn.requests.filter((entry) => entry.path === '/health')).toHaveLength(2);
+  });
+
   it.each([
     ['a failure status', faults.status(500)],
     ['a body that is not JSON', faults.raw('<html>')],
@@ -377,18 +386,26 @@ describe('degrading operations', () => {
     ['an invalid answer', faults.raw('{"pageIndex":-1}')],
   ])('give their empty value for %s', async (_, fault) => {
     const { standIn, client } = setup();
-    for (const endpoint of ['quota', 'outline', 'ocr'] as const) standIn.script({ endpoint }, fault);
+    for (const endpoint of ['quota', 'outline'] as const) standIn.script({ endpoint }, fault);
     await expect(client.pageQuota()).resolves.toBeNull();
     await expect(client.translateOutlineTitles(outlineRequest())).resolves.toBeNull();
-    await expect(client.recognizePageText(ocrRequest())).resolves.toBeNull();
   });
 
-  it('recognizePageText passes on a body that is not JSON and a transport failure', async () => {
+  it.each([
+    ['a failure status', faults.status(503), { status: 503 }],
+    ['an answer that fails its schema', faults.raw('{"pageIndex":4,"lines":[{"text":"x"}]}'), { status: 502 }],
+    ['a body that is not JSON', faults.raw('<html>'), { status: 502 }],
+  ])('recognizePageText reports %s as a failure, never as a page without lines', async (_, fault, expected) => {
     const { standIn, client } = setup();
-    standIn.script({ endpoint: 'ocr' }, faults.raw('<html>'), 1);
-    await expect(client.recognizePageText(ocrRequest())).rejects.toBeInstanceOf(SyntaxError);
+    standIn.script({ endpoint: 'ocr' }, fault);
+    await expect(client.recognizePageText(ocrRequest())).rejects.toMatchObject({ name: 'AgentApiError', ...expected });
+  });
+
+  it('recognizePageText reports a transport failure as the service being out of reach', async () => {
     const offline = createAgentApiClient({ baseURL: hosted, getAccessToken: async () => 't', fetcher: () => Promise.reject(new TypeError('fetch failed')) });
-    await expect(offline.recognizePageText(ocrRequest())).rejects.toBeInstanceOf(TypeError);
+    const failure = await offline.recognizePageText(ocrRequest()).catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(AgentApiError);
+    expect(failure).toMatchObject({ status: undefined });
   });
 
   it.each([

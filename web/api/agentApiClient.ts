@@ -44,6 +44,19 @@ export interface AgentCallOptions {
 export interface AgentContract {
   promptVersion: string;
   model: string;
+  /** How long the service says this answer holds ("Cache-Control: max-age"); absent when it says nothing. */
+  maxAgeSeconds?: number;
+}
+
+export interface ContractOptions {
+  /** Ask /health again instead of returning the answer this client already has. */
+  refresh?: boolean;
+}
+
+/** The max-age of a Cache-Control header, in whole seconds, or nothing. */
+function cacheMaxAge(header: string | null): number | undefined {
+  const match = /(?:^|,)\s*max-age\s*=\s*"?(\d{1,9})"?\s*(?:,|$)/i.exec(header ?? '');
+  return match ? Number(match[1]) : undefined;
 }
 
 export interface ArticleCapture {
@@ -70,7 +83,8 @@ export type AgentStudyRequestInput = z.input<typeof agentStudyRequestSchema>;
 
 export interface AgentApiClient {
   importArticle(url: string, options?: AgentCallOptions): Promise<ArticleCapture>;
-  contract(): Promise<AgentContract | null>;
+  /** The service's self-description; asked once per client unless `refresh` is given. */
+  contract(options?: ContractOptions): Promise<AgentContract | null>;
   runLearning(request: AgentLearningRequestInput, options?: AgentCallOptions): Promise<AgentLearningResult>;
   runLearningStream(
     request: AgentLearningRequestInput,
@@ -90,7 +104,11 @@ export interface AgentApiClient {
     request: AgentOutlineTranslateRequest,
     options?: AgentCallOptions,
   ): Promise<AgentOutlineTranslateResult | null>;
-  recognizePageText(request: PageRecognitionRequest, options?: AgentCallOptions): Promise<OcrLine[] | null>;
+  /**
+   * The recognised lines of a page image. Like the layout analysis, a failed recognition is
+   * reported as a failure and never as a page without lines: only a real answer is "blank".
+   */
+  recognizePageText(request: PageRecognitionRequest, options?: AgentCallOptions): Promise<OcrLine[]>;
 }
 
 /** The import of an article answered with something that is not a captured article. */
@@ -248,7 +266,8 @@ export function createAgentApiClient(options: AgentApiClientOptions): AgentApiCl
       }
     },
 
-    contract() {
+    contract(contractOptions) {
+      if (contractOptions?.refresh) contractPromise = undefined;
       contractPromise ??= (async () => {
         const call = operationSignal(agentTimeouts.health, undefined);
         try {
@@ -259,7 +278,8 @@ export function createAgentApiClient(options: AgentApiClientOptions): AgentApiCl
           const { promptVersion, model } = body;
           if (typeof promptVersion !== 'string' || promptVersion === '') return null;
           if (typeof model !== 'string' || model === '') return null;
-          return { promptVersion, model };
+          const maxAgeSeconds = cacheMaxAge(response.headers.get('cache-control'));
+          return maxAgeSeconds === undefined ? { promptVersion, model } : { promptVersion, model, maxAgeSeconds };
         } catch {
           return null;
         } finally {
@@ -351,21 +371,19 @@ export function createAgentApiClient(options: AgentApiClientOptions): AgentApiCl
     },
 
     async recognizePageText(request, callOptions) {
+      const signal = callOptions?.signal;
       const token = await accessToken();
-      if (requireAccessToken && !token) return null;
-      const call = operationSignal(agentTimeouts.ocr, callOptions?.signal);
+      if (requireAccessToken && !token) throw new AgentApiError(agentMessages.signInForAi, 401);
+      const call = operationSignal(agentTimeouts.ocr, signal);
       try {
-        const response = await send({ endpoint: 'ocr', token, body: request, signal: call.signal });
-        if (!response.ok) return null;
-        let body: unknown;
+        let response: Response;
         try {
-          body = await readAnswerJson(response);
+          response = await send({ endpoint: 'ocr', token, body: request, signal: call.signal });
         } catch (error) {
-          if (error instanceof OversizedAnswerError) return null;
-          throw error;
+          throw transportFailure(error, signal, call, 'general');
         }
-        const parsed = ocrPageSchema.safeParse(body);
-        return parsed.success ? parsed.data.lines : null;
+        if (!response.ok) throw await failedAnswer(response);
+        return (await validAnswer(response, ocrPageSchema, signal, call, 'general')).lines;
       } finally {
         call.dispose();
       }

@@ -1,5 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { faults } from '../../tools/stand-in/translationStandIn';
+import { createAgentApiClient } from '../api/agentApiClient';
+import { createAgentClient } from '../api/createAgentClient';
 import { deriveDocumentId, resetReaderStore, type OcrLine } from '../store';
 import { setCanvasFactory, type CanvasFactory } from './canvasFactory';
 import type { LocalPdf } from './openLocalPdf';
@@ -117,25 +119,74 @@ describe('ocrPageBlocks', () => {
     expect(ocrRequests()).toHaveLength(1);
   });
 
-  test('a failed recognition is neither stored nor kept, so the next call tries again', async () => {
-    services.standIn.script({ endpoint: 'ocr' }, faults.status(503), 1);
-    expect(await ocrPageBlocks(pdf.document, documentId, SCANNED)).toEqual([]);
+  const offline = () =>
+    vi.mocked(createAgentClient).mockImplementationOnce(async () =>
+      createAgentApiClient({ baseURL: 'https://agent.test', getAccessToken: async () => 't', fetcher: () => Promise.reject(new TypeError('fetch failed')) }),
+    );
+  test.each([
+    ['a failure status', () => services.standIn.script({ endpoint: 'ocr' }, faults.status(503), 1), { status: 503 }],
+    ['an answer that fails its schema', () => services.standIn.script({ endpoint: 'ocr' }, faults.raw('{"pageIndex":0,"lines":[{"text":"no rect"}]}'), 1), { status: 502 }],
+    ['a network failure', offline, { status: undefined }],
+  ])('a recognition that fails by %s is a failure, neither stored nor kept: the next call tries again', async (_, fail, expected) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    fail();
+    await expect(ocrPageBlocks(pdf.document, documentId, SCANNED)).rejects.toMatchObject({ name: 'AgentApiError', ...expected });
     expect(await (await services.store()).getPageOcr(documentId, SCANNED)).toBeUndefined();
+    expect(await ocrPageBlocks(pdf.document, documentId, SCANNED)).toHaveLength(2);
+    expect(ocrRequests().length).toBeGreaterThanOrEqual(1);
+  });
+
+  test('a real answer without lines is a blank page: stored, and not asked again', async () => {
+    services.standIn.script({ endpoint: 'ocr' }, faults.raw('{"pageIndex":0,"lines":[]}'), 1);
+    expect(await ocrPageBlocks(pdf.document, documentId, SCANNED)).toEqual([]);
+    await vi.waitFor(async () => expect(await (await services.store()).getPageOcr(documentId, SCANNED)).toMatchObject({ lines: [] }));
+    expect(await ocrPageBlocks(pdf.document, documentId, SCANNED)).toEqual([]);
+    expect(ocrRequests()).toHaveLength(1);
+  });
+
+  test('two callers share one request; one that cancels alone just stops waiting, the other gets the blocks', async () => {
+    const hold = services.standIn.hold({ endpoint: 'ocr' });
+    const leaving = new AbortController();
+    const first = ocrPageBlocks(pdf.document, documentId, SCANNED, { signal: leaving.signal });
+    const staying = ocrPageBlocks(pdf.document, documentId, SCANNED, { signal: new AbortController().signal });
+    await hold.reached;
+    leaving.abort();
+    await expect(first).rejects.toMatchObject({ name: 'AbortError' });
+    hold.release();
+    expect(await staying).toHaveLength(2);
+    expect(ocrRequests()).toHaveLength(1);
+    expect(ocrRequests()[0].clientGone).toBe(false);
+  });
+
+  test('a shared request is cancelled when every caller has cancelled, and the next call asks again', async () => {
+    const hold = services.standIn.hold({ endpoint: 'ocr' });
+    const callers = [new AbortController(), new AbortController()];
+    const waits = callers.map((caller) => ocrPageBlocks(pdf.document, documentId, SCANNED, { signal: caller.signal }));
+    await hold.reached;
+    callers[0].abort();
+    expect(ocrRequests()[0].clientGone).toBe(false);
+    callers[1].abort();
+    await Promise.all(waits.map((wait) => expect(wait).rejects.toMatchObject({ name: 'AbortError' })));
+    await vi.waitFor(() => expect(ocrRequests()[0].clientGone).toBe(true));
+    hold.release();
     expect(await ocrPageBlocks(pdf.document, documentId, SCANNED)).toHaveLength(2);
     expect(ocrRequests()).toHaveLength(2);
   });
 
-  test('two callers share one request; a caller that cancels ends it as no blocks for both, and it is tried again later', async () => {
+  test('two open documents of the same book never share a recognition under way', async () => {
     const hold = services.standIn.hold({ endpoint: 'ocr' });
-    const controller = new AbortController();
-    const first = ocrPageBlocks(pdf.document, documentId, SCANNED, { signal: controller.signal });
-    const second = ocrPageBlocks(pdf.document, documentId, SCANNED);
-    await hold.reached;
-    controller.abort();
-    expect(await Promise.all([first, second])).toEqual([[], []]);
-    hold.release();
-    expect(ocrRequests()).toHaveLength(1);
-    expect(await ocrPageBlocks(pdf.document, documentId, SCANNED)).toHaveLength(2);
+    const other = await openPdfBytes(await pdf.document.getData());
+    try {
+      const first = ocrPageBlocks(pdf.document, documentId, SCANNED);
+      await hold.reached;
+      const second = ocrPageBlocks(other.document, documentId, SCANNED);
+      hold.release();
+      expect(await first).toHaveLength(2);
+      expect(await second).toHaveLength(2);
+      expect(ocrRequests()).toHaveLength(2);
+    } finally {
+      await other.close();
+    }
   });
 });
 

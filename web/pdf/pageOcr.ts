@@ -31,11 +31,35 @@ export const maxOcrImageBytes = 1_500_000;
 const ocrJpegQuality = 0.72;
 const ocrConfidence = 0.9;
 
-const cache = new Map<string, Promise<ContentBlock[]>>();
+/** A recognition under way or finished, shared by every caller that asks for the page meanwhile. */
+interface SharedRecognition {
+  blocks: Promise<ContentBlock[]>;
+  /** Aborts the request; used only when every caller that waits on it has cancelled. */
+  controller: AbortController;
+  /** Callers still waiting for the request to finish. */
+  waiting: number;
+  /** Takes the entry out of the cache, so that the next call starts afresh. */
+  forget(): void;
+}
 
-/** Empties the in-memory recognition cache (stored recognitions stay). */
+/**
+ * The recognitions of each open document, keyed by its id and page index. Held per document
+ * object, so that two open documents never share an entry and a closed one takes its entries away.
+ */
+let caches = new WeakMap<OcrDocument, Map<string, SharedRecognition>>();
+
+function cacheOf(document: OcrDocument): Map<string, SharedRecognition> {
+  let cache = caches.get(document);
+  if (!cache) {
+    cache = new Map();
+    caches.set(document, cache);
+  }
+  return cache;
+}
+
+/** Empties the in-memory recognition cache of every document (stored recognitions stay). */
 export function clearPageOcrCache(): void {
-  cache.clear();
+  caches = new WeakMap();
 }
 
 /** The line blocks of recognised lines: blank lines dropped, kinds from the line classifier and the service. */
@@ -104,20 +128,25 @@ function storeRecognition(documentId: string, pageIndex: number, lines: OcrLine[
     .catch(() => undefined);
 }
 
+/**
+ * Recognises one page. A page that paints no image, or whose image cannot be made small enough,
+ * has nothing to recognise and gives no blocks; a failed recognition (failure status, invalid
+ * answer, network, time-out) is a failure, never an empty page.
+ */
 async function recognise(
   document: OcrDocument,
   documentId: string,
   pageIndex: number,
-  { sourceLanguage, signal }: OcrOptions,
+  sourceLanguage: SourceLanguage | undefined,
+  signal: AbortSignal,
 ): Promise<ContentBlock[]> {
   try {
-    signal?.throwIfAborted();
+    signal.throwIfAborted();
     const page = await document.getPage(pageIndex + 1);
-    // A page without text and without an image has nothing to recognise.
     if (!(await pageHasPaintedImage(page))) return [];
     const image = await recognitionImage(page);
     if (image === undefined) return [];
-    signal?.throwIfAborted();
+    signal.throwIfAborted();
     const client = await createAgentClient();
     const lines = await client.recognizePageText(
       {
@@ -128,36 +157,80 @@ async function recognise(
       },
       { signal },
     );
-    if (!lines) return [];
     storeRecognition(documentId, pageIndex, lines);
     return ocrLinesToContentBlocks(documentId, pageIndex, lines);
   } catch (error) {
-    if (!signal?.aborted) console.warn('[Reader OCR] 無法讀取這一頁的原文', error);
-    return [];
+    if (!signal.aborted) console.warn('[Reader OCR] 無法讀取這一頁的原文', error);
+    throw error;
   }
+}
+
+/** Waits for a shared recognition; a caller that cancels stops waiting, and the last one to go cancels it. */
+function awaitShared(shared: SharedRecognition, signal: AbortSignal | undefined): Promise<ContentBlock[]> {
+  if (!signal) return shared.blocks;
+  signal.throwIfAborted();
+  shared.waiting += 1;
+  return new Promise<ContentBlock[]>((resolve, reject) => {
+    const leave = () => {
+      shared.waiting -= 1;
+      if (shared.waiting === 0) {
+        shared.forget();
+        shared.controller.abort(signal.reason);
+      }
+      reject(signal.reason);
+    };
+    signal.addEventListener('abort', leave, { once: true });
+    shared.blocks.then(
+      (blocks) => {
+        signal.removeEventListener('abort', leave);
+        resolve(blocks);
+      },
+      (error: unknown) => {
+        signal.removeEventListener('abort', leave);
+        reject(error);
+      },
+    );
+  });
 }
 
 /**
  * The line blocks of a page from recognition: the stored recognition when there is one, else a
- * recognition under way or finished in this session, else a new request to the service. A
- * recognition that gave nothing is forgotten, so that a later call tries again.
+ * recognition under way or finished in this session, else a new request to the service. Callers
+ * share one request; it is cancelled only when every caller waiting on it has cancelled (a caller
+ * without a signal never does). A recognition that failed or gave nothing is forgotten, so that a
+ * later call tries again.
  */
 export async function ocrPageBlocks(
   document: OcrDocument,
   documentId: string,
   pageIndex: number,
-  options: OcrOptions = {},
+  { sourceLanguage, signal }: OcrOptions = {},
 ): Promise<ContentBlock[]> {
   const stored = await cachedOcrBlocks(documentId, pageIndex);
   if (stored !== undefined) return stored;
+  signal?.throwIfAborted();
+  const cache = cacheOf(document);
   const key = `${documentId}:${pageIndex}`;
-  const pending = cache.get(key);
-  if (pending) return pending;
-  if (cache.size >= ocrCacheLimit) cache.clear();
-  const recognition = recognise(document, documentId, pageIndex, options);
-  cache.set(key, recognition);
-  void recognition.then((blocks) => {
-    if (blocks.length === 0 && cache.get(key) === recognition) cache.delete(key);
-  });
-  return recognition;
+  let shared = cache.get(key);
+  if (!shared) {
+    if (cache.size >= ocrCacheLimit) cache.clear();
+    const controller = new AbortController();
+    const blocks = recognise(document, documentId, pageIndex, sourceLanguage, controller.signal);
+    const entry: SharedRecognition = {
+      blocks,
+      controller,
+      waiting: 0,
+      forget: () => {
+        if (cache.get(key) === entry) cache.delete(key);
+      },
+    };
+    shared = entry;
+    cache.set(key, entry);
+    blocks.then((found) => {
+      if (found.length === 0) entry.forget();
+    }, entry.forget);
+  }
+  // A caller without a signal never cancels, so it keeps the request alive for good.
+  if (!signal) shared.waiting = Number.POSITIVE_INFINITY;
+  return awaitShared(shared, signal);
 }

@@ -203,6 +203,16 @@ describe('cached results', () => {
     });
   });
 
+  test('pruneResults never deletes nor counts the results in use', async () => {
+    await withStore(async (store) => {
+      for (let n = 0; n < 4; n += 1) await store.putResult(cachedResult(n, minute(n)));
+      const oldest = cachedResult(0, minute(0)).key;
+      expect(await store.pruneResults(documentId, 2, new Set([oldest]))).toBe(1);
+      expect(await store.getResult(oldest)).toBeDefined();
+      expect(await store.getResult(cachedResult(1, minute(1)).key)).toBeUndefined();
+    });
+  });
+
   test('pruneResults compares lastUsedAt as instants', async () => {
     await withStore(async (store) => {
       const older = cachedResult(1, '2024-01-01T10:00:00+08:00');

@@ -272,16 +272,20 @@ export class ReaderStore {
     return this.putValidated('results', cachedLearningResultSchema, record);
   }
 
-  /** Keeps the `keep` most recently used results of a book and deletes the rest; gives the number deleted. */
-  async pruneResults(documentId: string, keep: number): Promise<number> {
+  /**
+   * Keeps the `keep` most recently used results of a book and deletes the rest, except the results
+   * named in `inUse` (the results stored chapters rely on), which are never deleted nor counted;
+   * gives the number deleted.
+   */
+  async pruneResults(documentId: string, keep: number, inUse: ReadonlySet<string> = new Set()): Promise<number> {
     if (!Number.isSafeInteger(keep) || keep < 0) throw new RangeError('keep must be a whole number of 0 or more');
     return this.run('results', 'readwrite', (store) => {
       let deleted = 0;
       const read = store.index(byDocumentIndex).getAll(documentId);
       read.onsuccess = () => {
-        const results = (read.result as CachedLearningResult[]).sort((a, b) =>
-          compareNewestFirst(a.lastUsedAt, b.lastUsedAt),
-        );
+        const results = (read.result as CachedLearningResult[])
+          .filter((result) => !inUse.has(result.key))
+          .sort((a, b) => compareNewestFirst(a.lastUsedAt, b.lastUsedAt));
         for (const stale of results.slice(keep)) {
           store.delete(stale.key);
           deleted += 1;
@@ -315,6 +319,11 @@ export class ReaderStore {
 
   putChapterCheckpoint(record: z.input<typeof chapterCheckpointSchema>): Promise<ChapterCheckpoint> {
     return this.putValidated('chapterCheckpoints', chapterCheckpointSchema, record);
+  }
+
+  /** Every stored checkpoint of a book (of any window or request version). */
+  listChapterCheckpoints(documentId: string): Promise<ChapterCheckpoint[]> {
+    return this.listByDocument<ChapterCheckpoint>('chapterCheckpoints', documentId);
   }
 
   getTranslatedChapter(documentId: string, chapterId: string): Promise<TranslatedChapter | undefined> {

@@ -132,12 +132,10 @@ describe('chapter notes set-up', () => {
     expect(first.status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'running' });
     await first.setup.end();
     await flow(1_000);
-    expect((await loadChapterCheckpoint(store, identity))?.pages.find((page) => page.pageIndex === 2)?.status).toBe('running');
+    // Stopping writes the paused checkpoint.
+    expect((await loadChapterCheckpoint(store, identity))?.pages.find((page) => page.pageIndex === 2)?.status).toBe('paused');
 
-    const put = vi.spyOn(store, 'putChapterCheckpoint');
     const second = setUp({ currentPage: 1 });
-    await flow(0);
-    expect(put.mock.calls[0][0].pages.find((page) => page.pageIndex === 2)?.status).toBe('paused');
     await flow(1_000);
     expect(second.status()).toEqual({ 0: 'ready', 1: 'ready', 2: 'ready', 3: 'ready', 4: 'idle', 5: 'idle' });
     expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1], [3, 1]]));
@@ -205,7 +203,7 @@ describe('chapter notes set-up', () => {
     expect(standIn.requests).toHaveLength(0);
   });
 
-  it('writes nothing once it has ended, even when a page finishes afterwards', async () => {
+  it('writes the paused checkpoint when it ends, and nothing afterwards, even when a page finishes', async () => {
     const hold = standIn.hold({ endpoint: 'run', page: 0, afterSections: 1 });
     const { setup } = setUp({ target: { ...target, pageEnd: 0 } });
     await hold.reached;
@@ -216,7 +214,7 @@ describe('chapter notes set-up', () => {
     hold.release();
     await ending;
     await flow(5_000);
-    expect(checkpointPut).not.toHaveBeenCalled();
+    expect(checkpointPut.mock.calls.map(([record]) => record.pages.map((page) => page.status))).toEqual([['paused']]);
     expect(chapterPut).not.toHaveBeenCalled();
   });
 

@@ -3,7 +3,7 @@
 // again, and then the page scheduler starts with that knowledge. Every page change goes to the
 // window's checkpoint writer; every ready page is merged into the window's chapter record. A set-up
 // that has ended writes nothing.
-import type { PageUsage } from '../api/agentApiError';
+import { PAGE_ALLOWANCE_EXHAUSTED, type PageUsage } from '../api/agentApiError';
 import type { ReadingMode } from '../app/settings';
 import {
   hasResponseSections,
@@ -15,6 +15,7 @@ import {
   type LearningResponseSection,
   type ReaderStore,
 } from '../store';
+import { createServiceSession, type ServiceSession } from '../api/serviceSession';
 import { CheckpointWriter, loadChapterCheckpoint, pauseChapterCheckpoint } from './chapterCheckpoints';
 import {
   createChapterTranslationRun,
@@ -24,11 +25,10 @@ import {
   type PageAttempt,
   type TranslationAuthorization,
 } from './chapterTranslationRun';
+import { mergeIntoBookGlossary } from './glossaryMerge';
 import { CACHE_MISSING } from './pageErrors';
 import { pageRunLabel, partialResponse, readingQuestionOption, type ChapterPageRunner } from './pageRunner';
 import { cacheTranslatedChapter } from './translatedChapters';
-
-const ALLOWANCE = 'page_allowance_exhausted';
 
 export interface ReadyPage {
   response: LearningResponse;
@@ -69,6 +69,8 @@ export interface ChapterNotesInputs<D> {
   runPage: ChapterPageRunner<D>;
   /** The month's page allowance as the service reports it; nothing when it cannot say. */
   pageQuota: () => Promise<PageUsage | null | undefined>;
+  /** The service as this set-up's pages see it; a session of the set-up's own when absent. */
+  service?: ServiceSession;
 }
 
 export interface ChapterNotesSink {
@@ -92,6 +94,8 @@ function windowPages(target: ChapterTarget): number[] {
 
 export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: ChapterNotesSink): ChapterNotesSetup {
   const controller = new AbortController();
+  // One client and one service contract for every page of this set-up.
+  const service = inputs.service ?? createServiceSession();
   let ended = false;
   let run: ChapterTranslationRun | undefined;
   let writer: CheckpointWriter | undefined;
@@ -171,7 +175,8 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
 
     // A remembered allowance stop is lifted only when the service reports pages left.
     const sample = inputs.initialResponses !== undefined;
-    const stoppedByAllowance = [...checkpointPages.values()].filter((page) => page.status === 'unavailable' && page.errorCode === ALLOWANCE);
+    let allowanceStopped: { usage: PageUsage } | undefined;
+    const stoppedByAllowance = [...checkpointPages.values()].filter((page) => page.status === 'unavailable' && page.errorCode === PAGE_ALLOWANCE_EXHAUSTED);
     if (inputs.authorization === 'authorized' && !sample && stoppedByAllowance.length > 0) {
       let usage: PageUsage | null | undefined;
       try {
@@ -186,6 +191,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
         }
         void writer?.schedule([...checkpointPages.values()]);
       } else if (usage) {
+        allowanceStopped = { usage };
         sink.onExhausted({ usage });
       }
     }
@@ -221,6 +227,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       signal: controller.signal,
       checkpointPages,
       initialResponses: known,
+      allowanceStopped,
       onCheckpoint: (checkpointed) => {
         if (current()) void writer?.schedule(checkpointed);
       },
@@ -231,7 +238,10 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       onPage: (page, patch) => {
         if (!current()) return;
         patchPage(page, patch);
-        if (patch.status === 'ready') void cacheTranslatedChapter(documentId, target, pages, store ?? null);
+        if (patch.status === 'ready') {
+          void cacheTranslatedChapter(documentId, target, pages, store ?? null);
+          if (store && patch.response) void mergeIntoBookGlossary(store, documentId, [patch.response]);
+        }
       },
       runPage: (page, attempt) => runChapterPage(page, attempt, target),
     });
@@ -287,6 +297,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
         pageEnd: target.pageEnd,
         label,
         ...readingQuestionOption(inputs.readingQuestion),
+        service,
         signal,
         onSection,
         onResultKey: attempt.onResultKey,
@@ -311,8 +322,9 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       if (current()) run?.prioritizePage(page);
     },
     async end() {
-      ended = true;
+      // The run pauses its queued and running pages first, while the set-up may still write them.
       run?.stop();
+      ended = true;
       controller.abort();
       await writer?.flush();
     },

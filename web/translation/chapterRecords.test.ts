@@ -128,10 +128,13 @@ describe('translated chapters', () => {
     expect(await store.getTranslatedChapter(documentId, 's1')).toMatchObject({ provider: 'acme-ai', modelId: 'translator-9', verificationStatus: 'verified' });
   });
 
-  it('keeps needs-review once any page needed review', async () => {
+  it('keeps needs-review while a page that needed review is kept, and clears it when that page verifies', async () => {
+    const status = async () => (await store.getTranslatedChapter(documentId, 's1'))?.verificationStatus;
     await cacheTranslatedChapter(documentId, target, [{ ...ready(10, 'ten'), response: response('ten', false) }], store);
     await cacheTranslatedChapter(documentId, target, [ready(11, 'eleven')], store);
-    expect((await store.getTranslatedChapter(documentId, 's1'))?.verificationStatus).toBe('needs-review');
+    expect(await status()).toBe('needs-review');
+    await cacheTranslatedChapter(documentId, target, [ready(10, 'ten again'), ready(11, 'eleven')], store);
+    expect(await status()).toBe('verified');
   });
 
   it('rebuilds a stored record that fails its schema instead of trusting it', async () => {

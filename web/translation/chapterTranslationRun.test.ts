@@ -9,7 +9,6 @@ import {
   type ChapterTranslationRunOptions,
   type RunPage,
 } from './chapterTranslationRun';
-import { NoReadableSourceError } from './pageRunErrors';
 import { standInPages } from './testing/standInPageRun';
 
 const response: LearningResponse = learningResponseSchema.parse(learningResponse());
@@ -218,13 +217,13 @@ describe('createChapterTranslationRun', () => {
       runPage: async (page) => {
         calls.push(page);
         if (page === 1) throw new AgentApiError('bad', 422);
-        if (page === 2) throw new NoReadableSourceError();
+        if (page === 2) throw new AgentApiError('請求格式或閱讀範圍無效。', 400);
         return response;
       },
     });
     await vi.advanceTimersByTimeAsync(0);
     expect(view.get(1)).toMatchObject({ status: 'unavailable', errorCode: 'http-422' });
-    expect(view.get(2)).toMatchObject({ status: 'unavailable', errorCode: 'NoReadableSourceError', error: '這一頁沒有可讀的文字層。' });
+    expect(view.get(2)).toMatchObject({ status: 'unavailable', errorCode: 'http-400', error: '請求格式或閱讀範圍無效。' });
     run.requestPages([1, 2, 3, 4], { retryFailed: false });
     await vi.advanceTimersByTimeAsync(60_000);
     expect(calls.sort()).toEqual([0, 1, 2, 3]);

@@ -2,7 +2,7 @@
 // transient failures, detect stalled runs, obey the service's Retry-After, stop everything when
 // the monthly page allowance is used up, and report every page's state to the view and to the
 // chapter checkpoint.
-import type { PageUsage } from '../api/agentApiError';
+import { PAGE_ALLOWANCE_EXHAUSTED, type PageUsage } from '../api/agentApiError';
 import { hasResponseSections, type ChapterTarget, type CheckpointPage, type LearningResponse } from '../store';
 import { abortableWait } from './abortableWait';
 import { chapterPageOrder, isInTarget } from './chapterWindows';
@@ -56,6 +56,11 @@ export interface ChapterTranslationRunOptions {
   initialResponses?: ReadonlyMap<number, LearningResponse>;
   onCheckpoint?: (pages: CheckpointPage[]) => void;
   workers?: number;
+  /**
+   * The allowance is known to be used up when the run is created (the service said so at set-up):
+   * the run starts stopped, and every page that would wait for a worker ends with the allowance code.
+   */
+  allowanceStopped?: { usage: PageUsage | undefined };
 }
 
 export interface RequestPagesOptions {
@@ -75,8 +80,6 @@ export const initialPageCount = 3;
 export const attemptsPerTurn = 3;
 export const pageStallMs = 90_000;
 
-const ALLOWANCE = 'page_allowance_exhausted';
-
 type TimerKind = 'paced' | 'backoff';
 
 interface PendingTimer {
@@ -86,6 +89,7 @@ interface PendingTimer {
 
 type Outcome =
   | { kind: 'cancelled' }
+  | { kind: 'allowance-stopped' }
   | { kind: 'success'; response: LearningResponse }
   | { kind: 'failure'; error: unknown };
 
@@ -151,8 +155,8 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
     timers.delete(page);
     failed.delete(page);
     exhaustedPages.add(page);
-    setState(page, 'unavailable', { errorCode: ALLOWANCE, retryAt: null });
-    onPage(page, { status: 'unavailable', errorCode: ALLOWANCE, error: undefined });
+    setState(page, 'unavailable', { errorCode: PAGE_ALLOWANCE_EXHAUSTED, retryAt: null });
+    onPage(page, { status: 'unavailable', errorCode: PAGE_ALLOWANCE_EXHAUSTED, error: undefined });
   }
 
   function enqueue(page: number, front = false): void {
@@ -244,6 +248,8 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
         if (stopTrying) return { kind: 'failure', error };
         await abortableWait(delay, runSignal);
         if (cancelled()) return { kind: 'cancelled' };
+        // The allowance may have run out on another page meanwhile: no attempt is sent after it.
+        if (exhausted) return { kind: 'allowance-stopped' };
       }
     }
     return { kind: 'cancelled' };
@@ -253,8 +259,8 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
     if (isAllowanceExhausted(error)) {
       exhaustedPages.add(page);
       failed.delete(page);
-      setState(page, 'unavailable', { errorCode: ALLOWANCE, retryAt: null });
-      onPage(page, { status: 'unavailable', errorCode: ALLOWANCE, error: undefined });
+      setState(page, 'unavailable', { errorCode: PAGE_ALLOWANCE_EXHAUSTED, retryAt: null });
+      onPage(page, { status: 'unavailable', errorCode: PAGE_ALLOWANCE_EXHAUSTED, error: undefined });
       checkpoint();
       exhaust(error.usage);
       return;
@@ -298,11 +304,16 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
     const outcome = await takeTurn(page);
     running.delete(page);
     if (outcome.kind === 'cancelled' || cancelled()) return;
+    if (outcome.kind === 'allowance-stopped') {
+      endByAllowance(page);
+      checkpoint();
+      return;
+    }
     if (outcome.kind === 'success') {
       backoffCounts.delete(page);
       responses.set(page, outcome.response);
       setState(page, 'ready', { retryAt: null, errorCode: null });
-      onPage(page, { status: 'ready', response: outcome.response, error: undefined });
+      onPage(page, { status: 'ready', response: outcome.response, error: undefined, errorCode: undefined });
       checkpoint();
       fireBackoffTimers();
       return;
@@ -396,7 +407,7 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
       else setState(page, 'unavailable', { errorCode: CACHE_MISSING, retryAt: null });
     }
     if (current.status === 'unavailable') {
-      if (current.errorCode === ALLOWANCE) exhaustedPages.add(page);
+      if (current.errorCode === PAGE_ALLOWANCE_EXHAUSTED) exhaustedPages.add(page);
       else failed.add(page);
     }
     if (current.status !== 'ready' && !exhaustedPages.has(page) && current.retryAt !== undefined) {
@@ -441,6 +452,8 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
     }
   }
   checkpoint();
+
+  if (options.allowanceStopped) exhaust(options.allowanceStopped.usage);
 
   const workerCount = Math.max(1, Math.floor(options.workers ?? chapterRunWorkers));
   for (let n = 0; n < workerCount; n += 1) void worker();

@@ -11,9 +11,10 @@ import { putRawRecord, useAnalysisServices } from '../pdf/testing/analysisServic
 import { nodeCanvasFactory } from '../pdf/testing/nodeCanvas';
 import { openPdfBytes } from '../pdf/testing/nodePdf';
 import { deriveDocumentId, learningCacheKey, type GlossaryTerm, type LearningResponseSection } from '../store';
+import { contentHash, sha256Hex } from '../store/testFixtures';
+import { buildChapterCheckpoint } from './chapterCheckpoints';
 import { expandPage, type PageRunOptions } from './expandPage';
 import { clearPageBlockCache } from './pageBlocks';
-import { NoReadableSourceError } from './pageRunErrors';
 import { sourceOnlyNotice, sourceOnlyReason } from './sourceOnly';
 import { analysisPdfPages, FIGURE, FIGURE_ONLY, LAST_PROSE, PROSE_PAGE, REFERENCES, SCANNED, TERMS } from './testing/pageRunFixtures';
 
@@ -63,6 +64,18 @@ async function storedResults(): Promise<number> {
   // Pruning to nothing counts what was stored (the test's last look at the store).
   return (await services.store()).pruneResults(documentId, 0);
 }
+
+/** A recognition answer whose lines read as a page of prose. */
+const recognisedScan = () =>
+  faults.raw(
+    JSON.stringify({
+      pageIndex: SCANNED,
+      lines: [0.1, 0.14, 0.18].map((y, n) => ({
+        text: `Recognised line ${n} of a scanned chapter that tells the reader, at some length and with care, how the heart moves blood through the whole body.`,
+        rect: { x: 0.1, y, width: 0.8, height: 0.03 },
+      })),
+    }),
+  );
 
 describe('expandPage', () => {
   test('translates a page end to end; the second run sends no request and reports the same key', async () => {
@@ -127,29 +140,24 @@ describe('expandPage', () => {
   test('a scanned page read first as a neighbour is recognised when it becomes the run’s page, then translated', async () => {
     await run(LAST_PROSE).response;
     expect(requestsTo('ocr')).toEqual([]);
-    services.standIn.script(
-      { endpoint: 'ocr' },
-      faults.raw(
-        JSON.stringify({
-          pageIndex: SCANNED,
-          lines: [0.1, 0.14, 0.18].map((y, n) => ({
-            text: `Recognised line ${n} of a scanned chapter that tells the reader, at some length and with care, how the heart moves blood through the whole body.`,
-            rect: { x: 0.1, y, width: 0.8, height: 0.03 },
-          })),
-        }),
-      ),
-    );
+    services.standIn.script({ endpoint: 'ocr' }, recognisedScan());
     const response = await run(SCANNED).response;
     const endpoints = services.standIn.requests.map((request) => request.endpoint).filter((e) => e === 'ocr' || e === 'run');
     expect(endpoints).toEqual(['run', 'ocr', 'run']);
     expect(response.sections[0].body).toContain('Recognised line 0');
   });
 
-  test('a failed recognition is not kept as an empty page: the next run recognises again', async () => {
+  test('a failed recognition fails the run, is never stored as an empty page, and the next run recognises again', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     services.standIn.script({ endpoint: 'ocr' }, faults.status(503), 1);
-    const first = await run(SCANNED).response;
-    expect(first.verificationStatus).toBe('source-only');
-    await run(SCANNED).response;
+    services.standIn.script({ endpoint: 'ocr' }, recognisedScan(), 1);
+    const first = run(SCANNED);
+    await expect(first.response).rejects.toMatchObject({ name: 'AgentApiError', status: 503 });
+    expect(first.keys).toEqual([]);
+    expect(await storedResults()).toBe(0);
+    const second = run(SCANNED);
+    expect((await second.response).sections[0].body).toContain('Recognised line 0');
+    expect(second.keys).toHaveLength(1);
     expect(requestsTo('ocr')).toHaveLength(2);
   });
 
@@ -232,12 +240,19 @@ describe('expandPage', () => {
     expect((await store.getResult(key))?.response).toEqual(response);
   });
 
-  test('a stored result prunes the book to its 500 most recently used; a cache hit refreshes its use', async () => {
+  test('a stored result prunes the book to its 500 most recently used, sparing results a checkpoint names; a cache hit refreshes its use', async () => {
     const store = await services.store();
+    const named = sha256Hex('result of a translated chapter page');
+    await store.putChapterCheckpoint(
+      buildChapterCheckpoint({ documentId, documentHash: contentHash, targetKey: 's1', requestVersion: sha256Hex('v'), pageStart: 0, pageEnd: 5 }, [
+        { pageIndex: 2, status: 'ready', attempts: 1, resultKey: named },
+        { pageIndex: 3, status: 'unavailable', attempts: 1, resultKey: sha256Hex('not ready') },
+      ]),
+    );
     const prune = vi.spyOn(store, 'pruneResults');
     const first = run(PROSE_PAGE);
     await first.response;
-    expect(prune).toHaveBeenCalledWith(documentId, 500);
+    await vi.waitFor(() => expect(prune).toHaveBeenCalledWith(documentId, 500, new Set([named])));
     const [key] = first.keys;
     const stored = (await store.getResult(key))!;
     await putRawRecord('results', { ...stored, lastUsedAt: '2020-01-01T00:00:00.000Z' });
@@ -271,10 +286,6 @@ describe('expandPage', () => {
         domain: 'general',
       }),
     );
-  });
-
-  test('NoReadableSourceError carries its name and message', () => {
-    expect(new NoReadableSourceError()).toMatchObject({ name: 'NoReadableSourceError', message: '這一頁沒有可讀的文字層。' });
   });
 });
 
@@ -339,14 +350,17 @@ describe('source-only pages', () => {
     expect(await storedResults()).toBe(0);
   });
 
-  test('without a service contract a source-only page is still stored under the fallbacks', async () => {
-    services.standIn.script({ endpoint: 'health' }, faults.status(503));
+  test.each([
+    ['a failure status', faults.status(503)],
+    ['an answer that fails its schema', faults.raw('{"promptVersion":"","model":"m"}')],
+  ])('without a service contract (%s) a page with nothing to ask is stored under the fallbacks; a charged request is not sent', async (_, fault) => {
+    services.standIn.script({ endpoint: 'health' }, fault);
     const first = run(REFERENCES, { onSection: undefined });
     await first.response;
     expect(first.keys).toHaveLength(1);
-    const translated = run(PROSE_PAGE);
-    await translated.response;
-    expect(translated.keys).toEqual([]);
+    await expect(run(PROSE_PAGE).response).rejects.toMatchObject({ name: 'AgentApiError', status: undefined });
+    await expect(run(FIGURE_ONLY).response).rejects.toMatchObject({ name: 'AgentApiError', status: undefined });
+    expect(requestsTo('run')).toEqual([]);
   });
 });
 

@@ -1,8 +1,8 @@
 // The page run: one page of the open book turned into a LearningResponse, from the cache when the
 // same content was translated before, else from the translation service, streamed as it arrives.
 import type { AgentApiClient, AgentContract } from '../api/agentApiClient';
-import { AgentApiError } from '../api/agentApiError';
-import { createAgentClient } from '../api/createAgentClient';
+import { AgentApiError, agentMessages } from '../api/agentApiError';
+import { createServiceSession, type ServiceSession } from '../api/serviceSession';
 import { loadStoredSettings, type ReaderSettings } from '../app/settings';
 import type { AnalysedDocument } from '../pdf/figures/pageFigureImages';
 import {
@@ -17,12 +17,14 @@ import {
   type LearningCacheKeyInputs,
   type LearningMode,
   type LearningResponse,
+  type LearningResponseSection,
   type ReaderStore,
   type ReadingScope,
 } from '../store';
 import { loadScopeBlocks } from './pageBlocks';
 import type { ChapterPageRunOptions } from './pageRunner';
-import { abortError, NoReadableSourceError, PageRunIncompleteError, throwIfCancelled } from './pageRunErrors';
+import { isAllowanceExhausted, isTransientAgentError } from './pageErrors';
+import { abortError, throwIfCancelled } from './pageRunErrors';
 import { requestGlossaryForBlocks } from './requestGlossary';
 import { captionFootnoteBlocks, sourceOnlyNotice, sourceOnlyResponse, withSourceOnlyWarning } from './sourceOnly';
 import { withViewBlockIds } from './viewBlockIds';
@@ -43,22 +45,14 @@ export const maxStoredResultsPerBook = 500;
 const sourceOnlyModel = 'source-only';
 const sourceOnlyPromptVersion = 'source-only-1';
 
-interface Service {
-  client?: AgentApiClient;
-  contract: AgentContract | null;
-  failure?: unknown;
-}
-
-function startService(): Promise<Service> {
-  return createAgentClient().then(
-    async (client) => ({ client, contract: await client.contract() }),
-    (failure: unknown) => ({ contract: null, failure }),
-  );
-}
-
-function serviceClient(service: Service): AgentApiClient {
-  if (!service.client) throw service.failure;
-  return service.client;
+/**
+ * The service's contract, needed before a charged request whose result is to be stored: without
+ * it no cache key can be made, so the page fails as the service being out of reach (a transient
+ * failure the scheduler retries) instead of being translated, and charged, again after a restart.
+ */
+function requireContract(contract: AgentContract | null): AgentContract {
+  if (!contract) throw new AgentApiError(agentMessages.unreachable);
+  return contract;
 }
 
 interface PageAnalysis {
@@ -158,7 +152,21 @@ async function storeResult(
   });
   throwIfCancelled(options.signal);
   options.onResultKey?.(key);
-  void store.pruneResults(options.documentId, maxStoredResultsPerBook).catch(() => undefined);
+  void pruneBookResults(store, options.documentId).catch(() => undefined);
+}
+
+/**
+ * Holds the book to its most recently used results, never removing a result that a stored
+ * checkpoint names for a ready page: a translated chapter reads its pages from those.
+ */
+async function pruneBookResults(store: ReaderStore, documentId: string): Promise<void> {
+  const checkpoints = await store.listChapterCheckpoints(documentId);
+  const inUse = new Set(
+    checkpoints.flatMap((checkpoint) =>
+      checkpoint.pages.flatMap((page) => (page.status === 'ready' && page.resultKey ? [page.resultKey] : [])),
+    ),
+  );
+  await store.pruneResults(documentId, maxStoredResultsPerBook, inUse);
 }
 
 /** The cache key of a page's result, in the reader's target language and academic domain. */
@@ -188,22 +196,37 @@ function pageRequest({
   };
 }
 
-function runRequest(client: AgentApiClient, request: AgentLearningRequestInput, options: PageRunOptions) {
-  const { signal, onSection } = options;
-  if (!onSection) return client.runLearning(request, { signal });
-  return client.runLearningStream(
-    request,
-    (section, index) => {
-      if (!signal?.aborted) onSection(section, index);
-    },
-    { signal },
-  );
+/** Whether every evidence entry of the section names one of the request's blocks on the run's page. */
+function citesOnlyPage(section: LearningResponseSection, blockIds: ReadonlySet<string>, pageIndex: number): boolean {
+  return section.evidence.every((evidence) => evidence.pageIndex === pageIndex && blockIds.has(evidence.blockId));
 }
 
-function isTransientFailure(error: unknown): boolean {
-  if (error instanceof PageRunIncompleteError) return true;
-  if (!(error instanceof AgentApiError)) return false;
-  return error.status === undefined || error.status === 429 || error.status >= 500;
+/**
+ * Sends the request, streamed when the caller takes sections. An answer whose evidence points
+ * outside the page's blocks is refused as an incomplete answer before anything is shown or stored.
+ */
+async function runRequest(client: AgentApiClient, request: AgentLearningRequestInput, options: PageRunOptions): Promise<AgentLearningResult> {
+  const { signal, onSection, pageIndex } = options;
+  const blockIds = new Set(request.blocks.map((block) => block.blockId));
+  const foreign = () => new AgentApiError(agentMessages.answerIncomplete, 502);
+  const result = onSection
+    ? await client.runLearningStream(
+        request,
+        (section, index) => {
+          if (!citesOnlyPage(section, blockIds, pageIndex)) throw foreign();
+          if (!signal?.aborted) onSection(section, index);
+        },
+        { signal },
+      )
+    : await client.runLearning(request, { signal });
+  if (!result.response.sections.every((section) => citesOnlyPage(section, blockIds, pageIndex))) throw foreign();
+  return result;
+}
+
+/** The result's own version: the key it is stored under, and the session's contract checked against it. */
+function resultVersion(service: ServiceSession, result: Pick<AgentLearningResult, 'model' | 'promptVersion'>) {
+  service.noteVersion(result);
+  return { modelId: result.model, promptVersion: result.promptVersion };
 }
 
 interface SourceOnlyInputs {
@@ -211,37 +234,39 @@ interface SourceOnlyInputs {
   paragraphs: ContentBlock[];
   reason: string | undefined;
   store: ReaderStore | undefined;
-  service: Promise<Service>;
+  service: ServiceSession;
+  contract: Promise<AgentContract | null>;
   settings: ReaderSettings;
 }
 
 async function expandSourceOnlyPage(
   options: PageRunOptions,
   mode: PageRunMode,
-  { scope, paragraphs, reason, store, service: pendingService, settings }: SourceOnlyInputs,
+  { scope, paragraphs, reason, store, service, contract: pendingContract, settings }: SourceOnlyInputs,
 ): Promise<LearningResponse> {
   const { signal, pageIndex, label } = options;
   throwIfCancelled(signal);
   const captions = captionFootnoteBlocks(paragraphs);
-  const service = await pendingService;
+  const contract = await pendingContract;
   throwIfCancelled(signal);
+  // Captions are a charged request: their result must be storable under a key of the contract.
+  if (store && captions.length > 0) requireContract(contract);
   const glossary = captions.length > 0 ? await requestGlossaryForBlocks(store, options, captions, signal) : undefined;
-  const model = service.contract?.model ?? sourceOnlyModel;
-  const promptVersion = service.contract?.promptVersion ?? sourceOnlyPromptVersion;
-  const key = store
-    ? pageCacheKey(
-        {
-          blocks: paragraphs.length > 0 ? paragraphs : [{ text: `source-only:${pageIndex}` }],
-          mode: 'translate',
-          scopeLabel: label,
-          question: 'source-only',
-          modelId: model,
-          promptVersion,
-          glossary,
-        },
-        settings,
-      )
-    : undefined;
+  const keyOf = (version: { modelId: string; promptVersion: string }) =>
+    pageCacheKey(
+      {
+        blocks: paragraphs.length > 0 ? paragraphs : [{ text: `source-only:${pageIndex}` }],
+        mode: 'translate',
+        scopeLabel: label,
+        question: 'source-only',
+        ...version,
+        glossary,
+      },
+      settings,
+    );
+  const model = contract?.model ?? sourceOnlyModel;
+  const promptVersion = contract?.promptVersion ?? sourceOnlyPromptVersion;
+  let key = store ? keyOf({ modelId: model, promptVersion }) : undefined;
   if (store && key) {
     const cached = await cachedResponse(store, key, options);
     if (cached) return cached;
@@ -253,11 +278,10 @@ async function expandSourceOnlyPage(
     model,
     promptVersion,
   };
-  let fellBack = false;
   if (captions.length > 0) {
     try {
       const translated = await runRequest(
-        serviceClient(service),
+        await service.client(),
         pageRequest({ mode: 'translate', scope, blocks: captions, glossary, settings }),
         options,
       );
@@ -273,15 +297,18 @@ async function expandSourceOnlyPage(
         model: translated.model,
         promptVersion: translated.promptVersion,
       };
+      if (store) key = keyOf(resultVersion(service, translated));
     } catch (error) {
       if (signal?.aborted) throw abortError();
-      if (isTransientFailure(error)) throw error;
+      // The allowance ends the page and the run; a transient failure is tried again. Only a
+      // refusal of these captions keeps the page in its source language, shown but not stored.
+      if (isTransientAgentError(error) || isAllowanceExhausted(error)) throw error;
       console.warn('[expandPage] run failed, keeping the original page', error);
-      fellBack = true;
+      return result.response;
     }
   }
   throwIfCancelled(signal);
-  if (!fellBack && store && key) await storeResult(store, key, result, options);
+  if (store && key) await storeResult(store, key, result, options);
   return result.response;
 }
 
@@ -290,7 +317,8 @@ async function runPage(options: PageRunOptions, mode: PageRunMode): Promise<Lear
   throwIfCancelled(signal);
   const pendingStore: Promise<ReaderStore | undefined> =
     options.store === undefined ? currentReaderStore() : Promise.resolve(options.store ?? undefined);
-  const pendingService = startService();
+  const service = options.service ?? createServiceSession();
+  const pendingContract = service.contract();
   const settings = loadStoredSettings();
 
   const { paragraphs, allParagraphs } = await analysePage(options, settings);
@@ -305,51 +333,37 @@ async function runPage(options: PageRunOptions, mode: PageRunMode): Promise<Lear
       paragraphs: allParagraphs,
       reason: triage.reason,
       store,
-      service: pendingService,
+      service,
+      contract: pendingContract,
       settings,
     });
   }
 
   const blocks = triage.blocks;
-  if (blocks.length === 0) throw new NoReadableSourceError();
-  const [store, service] = await Promise.all([pendingStore, pendingService]);
+  const [store, contract] = await Promise.all([pendingStore, pendingContract]);
   throwIfCancelled(signal);
+  if (store) requireContract(contract);
   const glossary = await requestGlossaryForBlocks(store, options, blocks, signal);
   const question = trimmedQuestion(options.question);
-  const key =
-    store && service.contract
-      ? pageCacheKey(
-          {
-            blocks,
-            mode,
-            scopeLabel: options.label,
-            question,
-            modelId: service.contract.model,
-            promptVersion: service.contract.promptVersion,
-            glossary,
-          },
-          settings,
-        )
-      : undefined;
-  if (store && key) {
-    const cached = await cachedResponse(store, key, options);
+  const keyOf = (version: { modelId: string; promptVersion: string }) =>
+    pageCacheKey({ blocks, mode, scopeLabel: options.label, question, ...version, glossary }, settings);
+  if (store && contract) {
+    const cached = await cachedResponse(store, keyOf({ modelId: contract.model, promptVersion: contract.promptVersion }), options);
     if (cached) return cached;
   }
 
-  const result = await runRequest(
-    serviceClient(service),
-    pageRequest({ mode, scope, blocks, glossary, settings, question }),
-    options,
-  );
+  const result = await runRequest(await service.client(), pageRequest({ mode, scope, blocks, glossary, settings, question }), options);
   throwIfCancelled(signal);
-  if (store && key && isVerifiedResponse(result.response)) await storeResult(store, key, result, options);
+  const key = keyOf(resultVersion(service, result));
+  if (store && isVerifiedResponse(result.response)) await storeResult(store, key, result, options);
   return result.response;
 }
 
 /**
- * Runs one page of the open book in the reader's mode. Fails with NoReadableSourceError when the
- * page has nothing to translate, with the service client's AgentApiError, with a store failure, or,
- * once the signal is aborted, with an "AbortError" whatever else went wrong.
+ * Runs one page of the open book in the reader's mode. Fails with the service client's
+ * AgentApiError (also for a failed recognition, or when the service's contract cannot be had and
+ * the result could not be stored), with a store failure, or, once the signal is aborted, with an
+ * "AbortError" whatever else went wrong.
  */
 export async function expandPage(options: PageRunOptions, mode: PageRunMode): Promise<LearningResponse> {
   try {

@@ -1,7 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { expect, test, vi } from 'vitest';
 import { ReaderStore, type GlossaryTerm } from '../store';
-import { glossaryAfterResponses, loadShownGlossary, storeGlossaryTerms } from './glossaryMerge';
+import { glossaryAfterResponses, loadShownGlossary, mergeIntoBookGlossary } from './glossaryMerge';
 
 const documentId = '5d1c8a4e-2f3b-4c5d-8e6f-7a8b9c0d1e2f';
 const blockId = '9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d';
@@ -27,7 +27,27 @@ test('adds the service’s additions, then the harvested terms, each source term
   expect(glossaryAfterResponses(documentId, responses, terms)).toBeUndefined();
 });
 
-test('stores the list, ignores a failed write, and shows only plausible stored terms', async () => {
+const addition = (term: string, rendering: string) => ({ glossaryAdditions: [{ term, rendering }], sections: [] });
+
+test('pages merged at the same moment all end up in the stored glossary, each merge re-reading the stored terms', async () => {
+  const store = await ReaderStore.open(new IDBFactory());
+  try {
+    await Promise.all([
+      mergeIntoBookGlossary(store, documentId, [addition('Kidney', '腎臟')]),
+      mergeIntoBookGlossary(store, documentId, [addition('Liver', '肝臟')]),
+      mergeIntoBookGlossary(store, documentId, [addition('Kidney', '腎')]),
+    ]);
+    expect((await store.getGlossary(documentId))?.terms.map((term) => [term.sourceTerm, term.targetTerm])).toEqual([
+      ['Kidney', '腎臟'],
+      ['Liver', '肝臟'],
+    ]);
+    expect(await mergeIntoBookGlossary(store, documentId, [addition('Liver', '肝')])).toBeUndefined();
+  } finally {
+    store.close();
+  }
+});
+
+test('a failed write is logged and not raised; only plausible stored terms are shown', async () => {
   const store = await ReaderStore.open(new IDBFactory());
   try {
     const term = (sourceTerm: string, targetTerm: string, n: number): GlossaryTerm => ({
@@ -38,10 +58,11 @@ test('stores the list, ignores a failed write, and shows only plausible stored t
       sourceBlockIds: [],
       createdAt: '2026-01-01T00:00:00Z',
     });
-    await storeGlossaryTerms(store, documentId, [term('Kidney', '腎臟', 1), term('kidney', '腎臟', 2), term('Liver', '是肝臟', 3)]);
+    await store.putGlossary({ documentId, terms: [term('Kidney', '腎臟', 1), term('kidney', '腎臟', 2), term('Liver', '是肝臟', 3)], updatedAt: '2026-01-01T00:00:00Z' });
     expect((await loadShownGlossary(store, documentId)).map((t) => t.sourceTerm)).toEqual(['Kidney']);
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-    await storeGlossaryTerms({ putGlossary: () => Promise.reject(new Error('full')) }, documentId, []);
+    const failing = { getGlossary: store.getGlossary.bind(store), putGlossary: () => Promise.reject(new Error('full')) };
+    await expect(mergeIntoBookGlossary(failing, documentId, [addition('Spleen', '脾臟')])).resolves.toBeUndefined();
     expect(warn).toHaveBeenCalled();
     warn.mockRestore();
   } finally {

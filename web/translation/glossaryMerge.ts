@@ -3,6 +3,7 @@
 import type { GlossaryTerm, LearningResponse, ReaderStore } from '../store';
 import { filterPlausibleGlossaryTerms, mergeGlossaryAdditions, type NewTermFields } from './glossary';
 import { harvestParentheticalTerms } from './glossaryHarvest';
+import { chainStoreWrite } from './storeWriteChains';
 
 /** The book's terms grown by the ready responses, or nothing when nothing was added. */
 export function glossaryAfterResponses(
@@ -26,17 +27,29 @@ export function glossaryAfterResponses(
   return harvested ?? merged;
 }
 
-/** Stores the book's glossary; a failed write is ignored (the shown list stays as it is). */
-export async function storeGlossaryTerms(
-  store: Pick<ReaderStore, 'putGlossary'> | undefined,
+/**
+ * Merges the glossary additions and harvested terms of ready responses into the book's stored
+ * glossary. Every merge of a book runs after the previous one on the same store and re-reads the
+ * stored terms first, so that pages becoming ready together never overwrite each other's terms.
+ * Gives the new list, or nothing when nothing was added or the glossary could not be read or written.
+ */
+export function mergeIntoBookGlossary(
+  store: Pick<ReaderStore, 'getGlossary' | 'putGlossary'>,
   documentId: string,
-  terms: readonly GlossaryTerm[],
-): Promise<void> {
-  try {
-    await store?.putGlossary({ documentId, terms: [...terms], updatedAt: new Date().toISOString() });
-  } catch (error) {
-    console.warn('[glossary] the book glossary was not saved', error);
-  }
+  responses: ReadonlyArray<Pick<LearningResponse, 'glossaryAdditions' | 'sections'>>,
+): Promise<GlossaryTerm[] | undefined> {
+  return chainStoreWrite(store, `glossary:${documentId}`, async () => {
+    try {
+      const stored = await store.getGlossary(documentId);
+      const terms = glossaryAfterResponses(documentId, responses, stored?.terms ?? []);
+      if (!terms) return undefined;
+      await store.putGlossary({ documentId, terms, updatedAt: new Date().toISOString() });
+      return terms;
+    } catch (error) {
+      console.warn('[glossary] the book glossary was not saved', error);
+      return undefined;
+    }
+  });
 }
 
 /** The stored terms of a book as they are shown when it is opened. */

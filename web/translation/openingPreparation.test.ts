@@ -122,17 +122,20 @@ describe('opening preparation', () => {
     expect(run.pages()).toEqual([4, 5, 6, 61]);
   });
 
-  it('waits a Retry-After of 120 s once, then fails on the second 429', async () => {
+  it.each([
+    [120, 60_000],
+    [0, 1_000],
+  ])('waits a Retry-After of %i s once, held to %i ms as the chapter run holds it, then fails on the second 429', async (seconds, wait) => {
     const store = memoryStore();
     const run = pageRun(store, (page) => {
-      if (page === 4) throw new AgentApiError('busy', 429, 120);
+      if (page === 4) throw new AgentApiError('busy', 429, seconds);
       return response;
     });
     const { last } = prepare(store, run.runPage);
-    await vi.advanceTimersByTimeAsync(119_000);
+    await vi.advanceTimersByTimeAsync(wait - 1);
     expect(run.calls).toEqual([[4, 0]]);
-    await vi.advanceTimersByTimeAsync(1_000);
-    expect(run.calls).toEqual([[4, 0], [4, 120_000]]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(run.calls).toEqual([[4, 0], [4, wait]]);
     expect(last()).toMatchObject({ done: 0, blocked: true });
   });
 

@@ -15,6 +15,7 @@ import {
   type LearningResponseSection,
   type ReaderStore,
 } from '../store';
+import { createServiceSession, type ServiceSession } from '../api/serviceSession';
 import { abortableWait } from './abortableWait';
 import { buildChapterCheckpoint, loadChapterCheckpoint } from './chapterCheckpoints';
 import { chapterLevelSections } from './chapterLabels';
@@ -22,7 +23,9 @@ import type { OpeningPagesSource, PreparePageOptions, ReadyPage } from './chapte
 import { pageStallMs } from './chapterTranslationRun';
 import { chapterWindow } from './chapterWindows';
 import { expandPage, type PageRunDocument } from './expandPage';
-import { abortError, NoReadableSourceError, PageRunIncompleteError } from './pageRunErrors';
+import { mergeIntoBookGlossary } from './glossaryMerge';
+import { retryAfterDelay } from './pageErrors';
+import { abortError, PageRunIncompleteError } from './pageRunErrors';
 import { pageRunLabel, readingQuestionOption, type ChapterPageRunner } from './pageRunner';
 import { raceStall } from './stallGuard';
 
@@ -55,6 +58,8 @@ export interface OpeningPreparationOptions {
   onChange?: (progress: OpeningProgress) => void;
   /** The page run; `expandPage` when not given. */
   runPage?: ChapterPageRunner<PageRunDocument>;
+  /** The service as the prepared pages see it; a session of the preparation's own when absent. */
+  service?: ServiceSession;
 }
 
 export const defaultOpeningReadAhead = 2;
@@ -128,7 +133,7 @@ export function isBlockingOpeningFailure(error: unknown): boolean {
       error.code === PAGE_ALLOWANCE_EXHAUSTED
     );
   }
-  return error instanceof Error && !(error instanceof NoReadableSourceError);
+  return error instanceof Error;
 }
 
 /** The first windows of the book's chapters: what the opening preparation works on. */
@@ -181,6 +186,7 @@ function openingEntries(options: OpeningPreparationOptions): OpeningEntry[] {
 
 export function createOpeningPreparation(options: OpeningPreparationOptions): OpeningPreparation {
   const control = new AbortController();
+  const service = options.service ?? createServiceSession();
   const runPage = options.runPage ?? expandPage;
   const entries = openingEntries(options);
   const byPage = new Map(entries.map((entry) => [entry.pageIndex, entry]));
@@ -310,6 +316,7 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
             pageIndex: entry.pageIndex,
             label: pageRunLabel(entry.target.title, entry.pageIndex),
             ...readingQuestionOption(options.readingQuestion),
+            service,
             pageStart: entry.target.pageStart,
             pageEnd: entry.target.pageEnd,
             signal,
@@ -354,10 +361,11 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
         outcome = { response: await attemptOnce(entry) };
         break;
       } catch (error) {
-        const seconds = error instanceof AgentApiError && error.status === 429 ? error.retryAfterSeconds : undefined;
-        if (!stopped && seconds !== undefined && Number.isFinite(seconds) && !entry.pacedRetryUsed) {
+        // The service's Retry-After, held to 1-60 s as the chapter run holds it.
+        const pause = retryAfterDelay(error);
+        if (!stopped && pause !== undefined && !entry.pacedRetryUsed) {
           entry.pacedRetryUsed = true;
-          await abortableWait(Math.max(seconds, 1) * 1_000, control.signal);
+          await abortableWait(pause, control.signal);
           if (!stopped) continue;
         }
         outcome = { error };
@@ -374,6 +382,7 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
       markReady(entry, outcome.response, entry.resultKey);
       if (slot === 'foreground') blockingFailure = false;
       writeOnePageCheckpoint(entry);
+      if (options.store) void mergeIntoBookGlossary(options.store, options.documentId, [outcome.response]);
       settleSubscribers(entry);
     } else {
       entry.status = 'failed';

@@ -9,7 +9,7 @@ import {
   retryAfterDelay,
   unavailableBackoffDelay,
 } from './pageErrors';
-import { NoReadableSourceError, PageRunIncompleteError } from './pageRunErrors';
+import { PageRunIncompleteError } from './pageRunErrors';
 
 const abort = new DOMException('The operation was aborted.', 'AbortError');
 const unnamed = Object.assign(new Error('x'), { name: '' });
@@ -24,7 +24,6 @@ describe('page errors', () => {
     ['422', new AgentApiError('m', 422), { exhausted: false, transient: false, retryable: false, code: 'http-422' }],
     ['stalled', new PageRunIncompleteError('stalled'), { exhausted: false, transient: true, retryable: true, code: 'stalled' }],
     ['incomplete', new PageRunIncompleteError('incomplete'), { exhausted: false, transient: true, retryable: true, code: 'incomplete' }],
-    ['no readable source', new NoReadableSourceError(), { exhausted: false, transient: false, retryable: false, code: 'NoReadableSourceError' }],
     ['abort', abort, { exhausted: false, transient: false, retryable: false, code: 'AbortError' }],
     ['type error', new TypeError('x'), { exhausted: false, transient: false, retryable: true, code: 'TypeError' }],
     ['error without a name', unnamed, { exhausted: false, transient: false, retryable: true, code: 'error' }],

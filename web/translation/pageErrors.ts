@@ -1,7 +1,7 @@
 // How the chapter scheduler reads a failed page run: whether to try again, how long to wait, and
 // the code stored with a page that stays unavailable.
 import { AgentApiError, PAGE_ALLOWANCE_EXHAUSTED } from '../api/agentApiError';
-import { NoReadableSourceError, PageRunIncompleteError } from './pageRunErrors';
+import { PageRunIncompleteError } from './pageRunErrors';
 
 /** Code of a page whose checkpoint says ready while its stored result is gone. */
 export const CACHE_MISSING = 'cache_missing';
@@ -27,13 +27,10 @@ function isAbortError(error: unknown): boolean {
   return (error as { name?: unknown } | null)?.name === 'AbortError';
 }
 
-/**
- * Transient failures, and any other error object except a service answer, a page without
- * readable text and a cancellation.
- */
+/** Transient failures, and any other error object except a service answer and a cancellation. */
 export function isRetryablePageError(error: unknown): boolean {
   if (isTransientAgentError(error)) return true;
-  if (error instanceof AgentApiError || error instanceof NoReadableSourceError || isAbortError(error)) return false;
+  if (error instanceof AgentApiError || isAbortError(error)) return false;
   return error instanceof Error;
 }
 

@@ -1,15 +1,5 @@
 // The page run's own failures, and cancellation as the run reports it.
 
-/** The page has nothing to translate. */
-export class NoReadableSourceError extends Error {
-  override readonly name = 'NoReadableSourceError';
-  readonly code = 'no-readable-source';
-
-  constructor() {
-    super('這一頁沒有可讀的文字層。');
-  }
-}
-
 export type PageRunIncompleteReason = 'stalled' | 'incomplete';
 
 /** The service made no progress for too long ("stalled"), or a run returned no sections ("incomplete"). */

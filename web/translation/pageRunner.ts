@@ -1,6 +1,7 @@
 // What the chapter run and the opening preparation need of the page run: one attempt at one page,
 // streaming its sections and naming the stored result by its cache key.
 import type { SectionListener } from '../api/learningStream';
+import type { ServiceSession } from '../api/serviceSession';
 import type { LearningResponse, LearningResponseSection, ReaderStore } from '../store';
 import type { ReadingMode } from '../app/settings';
 
@@ -16,6 +17,8 @@ export interface ChapterPageRunOptions<D> {
   /** The target's title + "（第 " + page number + " 頁）": the request's scope label and part of the key. */
   label: string;
   question?: string;
+  /** The service as the caller's run sees it; a page run of its own when absent. */
+  service?: ServiceSession;
   signal?: AbortSignal;
   onSection?: SectionListener;
   onResultKey?: (key: string) => void;

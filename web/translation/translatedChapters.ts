@@ -12,6 +12,7 @@ import {
 } from '../store';
 import { currentReaderStore } from '../store/currentReaderStore';
 import type { ChapterPageState } from './chapterTranslationRun';
+import { chainStoreWrite } from './storeWriteChains';
 
 export type ChapterRecordStore = Pick<ReaderStore, 'getTranslatedChapter' | 'putTranslatedChapter' | 'getResult'>;
 
@@ -30,27 +31,6 @@ export function translatedSectionsOfPage(pageIndex: number, response: LearningRe
       pageIndex,
     };
   });
-}
-
-const chains = new WeakMap<object, Map<string, Promise<void>>>();
-
-function chainFor(store: object, key: string, write: () => Promise<void>): Promise<void> {
-  let perStore = chains.get(store);
-  if (!perStore) {
-    perStore = new Map();
-    chains.set(store, perStore);
-  }
-  const previous = perStore.get(key) ?? Promise.resolve();
-  const next = previous.then(write, write);
-  const settled = next.then(
-    () => undefined,
-    () => undefined,
-  );
-  perStore.set(key, settled);
-  void settled.then(() => {
-    if (perStore.get(key) === settled) perStore.delete(key);
-  });
-  return next;
 }
 
 /** The provider and model the service reported, from the stored result of the last of these pages that has one. */
@@ -85,7 +65,10 @@ async function writeChapter(
   const added = ready.flatMap((page) => translatedSectionsOfPage(page.pageIndex, page.response));
   const service = (await serviceOfPages(store, documentId, ready)) ??
     (stored ? { provider: stored.provider, model: stored.modelId } : { provider: unknownServiceName, model: unknownServiceName });
-  const needsReview = stored?.verificationStatus === 'needs-review' || ready.some((page) => !isVerifiedResponse(page.response));
+  // The pages written now decide for themselves; the stored mark stays only while sections it may
+  // stand for are still kept, so a page that verifies later clears it.
+  const needsReview =
+    ready.some((page) => !isVerifiedResponse(page.response)) || (stored?.verificationStatus === 'needs-review' && kept.length > 0);
   const now = new Date().toISOString();
   const record: TranslatedChapter = {
     chapterId: target.key,
@@ -121,7 +104,7 @@ export async function cacheTranslatedChapter(
   const chosen = store ?? (store === null ? undefined : await currentReaderStore());
   if (!chosen) return;
   try {
-    await chainFor(chosen, JSON.stringify([documentId, target.key]), () => writeChapter(chosen, documentId, target, ready));
+    await chainStoreWrite(chosen, JSON.stringify([documentId, target.key]), () => writeChapter(chosen, documentId, target, ready));
   } catch (error) {
     console.error('[useChapterNotes] Failed to cache translated chapter:', error);
   }
