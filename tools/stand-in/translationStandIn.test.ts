@@ -81,6 +81,8 @@ describe('scripted faults and holds', () => {
     now = new Date('2027-01-01T00:00:00Z');
     expect((await post(standIn, '/v1/learning/run', learningRequest())).status).toBe(200);
     expect(standIn.requests.map((entry) => entry.account)).toEqual([localDeveloperAccount, localDeveloperAccount, 'other', localDeveloperAccount]);
+    expect(standIn.requests.map((entry) => entry.chargedPages)).toEqual([[4], [], [4], [4]]);
+    expect(standIn.chargesPerPage()).toEqual(new Map([[4, 3]]));
   });
 
   it('answer 401 without a token when told to', async () => {

@@ -97,6 +97,8 @@ export interface LoggedRequest {
   body: unknown;
   /** Set when the client went away before the reply was complete. */
   clientGone: boolean;
+  /** The pages this request was charged for against the monthly allowance (learning runs only). */
+  chargedPages: number[];
 }
 
 export interface Hold {
@@ -337,6 +339,7 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
       accept: request.headers.get('accept'),
       body,
       clientGone: false,
+      chargedPages: [],
     };
     log.push(entry);
     signal.addEventListener('abort', () => (entry.clientGone = true), { once: true });
@@ -378,6 +381,7 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
     if (endpoint !== 'run') return json(200, result);
 
     setPagesUsed(account, usage(account).used + Math.max(1, pages.length));
+    entry.chargedPages = pages;
     const learning = result as ReturnType<typeof learningResult>;
     const shape = fault?.kind === 'stream' ? fault.shape : {};
     const wantsStream = (request.headers.get('accept') ?? '').toLowerCase().includes('text/x-ndjson');
@@ -419,6 +423,12 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
     fetch,
     /** Every request so far, in arrival order. */
     requests: log as readonly LoggedRequest[],
+    /** How many charged learning runs named each page, over the whole log. */
+    chargesPerPage(): Map<number, number> {
+      const counts = new Map<number, number>();
+      for (const entry of log) for (const page of entry.chargedPages) counts.set(page, (counts.get(page) ?? 0) + 1);
+      return counts;
+    },
     /** Scripts `fault` for the requests that `match`, `times` times (every time when not given). */
     script(match: RequestMatch, fault: Fault, times = Number.POSITIVE_INFINITY): void {
       scripted.push({ match, fault, times });

@@ -2,6 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi 
 import { learningResult, type LearningRunInput } from '../../tools/stand-in/translationAnswers';
 import { faults } from '../../tools/stand-in/translationStandIn';
 import { AgentApiError } from '../api/agentApiError';
+import { createServiceSession } from '../api/serviceSession';
 import { setCanvasFactory } from '../pdf/canvasFactory';
 import { loadFigurePlacements } from '../pdf/figures/figurePlacements';
 import { loadPageFigureImages, pageParagraphs } from '../pdf/figures/pageFigureImages';
@@ -190,6 +191,38 @@ describe('expandPage', () => {
     await expect(response).rejects.toBeInstanceOf(AgentApiError);
     expect(sections).toEqual([]);
     expect(await storedResults()).toBe(0);
+  });
+
+  test('an answer whose sections cite another page is refused before anything is shown or stored', async () => {
+    services.standIn.script(
+      { endpoint: 'run' },
+      faults.stream({
+        events: (events) =>
+          events.map((event) =>
+            event.type === 'section' && Array.isArray(event.evidence)
+              ? { ...event, evidence: event.evidence.map((evidence: object & { pageIndex: number }) => ({ ...evidence, pageIndex: evidence.pageIndex + 1 })) }
+              : event,
+          ),
+      }),
+      1,
+    );
+    const { response, sections, keys } = run(PROSE_PAGE);
+    await expect(response).rejects.toMatchObject({ name: 'AgentApiError', status: 502 });
+    expect(sections).toEqual([]);
+    expect(keys).toEqual([]);
+    expect(await storedResults()).toBe(0);
+  });
+
+  test('a result of another version than the contract is stored under its own, and the next run finds it without a request', async () => {
+    services.standIn.script({ endpoint: 'health' }, faults.raw('{"promptVersion":"stand-in-0","model":"stand-in-translator"}'), 1);
+    const service = createServiceSession();
+    const first = run(PROSE_PAGE, { service });
+    await first.response;
+    const second = run(PROSE_PAGE, { service });
+    await second.response;
+    expect(second.keys).toEqual(first.keys);
+    expect(requestsTo('run')).toHaveLength(1);
+    expect(requestsTo('health')).toHaveLength(2);
   });
 
   test('an answer that needs review is shown but not stored; the next run asks again', async () => {

@@ -1,0 +1,198 @@
+// The chapter road under the stand-in's scripted faults, with the real page run: what the
+// stand-in charged for each page, how the page ends, and how it stands after a restart from the
+// checkpoint.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { faults, type TranslationStandIn } from '../../tools/stand-in/translationStandIn';
+import { createAgentApiClient } from '../api/agentApiClient';
+import { setCanvasFactory } from '../pdf/canvasFactory';
+import type { LocalPdf } from '../pdf/openLocalPdf';
+import { useAnalysisServices } from '../pdf/testing/analysisServices';
+import { nodeCanvasFactory } from '../pdf/testing/nodeCanvas';
+import { openPdfBytes } from '../pdf/testing/nodePdf';
+import { deriveDocumentId, type ChapterTarget, type CheckpointPage } from '../store';
+import { contentHash, sha256Hex } from '../store/testFixtures';
+import { buildChapterCheckpoint } from './chapterCheckpoints';
+import { startChapterNotes } from './chapterNotesRun';
+import type { ChapterPageState } from './chapterTranslationRun';
+import { expandPage } from './expandPage';
+import { clearPageBlockCache } from './pageBlocks';
+import { analysisPdfPages, FIGURE, FIGURE_ONLY, PROSE_PAGE } from './testing/pageRunFixtures';
+
+vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
+
+const documentId = deriveDocumentId('chapter road book');
+const requestVersion = sha256Hex('reading settings');
+/** The account of the analysis services' token. */
+const account = 'token';
+
+let pdf: LocalPdf;
+let services: ReturnType<typeof useAnalysisServices>;
+
+beforeAll(async () => {
+  pdf = await openPdfBytes(await analysisPdfPages());
+  // The page run loads its analysis modules and pdf.js parses each page on first use, both in
+  // real time; one run of each kind of page before the clock is faked does that once.
+  useAnalysisServices();
+  setCanvasFactory(nodeCanvasFactory);
+  for (const pageIndex of [PROSE_PAGE, FIGURE_ONLY]) {
+    await expandPage({ document: pdf.document, documentId, pageIndex, label: 'warm-up', store: null }, 'translate');
+  }
+  vi.unstubAllGlobals();
+});
+afterAll(() => pdf.close());
+
+beforeEach(() => {
+  services = useAnalysisServices();
+  clearPageBlockCache();
+  setCanvasFactory(nodeCanvasFactory);
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  setCanvasFactory();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+/** Moves the fake clock in small steps, letting the store's and pdf.js's real tasks run between them. */
+export async function flow(ms: number, step = 250): Promise<void> {
+  for (let passed = 0; ; passed += step) {
+    for (let turn = 0; turn < 50; turn += 1) await new Promise((resolve) => setImmediate(resolve));
+    if (passed >= ms) return;
+    await vi.advanceTimersByTimeAsync(Math.min(step, ms - passed));
+  }
+}
+
+const identityOf = (target: ChapterTarget) => ({
+  documentId,
+  documentHash: contentHash,
+  targetKey: target.key,
+  requestVersion,
+  pageStart: target.pageStart,
+  pageEnd: target.pageEnd,
+});
+
+/** One set-up of the chapter run of a window with the real page run, as the reader's shell makes it. */
+async function openWindow(target: ChapterTarget, currentPage: number) {
+  const store = await services.store();
+  const quotaClient = createAgentApiClient({ baseURL: 'https://agent.test', getAccessToken: async () => account, fetcher: services.standIn.fetch });
+  let pages: ChapterPageState[] = [];
+  const setup = startChapterNotes(
+    {
+      document: pdf.document,
+      documentId,
+      target,
+      currentPage,
+      authorization: 'authorized',
+      documentHash: contentHash,
+      requestVersion,
+      store,
+      runPage: expandPage,
+      pageQuota: () => quotaClient.pageQuota(),
+    },
+    { onPages: (next) => (pages = next), onExhausted: () => undefined },
+  );
+  return { setup, page: (index: number) => pages.find((state) => state.pageIndex === index) };
+}
+
+const stateOf = (page: ChapterPageState | undefined) => ({ status: page?.status, errorCode: page?.errorCode });
+
+const runRequestsFor = (standIn: TranslationStandIn, page: number) =>
+  standIn.requests.filter((request) => request.endpoint === 'run' && (request.body as { scope?: { pageStart?: number } }).scope?.pageStart === page).length;
+
+interface FaultRow {
+  target: ChapterTarget;
+  page: number;
+  prepare: (standIn: TranslationStandIn) => void;
+  checkpoint?: CheckpointPage[];
+  ms: number;
+  ends: { status: string; errorCode?: string; charges: number; requests: number };
+  /** How the page stands after a restart from the checkpoint, and the charges by then. */
+  restarted?: { status: string; errorCode?: string; charges: number };
+}
+
+const onePage = (page: number): ChapterTarget => ({ key: `p${page}`, title: 'Chapter 3', pageStart: page, pageEnd: page });
+const exhaustedBody = { error: 'page_allowance_exhausted', message: '本月的翻譯額度已用完。' };
+
+describe('the chapter road under scripted faults', () => {
+  it.each<[string, FaultRow]>([
+    [
+      'a failed health check is a transient failure: the page is charged once, stored, and ready after a restart without a request',
+      {
+        target: onePage(PROSE_PAGE),
+        page: PROSE_PAGE,
+        prepare: (standIn) => standIn.script({ endpoint: 'health' }, faults.status(503), 1),
+        ms: 10_000,
+        ends: { status: 'ready', charges: 1, requests: 1 },
+        restarted: { status: 'ready', charges: 1 },
+      },
+    ],
+    [
+      'a 402 on the captions of a source-only page ends it with the allowance code, also after a restart',
+      {
+        target: onePage(FIGURE_ONLY),
+        page: FIGURE_ONLY,
+        prepare: (standIn) => standIn.setPagesUsed(account, 300),
+        ms: 10_000,
+        ends: { status: 'unavailable', errorCode: 'page_allowance_exhausted', charges: 0, requests: 1 },
+        restarted: { status: 'unavailable', errorCode: 'page_allowance_exhausted', charges: 0 },
+      },
+    ],
+    [
+      'a restart in a month whose allowance is used up ends the waiting pages with the allowance code at once',
+      {
+        target: { key: 'c', title: 'Chapter 3', pageStart: PROSE_PAGE, pageEnd: FIGURE },
+        page: FIGURE,
+        prepare: (standIn) => {
+          standIn.setPagesUsed(account, 300);
+          standIn.script({ endpoint: 'run' }, faults.silence());
+        },
+        checkpoint: [{ pageIndex: PROSE_PAGE, status: 'unavailable', attempts: 1, errorCode: 'page_allowance_exhausted' }],
+        ms: 1_000,
+        ends: { status: 'unavailable', errorCode: 'page_allowance_exhausted', charges: 0, requests: 0 },
+      },
+    ],
+    [
+      'a page waiting to retry after the allowance ran out on another page sends no further attempt',
+      {
+        target: { key: 'c', title: 'Chapter 3', pageStart: PROSE_PAGE, pageEnd: FIGURE },
+        page: PROSE_PAGE,
+        prepare: (standIn) => {
+          standIn.script({ endpoint: 'run', page: PROSE_PAGE }, faults.status(503));
+          standIn.script({ endpoint: 'run', page: FIGURE }, faults.status(402, exhaustedBody));
+        },
+        ms: 10_000,
+        ends: { status: 'unavailable', errorCode: 'page_allowance_exhausted', charges: 0, requests: 1 },
+      },
+    ],
+    [
+      'a page that becomes ready after a failed turn shows no error code',
+      {
+        target: onePage(PROSE_PAGE),
+        page: PROSE_PAGE,
+        prepare: (standIn) => standIn.script({ endpoint: 'run' }, faults.status(503), 3),
+        ms: 20_000,
+        ends: { status: 'ready', errorCode: undefined, charges: 1, requests: 4 },
+      },
+    ],
+  ])('%s', async (_, row) => {
+    const { standIn } = services;
+    row.prepare(standIn);
+    if (row.checkpoint) await (await services.store()).putChapterCheckpoint(buildChapterCheckpoint(identityOf(row.target), row.checkpoint));
+    const first = await openWindow(row.target, row.page);
+    await flow(row.ms);
+    expect(stateOf(first.page(row.page))).toEqual({ status: row.ends.status, errorCode: row.ends.errorCode });
+    expect(standIn.chargesPerPage().get(row.page) ?? 0).toBe(row.ends.charges);
+    expect(runRequestsFor(standIn, row.page)).toBe(row.ends.requests);
+    await first.setup.end();
+    if (!row.restarted) return;
+
+    const second = await openWindow(row.target, row.page);
+    await flow(row.ms);
+    expect(stateOf(second.page(row.page))).toEqual({ status: row.restarted.status, errorCode: row.restarted.errorCode });
+    expect(standIn.chargesPerPage().get(row.page) ?? 0).toBe(row.restarted.charges);
+    await second.setup.end();
+  });
+});
