@@ -16,7 +16,7 @@ import { startChapterNotes } from './chapterNotesRun';
 import type { ChapterPageState } from './chapterTranslationRun';
 import { expandPage } from './expandPage';
 import { clearPageBlockCache } from './pageBlocks';
-import { analysisPdfPages, FIGURE, FIGURE_ONLY, PROSE_PAGE } from './testing/pageRunFixtures';
+import { analysisPdfPages, FIGURE, FIGURE_ONLY, PROSE_PAGE, recognisedScanAnswer, SCANNED } from './testing/pageRunFixtures';
 
 vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
@@ -34,7 +34,7 @@ beforeAll(async () => {
   // real time; one run of each kind of page before the clock is faked does that once.
   useAnalysisServices();
   setCanvasFactory(nodeCanvasFactory);
-  for (const pageIndex of [PROSE_PAGE, FIGURE_ONLY]) {
+  for (const pageIndex of [PROSE_PAGE, FIGURE_ONLY, SCANNED]) {
     await expandPage({ document: pdf.document, documentId, pageIndex, label: 'warm-up', store: null }, 'translate');
   }
   vi.unstubAllGlobals();
@@ -56,12 +56,25 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-/** Moves the fake clock in small steps, letting the store's and pdf.js's real tasks run between them. */
-export async function flow(ms: number, step = 250): Promise<void> {
+const realTimeout = globalThis.setTimeout;
+
+/**
+ * Moves the fake clock in small steps, letting real work run between them: the store's tasks,
+ * pdf.js, and the page images the canvas encodes on its own threads.
+ */
+async function flow(ms: number, step = 250): Promise<void> {
   for (let passed = 0; ; passed += step) {
+    await new Promise((resolve) => realTimeout(resolve, 2));
     for (let turn = 0; turn < 50; turn += 1) await new Promise((resolve) => setImmediate(resolve));
     if (passed >= ms) return;
     await vi.advanceTimersByTimeAsync(Math.min(step, ms - passed));
+  }
+}
+
+/** Lets real work still under way finish (on a busy machine it may lag the fake clock); the clock stands still. */
+async function settle(page: () => ChapterPageState | undefined): Promise<void> {
+  for (let waited = 0; waited < 5_000 && page()?.status === 'running'; waited += 10) {
+    await new Promise((resolve) => realTimeout(resolve, 10));
   }
 }
 
@@ -168,6 +181,20 @@ describe('the chapter road under scripted faults', () => {
       },
     ],
     [
+      'a failed recognition is retried, never stored as an empty page: the scanned page is charged once, also after a restart',
+      {
+        target: onePage(SCANNED),
+        page: SCANNED,
+        prepare: (standIn) => {
+          standIn.script({ endpoint: 'ocr' }, faults.status(503), 1);
+          standIn.script({ endpoint: 'ocr' }, faults.raw(recognisedScanAnswer()), 1);
+        },
+        ms: 10_000,
+        ends: { status: 'ready', charges: 1, requests: 1 },
+        restarted: { status: 'ready', charges: 1 },
+      },
+    ],
+    [
       'a page that becomes ready after a failed turn shows no error code',
       {
         target: onePage(PROSE_PAGE),
@@ -183,6 +210,7 @@ describe('the chapter road under scripted faults', () => {
     if (row.checkpoint) await (await services.store()).putChapterCheckpoint(buildChapterCheckpoint(identityOf(row.target), row.checkpoint));
     const first = await openWindow(row.target, row.page);
     await flow(row.ms);
+    await settle(() => first.page(row.page));
     expect(stateOf(first.page(row.page))).toEqual({ status: row.ends.status, errorCode: row.ends.errorCode });
     expect(standIn.chargesPerPage().get(row.page) ?? 0).toBe(row.ends.charges);
     expect(runRequestsFor(standIn, row.page)).toBe(row.ends.requests);
@@ -191,6 +219,7 @@ describe('the chapter road under scripted faults', () => {
 
     const second = await openWindow(row.target, row.page);
     await flow(row.ms);
+    await settle(() => second.page(row.page));
     expect(stateOf(second.page(row.page))).toEqual({ status: row.restarted.status, errorCode: row.restarted.errorCode });
     expect(standIn.chargesPerPage().get(row.page) ?? 0).toBe(row.restarted.charges);
     await second.setup.end();

@@ -17,7 +17,7 @@ import { buildChapterCheckpoint } from './chapterCheckpoints';
 import { expandPage, type PageRunOptions } from './expandPage';
 import { clearPageBlockCache } from './pageBlocks';
 import { sourceOnlyNotice, sourceOnlyReason } from './sourceOnly';
-import { analysisPdfPages, FIGURE, FIGURE_ONLY, LAST_PROSE, PROSE_PAGE, REFERENCES, SCANNED, TERMS } from './testing/pageRunFixtures';
+import { analysisPdfPages, FIGURE, FIGURE_ONLY, LAST_PROSE, PROSE_PAGE, recognisedScanAnswer, REFERENCES, SCANNED, TERMS } from './testing/pageRunFixtures';
 
 vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
@@ -66,17 +66,7 @@ async function storedResults(): Promise<number> {
   return (await services.store()).pruneResults(documentId, 0);
 }
 
-/** A recognition answer whose lines read as a page of prose. */
-const recognisedScan = () =>
-  faults.raw(
-    JSON.stringify({
-      pageIndex: SCANNED,
-      lines: [0.1, 0.14, 0.18].map((y, n) => ({
-        text: `Recognised line ${n} of a scanned chapter that tells the reader, at some length and with care, how the heart moves blood through the whole body.`,
-        rect: { x: 0.1, y, width: 0.8, height: 0.03 },
-      })),
-    }),
-  );
+const recognisedScan = () => faults.raw(recognisedScanAnswer());
 
 describe('expandPage', () => {
   test('translates a page end to end; the second run sends no request and reports the same key', async () => {

@@ -75,3 +75,14 @@ export async function analysisPdfPages(): Promise<Uint8Array> {
     { paint: chartPaint(), texts: [...chartLabels, { text: 'Figure 2. Admissions by season', x: 100, y: 420, size: 9 }] },
   ]);
 }
+
+/** A recognition answer for the scanned page whose lines read as a page of prose. */
+export function recognisedScanAnswer(): string {
+  return JSON.stringify({
+    pageIndex: SCANNED,
+    lines: [0.1, 0.14, 0.18].map((y, n) => ({
+      text: `Recognised line ${n} of a scanned chapter that tells the reader, at some length and with care, how the heart moves blood through the whole body.`,
+      rect: { x: 0.1, y, width: 0.8, height: 0.03 },
+    })),
+  });
+}
