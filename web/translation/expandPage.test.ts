@@ -356,19 +356,14 @@ describe('source-only pages', () => {
     expect(await (await services.store()).getResult(keys[0])).toMatchObject({ provider: 'stand-in', model: 'stand-in-translator' });
   });
 
-  test('a transient failure of the caption translation reaches the caller; any other keeps the page unstored', async () => {
-    services.standIn.script({ endpoint: 'run' }, faults.status(503), 1);
-    await expect(run(FIGURE_ONLY).response).rejects.toMatchObject({ name: 'AgentApiError', status: 503 });
-
-    services.standIn.script({ endpoint: 'run' }, faults.status(422), 1);
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  test.each([
+    ['a transient failure', faults.status(503), { status: 503 }],
+    ['a refusal', faults.status(422), { status: 422 }],
+    ['the allowance', faults.status(402, { error: 'page_allowance_exhausted', message: '額度已用完。' }), { code: 'page_allowance_exhausted' }],
+  ])('%s of the caption translation reaches the caller and nothing is stored', async (_, fault, expected) => {
+    services.standIn.script({ endpoint: 'run' }, fault, 1);
     const { response, keys } = run(FIGURE_ONLY);
-    const page = await response;
-    expect(warn).toHaveBeenCalledWith('[expandPage] run failed, keeping the original page', expect.any(AgentApiError));
-    expect(page.sections).toEqual([
-      expect.objectContaining({ heading: '圖表說明', body: 'Figure 2. Admissions by season' }),
-    ]);
-    expect(page.captionTranslations).toEqual([]);
+    await expect(response).rejects.toMatchObject({ name: 'AgentApiError', ...expected });
     expect(keys).toEqual([]);
     expect(await storedResults()).toBe(0);
   });

@@ -23,7 +23,6 @@ import {
 } from '../store';
 import { loadScopeBlocks } from './pageBlocks';
 import type { ChapterPageRunOptions } from './pageRunner';
-import { isAllowanceExhausted, isTransientAgentError } from './pageErrors';
 import { abortError, throwIfCancelled } from './pageRunErrors';
 import { requestGlossaryForBlocks } from './requestGlossary';
 import { captionFootnoteBlocks, sourceOnlyNotice, sourceOnlyResponse, withSourceOnlyWarning } from './sourceOnly';
@@ -272,40 +271,37 @@ async function expandSourceOnlyPage(
     if (cached) return cached;
   }
 
-  let result: Pick<AgentLearningResult, 'response' | 'provider' | 'model' | 'promptVersion'> = {
-    response: sourceOnlyResponse({ taskId: crypto.randomUUID(), mode, label, pageIndex, reason, blocks: paragraphs }),
-    provider: sourceOnlyModel,
-    model,
-    promptVersion,
-  };
-  if (captions.length > 0) {
-    try {
-      const translated = await runRequest(
-        await service.client(),
-        pageRequest({ mode: 'translate', scope, blocks: captions, glossary, settings }),
-        options,
-      );
-      throwIfCancelled(signal);
-      result = {
-        response: learningResponseSchema.parse({
-          ...translated.response,
-          summary: sourceOnlyNotice(reason),
-          verificationStatus: 'source-only',
-          warnings: withSourceOnlyWarning(translated.response.warnings, reason),
-        }),
-        provider: translated.provider,
-        model: translated.model,
-        promptVersion: translated.promptVersion,
-      };
-      if (store) key = keyOf(resultVersion(service, translated));
-    } catch (error) {
-      if (signal?.aborted) throw abortError();
-      // The allowance ends the page and the run; a transient failure is tried again. Only a
-      // refusal of these captions keeps the page in its source language, shown but not stored.
-      if (isTransientAgentError(error) || isAllowanceExhausted(error)) throw error;
-      console.warn('[expandPage] run failed, keeping the original page', error);
-      return result.response;
-    }
+  let result: Pick<AgentLearningResult, 'response' | 'provider' | 'model' | 'promptVersion'>;
+  if (captions.length === 0) {
+    result = {
+      response: sourceOnlyResponse({ taskId: crypto.randomUUID(), mode, label, pageIndex, reason, blocks: paragraphs }),
+      provider: sourceOnlyModel,
+      model,
+      promptVersion,
+    };
+  } else {
+    // Every failure of the captions' request reaches the scheduler: the allowance ends the page
+    // and the run, a transient failure is tried again, any other leaves the page unavailable with
+    // its code. A page without its captions' translation is never shown as ready: it could not be
+    // stored, and would be asked for (and charged) again.
+    const translated = await runRequest(
+      await service.client(),
+      pageRequest({ mode: 'translate', scope, blocks: captions, glossary, settings }),
+      options,
+    );
+    throwIfCancelled(signal);
+    result = {
+      response: learningResponseSchema.parse({
+        ...translated.response,
+        summary: sourceOnlyNotice(reason),
+        verificationStatus: 'source-only',
+        warnings: withSourceOnlyWarning(translated.response.warnings, reason),
+      }),
+      provider: translated.provider,
+      model: translated.model,
+      promptVersion: translated.promptVersion,
+    };
+    if (store) key = keyOf(resultVersion(service, translated));
   }
   throwIfCancelled(signal);
   if (store && key) await storeResult(store, key, result, options);
