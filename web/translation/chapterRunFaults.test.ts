@@ -3,41 +3,26 @@
 // checkpoint.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { faults, type TranslationStandIn } from '../../tools/stand-in/translationStandIn';
-import { createAgentApiClient } from '../api/agentApiClient';
 import { setCanvasFactory } from '../pdf/canvasFactory';
 import type { LocalPdf } from '../pdf/openLocalPdf';
 import { useAnalysisServices } from '../pdf/testing/analysisServices';
 import { nodeCanvasFactory } from '../pdf/testing/nodeCanvas';
-import { openPdfBytes } from '../pdf/testing/nodePdf';
 import { deriveDocumentId, type ChapterTarget, type CheckpointPage } from '../store';
-import { contentHash, sha256Hex } from '../store/testFixtures';
 import { buildChapterCheckpoint } from './chapterCheckpoints';
-import { startChapterNotes } from './chapterNotesRun';
 import type { ChapterPageState } from './chapterTranslationRun';
-import { expandPage } from './expandPage';
 import { clearPageBlockCache } from './pageBlocks';
-import { analysisPdfPages, FIGURE, FIGURE_ONLY, PROSE_PAGE, recognisedScanAnswer, SCANNED } from './testing/pageRunFixtures';
+import { flow, openRoadWindow, openWarmRoadBook, roadAccount as account, roadIdentity, settle } from './testing/chapterRoad';
+import { FIGURE, FIGURE_ONLY, PROSE_PAGE, recognisedScanAnswer, SCANNED } from './testing/pageRunFixtures';
 
 vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
 const documentId = deriveDocumentId('chapter road book');
-const requestVersion = sha256Hex('reading settings');
-/** The account of the analysis services' token. */
-const account = 'token';
 
 let pdf: LocalPdf;
 let services: ReturnType<typeof useAnalysisServices>;
 
 beforeAll(async () => {
-  pdf = await openPdfBytes(await analysisPdfPages());
-  // The page run loads its analysis modules and pdf.js parses each page on first use, both in
-  // real time; one run of each kind of page before the clock is faked does that once.
-  useAnalysisServices();
-  setCanvasFactory(nodeCanvasFactory);
-  for (const pageIndex of [PROSE_PAGE, FIGURE_ONLY, SCANNED]) {
-    await expandPage({ document: pdf.document, documentId, pageIndex, label: 'warm-up', store: null }, 'translate');
-  }
-  vi.unstubAllGlobals();
+  pdf = await openWarmRoadBook(documentId);
 });
 afterAll(() => pdf.close());
 
@@ -55,60 +40,6 @@ afterEach(() => {
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
-
-const realTimeout = globalThis.setTimeout;
-
-/**
- * Moves the fake clock in small steps, letting real work run between them: the store's tasks,
- * pdf.js, and the page images the canvas encodes on its own threads.
- */
-async function flow(ms: number, step = 250): Promise<void> {
-  for (let passed = 0; ; passed += step) {
-    await new Promise((resolve) => realTimeout(resolve, 2));
-    for (let turn = 0; turn < 50; turn += 1) await new Promise((resolve) => setImmediate(resolve));
-    if (passed >= ms) return;
-    await vi.advanceTimersByTimeAsync(Math.min(step, ms - passed));
-  }
-}
-
-/** Lets real work still under way finish (on a busy machine it may lag the fake clock); the clock stands still. */
-async function settle(page: () => ChapterPageState | undefined): Promise<void> {
-  for (let waited = 0; waited < 5_000 && page()?.status === 'running'; waited += 10) {
-    await new Promise((resolve) => realTimeout(resolve, 10));
-  }
-}
-
-const identityOf = (target: ChapterTarget) => ({
-  documentId,
-  documentHash: contentHash,
-  targetKey: target.key,
-  requestVersion,
-  pageStart: target.pageStart,
-  pageEnd: target.pageEnd,
-});
-
-/** One set-up of the chapter run of a window with the real page run, as the reader's shell makes it. */
-async function openWindow(target: ChapterTarget, currentPage: number) {
-  const store = await services.store();
-  const quotaClient = createAgentApiClient({ baseURL: 'https://agent.test', getAccessToken: async () => account, fetcher: services.standIn.fetch });
-  let pages: ChapterPageState[] = [];
-  const setup = startChapterNotes(
-    {
-      document: pdf.document,
-      documentId,
-      target,
-      currentPage,
-      authorization: 'authorized',
-      documentHash: contentHash,
-      requestVersion,
-      store,
-      runPage: expandPage,
-      pageQuota: () => quotaClient.pageQuota(),
-    },
-    { onPages: (next) => (pages = next), onExhausted: () => undefined },
-  );
-  return { setup, page: (index: number) => pages.find((state) => state.pageIndex === index) };
-}
 
 const stateOf = (page: ChapterPageState | undefined) => ({ status: page?.status, errorCode: page?.errorCode });
 
@@ -207,19 +138,19 @@ describe('the chapter road under scripted faults', () => {
   ])('%s', async (_, row) => {
     const { standIn } = services;
     row.prepare(standIn);
-    if (row.checkpoint) await (await services.store()).putChapterCheckpoint(buildChapterCheckpoint(identityOf(row.target), row.checkpoint));
-    const first = await openWindow(row.target, row.page);
+    if (row.checkpoint) await (await services.store()).putChapterCheckpoint(buildChapterCheckpoint(roadIdentity(documentId, row.target), row.checkpoint));
+    const first = await openRoadWindow(services, pdf, documentId, row.target, row.page);
     await flow(row.ms);
-    await settle(() => first.page(row.page));
+    await settle(() => first.page(row.page)?.status === 'running');
     expect(stateOf(first.page(row.page))).toEqual({ status: row.ends.status, errorCode: row.ends.errorCode });
     expect(standIn.chargesPerPage().get(row.page) ?? 0).toBe(row.ends.charges);
     expect(runRequestsFor(standIn, row.page)).toBe(row.ends.requests);
     await first.setup.end();
     if (!row.restarted) return;
 
-    const second = await openWindow(row.target, row.page);
+    const second = await openRoadWindow(services, pdf, documentId, row.target, row.page);
     await flow(row.ms);
-    await settle(() => second.page(row.page));
+    await settle(() => second.page(row.page)?.status === 'running');
     expect(stateOf(second.page(row.page))).toEqual({ status: row.restarted.status, errorCode: row.restarted.errorCode });
     expect(standIn.chargesPerPage().get(row.page) ?? 0).toBe(row.restarted.charges);
     await second.setup.end();
