@@ -218,6 +218,19 @@ describe('chapter notes set-up', () => {
     expect(chapterPut).not.toHaveBeenCalled();
   });
 
+  it('merges the glossary additions of pages into the stored glossary as they become ready', async () => {
+    const pageRun = storingPageRun();
+    const runPage: ChapterPageRunner<PageRunDocument> = async (options, mode) => ({
+      ...(await pageRun(options, mode)),
+      glossaryAdditions: [{ term: `Renal term ${options.pageIndex}`, rendering: `腎臟術語${options.pageIndex}` }],
+    });
+    const { status } = setUp({ runPage });
+    await flow(1_000);
+    expect(status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'ready' });
+    const stored = await store.getGlossary(documentId);
+    expect(stored?.terms.map((term) => term.sourceTerm).sort()).toEqual(['Renal term 0', 'Renal term 1', 'Renal term 2']);
+  });
+
   it('waits for the opening preparation while it is pending', async () => {
     const { status } = setUp({ preparationPending: true });
     await flow(1_000);
