@@ -1,45 +1,19 @@
 // The chapter road under the stand-in's scripted faults, with the real page run: what the
 // stand-in charged for each page, how the page ends, and how it stands after a restart from the
 // checkpoint.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { faults, type TranslationStandIn } from '../../tools/stand-in/translationStandIn';
-import { setCanvasFactory } from '../pdf/canvasFactory';
-import type { LocalPdf } from '../pdf/openLocalPdf';
-import { useAnalysisServices } from '../pdf/testing/analysisServices';
-import { nodeCanvasFactory } from '../pdf/testing/nodeCanvas';
 import { deriveDocumentId, type ChapterTarget, type CheckpointPage } from '../store';
 import { buildChapterCheckpoint } from './chapterCheckpoints';
 import type { ChapterPageState } from './chapterTranslationRun';
-import { clearPageBlockCache } from './pageBlocks';
-import { flow, openRoadWindow, openWarmRoadBook, roadAccount as account, roadIdentity, settle } from './testing/chapterRoad';
+import { flow, openRoadWindow, roadAccount as account, roadIdentity, settle, useChapterRoad } from './testing/chapterRoad';
 import { FIGURE, FIGURE_ONLY, PROSE_PAGE, recognisedScanAnswer, SCANNED } from './testing/pageRunFixtures';
 
 vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
 const documentId = deriveDocumentId('chapter road book');
 
-let pdf: LocalPdf;
-let services: ReturnType<typeof useAnalysisServices>;
-
-beforeAll(async () => {
-  pdf = await openWarmRoadBook(documentId);
-});
-afterAll(() => pdf.close());
-
-beforeEach(() => {
-  services = useAnalysisServices();
-  clearPageBlockCache();
-  setCanvasFactory(nodeCanvasFactory);
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  setCanvasFactory();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
+const road = useChapterRoad(documentId);
 
 const stateOf = (page: ChapterPageState | undefined) => ({ status: page?.status, errorCode: page?.errorCode });
 
@@ -136,6 +110,7 @@ describe('the chapter road under scripted faults', () => {
       },
     ],
   ])('%s', async (_, row) => {
+    const { pdf, services } = road;
     const { standIn } = services;
     row.prepare(standIn);
     if (row.checkpoint) await (await services.store()).putChapterCheckpoint(buildChapterCheckpoint(roadIdentity(documentId, row.target), row.checkpoint));

@@ -1,16 +1,13 @@
 // A reader's long sessions with the chapter road, replayed from a seed: random scripted faults per
 // page and call, restarts from the checkpoint at random moments, and the allowance running out.
 // A failing seed is replayed alone with QUILLMERE_FAULT_SEED=<seed>.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { faults, type Fault, type RequestMatch } from '../../tools/stand-in/translationStandIn';
-import { setCanvasFactory, type CanvasFactory } from '../pdf/canvasFactory';
-import type { LocalPdf } from '../pdf/openLocalPdf';
-import { useAnalysisServices } from '../pdf/testing/analysisServices';
+import type { CanvasFactory } from '../pdf/canvasFactory';
 import { nodeCanvasFactory } from '../pdf/testing/nodeCanvas';
 import { deriveDocumentId, learningResponseSchema, type ChapterTarget } from '../store';
 import { loadChapterCheckpoint } from './chapterCheckpoints';
-import { clearPageBlockCache } from './pageBlocks';
-import { flow, openRoadWindow, openWarmRoadBook, roadAccount, roadIdentity, settle, type RoadWindow } from './testing/chapterRoad';
+import { flow, openRoadWindow, roadAccount, roadIdentity, settle, useChapterRoad, type RoadWindow } from './testing/chapterRoad';
 
 vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
@@ -57,31 +54,11 @@ const quickJpegs: CanvasFactory = {
   },
 };
 
-let pdf: LocalPdf;
-let services: ReturnType<typeof useAnalysisServices>;
-
-beforeAll(async () => {
-  pdf = await openWarmRoadBook(documentId);
-});
-afterAll(() => pdf.close());
-
-beforeEach(() => {
-  services = useAnalysisServices();
-  clearPageBlockCache();
-  setCanvasFactory(quickJpegs);
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-});
-
-afterEach(() => {
-  vi.useRealTimers();
-  setCanvasFactory();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
+const road = useChapterRoad(documentId, quickJpegs);
 
 describe('the chapter road under random faults and restarts', () => {
   it.each(seeds)('seed %i keeps every promise of the road', async (seed) => {
+    const { pdf, services } = road;
     const { standIn } = services;
     const store = await services.store();
     const errors = vi.spyOn(console, 'error');

@@ -1,15 +1,16 @@
 // The chapter road as a reader's session drives it, for tests under fake timers: the real page run
 // over the small analysis book, the in-process stand-in and a fresh database. The test file must
 // mock '../api/createAgentClient' (vi.mock), as the analysis services require.
-import { vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, vi } from 'vitest';
 import { createAgentApiClient } from '../../api/agentApiClient';
-import { setCanvasFactory } from '../../pdf/canvasFactory';
+import { setCanvasFactory, type CanvasFactory } from '../../pdf/canvasFactory';
 import type { LocalPdf } from '../../pdf/openLocalPdf';
 import { useAnalysisServices } from '../../pdf/testing/analysisServices';
 import { nodeCanvasFactory } from '../../pdf/testing/nodeCanvas';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import type { ChapterTarget } from '../../store';
 import { contentHash, sha256Hex } from '../../store/testFixtures';
+import { clearPageBlockCache } from '../pageBlocks';
 import { startChapterNotes } from '../chapterNotesRun';
 import type { ChapterPageState } from '../chapterTranslationRun';
 import { expandPage } from '../expandPage';
@@ -24,7 +25,7 @@ export const roadAccount = 'token';
  * its analysis modules and pdf.js parses each page on first use, which fake timers would not let
  * finish in step with the clock.
  */
-export async function openWarmRoadBook(documentId: string): Promise<LocalPdf> {
+async function openWarmRoadBook(documentId: string): Promise<LocalPdf> {
   const pdf = await openPdfBytes(await analysisPdfPages());
   useAnalysisServices();
   setCanvasFactory(nodeCanvasFactory);
@@ -106,4 +107,35 @@ export async function openRoadWindow(
   );
   await setup.ready;
   return { setup, page: (index) => pages.find((state) => state.pageIndex === index), pages: () => pages };
+}
+
+export interface ChapterRoad {
+  pdf: LocalPdf;
+  services: ReturnType<typeof useAnalysisServices>;
+}
+
+/**
+ * Sets up a test file for the chapter road: the warmed book once, and for every test fresh
+ * services, an empty page-block cache, the given canvas and fake timers (console warnings muted).
+ */
+export function useChapterRoad(documentId: string, canvas: CanvasFactory = nodeCanvasFactory): ChapterRoad {
+  const road = {} as ChapterRoad;
+  beforeAll(async () => {
+    road.pdf = await openWarmRoadBook(documentId);
+  });
+  afterAll(() => road.pdf.close());
+  beforeEach(() => {
+    road.services = useAnalysisServices();
+    clearPageBlockCache();
+    setCanvasFactory(canvas);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    setCanvasFactory();
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+  return road;
 }
