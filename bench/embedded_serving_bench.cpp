@@ -1,6 +1,7 @@
-// Time to serve the largest embedded files through the application's scheme (lookup,
-// decompression on the workers, hand-off to the main loop), against copying the same bytes
-// uncompressed in memory.
+// Time to serve the embedded files through the application's scheme (lookup, decoding on the
+// workers or the decoded-file cache, hand-off to the main loop), against copying the same bytes
+// in memory. Targets: every file's first serve within 5 ms; a repeated serve of the largest
+// files within 20 times a copy of them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,50 +19,74 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRounds = 15;
-constexpr std::size_t kFiles = 8;
+constexpr std::size_t kLargest = 8;
+constexpr double kFirstServeLimitMs = 5.0;
+constexpr double kRepeatRatioLimit = 20.0;
+
+template <typename Work>
+double time_ms(Work&& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 template <typename Work>
 double median_ms(Work&& work) {
   std::vector<double> times;
-  for (int i = 0; i < kRounds; ++i) {
-    const auto start = Clock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
+  for (int i = 0; i < kRounds; ++i) times.push_back(time_ms(work));
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+void serve(shell::scripted::Host& host, const shell::EmbeddedFile& file) {
+  const auto response = host.request(file.path);
+  if (!response || !response->body || response->body->size() != file.size) std::abort();
 }
 
 }  // namespace
 
 int main() {
   const shell::EmbeddedFiles files(embedded::front_end_table());
-  std::vector<const shell::EmbeddedFile*> largest;
-  files.for_each([&](const shell::EmbeddedFile& file) { largest.push_back(&file); });
-  std::sort(largest.begin(), largest.end(), [](auto* a, auto* b) { return a->size > b->size; });
-  largest.resize(std::min(kFiles, largest.size()));
+  std::vector<const shell::EmbeddedFile*> all;
+  files.for_each([&](const shell::EmbeddedFile& file) { all.push_back(&file); });
+  std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->size > b->size; });
 
   shell::Context context;
   context.assets = files;
   auto app = shell::Builder::with_defaults().build(std::move(context));
   shell::scripted::Host host(*app);
 
-  std::printf("embedded files: %zu; median of %d rounds each\n\n", files.size(), kRounds);
-  std::printf("%-48s %10s %10s %10s %10s %10s\n", "file", "size KiB", "packed %", "serve ms", "memcpy ms", "ratio");
-  for (const auto* file : largest) {
+  // First serves, each file once, largest first, in a process that has served nothing yet.
+  std::vector<double> first(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) first[i] = time_ms([&] { serve(host, *all[i]); });
+  const auto slowest = std::max_element(first.begin(), first.end()) - first.begin();
+
+  std::printf("embedded files: %zu (%zu stored as they are)\n", all.size(),
+              static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [](auto* f) { return !f->brotli; })));
+  std::printf("slowest first serve: %.3f ms (%s); target <= %.0f ms: %s\n\n", first[slowest],
+              std::string(all[slowest]->path).c_str(), kFirstServeLimitMs,
+              first[slowest] <= kFirstServeLimitMs ? "met" : "MISSED");
+
+  std::printf("largest files; repeated serve and copy: median of %d rounds\n", kRounds);
+  std::printf("%-46s %9s %8s %9s %10s %10s %7s\n", "file", "size KiB", "stored %", "first ms", "repeat ms",
+              "copy ms", "ratio");
+  double worst_ratio = 0;
+  for (std::size_t i = 0; i < std::min(kLargest, all.size()); ++i) {
+    const auto* file = all[i];
     const std::string plain = *files.decompress(*file);
     std::string copy(plain.size(), '\0');
-    const double serve = median_ms([&] {
-      const auto response = host.request(file->path);
-      if (!response || response->body.size() != file->size) std::abort();
-    });
+    const double repeat = median_ms([&] { serve(host, *file); });
     const double copy_ms = median_ms([&] {
       std::memcpy(copy.data(), plain.data(), plain.size());
       asm volatile("" : : "r"(copy.data()) : "memory");
     });
-    std::printf("%-48.48s %10.1f %10.1f %10.3f %10.4f %10.0fx\n", std::string(file->path).c_str(),
-                file->size / 1024.0, 100.0 * file->compressed_size / std::max<std::size_t>(1, file->size), serve,
-                copy_ms, serve / std::max(copy_ms, 1e-6));
+    const double ratio = repeat / std::max(copy_ms, 1e-6);
+    worst_ratio = std::max(worst_ratio, ratio);
+    std::printf("%-46.46s %9.1f %8.1f %9.3f %10.4f %10.4f %6.1fx\n", std::string(file->path).c_str(),
+                file->size / 1024.0, 100.0 * file->compressed_size / std::max<std::size_t>(1, file->size), first[i],
+                repeat, copy_ms, ratio);
   }
+  std::printf("\nworst repeated serve: %.1fx a copy; target <= %.0fx: %s\n", worst_ratio, kRepeatRatioLimit,
+              worst_ratio <= kRepeatRatioLimit ? "met" : "MISSED");
   return 0;
 }

@@ -29,14 +29,6 @@ std::optional<WindowHandle> choose_presentation_window(const std::vector<WindowC
 
 namespace {
 
-bool is_sha256_hex(const std::string& text) {
-  if (text.size() != 64) return false;
-  for (char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
 const std::string* text_at(const json& object, const char* key) {
   auto found = object.find(key);
   if (found == object.end() || !found->is_string()) return nullptr;
@@ -82,7 +74,7 @@ class SignInBridge::SignIn : public std::enable_shared_from_this<SignIn> {
   }
 
   void start_apple(const std::string* nonce) {
-    if (!nonce || !is_sha256_hex(*nonce)) {
+    if (!nonce || !social_auth::is_sha256_hex(*nonce)) {
       finish(failure_envelope(failures::kInvalidNonce));
       return;
     }

@@ -34,9 +34,10 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_ref(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   app->serve(path ? path : "", [request](AssetResponse answer) {
-    auto* body = new std::string(std::move(answer.body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    // The bytes may be shared with the decoded-file cache: the answer holds them, uncopied.
+    auto* body = new SharedBytes(std::move(answer.body));
+    GBytes* bytes = g_bytes_new_with_free_func((*body)->data(), (*body)->size(),
+                                               [](gpointer p) { delete static_cast<SharedBytes*>(p); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));

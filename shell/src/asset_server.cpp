@@ -49,6 +49,10 @@ std::optional<std::string> plain_path(std::string_view url_path) {
   return decoded;
 }
 
+AssetResponse text_response(int status, std::string text) {
+  return {status, "text/plain", std::make_shared<const std::string>(std::move(text))};
+}
+
 }  // namespace
 
 ResolvedAsset resolve_asset(const EmbeddedFiles& files, std::string_view url_path) {
@@ -109,15 +113,25 @@ std::string_view content_type_for(std::string_view path) {
 void AssetServer::serve(std::string_view url_path, std::function<void(AssetResponse)> respond) {
   const ResolvedAsset asset = resolve_asset(files_, url_path);
   if (!asset.file) {
-    loop_.post([respond = std::move(respond)] { respond({404, "text/plain", "not found"}); });
+    loop_.post([respond = std::move(respond)] { respond(text_response(404, "not found")); });
     return;
   }
   if (asset.entry_page_fallback)
     std::clog << "quillmere-shell: no embedded file for the request; serving " << kEntryPage << "\n";
-  pool_.spawn([this, file = asset.file, respond = std::move(respond)]() mutable {
-    auto bytes = files_.decompress(*file);
-    AssetResponse response = bytes ? AssetResponse{200, std::string(content_type_for(file->path)), std::move(*bytes)}
-                                   : AssetResponse{500, "text/plain", "damaged embedded file"};
+  const EmbeddedFile* file = asset.file;
+  std::string type(content_type_for(file->path));
+  if (SharedBytes kept = cache_.find(file)) {
+    loop_.post([respond = std::move(respond), response = AssetResponse{200, std::move(type), std::move(kept)}]() mutable {
+      respond(std::move(response));
+    });
+    return;
+  }
+  pool_.spawn([this, file, type = std::move(type), respond = std::move(respond)]() mutable {
+    AssetResponse response = text_response(500, "damaged embedded file");
+    if (auto bytes = files_.decompress(*file)) {
+      response = {200, std::move(type), std::make_shared<const std::string>(std::move(*bytes))};
+      cache_.keep(file, response.body);
+    }
     loop_.post([respond = std::move(respond), response = std::move(response)]() mutable {
       respond(std::move(response));
     });

@@ -14,6 +14,10 @@ const EmbeddedFile* EmbeddedFiles::find(std::string_view path) const noexcept {
 }
 
 std::optional<std::string> EmbeddedFiles::decompress(const EmbeddedFile& file) const {
+  if (!file.brotli) {
+    if (file.compressed_size != file.size) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(table_->blob + file.offset), file.size);
+  }
   std::string out(file.size, '\0');
   std::size_t out_size = out.size();
   const auto result = BrotliDecoderDecompress(file.compressed_size, table_->blob + file.offset, &out_size,

@@ -17,14 +17,6 @@ const std::string* string_at(const json& object, const char* key) {
   return found->get_ptr<const std::string*>();
 }
 
-bool is_sha256_hex(std::string_view text) {
-  if (text.size() != 64) return false;
-  for (char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
 RequestCheck refused(std::string_view code) { return {std::nullopt, code}; }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 #include <iterator>
 #include <thread>
 
@@ -31,10 +33,65 @@ TEST(EmbeddedFiles, EveryBuiltFileIsServedByteForByte) {
     const auto response = running.host->request(path);
     ASSERT_TRUE(response) << path;
     EXPECT_EQ(response->status, 200) << path;
-    EXPECT_TRUE(response->body == read_file(entry.path())) << path << " differs from the build output";
+    EXPECT_TRUE(*response->body == read_file(entry.path())) << path << " differs from the build output";
   }
   EXPECT_EQ(front_end().size(), files);
 }
+
+TEST(EmbeddedFiles, FilesBrotliBarelyShrinksAreStoredAsTheyAre) {
+  std::size_t as_they_are = 0;
+  front_end().for_each([&](const quillmere::shell::EmbeddedFile& file) {
+    if (file.brotli) {
+      EXPECT_LE(static_cast<double>(file.compressed_size), 0.9 * static_cast<double>(file.size)) << file.path;
+    } else {
+      ++as_they_are;
+      EXPECT_EQ(file.compressed_size, file.size) << file.path;
+    }
+  });
+  EXPECT_GT(as_they_are, 0u);
+  front_end().for_each([&](const quillmere::shell::EmbeddedFile& file) {
+    if (file.path.ends_with(".pdf")) EXPECT_FALSE(file.brotli) << file.path;  // PDF streams are compressed already
+  });
+}
+
+TEST(EmbeddedFiles, ARepeatedRequestIsAnsweredWithTheKeptBytes) {
+  RunningApp running;
+  const auto first = running.host->request("/samples/openstax-psychology-ch1.pdf");
+  const auto again = running.host->request("/samples/openstax-psychology-ch1.pdf");
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(first->body, again->body);  // the same buffer, not decoded again
+  EXPECT_EQ(again->content_type, "application/pdf");
+}
+
+struct CacheCase {
+  std::vector<std::pair<int, std::size_t>> steps;  // (file, its size): looked up, kept when missing
+  const char* kept;                                // the files kept at the end
+};
+
+class DecodedFileCacheTest : public ::testing::TestWithParam<CacheCase> {};
+
+TEST_P(DecodedFileCacheTest, KeepsTheMostRecentlyUsedWithinItsBudget) {
+  const quillmere::shell::EmbeddedFile files[4]{};
+  quillmere::shell::DecodedFileCache cache(100);
+  for (const auto& [file, size] : GetParam().steps)
+    if (!cache.find(&files[file])) cache.keep(&files[file], std::make_shared<const std::string>(size, 'x'));
+  std::string kept;
+  std::size_t bytes = 0;
+  for (int i = 0; i < 4; ++i)
+    if (auto found = cache.find(&files[i])) {
+      kept += static_cast<char>('a' + i);
+      bytes += found->size();
+    }
+  EXPECT_EQ(kept, GetParam().kept);
+  EXPECT_EQ(cache.kept_bytes(), bytes);
+}
+
+// A budget of 100 bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DecodedFileCacheTest,
+    ::testing::Values(CacheCase{{{0, 40}, {1, 40}, {2, 40}}, "bc"},                   // the oldest makes room
+                      CacheCase{{{0, 40}, {1, 30}, {2, 30}, {0, 40}, {3, 40}}, "ad"},  // a hit makes a file recent
+                      CacheCase{{{0, 50}, {1, 51}, {2, 0}}, "ac"}));  // over half the budget: never kept
 
 TEST(EmbeddedFiles, LookupFindsOnlyStoredPaths) {
   const auto files = front_end();
@@ -60,7 +117,7 @@ TEST_P(FallbackTest, AnswersWithTheExpectedFile) {
   const auto response = running.host->request(GetParam().request);
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
-  EXPECT_EQ(response->body, *front_end().get(GetParam().served)) << GetParam().request;
+  EXPECT_EQ(*response->body, *front_end().get(GetParam().served)) << GetParam().request;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,7 +148,7 @@ TEST(EmbeddedFiles, NulInsideThePathGetsTheEntryPage) {
   RunningApp running;
   const auto response = running.host->request(std::string_view("/pdfjs/wasm/openjpeg.wasm\0.html", 31));
   ASSERT_TRUE(response);
-  EXPECT_EQ(response->body, *front_end().get("/index.html"));
+  EXPECT_EQ(*response->body, *front_end().get("/index.html"));
 }
 
 struct TypeCase {

@@ -1,13 +1,15 @@
 // Serving the embedded files to the web view under the application's scheme.
 //
-// The path of a request is resolved on the calling thread (a hash lookup); the file is
-// decompressed on the task pool and the answer is posted back to the main loop.
+// The path of a request is resolved on the calling thread (a hash lookup). A recently served
+// file is answered from the decoded-file cache; any other file is decompressed on the task pool.
+// Either way the answer is posted back to the main loop.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include <quillmere/shell/decoded_file_cache.hpp>
 #include <quillmere/shell/embedded_files.hpp>
 #include <quillmere/shell/main_loop.hpp>
 #include <quillmere/shell/task_pool.hpp>
@@ -31,7 +33,7 @@ std::string_view content_type_for(std::string_view path);
 struct AssetResponse {
   int status = 200;
   std::string content_type;
-  std::string body;
+  SharedBytes body;  // never null; shared with the cache, so it is never written to
 };
 
 class AssetServer {
@@ -45,6 +47,7 @@ class AssetServer {
 
  private:
   EmbeddedFiles files_;
+  DecodedFileCache cache_;
   TaskPool& pool_;
   MainLoop& loop_;
 };

@@ -1,4 +1,5 @@
-// The front end's files, compiled into the executable brotli-compressed.
+// The front end's files, compiled into the executable: brotli-compressed, or as they are when
+// brotli would barely shrink them (decoding would cost more than the bytes it saves).
 //
 // The table is generated at build time (shell/embed) with a two-level perfect hash: the first
 // hash picks a bucket, the bucket's seed picks the slot. A lookup hashes the path twice and
@@ -16,8 +17,9 @@ namespace quillmere::shell {
 struct EmbeddedFile {
   std::string_view path;         // below the build directory, beginning with "/"; empty for a free slot
   std::size_t offset = 0;        // into the compressed blob
-  std::size_t compressed_size = 0;
-  std::size_t size = 0;          // decompressed
+  std::size_t compressed_size = 0;  // the stored bytes
+  std::size_t size = 0;             // decompressed
+  bool brotli = true;               // false: stored as is (compressed_size == size)
 };
 
 struct EmbeddedTable {
@@ -36,7 +38,8 @@ class EmbeddedFiles {
 
   // The entry stored under exactly `path`, or null.
   const EmbeddedFile* find(std::string_view path) const noexcept;
-  // The decompressed bytes of `file`; nothing when the stored bytes are damaged.
+  // The decompressed bytes of `file` (a copy of them when stored as is); nothing when the stored
+  // bytes are damaged.
   std::optional<std::string> decompress(const EmbeddedFile& file) const;
   // `find` then `decompress`.
   std::optional<std::string> get(std::string_view path) const;

@@ -1,5 +1,5 @@
-// Text helpers shared by the sign-in rules: Unicode white-space trimming, UTF-8 repair and the
-// two kinds of lower-casing the rules use.
+// Text helpers shared by the sign-in rules: Unicode white-space trimming, UTF-8 repair, the
+// two kinds of lower-casing the rules use, and the check of a SHA-256 nonce.
 #pragma once
 
 #include <string>
@@ -18,5 +18,8 @@ std::string valid_utf8(std::string_view bytes);
 std::string ascii_lower(std::string_view text);
 // Full Unicode lower-casing of UTF-8 text (ill-formed sequences are replaced first).
 std::string unicode_lower(std::string_view text);
+
+// Whether `text` is exactly 64 lower-case hexadecimal digits (a SHA-256 digest as hex).
+bool is_sha256_hex(std::string_view text);
 
 }  // namespace quillmere::social_auth
