@@ -1,6 +1,7 @@
 #include "quillmere/requests/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,35 @@ std::string random_suffix() {
   std::string suffix(8, ' ');
   for (auto& c : suffix) c = kAlphabet[pick(generator)];
   return suffix;
+}
+
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on following links
+
+// The file that writing to `target` reaches: `target` itself, or the end of its chain of symbolic
+// links (which need not exist yet). Fails with ELOOP on a longer or circular chain.
+bool follow_links(std::filesystem::path& target, int& error) {
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) {
+      error = ec.value();
+      return false;
+    }
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  error = ELOOP;
+  return false;
+}
+
+// Gives the temporary file the replaced file's owner, group and permissions. Owner and group go
+// first (changing them clears set-ID bits); when the owner cannot be given, the group may still be.
+void take_over_attributes(int fd, const struct stat& replaced) {
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+    [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+  }
+  ::fchmod(fd, replaced.st_mode & 0777);
 }
 
 // Creates a fresh temporary file beside `target`, with the permissions a new file gets.
@@ -56,11 +86,17 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> write_file_atomically(const std::filesystem::path& target,
+std::optional<std::string> write_file_atomically(const std::filesystem::path& chosen,
                                                  std::string_view content) {
+  std::filesystem::path target = chosen;
+  if (int error = 0; !follow_links(target, error)) return describe(chosen, error);
+  struct stat replaced {};
+  const bool replacing = ::stat(target.c_str(), &replaced) == 0;
+
   std::filesystem::path temporary;
   const int fd = create_temporary(target, temporary);
-  if (fd < 0) return describe(target, errno);
+  if (fd < 0) return describe(chosen, errno);
+  if (replacing) take_over_attributes(fd, replaced);
 
   bool ok = write_all(fd, content) && ::fsync(fd) == 0;
   int error = ok ? 0 : errno;
@@ -74,7 +110,7 @@ std::optional<std::string> write_file_atomically(const std::filesystem::path& ta
   }
   if (!ok) {
     ::unlink(temporary.c_str());
-    return describe(target, error);
+    return describe(chosen, error);
   }
   sync_folder(target.parent_path());
   return std::nullopt;

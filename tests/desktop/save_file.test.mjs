@@ -2,7 +2,7 @@
 // and the save panel answers from the file named by QUILLMERE_TEST_SAVE_PANEL (test builds only).
 //   node tests/desktop/save_file.test.mjs BUILT_PROGRAM [DIST_DIR]
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, lstatSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test, after, before } from 'node:test';
@@ -54,6 +54,18 @@ test('saveFile writes the chosen file and resolves with saved true', async () =>
   assert.equal(panel.suggestedName, 'notes.md');
   assert.equal(panel.canCreateFolders, true);
   assert.equal(panel.filter.contentType, 'text/markdown');
+});
+
+test('saving over a link to an existing file writes through it and keeps the file\'s mode', async () => {
+  const real = join(exportsDir, 'kept.md');
+  writeFileSync(real, 'old', { mode: 0o600 });
+  const link = join(workDir, 'link-to-kept.md');
+  symlinkSync(real, link);
+  choose(link);
+  assert.deepEqual(await saveFile({ filename: 'kept.md', data: '新的內容' }), { ok: true, value: { saved: true } });
+  assert.ok(lstatSync(link).isSymbolicLink());
+  assert.equal(readFileSync(real, 'utf8'), '新的內容');
+  assert.equal(statSync(real).mode & 0o7777, 0o600);
 });
 
 test('a cancelled panel resolves with saved false', async () => {

@@ -1,5 +1,5 @@
-// The GTK save panel under a real (virtual) display: its settings, and the reader's choice or
-// cancel reaching the completion.
+// The GTK save panel under a real (virtual) display: its settings, its place over the main window,
+// and the reader's choice or cancel reaching the completion.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -30,6 +30,16 @@ class GtkSavePanelTest : public ::testing::Test {
   void SetUp() override {
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
   }
+  void TearDown() override {
+    if (main_window) gtk_widget_destroy(main_window);
+  }
+  // A window as the shell makes it: a visible top-level window with the role "main".
+  GtkWindow* open_main_window() {
+    main_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_role(GTK_WINDOW(main_window), "main");
+    gtk_widget_show(main_window);
+    return GTK_WINDOW(main_window);
+  }
   // Shows the panel for `name` and returns the dialog once it is on screen.
   GtkFileChooserDialog* show(const std::string& name) {
     panel.show(requests::save_panel_settings(name), [this](std::optional<std::filesystem::path> chosen) {
@@ -42,17 +52,20 @@ class GtkSavePanelTest : public ::testing::Test {
   }
 
   requests::GtkSavePanel panel;
+  GtkWidget* main_window = nullptr;
   int answers = 0;
   std::optional<std::filesystem::path> choice;
   TempFolder folder;
 };
 
-TEST_F(GtkSavePanelTest, ShowsTheSettingsAndReturnsTheChosenFile) {
+TEST_F(GtkSavePanelTest, ShowsTheSettingsOverTheMainWindowAndReturnsTheChosenFile) {
+  GtkWindow* main = open_main_window();
   auto* dialog = show("notes.md");
   ASSERT_NE(dialog, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "儲存 Quillmere 檔案");
-  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), nullptr);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), main);
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
   EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SAVE);
   gchar* name = gtk_file_chooser_get_current_name(chooser);
   EXPECT_STREQ(name, "notes.md");
@@ -79,6 +92,7 @@ TEST_F(GtkSavePanelTest, ShowsTheSettingsAndReturnsTheChosenFile) {
 TEST_F(GtkSavePanelTest, CancelReturnsNothing) {
   auto* dialog = show("notes");
   ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), nullptr);  // no window to stand over
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   ASSERT_TRUE(run_main_loop_until([&] { return answers > 0; }));
   EXPECT_EQ(answers, 1);

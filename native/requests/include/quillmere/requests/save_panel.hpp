@@ -32,12 +32,12 @@ using SavePanelDone = std::function<void(std::optional<std::filesystem::path>)>;
 class SavePanel {
  public:
   virtual ~SavePanel() = default;
-  // Shows a free-standing panel and returns at once; `done` is called once, on the main loop,
-  // when the panel closes. Called on the main loop.
+  // Shows the panel and returns at once; `done` is called once, on the main loop, when the panel
+  // closes. Called on the main loop.
   virtual void show(const SavePanelSettings& settings, SavePanelDone done) = 0;
 };
 
-// The GTK implementation: GtkFileChooserNative, not attached to any window.
+// The GTK implementation: GtkFileChooserNative, modal and transient for the main window.
 class GtkSavePanel final : public SavePanel {
  public:
   void show(const SavePanelSettings& settings, SavePanelDone done) override;
