@@ -81,6 +81,51 @@ gboolean on_invoke_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
+NavigationCause cause_of(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+      return NavigationCause::link;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      return NavigationCause::form;
+    default:
+      return NavigationCause::other;
+  }
+}
+
+// Every navigation of the web view, in any frame and for new windows, goes past the shell's
+// navigation rules before anything is requested. Responses keep WebKit's own handling.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* main = static_cast<MainWindow*>(data);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  const char* method = webkit_uri_request_get_http_method(request);
+  const Navigation navigation{uri ? uri : "", method ? method : "GET",
+                              cause_of(webkit_navigation_action_get_navigation_type(action)),
+                              webkit_navigation_action_is_user_gesture(action) != FALSE,
+                              type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION};
+  if (main->app->navigate(*main->handle, navigation)) webkit_policy_decision_use(decision);
+  else webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// WebKit opens a connection to a link's host as soon as the link is pressed, before the
+// navigation is decided. The window's links mostly lead out of it, and those are refused: no
+// connection is opened for them either.
+void disable_link_preconnect(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), "LinkPreconnect") == 0)
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
+  webkit_feature_list_unref(features);
+}
+
 // The shell keeps file drags over the web view for itself: the page sees no drag events. Drops
 // are accepted and end here; the program listens to no drop events of its own.
 void keep_drags_for_the_shell(GtkWidget* web_view) {
@@ -212,11 +257,13 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
                                                "user-content-manager", manager, "is-controlled-by-automation",
                                                automation, nullptr));
   g_object_unref(manager);
+  disable_link_preconnect(webkit_web_view_get_settings(main.web_view));
   if (!config.user_agent_name.empty())
     webkit_settings_set_user_agent_with_application_details(webkit_web_view_get_settings(main.web_view),
                                                             config.user_agent_name.c_str(),
                                                             config.user_agent_version.c_str());
   g_signal_connect(main.web_view, "load-changed", G_CALLBACK(on_load_changed), &main);
+  g_signal_connect(main.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &main);
   GtkWidget* web_view = GTK_WIDGET(main.web_view);
   if (config.drag_drop_enabled) keep_drags_for_the_shell(web_view);
 

@@ -97,12 +97,22 @@ void Application::invoke(const PageRef& page, nlohmann::json message, PageReply 
   nlohmann::json args = given == message.end() || given->is_null() ? nlohmann::json::object() : std::move(*given);
   if (!args.is_object()) return reply({false, "invalid args for command `" + name + "`: expected an object"});
 
-  if (name.starts_with(kBuiltinPrefix)) return invoke_builtin(page, name, std::move(args), std::move(reply));
+  if (name.starts_with(kBuiltinPrefix)) return invoke_builtin(page.window, name, std::move(args), std::move(reply));
   if (!handler_ || !handler_->handles(name)) return reply({false, "Command " + name + " not found"});
   handler_->invoke(CommandCall{name, std::move(args), page.window.label()}, to_main_loop(std::move(reply)));
 }
 
-void Application::invoke_builtin(const PageRef& page, const std::string& name, nlohmann::json args,
+bool Application::navigate(const WindowHandle& window, const Navigation& navigation) {
+  const NavigationOutcome outcome = decide_navigation(navigation);
+  if (outcome == NavigationOutcome::open_outside) {
+    // Nobody waits for the opener's answer: a refused address simply opens nothing.
+    invoke_builtin(window, builtin_command_name("opener", "open_url"), {{"url", navigation.uri}},
+                   [](const CommandReply&) {});
+  }
+  return outcome == NavigationOutcome::follow;
+}
+
+void Application::invoke_builtin(const WindowHandle& window, const std::string& name, nlohmann::json args,
                                  PageReply reply) {
   const std::string_view full(name);
   const std::size_t bar = full.find('|');
@@ -110,11 +120,11 @@ void Application::invoke_builtin(const PageRef& page, const std::string& name, n
   const std::string_view module_name = full.substr(kBuiltinPrefix.size(), bar - kBuiltinPrefix.size());
   const std::string_view command = full.substr(bar + 1);
 
-  const auto decision = context_.permissions.check({page.window.label(), PageContext::local}, module_name, command);
+  const auto decision = context_.permissions.check({window.label(), PageContext::local}, module_name, command);
   if (!decision.granted) return reply({false, decision.refusal});
   for (const auto& module : modules_) {
     if (module->name() != module_name || !module->has_command(command)) continue;
-    return module->invoke(BuiltinCall{std::string(command), std::move(args), *decision.granted, page.window},
+    return module->invoke(BuiltinCall{std::string(command), std::move(args), *decision.granted, window},
                           to_main_loop(std::move(reply)));
   }
   reply({false, "Command " + name + " not found"});

@@ -69,6 +69,11 @@ export async function startApp({ binary, cwd = process.cwd(), env = process.env,
     /** Runs `script` with a completion callback as its last argument. */
     executeAsync: (script, args = []) => request('POST', s('/execute/async'), { script, args }),
     url: () => request('GET', s('/url')),
+    /** Clicks the first element matching the CSS `selector` as the reader would, with the mouse. */
+    async click(selector) {
+      const element = await request('POST', s('/element'), { using: 'css selector', value: selector });
+      await request('POST', s(`/element/${Object.values(element)[0]}/click`), {});
+    },
     windowRect: () => request('GET', s('/window/rect')),
     setWindowRect: (rect) => request('POST', s('/window/rect'), rect),
     /** Calls `nativeShellBridge.invoke` in the page: {ok: true, value} or {ok: false, error}. */

@@ -3,41 +3,22 @@
 //   node tests/desktop/window.test.mjs BUILT_PROGRAM [DIST_DIR]
 // When DIST_DIR is given it must be hidden (empty) for this run, so nothing can come from disk.
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test, after, before } from 'node:test';
 import { startInFreshHome } from './freshHome.mjs';
+import { installRecordingHandler } from './recordingHandler.mjs';
 
 const [built, hiddenDist] = process.argv.slice(2);
 const config = JSON.parse(readFileSync(new URL('../../config/quillmere.json', import.meta.url), 'utf8'));
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-desktop-'));
-const opened = join(workDir, 'opened.txt');
 let app;
 
-// A stand-in default handler for https, mailto and tel addresses that only writes down what it
-// was asked to open.
-function installRecordingHandler() {
-  const recorder = join(workDir, 'record-address.sh');
-  writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  chmodSync(recorder, 0o755);
-  const applications = join(workDir, 'data', 'applications');
-  mkdirSync(applications, { recursive: true });
-  const types = ['x-scheme-handler/https', 'x-scheme-handler/http', 'x-scheme-handler/mailto', 'x-scheme-handler/tel'];
-  writeFileSync(
-    join(applications, 'recording-handler.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${recorder} %u\nMimeType=${types.join(';')};\n`,
-  );
-  mkdirSync(join(workDir, 'config'), { recursive: true });
-  writeFileSync(
-    join(workDir, 'config', 'mimeapps.list'),
-    `[Default Applications]\n${types.map((t) => `${t}=recording-handler.desktop`).join('\n')}\n`,
-  );
-}
+const handler = installRecordingHandler(workDir);
 
 before(async () => {
-  installRecordingHandler();
-  app = await startInFreshHome({ built, workDir, env: { XDG_CONFIG_HOME: join(workDir, 'config') } });
+  app = await startInFreshHome({ built, workDir, env: handler.env });
 });
 
 after(async () => {
@@ -107,10 +88,7 @@ test('link clicks: _blank https opens in the default handler, mailto and tel ope
     document.body.append(a);
     a.click();
   }`);
-  const until = Date.now() + 10000;
-  while (!existsSync(opened) && Date.now() < until) await new Promise((resolve) => setTimeout(resolve, 100));
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  assert.equal(readFileSync(opened, 'utf8'), 'https://example.com/book\n');
+  assert.deepEqual(await handler.openedAfter(1), ['https://example.com/book']);
   assert.equal(await app.url(), 'quillmere-app://localhost/index.html');
 });
 

@@ -17,6 +17,7 @@
 #include <quillmere/shell/context.hpp>
 #include <quillmere/shell/main_loop.hpp>
 #include <quillmere/shell/module.hpp>
+#include <quillmere/shell/navigation.hpp>
 #include <quillmere/shell/task_pool.hpp>
 #include <quillmere/shell/window.hpp>
 
@@ -69,9 +70,14 @@ class Application {
   // deeper than a recursive walk could follow.
   void invoke(const PageRef& page, nlohmann::json message, PageReply reply);
 
+  // Decides a navigation of `window`'s web view (see navigation.hpp): whether to follow it. An
+  // address to open outside goes to the opener's `open_url`, through the same permission and
+  // scope checks as a call from the page.
+  bool navigate(const WindowHandle& window, const Navigation& navigation);
+
  private:
   ReplyFn to_main_loop(PageReply reply);
-  void invoke_builtin(const PageRef& page, const std::string& name, nlohmann::json args, PageReply reply);
+  void invoke_builtin(const WindowHandle& window, const std::string& name, nlohmann::json args, PageReply reply);
 
   Context context_;
   std::vector<std::unique_ptr<Module>> modules_;

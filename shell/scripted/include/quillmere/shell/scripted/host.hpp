@@ -67,6 +67,9 @@ class Host final : public MainLoop {
   // Any message from any page address.
   std::optional<CommandReply> send(const std::string& page_uri, nlohmann::json message);
 
+  // A navigation of the window's web view: whether the web view would follow it.
+  bool navigate(const Navigation& navigation) { return app_.navigate(window_, navigation); }
+
   const std::string& invoke_key() const { return invoke_key_; }
   std::vector<std::string> page_scripts() const { return app_.page_scripts(invoke_key_); }
   ScriptedWindow& window() { return window_; }

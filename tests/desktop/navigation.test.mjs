@@ -1,0 +1,107 @@
+// The window's navigation in the real program under Xvfb: whatever the page does, the main web
+// view stays on the application's own pages with a working command object. A refused address the
+// reader asked for goes to the opener's rules (https to the default browser, a stand-in here that
+// only writes the address down; anything else opens nothing), and nothing ever reaches the
+// foreign address: a loopback listener counts every connection.
+//   node tests/desktop/navigation.test.mjs BUILT_PROGRAM [DIST_DIR]
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, beforeEach, test } from 'node:test';
+import { startInFreshHome } from './freshHome.mjs';
+import { installRecordingHandler } from './recordingHandler.mjs';
+
+const [built] = process.argv.slice(2);
+const workDir = mkdtempSync(join(tmpdir(), 'quillmere-navigation-'));
+const handler = installRecordingHandler(workDir);
+let app;
+let listener;
+let connections = 0;
+let foreign; // "127.0.0.1:PORT" of the listener
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Puts `html` into a fresh area of the page (the page itself is never reloaded). */
+const show = (html) =>
+  app.execute(
+    `let area = document.getElementById('navigation-test');
+     if (!area) { area = document.createElement('div'); area.id = 'navigation-test';
+       area.style.cssText = 'position:fixed;inset:0;z-index:2147483647;background:#fff;padding:200px'; document.body.append(area); }
+     area.innerHTML = arguments[0]; return true;`,
+    [html],
+  );
+
+/** The page is the one the test started with, and its command object still answers. */
+async function assertStillHome() {
+  await pause(500);
+  assert.equal(await app.url(), 'quillmere-app://localhost/index.html');
+  assert.equal(await app.execute('return window.sameDocument === true;'), true, 'the page was replaced');
+  assert.deepEqual(await app.invoke('plugin:app|name', {}), { ok: true, value: 'Quillmere' });
+  assert.equal(connections, 0, 'a request reached the foreign address');
+}
+
+before(async () => {
+  listener = createServer((socket) => {
+    connections += 1;
+    socket.destroy();
+  });
+  await new Promise((resolve) => listener.listen(0, '127.0.0.1', resolve));
+  foreign = `127.0.0.1:${listener.address().port}`;
+  app = await startInFreshHome({ built, workDir, env: handler.env });
+  await app.waitFor('window.nativeShellBridge && document.readyState === "complete"');
+  await app.execute('window.sameDocument = true; return true;');
+});
+
+beforeEach(() => {
+  connections = 0;
+});
+
+after(async () => {
+  await app?.close();
+  listener?.close();
+  rmSync(workDir, { recursive: true, force: true });
+});
+
+test('an http link opens nothing and leaves the application in place', async () => {
+  await show(`<a id="go" href="http://${foreign}/article">article</a>`);
+  await app.click('#go');
+  await assertStillHome();
+  assert.deepEqual(await handler.openedAfter(0), []);
+});
+
+test('an https link without a target opens in the default browser, not in the window', async () => {
+  await show(`<a id="go" href="https://${foreign}/paper">paper</a>`);
+  await app.click('#go');
+  await assertStillHome();
+  assert.deepEqual(await handler.openedAfter(1), [`https://${foreign}/paper`]);
+});
+
+test('an https link with target _blank opens in the default browser once', async () => {
+  await show(`<a id="go" href="https://${foreign}/blank" target="_blank">paper</a>`);
+  await app.click('#go');
+  await assertStillHome();
+  assert.deepEqual((await handler.openedAfter(2)).slice(1), [`https://${foreign}/blank`]);
+});
+
+test('location.assign to a foreign page: after a click it goes to the opener, on its own nowhere', async () => {
+  await show(`<button id="go" onclick="location.assign('https://${foreign}/assigned')">go</button>`);
+  await app.click('#go');
+  await assertStillHome();
+  await app.execute(`location.assign('https://${foreign}/unasked'); return true;`);
+  await assertStillHome();
+  await app.execute(`location.assign('http://${foreign}/plain'); return true;`);
+  await assertStillHome();
+  assert.deepEqual((await handler.openedAfter(3)).slice(2), [`https://${foreign}/assigned`]);
+});
+
+test('a form post to a foreign address sends nothing and opens nothing', async () => {
+  for (const scheme of ['http', 'https']) {
+    await show(`<form method="post" action="${scheme}://${foreign}/submit">
+      <input name="note" value="筆記"><button id="go" type="submit">send</button></form>`);
+    await app.click('#go');
+    await assertStillHome();
+  }
+  assert.deepEqual((await handler.openedAfter(3)).slice(3), []);
+});
