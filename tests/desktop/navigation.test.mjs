@@ -105,3 +105,18 @@ test('a form post to a foreign address sends nothing and opens nothing', async (
   }
   assert.deepEqual((await handler.openedAfter(3)).slice(3), []);
 });
+
+test('a frame shows its inline document without the command object and cannot leave for a foreign page', async () => {
+  const frame = await app.executeAsync(`const done = arguments[arguments.length - 1];
+    const frame = document.createElement('iframe');
+    frame.srcdoc = '<p id="inline">內文</p>';
+    frame.onload = () => {
+      const w = frame.contentWindow;
+      const seen = { text: w.document.getElementById('inline')?.textContent, bridge: typeof w.nativeShellBridge };
+      w.location.assign(arguments[0]);
+      setTimeout(() => { seen.after = w.location.href; frame.remove(); done(seen); }, 700);
+    };
+    document.getElementById('navigation-test').append(frame);`, [`http://${foreign}/framed`]);
+  assert.deepEqual(frame, { text: '內文', bridge: 'undefined', after: 'about:srcdoc' });
+  await assertStillHome();
+});
