@@ -2,9 +2,13 @@
 // it runs as a module script and compiles one WebAssembly decoder fetched from the same origin.
 import { StrictMode, useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { buildConfig } from './buildConfig';
+import { buildConfig, isLocalDevelopment } from './buildConfig';
 // Creates the one authentication client and tells the store and the service client who is signed in.
-import './account';
+import * as account from './account';
+
+// A development build (the desktop test build among them) lets automation reach the account
+// module this page runs; the shipped build leaves the branch out.
+if (isLocalDevelopment) Object.defineProperty(window, 'quillmereAccount', { value: account });
 
 const WASM_PROBE = '/pdfjs/wasm/openjpeg.wasm';
 
