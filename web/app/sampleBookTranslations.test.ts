@@ -9,10 +9,11 @@ import { nodeCanvasFactory } from '../pdf/testing/nodeCanvas';
 import { openPdfBytes } from '../pdf/testing/nodePdf';
 import { deriveDocumentId, hashBlob, learningResponseSchema, type ContentBlock, type LearningResponse } from '../store';
 import { expandPage } from '../translation/expandPage';
-import { harvestParentheticalTerms } from '../translation/glossaryHarvest';
+import { glossaryAfterResponses } from '../translation/glossaryMerge';
 import { clearPageBlockCache } from '../translation/pageBlocks';
 import { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH } from './sampleBook';
 import { builtInPageResponses, sampleBookTranslations } from './sampleBookTranslations';
+import translationData from './sampleBookTranslations.json';
 
 vi.mock('../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
@@ -95,6 +96,25 @@ function analysisOf(pageIndex: number): PageAnalysis {
 const collapsed = (text: string) => text.replace(/\s+/gu, ' ').trim();
 const numbersIn = (text: string) => new Set(text.match(/\d+(?:\.\d+)*/gu) ?? []);
 
+/**
+ * The numbers a translation must carry for an English passage. A century written as its hundreds
+ * ("the late 1800s") is carried by the century's ordinal ("19 世紀後期").
+ */
+function expectedNumbersIn(excerpt: string): Set<string> {
+  const centuries = excerpt.replace(/\b(\d{2})00s\b/gu, (_, hundreds: string) => `${Number(hundreds) + 1} 世紀`);
+  return numbersIn(centuries);
+}
+
+/** The source's own key terms (its defined, bold terms) and their renderings; only these take 「」. */
+const sourceKeyTerms = new Map([
+  ['psychology', '心理學'],
+  ['empirical method', '實徵方法'],
+  ['critical thinking', '批判性思考'],
+]);
+
+const quotedSpans = (text: string) => text.match(/"[^"]+"|“[^”]+”/gu) ?? [];
+const cornerQuoted = (text: string) => [...text.matchAll(/「([^」]+)」/gu)].map((match) => match[1]);
+
 /** Characters that exist only in Simplified Chinese; any of them marks a slip out of Traditional. */
 const simplifiedOnly = /[们这说学为个时论与发现实验关观经过觉记忆脑动会对从样种问题间认识应该习语词让进还长开东车门见书师来么没环价业专职历际结构测评读写听处态变术织组级总统济复杂获择适导虽尽众]/u;
 
@@ -133,13 +153,18 @@ describe.each(translatedPages)('page %i', (pageIndex) => {
     });
   });
 
-  test('has one section per block the page run translates, in reading order, each citing that block', () => {
+  test('has one section per block of the page, text panels included, in reading order, each citing that block', () => {
     const { sections } = responseOf(pageIndex);
     expect(sections.map((section) => section.evidence)).toEqual(
-      analysisOf(pageIndex).runBlocks.map((block) => [
+      analysisOf(pageIndex).paragraphs.map((block) => [
         { blockId: block.blockId, pageIndex: block.pageIndex, excerpt: block.text },
       ]),
     );
+  });
+
+  test('has a section for every block the page run translates', () => {
+    const cited = new Set(responseOf(pageIndex).sections.map((section) => section.evidence[0].blockId));
+    for (const block of analysisOf(pageIndex).runBlocks) expect(cited, block.text).toContain(block.blockId);
   });
 
   test("finds every evidence block id and excerpt among the page's paragraphs", () => {
@@ -165,37 +190,90 @@ describe.each(translatedPages)('page %i', (pageIndex) => {
       expect(`${heading}${body}`).toMatch(/\p{Script=Han}/u);
       expect(`${heading}${body}`).not.toMatch(simplifiedOnly);
       const rendered = numbersIn(body);
-      for (const number of numbersIn(evidence[0].excerpt)) expect(rendered, `${number} in ${body}`).toContain(number);
+      for (const number of expectedNumbersIn(evidence[0].excerpt)) {
+        expect(rendered, `${number} in ${body}`).toContain(number);
+      }
+    }
+  });
+
+  test('keeps the house rules for marks: bullets, name separators, full-width punctuation and 「」', () => {
+    const keyRenderings = new Set(sourceKeyTerms.values());
+    for (const { body, evidence } of responseOf(pageIndex).sections) {
+      expect(body).not.toMatch(/[\u30FB\u00B7]/u);
+      expect(body).not.toMatch(/\p{Script=Han}[,;:!?()]|[,;:!?()]\p{Script=Han}/u);
+      const otherMarks = cornerQuoted(body).filter((text) => !keyRenderings.has(text));
+      expect(otherMarks.length, body).toBeLessThanOrEqual(quotedSpans(evidence[0].excerpt).length);
     }
   });
 });
 
-describe('page 1', () => {
-  test('holds "psychology", "scientific method" and "hypothesis", which its glossary additions render', () => {
-    const pageText = analysisOf(1)
-      .paragraphs.map((block) => block.text)
-      .join(' ');
-    for (const term of ['psychology', 'scientific method', 'hypothesis']) expect(pageText).toContain(term);
-    expect(responseOf(1).glossaryAdditions).toEqual([
+/**
+ * A section heading is either the book's own heading (it opens the body, which translates that
+ * heading) or a label for finding one's way, which is never typeset or exported as a heading.
+ */
+describe('section headings', () => {
+  const sections = translationData.pages.flatMap((page) =>
+    page.sections.map((section) => [page.pageIndex, section.heading, section] as const),
+  );
+
+  test.each(sections)(
+    "page %i: %s is the book's own heading exactly when it opens its body",
+    (pageIndex, heading, { blockId, navigationOnly, body }) => {
+      expect(navigationOnly).toBe(!body.startsWith(heading));
+      const block = analysisOf(pageIndex).paragraphs.find((paragraph) => paragraph.blockId === blockId);
+      if (block?.kind === 'heading') expect(navigationOnly).toBe(false);
+      if (navigationOnly) expect(heading, 'a label never carries a section number').not.toMatch(/^\s*\d/u);
+    },
+  );
+
+  test.each(translationData.pages.map((page) => [page.pageIndex, page.sections[0]] as const))(
+    "page %i opens with the book's own heading, so no label is taken for a chapter title",
+    (_pageIndex, first) => {
+      expect(first.navigationOnly).toBe(false);
+    },
+  );
+});
+
+test.each([
+  [0, []],
+  [
+    1,
+    [
       { term: 'psychology', rendering: '心理學' },
       { term: 'scientific method', rendering: '科學方法' },
       { term: 'hypothesis', rendering: '假說' },
-    ]);
-    expect(responseOf(0).glossaryAdditions).toEqual([]);
-    expect(responseOf(2).glossaryAdditions).toEqual([]);
-  });
+      { term: 'empirical method', rendering: '實徵方法' },
+    ],
+  ],
+  [2, [{ term: 'critical thinking', rendering: '批判性思考' }]],
+])('the glossary additions of page %i render terms the page holds', (pageIndex, additions) => {
+  const pageText = analysisOf(pageIndex)
+    .paragraphs.map((block) => block.text)
+    .join(' ')
+    .toLowerCase();
+  expect(responseOf(pageIndex).glossaryAdditions).toEqual(additions);
+  for (const { term } of additions) expect(pageText).toContain(term);
 });
 
-test('the term pairs harvested from the translations into the book glossary are exact', () => {
-  const sections = translatedPages.flatMap((pageIndex) => responseOf(pageIndex).sections);
-  const harvested = harvestParentheticalTerms(deriveDocumentId(SAMPLE_BOOK_CONTENT_HASH), sections, []) ?? [];
-  expect(harvested.map((term) => [term.sourceTerm, term.targetTerm])).toEqual([
-    ['Clive Wearing', '克萊夫·韋爾林'],
-    ['James Wannerton', '詹姆斯·沃納頓'],
-    ['John Nash', '約翰·納許'],
-    ['Mark Zuckerberg', '馬克·祖克柏'],
-    ['Jon Stewart', '強·史都華'],
-    ['Natalie Portman', '娜塔莉·波曼'],
-    ['Wes Craven', '魏斯·克萊文'],
+test("the glossary additions include every one of the source's key terms", () => {
+  const additions = translatedPages.flatMap((pageIndex) => responseOf(pageIndex).glossaryAdditions);
+  for (const [term, rendering] of sourceKeyTerms) expect(additions).toContainEqual({ term, rendering });
+});
+
+test('the glossary the translations grow, additions first and then the harvested pairs, is exact', () => {
+  const responses = translatedPages.map(responseOf);
+  const terms = glossaryAfterResponses(deriveDocumentId(SAMPLE_BOOK_CONTENT_HASH), responses, []) ?? [];
+  expect(terms.map((term) => [term.sourceTerm, term.targetTerm])).toEqual([
+    ['scientific method', '科學方法'],
+    ['empirical method', '實徵方法'],
+    ['critical thinking', '批判性思考'],
+    ['Clive Wearing', '克萊夫‧韋爾林'],
+    ['James Wannerton', '詹姆斯‧沃納頓'],
+    ['John Nash', '約翰‧納許'],
+    ['scientific theory', '科學理論'],
+    ['Mark Zuckerberg', '馬克‧祖克柏'],
+    ['Jon Stewart', '強‧史都華'],
+    ['Natalie Portman', '娜塔莉‧波曼'],
+    ['Wes Craven', '魏斯‧克萊文'],
   ]);
 });

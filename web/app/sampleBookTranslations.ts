@@ -5,14 +5,29 @@ import { SAMPLE_BOOK_CONTENT_HASH } from './sampleBook';
 import translations from './sampleBookTranslations.json';
 
 /**
- * One translated page: a section per block that the page run translates for it (past the page's
- * figures), in reading order, each citing that block by the id the analysis derives from the
- * committed file and by its English text.
+ * One section of a translated page. Its heading is either the translation of a heading the book
+ * itself prints (the chapter and section titles, "Chapter Outline", "Learning Objectives", "Link to
+ * Learning"), which then opens the body, or a label added for finding one's way in the reading
+ * views (本章引言, 可檢驗的假說, …): `navigationOnly`. Such a label is never typeset or exported as
+ * one of the book's headings.
+ */
+interface SampleSection {
+  blockId: string;
+  excerpt: string;
+  heading: string;
+  navigationOnly: boolean;
+  body: string;
+}
+
+/**
+ * One translated page: a section per block of the page, in reading order, each citing that block
+ * by the id the analysis derives from the committed file and by its English text. The editorial
+ * rules the texts follow are in tools/sample-book/TRANSLATION-HOUSE-RULES.md.
  */
 interface SamplePage {
   pageIndex: number;
   title: string;
-  sections: { blockId: string; excerpt: string; heading: string; body: string }[];
+  sections: SampleSection[];
   captionTranslations: { blockId: string; translation: string }[];
   glossaryAdditions: { term: string; rendering: string }[];
 }

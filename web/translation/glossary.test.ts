@@ -198,6 +198,8 @@ describe('growing the glossary', () => {
     ['以及腎小球（glomerulus）', undefined, undefined],
     ['腎小球（Glomerulus ）', undefined, undefined],
     ['數值（3D model）', undefined, undefined],
+    ['約翰·納許（John Nash）', 'John Nash', '約翰·納許'],
+    ['約翰‧納許（John Nash）', 'John Nash', '約翰‧納許'],
   ])('harvests %j', (body, sourceTerm, targetTerm) => {
     const harvested = harvestParentheticalTerms(documentId, [{ body, evidence: [{ blockId, pageIndex: 0, excerpt: 'x' }] }], []);
     if (sourceTerm === undefined) {

@@ -1,10 +1,12 @@
 // Terms found in translated passages: a Chinese term followed by its English source term in
-// full-width parentheses, such as 腎小球過濾率（Glomerular filtration rate）.
+// full-width parentheses, such as 腎小球過濾率（Glomerular filtration rate）. A transliterated name
+// keeps its separator inside the term, written either "·" (U+00B7) or "‧" (U+2027, the form of
+// Taiwan's punctuation standard): 約翰‧納許（John Nash）.
 import type { GlossaryTerm, LearningResponseSection } from '../store';
 import { addGlossaryCandidates, type GlossaryCandidate, type NewTermFields } from './glossary';
 
 const parentheticalTerm =
-  /([\u4E00-\u9FFF][\u4E00-\u9FFF·、]{0,15})（([A-Za-z][A-Za-z0-9\-' .]{1,48}[A-Za-z0-9.])）/gu;
+  /([\u4E00-\u9FFF][\u4E00-\u9FFF\u00B7\u2027、]{0,15})（([A-Za-z][A-Za-z0-9\-' .]{1,48}[A-Za-z0-9.])）/gu;
 
 function* parentheticalCandidates(
   sections: ReadonlyArray<Pick<LearningResponseSection, 'body' | 'evidence'>>,
