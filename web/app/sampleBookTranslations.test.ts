@@ -219,9 +219,9 @@ describe('section headings', () => {
   test.each(sections)(
     "page %i: %s is the book's own heading exactly when it opens its body",
     (pageIndex, heading, { blockId, navigationOnly, body }) => {
-      expect(navigationOnly).toBe(!body.startsWith(heading));
+      expect(navigationOnly ?? false).toBe(!body.startsWith(heading));
       const block = analysisOf(pageIndex).paragraphs.find((paragraph) => paragraph.blockId === blockId);
-      if (block?.kind === 'heading') expect(navigationOnly).toBe(false);
+      if (block?.kind === 'heading') expect(navigationOnly).toBeUndefined();
       if (navigationOnly) expect(heading, 'a label never carries a section number').not.toMatch(/^\s*\d/u);
     },
   );
@@ -229,7 +229,7 @@ describe('section headings', () => {
   test.each(translationData.pages.map((page) => [page.pageIndex, page.sections[0]] as const))(
     "page %i opens with the book's own heading, so no label is taken for a chapter title",
     (_pageIndex, first) => {
-      expect(first.navigationOnly).toBe(false);
+      expect(first.navigationOnly).toBeUndefined();
     },
   );
 });

@@ -8,14 +8,14 @@ import translations from './sampleBookTranslations.json';
  * One section of a translated page. Its heading is either the translation of a heading the book
  * itself prints (the chapter and section titles, "Chapter Outline", "Learning Objectives", "Link to
  * Learning"), which then opens the body, or a label added for finding one's way in the reading
- * views (本章引言, 可檢驗的假說, …): `navigationOnly`. Such a label is never typeset or exported as
- * one of the book's headings.
+ * views (本章引言, 可檢驗的假說, …), marked `navigationOnly`. Such a label is never typeset or
+ * exported as one of the book's headings.
  */
 interface SampleSection {
   blockId: string;
   excerpt: string;
   heading: string;
-  navigationOnly: boolean;
+  navigationOnly?: boolean;
   body: string;
 }
 
