@@ -1,0 +1,96 @@
+import { Readability } from '@mozilla/readability';
+import type { ArticleCapture } from '../../api/agentApiClient';
+import { isAcceptedArticleAddress, isStoredTime, validateReadableDocument } from '../store/documentValidation';
+import type { ReadableDocument } from '../store/readableDocument';
+import { createArticleDocument } from './articleDocument';
+import { ReadableSourceError } from './readableSourceError';
+
+export const capturedHtmlLimit = 2_000_000;
+export const capturedElementLimit = 20_000;
+export const capturedMediaWarning = '此閱讀版整理文章文字；圖表與影音請開啟原始網頁核對。';
+
+const removedElements = [
+  'script', 'style', 'link', 'meta', 'base', 'iframe', 'object', 'embed', 'form', 'button', 'input',
+  'textarea', 'select', 'img', 'svg', 'canvas', 'video', 'audio', 'table',
+];
+const mediaElements = ['table', 'img', 'svg', 'canvas', 'video'];
+const removedAttributes = new Set(['src', 'srcset', 'href', 'style']);
+const spacedElements = ['h1', 'h2', 'h3', 'h4', 'p', 'li', 'blockquote', 'pre', 'div', 'section'];
+
+function mediaType(contentType: string, type: string): boolean {
+  const lower = contentType.toLowerCase();
+  return lower === type || lower.startsWith(`${type};`);
+}
+
+/**
+ * Parses markup into an inert document: nothing in it runs, loads or is fetched. Never
+ * `innerHTML` on a live element, which loads images and runs their handlers.
+ */
+function inertDocument(html: string): Document {
+  return new DOMParser().parseFromString(html, 'text/html');
+}
+
+function strip(root: Element): void {
+  for (const element of Array.from(root.querySelectorAll(removedElements.join(',')))) element.remove();
+  for (const element of Array.from(root.querySelectorAll('*'))) {
+    for (const name of element.getAttributeNames()) {
+      const lower = name.toLowerCase();
+      if (lower.startsWith('on') || removedAttributes.has(lower)) element.removeAttribute(name);
+    }
+  }
+}
+
+/** The article text of Readability's content markup: blocks apart by a blank line, `br` as a line break. */
+function articleText(contentHtml: string): string {
+  const body = inertDocument(contentHtml).body;
+  const owner = body.ownerDocument;
+  for (const br of Array.from(body.querySelectorAll('br'))) br.replaceWith(owner.createTextNode('\n'));
+  for (const element of Array.from(body.querySelectorAll(spacedElements.join(',')))) {
+    element.prepend(owner.createTextNode('\n\n'));
+    element.append(owner.createTextNode('\n\n'));
+  }
+  return (body.textContent ?? '').replace(/\n{3,}/g, '\n\n').trim();
+}
+
+function invalidCapture(): ReadableSourceError {
+  return new ReadableSourceError('article-source-invalid', '文章來源資料無效。');
+}
+
+/** An "article-text" document of a page captured by the translation service. */
+export function createCapturedArticleDocument(capture: ArticleCapture): ReadableDocument {
+  let address: URL;
+  try {
+    address = new URL(capture.url);
+  } catch {
+    throw invalidCapture();
+  }
+  if (!isAcceptedArticleAddress(capture.url) || !isStoredTime(capture.capturedAt)) throw invalidCapture();
+  if (capture.html.length > capturedHtmlLimit) {
+    throw new ReadableSourceError('article-too-large', '文章超過大小上限，請改貼需要閱讀的段落。');
+  }
+  let article: ReadableDocument;
+  let hadMedia = false;
+  if (mediaType(capture.contentType, 'text/plain')) {
+    article = createArticleDocument({ text: capture.html, title: address.hostname });
+  } else if (mediaType(capture.contentType, 'text/html')) {
+    const parsed = inertDocument(capture.html);
+    hadMedia = parsed.querySelector(mediaElements.join(',')) !== null;
+    strip(parsed.documentElement);
+    const page = parsed.implementation.createHTMLDocument(parsed.title);
+    page.body.replaceChildren(...Array.from(parsed.body.childNodes, (node) => page.importNode(node, true)));
+    if (page.getElementsByTagName('*').length > capturedElementLimit) {
+      throw new ReadableSourceError('article-too-complex', '文章結構過大，請改貼需要閱讀的段落。');
+    }
+    const extracted = new Readability(page, { maxElemsToParse: capturedElementLimit, charThreshold: 100, disableJSONLD: true }).parse();
+    const text = extracted?.content ? articleText(extracted.content) : '';
+    if (!text) throw new ReadableSourceError('article-unreadable', '無法辨識文章正文，請開啟來源後貼上原文。');
+    article = createArticleDocument({ text, title: extracted?.title || address.hostname });
+  } else {
+    throw new ReadableSourceError('article-not-text', '來源不是文章文字。');
+  }
+  return validateReadableDocument({
+    ...article,
+    sourceLocator: { kind: 'url', url: address.href, capturedAt: capture.capturedAt },
+    ...(hadMedia ? { warnings: [capturedMediaWarning] } : {}),
+  });
+}
