@@ -1,0 +1,220 @@
+// @vitest-environment jsdom
+import { Blob as NodeBlob, File as NodeFile } from 'node:buffer';
+import { IDBFactory } from 'fake-indexeddb';
+import { Deflate, zipSync, strToU8 } from 'fflate';
+import { describe, expect, it } from 'vitest';
+import { hasUnsafeTableMarkup } from '../store/documentValidation';
+import { ReadableSourceStore } from '../store/readableSourceStore';
+import { parseEpubDocument, readEpubFile } from './epubDocument';
+import { buildBook, onePixelPng, rawZip, bookEntries, type BookSpec, type RawEntry } from './testing/epubFixtures';
+import { inflateInputChunk, inflateWithin } from './zipArchive';
+
+// jsdom's Blob cannot be read back; the web view's can, and Node's behaves like it.
+Object.assign(globalThis, { Blob: NodeBlob, File: NodeFile });
+
+const chapter = (body: string, href = 'ch1.xhtml', title?: string) => ({ href, body, title });
+const simple = (body: string): BookSpec => ({ chapters: [chapter(body)] });
+const refusal = (code: string, message: string | RegExp) => expect.objectContaining({ name: 'ReadableSourceError', code, message: typeof message === 'string' ? message : expect.stringMatching(message) });
+const withExtra = (...extra: RawEntry[]) => buildBook({ ...simple('<p>Text</p>'), extra });
+
+function repeated(count: number, make: (n: number) => string): string {
+  return Array.from({ length: count }, (_, n) => make(n)).join('');
+}
+
+describe('parseEpubDocument refuses', () => {
+  it.each<[string, () => Uint8Array, ReturnType<typeof refusal>]>([
+    ['an entry ../x', () => withExtra({ name: '../x', data: 'x' }), refusal('epub-unsafe-entry', 'EPUB ZIP entry traverses its archive root: ../x')],
+    ['an entry /x', () => withExtra({ name: '/x', data: 'x' }), refusal('epub-unsafe-entry', 'EPUB ZIP entry path is unsafe: /x')],
+    ['an entry C:x', () => withExtra({ name: 'C:x', data: 'x' }), refusal('epub-unsafe-entry', 'EPUB ZIP entry path is unsafe: C:x')],
+    ['an entry a//b', () => withExtra({ name: 'a//b', data: 'x' }), refusal('epub-unsafe-entry', 'EPUB ZIP entry contains an empty path segment: a//b')],
+    ['an entry with a NUL', () => withExtra({ name: 'a\0b', data: 'x' }), refusal('epub-unsafe-entry', 'EPUB ZIP entry contains a NUL byte: a\0b')],
+    ['a\\b beside a/b', () => withExtra({ name: 'a/b', data: 'x' }, { name: 'a\\b', data: 'y' }), refusal('epub-malformed', 'EPUB ZIP contains duplicate entry: a/b')],
+    ['an encrypted flag in the directory', () => withExtra({ name: 'x', data: 'x', centralFlags: 1 }), refusal('epub-encrypted', 'Encrypted EPUB ZIP entries are not supported for local reading.')],
+    ['an encrypted flag in a local header only', () => withExtra({ name: 'x', data: 'x', localFlags: 1 }), refusal('epub-encrypted', 'Encrypted EPUB ZIP entries are not supported for local reading.')],
+    ['a rights file in any letter case', () => withExtra({ name: 'META-INF/Rights.XML', data: '<r/>' }), refusal('epub-encrypted', 'Encrypted or DRM-protected EPUBs are not supported for local reading.')],
+    ['a fixed layout by property', () => buildBook({ ...simple('<p>x</p>'), metadata: '<meta property="rendition:layout"> Pre-Paginated </meta>' }), refusal('epub-fixed-layout', 'Fixed-layout EPUBs are not supported by the reflow reader.')],
+    ['a fixed layout by name', () => buildBook({ ...simple('<p>x</p>'), metadata: '<meta name="rendition:layout" content="pre-paginated"/>' }), refusal('epub-fixed-layout', 'Fixed-layout EPUBs are not supported by the reflow reader.')],
+    ['2,001 entries', () => withExtra(...Array.from({ length: 1997 }, (_, n) => ({ name: `f${n}`, data: '', method: 0 as const }))), refusal('epub-bounds', 'EPUB contains more than 2000 files.')],
+    ['an entry declaring more than 5 MiB', () => withExtra({ name: 'big', data: 'x', declaredSize: 5_242_881 }), refusal('epub-bounds', 'EPUB ZIP entry exceeds 5242880 bytes: big')],
+    ['declared compressed sizes over 10 MiB', () => withExtra(...[1, 2, 3].map((n) => ({ name: `c${n}`, data: 'x', declaredCompressedSize: 4_000_000 }))), refusal('epub-bounds', 'EPUB ZIP size limits were exceeded before decompression.')],
+    ['declared sizes over 40 MiB', () => withExtra(...Array.from({ length: 9 }, (_, n) => ({ name: `u${n}`, data: 'x', declaredSize: 5_000_000 }))), refusal('epub-bounds', 'EPUB ZIP size limits were exceeded before decompression.')],
+    ['a stored entry whose sizes differ', () => withExtra({ name: 's', data: 'abc', method: 0, declaredSize: 2 }), refusal('epub-malformed', /^EPUB ZIP cannot be read: stored entry sizes differ/)],
+    ['a deflated entry shorter than declared', () => withExtra({ name: 'short', data: 'abc', declaredSize: 10 }), refusal('epub-malformed', /^EPUB ZIP cannot be read: entry ends before its declared size/)],
+    ['bytes that are no ZIP', () => strToU8('not a zip file at all, not at all'), refusal('epub-malformed', 'EPUB ZIP cannot be read: no end of central directory record')],
+    ['no container', () => rawZip([{ name: 'mimetype', data: 'application/epub+zip' }]), refusal('epub-malformed', 'EPUB is missing META-INF/container.xml.')],
+    ['a container without full-path', () => rawZip([{ name: 'META-INF/container.xml', data: '<container><rootfile full-path=" "/></container>' }]), refusal('epub-malformed', 'EPUB container has no rootfile full-path.')],
+    ['a rootfile outside the archive', () => rawZip([{ name: 'META-INF/container.xml', data: '<container><rootfile full-path="../x.opf"/></container>' }]), refusal('epub-unsafe-entry', 'EPUB reference escapes its archive root: ../x.opf')],
+    ['malformed package XML', () => rawZip(bookEntries(simple('<p>x</p>')).map((e) => (e.name === 'OEBPS/content.opf' ? { ...e, data: '<package><unclosed></package>' } : e))), refusal('epub-malformed', 'EPUB XML is malformed: OEBPS/content.opf')],
+    ['a manifest item without media type', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="x" href="x.png"/>' }), refusal('epub-malformed', 'EPUB manifest item is missing id, href, or media type.')],
+    ['a repeated manifest id', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="c0" href="x.png" media-type="image/png"/>' }), refusal('epub-malformed', 'EPUB manifest contains duplicate id: c0')],
+    ['an external manifest href', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="w" href="https://example.test/a.css" media-type="text/css"/>' }), refusal('epub-unsafe-entry', 'EPUB reference is external or absolute: https://example.test/a.css')],
+    ['an empty spine', () => buildBook({ ...simple('<p>x</p>'), spine: '' }), refusal('epub-malformed', 'EPUB spine is empty.')],
+    ['a spine of 501 itemrefs', () => buildBook({ ...simple('<p>x</p>'), spine: repeated(501, () => '<itemref idref="c0"/>') }), refusal('epub-bounds', 'EPUB spine contains more than 500 items.')],
+    ['an itemref without idref', () => buildBook({ ...simple('<p>x</p>'), spine: '<itemref/>' }), refusal('epub-malformed', 'EPUB spine item is missing idref.')],
+    ['an itemref of a missing item', () => buildBook({ ...simple('<p>x</p>'), spine: '<itemref idref="nope"/>' }), refusal('epub-malformed', 'EPUB spine references missing manifest item: nope')],
+    ['a spine item that is an image', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="i" href="a.png" media-type="image/png"/>', spine: '<itemref idref="i"/>' }), refusal('epub-unsupported', 'EPUB spine item is not XHTML or HTML: image/png')],
+    ['a missing spine document', () => rawZip(bookEntries(simple('<p>x</p>')).filter((e) => e.name !== 'OEBPS/ch1.xhtml')), refusal('epub-malformed', 'EPUB is missing required entry: OEBPS/ch1.xhtml')],
+    ['a spine document of 20,001 elements', () => buildBook(simple(repeated(20_000, () => '<i>x</i>'))), refusal('epub-bounds', 'EPUB spine OEBPS/ch1.xhtml contains more than 20000 DOM elements.')],
+    ['nesting 513 levels below the body', () => buildBook(simple(`${'<div>'.repeat(513)}x${'</div>'.repeat(513)}`)), refusal('epub-bounds', 'EPUB spine OEBPS/ch1.xhtml exceeds the 512-level DOM depth limit.')],
+    ['a book of 20,001 blocks', () => buildBook({ chapters: [chapter(repeated(10_000, () => '<p>a</p>'), 'a.xhtml'), chapter(repeated(10_001, () => '<p>b</p>'), 'b.xhtml')] }), refusal('epub-bounds', 'EPUB contains more than 20000 readable blocks.')],
+    ['one 4 MiB image shown 16 times', () => buildBook({ ...simple(repeated(16, () => '<img src="big.png" alt="x"/>')), extra: [{ name: 'OEBPS/big.png', data: new Uint8Array(4_000_000), method: 0 }] }), refusal('epub-bounds', 'EPUB readable representation exceeds 62914560 bytes.')],
+    ['a reference in bad percent encoding', () => buildBook(simple('<img src="%E0%A4%A.png"/>')), refusal('epub-malformed', 'EPUB path is not valid URL encoding: OEBPS/ch1.xhtml#%E0%A4%A.png')],
+  ])('%s', async (_, make, expected) => {
+    await expect(parseEpubDocument(make())).rejects.toEqual(expected);
+  });
+
+  it('a file over 10 MiB before reading it', async () => {
+    const file = new File([new Uint8Array(10_485_761)], 'big.epub');
+    await expect(readEpubFile(file)).rejects.toEqual(refusal('epub-bounds', 'EPUB compressed bytes exceed 10485760 bytes.'));
+  });
+});
+
+describe('inflation', () => {
+  function bomb(megabytes: number): Uint8Array {
+    const parts: Uint8Array[] = [];
+    const deflater = new Deflate({ level: 9 }, (chunk) => parts.push(chunk));
+    const zeros = new Uint8Array(1_048_576);
+    for (let n = 0; n < megabytes; n += 1) deflater.push(zeros, n === megabytes - 1);
+    return Uint8Array.from(parts.flatMap((part) => Array.from(part)));
+  }
+
+  it('stops a bomb one input step past its declared size', () => {
+    const declared = 1_048_576;
+    const result = inflateWithin(bomb(64), declared);
+    expect(result.overran).toBe(true);
+    expect(result.inflated).toBeLessThanOrEqual(declared + inflateInputChunk * 1032);
+  });
+
+  it('refuses an entry that inflates past its declared size', async () => {
+    const entries = bookEntries(simple('<p>x</p>'));
+    const lying = rawZip([...entries, { name: 'bomb', data: new Uint8Array(8 * 1_048_576), declaredSize: 1_000_000 }]);
+    await expect(parseEpubDocument(lying)).rejects.toEqual(refusal('epub-malformed', 'EPUB ZIP cannot be read: entry inflates past its declared size: bomb'));
+  });
+});
+
+describe('parseEpubDocument reads', () => {
+  it('an archive made by fflate, with ZIP64 records, and with the same ids every time', async () => {
+    const files = Object.fromEntries(bookEntries(simple('<h1>Start</h1><p>Body</p>')).map((e) => [e.name as string, typeof e.data === 'string' ? strToU8(e.data) : e.data]));
+    const plain = await parseEpubDocument(zipSync(files));
+    const wide = await parseEpubDocument(buildBook(simple('<h1>Start</h1><p>Body</p>'), { zip64: true }));
+    expect(wide.sections.map((s) => s.blocks.map((b) => [b.kind, b.text]))).toEqual([[['heading', 'Start'], ['paragraph', 'Body']]]);
+    expect(plain.sections[0].blocks.map((b) => b.text)).toEqual(['Start', 'Body']);
+    const bytes = buildBook(simple('<p>Body</p>'));
+    const again = await parseEpubDocument(bytes.slice());
+    expect(await parseEpubDocument(bytes)).toEqual(again);
+    const changed = bytes.slice();
+    changed[changed.length - 1] ^= 1;
+    const other = await parseEpubDocument(changed).catch(() => parseEpubDocument(Uint8Array.from([...bytes, 0])));
+    expect(other.hash).not.toBe(again.hash);
+    expect(other.id).not.toBe(again.id);
+    expect(other.sections[0].blocks[0].blockId).not.toBe(again.sections[0].blocks[0].blockId);
+  });
+
+  it('only text from scripts, iframes, handlers and javascript: links, and tables stripped of everything active', async () => {
+    const document = await parseEpubDocument(
+      buildBook(simple(
+        '<script>alert(1)</script><iframe src="https://x.test/"></iframe><p onclick="steal()">Click <a href="javascript:alert(1)">here</a></p>' +
+          '<table background="bg.png" onload="x()"><caption>Prices</caption><tr><td style="color:red">onload=x</td><td><img src="a.png" srcset="a.png 2x"/></td><td><a href="https://x.test/">link</a><![CDATA[ <script>raw</script> ]]><!-- note --></td></tr></table>',
+      )),
+    );
+    const [paragraph, table] = document.sections[0].blocks;
+    expect(paragraph).toMatchObject({ kind: 'paragraph', text: 'Click here' });
+    expect(JSON.stringify(paragraph)).not.toMatch(/javascript|onclick/);
+    expect(table).toMatchObject({ kind: 'source-table', text: 'Prices' });
+    expect(table.sourceHtml).toMatch(/^<table[\s>]/);
+    expect(hasUnsafeTableMarkup(table.sourceHtml!)).toBe(false);
+    expect(table.sourceHtml).not.toMatch(/background|style=|srcset|src=|href|<script|<!--/);
+    expect(table.sourceHtml).toContain('onload=x</td>');
+    expect(table.sourceHtml).toContain('&lt;script&gt;raw&lt;/script&gt;');
+    const store = await ReadableSourceStore.open('reader', new IDBFactory());
+    const bytes = buildBook(simple('<table><tr><td>onload=x</td></tr></table>'));
+    await expect(store.putSource(await parseEpubDocument(bytes), { originalBlob: new Blob([bytes as Uint8Array<ArrayBuffer>]) })).resolves.toBeDefined();
+    await store.close();
+  });
+
+  it('images: local ones once per path; unsafe, unsupported and missing ones as warnings with a block each', async () => {
+    const document = await parseEpubDocument(
+      buildBook({
+        ...simple('<img src="img/a.png" alt="A"/><img src="./img/a.png"/><img src="https://x.test/a.png"/><img src="data:image/png;base64,AA=="/><img src="../../up.png"/><img src="b.svg"/><img src="gone.png"/><img/><p>Text <img src="img/a.png"/></p>'),
+        extra: [{ name: 'OEBPS/img/a.png', data: onePixelPng, method: 0 }, { name: 'OEBPS/b.svg', data: '<svg/>' }],
+      }),
+    );
+    const blocks = document.sections[0].blocks;
+    expect(blocks.map((b) => b.text)).toEqual(['A', '圖片 2', '圖片 3', '圖片 4', '圖片 5', '圖片 6', '圖片 7', '圖片 8', 'Text']);
+    expect(blocks[0].imageDataUrl).toMatch(/^data:image\/png;base64,iVBOR/);
+    expect(blocks[1].imageDataUrl).toBe(blocks[0].imageDataUrl);
+    expect(blocks.slice(2, 8).every((b) => b.imageDataUrl === undefined)).toBe(true);
+    expect(document.warnings).toEqual([
+      '略過不支援的 EPUB 圖片「https://x.test/a.png」：圖片路徑不安全，未載入',
+      '略過不支援的 EPUB 圖片「data:image/png;base64,AA==」：圖片路徑不安全，未載入',
+      '略過不支援的 EPUB 圖片「../../up.png」：圖片路徑不安全，未載入',
+      '略過不支援的 EPUB 圖片「OEBPS/b.svg」：只支援 PNG、JPEG 與 WebP；SVG 與其他格式未載入',
+      '略過不支援的 EPUB 圖片「OEBPS/gone.png」：找不到本機 ZIP 圖片資源',
+      '略過不支援的 EPUB 圖片「OEBPS/ch1.xhtml」：缺少圖片路徑',
+    ]);
+  });
+
+  it('a stored image holding a chance local-header signature with its flag bit set', async () => {
+    const image = Uint8Array.from([...onePixelPng, 0x50, 0x4b, 0x03, 0x04, 0x14, 0x00, 0x01, 0x00, 0x00, 0x00]);
+    const document = await parseEpubDocument(buildBook({ ...simple('<img src="a.png" alt="A"/>'), extra: [{ name: 'OEBPS/a.png', data: image, method: 0 }] }));
+    expect(document.sections[0].blocks[0].imageDataUrl).toBeDefined();
+  });
+
+  it('candidates: a div keeps only its span, a root of bare text is one block; titles fall back', async () => {
+    const document = await parseEpubDocument(
+      buildBook({
+        title: 'The Book',
+        chapters: [
+          chapter('<div>loose <span>kept</span></div><ul><li>item <b>bold</b></li></ul>', 'a.xhtml', 'Titled'),
+          chapter('<h2>Heading <i>two</i></h2><p>x</p>', 'b.xhtml'),
+          chapter('plain text only', 'c.xhtml'),
+          chapter('', 'd.xhtml'),
+        ],
+      }),
+    );
+    expect(document.sections.map((s) => [s.title, s.blocks.map((b) => b.text)])).toEqual([
+      ['Titled', ['kept', 'item bold']],
+      ['Heading two', ['Heading two', 'x']],
+      ['The Book', ['plain text only']],
+      ['The Book', []],
+    ]);
+    expect(JSON.parse(document.sourceText)).toEqual([
+      { spineHref: 'OEBPS/a.xhtml', title: 'Titled', text: 'kept\n\nitem bold' },
+      { spineHref: 'OEBPS/b.xhtml', title: 'Heading two', text: 'Heading two\n\nx' },
+      { spineHref: 'OEBPS/c.xhtml', title: 'The Book', text: 'plain text only' },
+      { spineHref: 'OEBPS/d.xhtml', title: 'The Book', text: '' },
+    ]);
+  });
+
+  it('a book titled by its file name, a spine file with ".." in its name, a repeated itemref and a backslash entry; it can be stored', async () => {
+    const bytes = rawZip(
+      bookEntries({ title: '', chapters: [chapter('<p>One</p>', 'ch..1.xhtml')], spine: '<itemref idref="c0"/><itemref idref="c0"/>' }).map((e) =>
+        e.name === 'OEBPS/ch..1.xhtml' ? { ...e, name: 'OEBPS\\ch..1.xhtml' } : e,
+      ),
+    );
+    const document = await parseEpubDocument(bytes, 'C:\\books\\My Book.epub');
+    expect(document.title).toBe('My Book');
+    expect(document.sections).toHaveLength(1);
+    expect(document.sections[0].blocks[0].locator).toEqual({ kind: 'epub-spine', spineHref: 'OEBPS/ch..1.xhtml', blockIndex: 0 });
+    const store = await ReadableSourceStore.open('reader', new IDBFactory());
+    await store.putSource(document, { originalBlob: new Blob([bytes as Uint8Array<ArrayBuffer>]) });
+    expect((await store.getSource(document.id))?.document.id).toBe(document.id);
+    await store.close();
+  });
+
+  it('a UTF-16 chapter by its byte-order mark', async () => {
+    const text = '<?xml version="1.0" encoding="utf-16"?><html xmlns="http://www.w3.org/1999/xhtml"><body><p>中文段落</p></body></html>';
+    const bytes = new Uint8Array(2 + text.length * 2);
+    const view = new DataView(bytes.buffer);
+    view.setUint16(0, 0xfeff, true);
+    for (let i = 0; i < text.length; i += 1) view.setUint16(2 + i * 2, text.charCodeAt(i), true);
+    const entries = bookEntries(simple('')).map((e) => (e.name === 'OEBPS/ch1.xhtml' ? { ...e, data: bytes } : e));
+    expect((await parseEpubDocument(rawZip(entries))).sections[0].blocks[0].text).toBe('中文段落');
+  });
+
+  it('a directory entry is accepted', async () => {
+    const document = await parseEpubDocument(withExtra({ name: 'OEBPS/img/', data: '', method: 0 }));
+    expect(document.sections[0].blocks[0].text).toBe('Text');
+  });
+});
+
