@@ -124,11 +124,12 @@ export class NoteEditor {
         },
         { clearDraft: true },
       );
+      // The note holds the text now: its draft is gone from the store, and so from the cache.
+      this.draftCache.delete(block.blockId);
       if (!unchanged()) return;
       const notes = await store.listNotes(document.id);
       if (!unchanged()) return;
       this.workspace.setNotes(notes);
-      this.draftCache.delete(block.blockId);
       this.sequence += 1;
       this.update({ block: null, text: '', status: '' });
       this.workspace.setMessage(noteEditorTexts.noteSaved);

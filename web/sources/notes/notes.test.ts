@@ -145,6 +145,9 @@ describe('NoteEditor', () => {
     store = await ReadableSourceStore.open('reader', factory);
     expect(await store.getDraft(document.id, document.hash, blockAt(0).locator)).toBeUndefined();
     expect((await store.listNotes(document.id)).map((n) => n.body)).toEqual(['Quick']);
+    state.generation += 1;
+    editor.open(blockAt(0));
+    expect(editor.getState().text).toBe('');
   });
 
   it('reports a failed draft write in the status line and a save without a store through the workspace', async () => {
