@@ -6,25 +6,29 @@ const activeElements = new Set(['script', 'style', 'iframe', 'object', 'embed', 
 
 const tableAddressAttributes = new Set(['style', 'href', 'src', 'srcset', 'background', 'action', 'formaction', 'poster']);
 
-function removeActiveElements(root: Element): void {
-  for (const element of [...descendants(root)]) {
-    if (activeElements.has(localName(element))) element.remove();
+function removeAttributes(element: Element, remove: (lowerName: string, lowerLocalName: string) => boolean): void {
+  if (element.attributes.length === 0) return;
+  for (const name of element.getAttributeNames()) {
+    const lower = name.toLowerCase();
+    if (remove(lower, lower.split(':').pop() ?? lower)) element.removeAttribute(name);
   }
 }
 
-function removeAttributes(root: Element, remove: (lowerName: string, lowerLocalName: string) => boolean): void {
-  for (const element of [root, ...descendants(root)]) {
-    for (const name of element.getAttributeNames()) {
-      const lower = name.toLowerCase();
-      if (remove(lower, lower.split(':').pop() ?? lower)) element.removeAttribute(name);
-    }
+/**
+ * Removes the active elements below `root` with their content, and from `root` and every
+ * remaining element the attributes that `remove` names.
+ */
+function strip(root: Element, remove: (lowerName: string, lowerLocalName: string) => boolean): void {
+  removeAttributes(root, remove);
+  for (const element of [...descendants(root)]) {
+    if (activeElements.has(localName(element))) element.remove();
+    else removeAttributes(element, remove);
   }
 }
 
 /** Removes the active elements below `root` and every "on…" or style attribute. */
 export function stripActiveContent(root: Element): void {
-  removeActiveElements(root);
-  removeAttributes(root, (name) => name.startsWith('on') || name === 'style');
+  strip(root, (name) => name.startsWith('on') || name === 'style');
 }
 
 /** CDATA becomes text; comments and processing instructions are dropped. */
@@ -43,8 +47,7 @@ function flattenSpecialNodes(root: Element): void {
 /** The sanitised markup of a table, beginning with its start tag; images in it lose their sources. */
 export function sanitizedTableMarkup(table: Element): string {
   const copy = table.cloneNode(true) as Element;
-  removeActiveElements(copy);
   flattenSpecialNodes(copy);
-  removeAttributes(copy, (name, local) => name.startsWith('on') || local.startsWith('on') || tableAddressAttributes.has(local));
+  strip(copy, (name, local) => name.startsWith('on') || local.startsWith('on') || tableAddressAttributes.has(local));
   return new XMLSerializer().serializeToString(copy);
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { hashText } from '../../store/hashes';
 import { createArticleDocument } from '../importers/articleDocument';
 import { createSubtitleDocument } from '../importers/subtitleDocument';
-import { checkLocator, hasUnsafeTableMarkup, validateReadableDocument } from './documentValidation';
+import { checkLocator, hasUnsafeTableMarkup, utf8Length, validateReadableDocument } from './documentValidation';
 import { readableDocumentId, type ReadableDocument } from './readableDocument';
 
 const article = () => createArticleDocument({ text: 'First paragraph.\n\nSecond paragraph.', title: 'Notes' });
@@ -92,8 +92,14 @@ describe('document validation', () => {
     expect(() => checkLocator(document, last)).not.toThrow();
     expect(() => checkLocator(document, { ...last, start: 3, end: 3 })).toThrow('文字來源定位不屬於這份來源。');
     const book = epub();
-    expect(() => checkLocator(book, { kind: 'epub-spine', spineHref: 'OEBPS/../x.xhtml', blockIndex: 0 }, undefined)).toThrow('EPUB spine 定位不屬於這份來源。');
-    expect(() => checkLocator(book, { kind: 'epub-spine', spineHref: '/x.xhtml', blockIndex: 0 }, undefined)).toThrow('EPUB spine 定位不屬於這份來源。');
+    expect(() => checkLocator(book, { kind: 'epub-spine', spineHref: 'OEBPS/../x.xhtml', blockIndex: 0 }, null)).toThrow('EPUB spine 定位不屬於這份來源。');
+    expect(() => checkLocator(book, { kind: 'epub-spine', spineHref: '/x.xhtml', blockIndex: 0 }, null)).toThrow('EPUB spine 定位不屬於這份來源。');
     expect(() => checkLocator(document, { kind: 'epub-spine', spineHref: 'x', blockIndex: 0 })).toThrow('EPUB 定位不能套用在文字或字幕來源。');
+  });
+});
+
+describe('utf8Length', () => {
+  it.each(['', 'ascii', 'é', '中文', '😀', '\uD800', 'a\uDC00b', '\uD83D'])('counts %j as the encoder does', (text) => {
+    expect(utf8Length(text)).toBe(new TextEncoder().encode(text).length);
   });
 });

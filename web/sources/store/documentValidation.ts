@@ -19,7 +19,6 @@ import { ReadableStorageError, type ReadableStorageErrorCode } from './readableS
 export const textSourceByteLimit = 4_194_304;
 export const epubSourceTextByteLimit = 41_943_040;
 
-const utf8 = new TextEncoder();
 const storedTime = time();
 const lowerHex64 = /^[0-9a-f]{64}$/;
 const tableStart = /^<table[\s>]/i;
@@ -42,8 +41,19 @@ export function isStoredTime(value: unknown): value is string {
   return typeof value === 'string' && storedTime.safeParse(value).success;
 }
 
+/** The UTF-8 length of a text, counted without encoding it (a lone surrogate counts as U+FFFD). */
 export function utf8Length(text: string): number {
-  return utf8.encode(text).length;
+  let bytes = text.length;
+  for (let index = 0; index < text.length; index += 1) {
+    const unit = text.charCodeAt(index);
+    if (unit < 0x80) continue;
+    if (unit < 0x800) bytes += 1;
+    else if (unit >= 0xd800 && unit <= 0xdbff && index + 1 < text.length && (text.charCodeAt(index + 1) & 0xfc00) === 0xdc00) {
+      bytes += 2;
+      index += 1;
+    } else bytes += 2;
+  }
+  return bytes;
 }
 
 function refuse(code: ReadableStorageErrorCode, message: string): never {
@@ -96,13 +106,13 @@ export function blocksByLocator(document: ReadableDocument): Map<string, Readabl
 }
 
 /**
- * Checks that a locator can point into the document; with `blocks` it must also name one of
- * them. Failures are "locator-mismatch".
+ * Checks that a locator can point into the document and (unless `blocks` is null) names one of
+ * its blocks. Failures are "locator-mismatch".
  */
 export function checkLocator(
   document: ReadableDocument,
   locator: unknown,
-  blocks: ReadonlyMap<string, ReadableBlock> | undefined = blocksByLocator(document),
+  blocks: ReadonlyMap<string, ReadableBlock> | null = blocksByLocator(document),
 ): asserts locator is ReadableLocator {
   const mismatch: (message: string) => never = (message) => refuse('locator-mismatch', message);
   if (!isRecord(locator)) mismatch('來源定位資料無效。');
@@ -199,7 +209,7 @@ function checkBlocks(document: ReadableDocument): void {
       if (!isWholeNumber(candidate.readingOrder)) refuse('invalid-record', '來源段落順序無效。');
       const key = locatorKey(candidate.locator);
       if (blocks.has(key)) refuse('invalid-record', '來源定位不得重複。');
-      checkLocator(document, candidate.locator, undefined);
+      checkLocator(document, candidate.locator, null);
       const block = candidate as unknown as ReadableBlock;
       blocks.set(key, block);
       const locator = block.locator;
