@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { Blob as NodeBlob, File as NodeFile } from 'node:buffer';
+import { concatBytes } from '@noble/hashes/utils.js';
 import { IDBFactory } from 'fake-indexeddb';
 import { Deflate, zipSync, strToU8 } from 'fflate';
 import { describe, expect, it } from 'vitest';
@@ -75,7 +76,7 @@ describe('inflation', () => {
     const deflater = new Deflate({ level: 9 }, (chunk) => parts.push(chunk));
     const zeros = new Uint8Array(1_048_576);
     for (let n = 0; n < megabytes; n += 1) deflater.push(zeros, n === megabytes - 1);
-    return Uint8Array.from(parts.flatMap((part) => Array.from(part)));
+    return concatBytes(...parts);
   }
 
   it('stops a bomb one input step past its declared size', () => {

@@ -1,3 +1,4 @@
+import { concatBytes } from '@noble/hashes/utils.js';
 import { Inflate } from 'fflate';
 import { encryptedEntriesMessage, epubError, unreadableZip } from './epubErrors';
 import { normalizeEntryName } from './entryPaths';
@@ -166,13 +167,7 @@ function decompress(reader: ByteReader, entry: DirectoryEntry): Uint8Array {
   }
   if (inflation.overran) throw unreadableZip(`entry inflates past its declared size: ${entry.name}`);
   if (inflation.inflated !== entry.size) throw unreadableZip(`entry ends before its declared size: ${entry.name}`);
-  const bytes = new Uint8Array(entry.size);
-  let offset = 0;
-  for (const chunk of inflation.chunks) {
-    bytes.set(chunk, offset);
-    offset += chunk.length;
-  }
-  return bytes;
+  return concatBytes(...inflation.chunks);
 }
 
 /** The archive's entries by normalised name. */

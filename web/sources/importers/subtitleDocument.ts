@@ -1,9 +1,9 @@
-import { hashText } from '../../store/hashes';
-import { textSourceByteLimit, validateReadableDocument } from '../store/documentValidation';
-import { readableDocumentId, readableId, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
+import { textSourceByteLimit } from '../store/documentValidation';
+import { readableId, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
 import { lineGroups, type TextLine } from './paragraphs';
 import { ReadableSourceError } from './readableSourceError';
 import { checkSourceText, decodeByByteOrderMark, encodingByByteOrderMark } from './sourceText';
+import { textSourceDocument } from './textSourceDocument';
 
 export interface SubtitleInput {
   text: string;
@@ -70,43 +70,34 @@ export function createSubtitleDocument(input: SubtitleInput | string): ReadableD
   }
   if (groups.length === 0) throw malformed('找不到可讀的字幕區塊。');
 
-  const hash = hashText(text);
-  const id = readableDocumentId('subtitle', hash);
   const title = subtitle.title?.trim() || subtitle.fileName?.trim() || '字幕';
-  const sectionId = readableId(`${id}:section:0`);
-  const blocks: ReadableBlock[] = groups.map((group, index) => {
-    const number = index + 1;
-    const firstLine = withoutByteOrderMark(lineText(group[0]));
-    let timingIndex = 0;
-    let times = timing(firstLine);
-    if (!times && group.length > 1) {
-      timingIndex = 1;
-      times = timing(lineText(group[1]));
-    }
-    if (!times) throw malformed(`第 ${number} 個字幕區塊缺少有效時間軸。`);
-    const textLines = group.slice(timingIndex + 1);
-    if (textLines.length === 0) throw malformed(`第 ${number} 個字幕區塊沒有文字。`);
-    const cueText = text.slice(textLines[0].start, textLines[textLines.length - 1].end);
-    const identifier = timingIndex === 1 ? firstLine.trim() : '';
-    const label = identifier || String(number);
-    const cueId = readableId(`${id}:cue:${index}:${label}:${times.startMs}:${times.endMs}:${cueText}`);
-    return {
-      blockId: readableId(`${id}:block:${index}:${cueId}`),
-      kind: 'subtitle',
-      text: cueText,
-      readingOrder: index,
-      locator: { kind: 'subtitle-cue', cueId, startMs: times.startMs, endMs: times.endMs },
-    };
-  });
-  return validateReadableDocument({
-    id,
-    hash,
-    format: 'subtitle',
-    title,
-    sections: [{ sectionId, title, depth: 0, ordinal: 0, blocks }],
-    sourceLocator: { kind: 'file', name: subtitle.fileName ?? title },
-    sourceText: text,
-  });
+  const sourceLocator = { kind: 'file' as const, name: subtitle.fileName ?? title };
+  return textSourceDocument('subtitle', text, title, sourceLocator, (id) =>
+    groups.map((group, index): ReadableBlock => {
+      const number = index + 1;
+      const firstLine = withoutByteOrderMark(lineText(group[0]));
+      let timingIndex = 0;
+      let times = timing(firstLine);
+      if (!times && group.length > 1) {
+        timingIndex = 1;
+        times = timing(lineText(group[1]));
+      }
+      if (!times) throw malformed(`第 ${number} 個字幕區塊缺少有效時間軸。`);
+      const textLines = group.slice(timingIndex + 1);
+      if (textLines.length === 0) throw malformed(`第 ${number} 個字幕區塊沒有文字。`);
+      const cueText = text.slice(textLines[0].start, textLines[textLines.length - 1].end);
+      const identifier = timingIndex === 1 ? firstLine.trim() : '';
+      const label = identifier || String(number);
+      const cueId = readableId(`${id}:cue:${index}:${label}:${times.startMs}:${times.endMs}:${cueText}`);
+      return {
+        blockId: readableId(`${id}:block:${index}:${cueId}`),
+        kind: 'subtitle',
+        text: cueText,
+        readingOrder: index,
+        locator: { kind: 'subtitle-cue', cueId, startMs: times.startMs, endMs: times.endMs },
+      };
+    }),
+  );
 }
 
 /** Reads a chosen SRT or VTT file: size first, then the text by its byte-order mark. */

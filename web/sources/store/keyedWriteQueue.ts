@@ -30,11 +30,6 @@ export class KeyedWriteQueue {
     return this.enqueue(key, work, true);
   }
 
-  /** Whether any write of the key is running or waiting. */
-  has(key: string): boolean {
-    return this.queues.has(key);
-  }
-
   clear(): void {
     this.queues.clear();
   }

@@ -1,3 +1,4 @@
+import { concatBytes } from '@noble/hashes/utils.js';
 import { deflateSync } from 'fflate';
 
 /**
@@ -42,13 +43,7 @@ class Writer {
   }
 
   result(): Uint8Array {
-    const out = new Uint8Array(this.length);
-    let offset = 0;
-    for (const part of this.parts) {
-      out.set(part, offset);
-      offset += part.length;
-    }
-    return out;
+    return concatBytes(...this.parts);
   }
 }
 
