@@ -1,6 +1,6 @@
 import { hashBlob } from '../../store/hashes';
 import { epubSourceTextByteLimit, utf8Length, validateReadableDocument } from '../store/documentValidation';
-import { readableDocumentId, type ReadableDocument, type ReadableSection } from '../store/readableDocument';
+import { epubIds, readableDocumentId, type ReadableDocument, type ReadableSection } from '../store/readableDocument';
 import { epubError } from './epubErrors';
 import { directoryOf, resolveReference } from './entryPaths';
 import { attribute, elementText, elementsNamed, firstNamed, parseEntryXml } from './epubXml';
@@ -100,8 +100,13 @@ export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub
     representationBytes: 0,
     warnings: [],
     imageDataUrls: new Map(),
+    blockIdTexts: [],
   };
   const sections: ReadableSection[] = hrefs.map((href, ordinal) => readSection(book, href, ordinal));
+  const blockIds = await epubIds(book.blockIdTexts);
+  sections.flatMap((section) => section.blocks).forEach((block, index) => {
+    block.blockId = blockIds[index];
+  });
   const sourceText = JSON.stringify(
     sections.map((section) => ({
       spineHref: hrefs[section.ordinal],

@@ -31,6 +31,8 @@ export interface BookReading {
   representationBytes: number;
   warnings: string[];
   imageDataUrls: Map<string, string>;
+  /** The text each block's id is derived from, in reading order; the ids are filled in at the end. */
+  blockIdTexts: string[];
 }
 
 function base64(bytes: Uint8Array): string {
@@ -107,15 +109,18 @@ function imageSource(book: BookReading, image: Element, href: string, alt: strin
   return { dataUrl };
 }
 
-function addBlock(book: BookReading, blocks: ReadableBlock[], block: ReadableBlock): void {
+type UnnamedBlock = Omit<ReadableBlock, 'blockId'>;
+
+function addBlock(book: BookReading, blocks: ReadableBlock[], idText: string, block: UnnamedBlock): void {
   const bytes = utf8Length(block.text) + (block.sourceHtml ? utf8Length(block.sourceHtml) : 0) + (block.imageDataUrl?.length ?? 0);
   ensureRoom(book, bytes);
   book.totalBlocks += 1;
   book.representationBytes += bytes;
-  blocks.push(block);
+  book.blockIdTexts.push(idText);
+  blocks.push({ blockId: '', ...block });
 }
 
-/** One section of the book from the spine document at `href`. */
+/** One section of the book from the spine document at `href`; its block ids are left to fill in. */
 export function readSection(book: BookReading, href: string, ordinal: number): ReadableSection {
   const document = parseEntryXml(book.entries, href);
   const root = firstNamed(document, 'body') ?? document.documentElement;
@@ -124,7 +129,7 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
   stripActiveContent(root);
   const blocks: ReadableBlock[] = [];
   let imageNumber = 0;
-  const idOf = (index: number, rest: string) => epubId(`${book.documentId}:block:${href}:${index}:${rest}`);
+  const idText = (index: number, rest: string) => `${book.documentId}:block:${href}:${index}:${rest}`;
   for (const candidate of candidates(root)) {
     const index = blocks.length;
     const locator = { kind: 'epub-spine', spineHref: href, blockIndex: index } as const;
@@ -132,8 +137,7 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
     if (name === 'table') {
       ensureRoom(book, 0);
       const caption = elementText(firstNamed(candidate, 'caption')) || '表格';
-      addBlock(book, blocks, {
-        blockId: idOf(index, `table:${caption}`),
+      addBlock(book, blocks, idText(index, `table:${caption}`), {
         kind: 'source-table',
         text: caption,
         readingOrder: index,
@@ -145,8 +149,7 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
       imageNumber += 1;
       const alt = (candidate.getAttribute('alt') ?? '').trim() || `圖片 ${imageNumber}`;
       const { dataUrl } = imageSource(book, candidate, href, alt);
-      addBlock(book, blocks, {
-        blockId: idOf(index, `image:${alt}`),
+      addBlock(book, blocks, idText(index, `image:${alt}`), {
         kind: 'image',
         text: alt,
         readingOrder: index,
@@ -158,7 +161,7 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
       const text = elementText(candidate);
       if (!text) continue;
       const kind = headingElements.has(name) ? 'heading' : 'paragraph';
-      addBlock(book, blocks, { blockId: idOf(index, `${kind}:${text}`), kind, text, readingOrder: index, locator });
+      addBlock(book, blocks, idText(index, `${kind}:${text}`), { kind, text, readingOrder: index, locator });
     }
   }
   const title =

@@ -21,6 +21,7 @@ export const epubSourceTextByteLimit = 41_943_040;
 
 const storedTime = time();
 const lowerHex64 = /^[0-9a-f]{64}$/;
+const nonAscii = /[^\x00-\x7f]/;
 const tableStart = /^<table[\s>]/i;
 const dangerousTag = /<\/?\s*(?:script|style|iframe|object|embed)(?![\w:-])/i;
 const tagPattern = /<[^>]*>/g;
@@ -43,6 +44,7 @@ export function isStoredTime(value: unknown): value is string {
 
 /** The UTF-8 length of a text, counted without encoding it (a lone surrogate counts as U+FFFD). */
 export function utf8Length(text: string): number {
+  if (!nonAscii.test(text)) return text.length;
   let bytes = text.length;
   for (let index = 0; index < text.length; index += 1) {
     const unit = text.charCodeAt(index);

@@ -1,3 +1,4 @@
+import { bytesToHex } from '@noble/hashes/utils.js';
 import { hashText } from '../../store/hashes';
 import { deriveDocumentId } from '../../store/identifiers';
 
@@ -84,6 +85,16 @@ export function readableId(text: string): string {
 /** Section and block ids of EPUB books. */
 export function epubId(text: string): string {
   return deriveDocumentId(hashText(`quillmere:epub:${text}`));
+}
+
+/**
+ * `epubId` of many texts at once. The long digests are taken with the platform's SHA-256, which
+ * is several times faster than hashing in script; the ids are the same.
+ */
+export async function epubIds(texts: readonly string[]): Promise<string[]> {
+  const encoder = new TextEncoder();
+  const digests = await Promise.all(texts.map((text) => crypto.subtle.digest('SHA-256', encoder.encode(`quillmere:epub:${text}`))));
+  return digests.map((digest) => deriveDocumentId(bytesToHex(new Uint8Array(digest))));
 }
 
 /** The key text by which locators are compared and looked up. */
