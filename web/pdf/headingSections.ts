@@ -293,7 +293,11 @@ function isShoutedHeading(text: string): boolean {
   return text.split(' ').length >= 2 && latin.length >= 4 && upper >= 0.8 * latin.length;
 }
 
-/** Sections from the conventional section names (or upper-case headings) of a paper of at most 80 pages. */
+/**
+ * Sections from the conventional section names (or upper-case headings) of a paper of at most 80
+ * pages; none when there are more than a book of its length could have chapters (the labels of a
+ * set of drawings, say).
+ */
 export function buildShortDocumentSections(
   headings: readonly HeadingRecord[],
   documentId: string,
@@ -311,6 +315,7 @@ export function buildShortDocumentSections(
     seen.add(key);
     entries.push({ title: text, depth: 0, pageIndex: heading.pageIndex });
   }
+  if (entries.length > maxUsefulDetectedChapters(pageCount)) return [];
   return buildDocumentSections(entries, documentId, pageCount, {
     idPrefix: 'short-document',
     source: 'detected-heading',

@@ -41,6 +41,8 @@ interface TextItemLike {
   transform?: number[];
   width?: number;
   height?: number;
+  /** "ttb" marks vertical writing; "rtl" text written right to left. */
+  dir?: string;
 }
 
 interface TurnedFragment {
@@ -82,24 +84,44 @@ function unit(x: number, y: number, fallback: [number, number]): [number, number
   return length > 0 ? [x / length, y / length] : fallback;
 }
 
-function toFragment(
-  item: TextItemLike,
-  toViewport: (x: number, y: number) => number[],
-): TurnedFragment {
+/** Whether an item's transform is usable (damaged files give NaN or infinities). */
+function hasFiniteTransform(item: TextItemLike): boolean {
+  return (item.transform ?? []).every((value) => Number.isFinite(value));
+}
+
+/** An item's extent, or an estimate from its characters when pdf.js could not measure it. */
+function extent(value: number | undefined, characters: number, perCharacter: number): number {
+  return Math.max(value === undefined || Number.isFinite(value) ? (value ?? 0) : characters * perCharacter, 1);
+}
+
+const ESTIMATED_ADVANCE = 0.5;
+
+/**
+ * The item's box and direction. Horizontal text runs along the transform's x axis and rises
+ * from its baseline; vertical writing hangs from its origin down the y axis, centred on it.
+ */
+function toFragment(item: TextItemLike, toViewport: (x: number, y: number) => number[]): TurnedFragment | undefined {
   const [a = 0, b = 0, c = 0, d = 0, e = 0, f = 0] = item.transform ?? [];
   const u = unit(a, b, [1, 0]);
   const v = unit(c, d, [0, 1]);
-  const w = Math.max(item.width ?? 0, 1);
-  const h = Math.max(item.height ?? 0, 1);
+  const vertical = item.dir === 'ttb';
+  const characters = [...item.str].length;
+  const size = Math.hypot(a, b) || Math.hypot(c, d);
+  const w = extent(item.width, vertical ? 1 : characters, vertical ? size : ESTIMATED_ADVANCE * size);
+  const h = extent(item.height, vertical ? characters : 1, size);
+  const origin = vertical ? [e - (w / 2) * u[0], f - (w / 2) * u[1]] : [e, f];
+  const along = vertical ? [-v[0] * h, -v[1] * h] : [w * u[0], w * u[1]];
+  const across = vertical ? [w * u[0], w * u[1]] : [h * v[0], h * v[1]];
   const corners = [
-    [e, f],
-    [e + w * u[0], f + w * u[1]],
-    [e + h * v[0], f + h * v[1]],
-    [e + w * u[0] + h * v[0], f + w * u[1] + h * v[1]],
+    origin,
+    [origin[0] + along[0], origin[1] + along[1]],
+    [origin[0] + across[0], origin[1] + across[1]],
+    [origin[0] + along[0] + across[0], origin[1] + along[1] + across[1]],
   ].map(([x, y]) => toViewport(x, y));
   const xs = corners.map((p) => p[0]);
   const ys = corners.map((p) => p[1]);
   const angle = (Math.atan2(corners[1][1] - corners[0][1], corners[1][0] - corners[0][0]) * 180) / Math.PI;
+  if (!Number.isFinite(angle) || ![...xs, ...ys].every(Number.isFinite)) return undefined;
   const turns = Math.floor(angle / 90 + 0.5);
   return {
     quarterTurns: (((turns % 4) + 4) % 4) as QuarterTurns,
@@ -109,6 +131,7 @@ function toFragment(
       top: Math.min(...ys),
       right: Math.max(...xs),
       bottom: Math.max(...ys),
+      ...(item.dir === 'rtl' || item.dir === 'ltr' ? { dir: item.dir } : {}),
     },
   };
 }
@@ -120,8 +143,10 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   const content = await page.getTextContent();
   const groups = new Map<QuarterTurns, PositionedFragment[]>();
   for (const item of content.items) {
-    if (!isTextItem(item)) continue;
-    const { quarterTurns, fragment } = toFragment(item, (x, y) => viewport.convertToViewportPoint(x, y));
+    if (!isTextItem(item) || item.str.trim() === '' || !hasFiniteTransform(item)) continue;
+    const turned = toFragment(item, (x, y) => viewport.convertToViewportPoint(x, y));
+    if (!turned) continue;
+    const { quarterTurns, fragment } = turned;
     const group = groups.get(quarterTurns);
     if (group) group.push(fragment);
     else groups.set(quarterTurns, [fragment]);
@@ -129,7 +154,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   const lines: PageTextLine[] = [];
   for (const [quarterTurns, fragments] of groups) {
     const frame = readingFrame(quarterTurns, W, H);
-    const upright = fragments.map((fragment) => ({ text: fragment.text, ...mapBox(fragment, frame.toReading) }));
+    const upright = fragments.map((fragment) => ({ ...fragment, ...mapBox(fragment, frame.toReading) }));
     for (const line of orderPositionedTextLines(upright, frame.width)) {
       const reading = { left: line.left, top: line.top, right: line.right, bottom: line.bottom };
       lines.push({ text: line.text, page: mapBox(reading, frame.toPage), reading, framePageHeight: frame.height });

@@ -23,6 +23,7 @@ export const maxBareCellRatio = 0.6;
 const REFERENCES_SHARE = 0.5;
 const TABULAR_BARE_CELL_SHARE = 0.4;
 const LONG_BLOCK_WORDS = 20;
+const BODY_PROSE_WORDS = 40;
 const SHORT_CONTINUATION_WORDS = 12;
 const DASH_END = /[-–—]\s*$/u;
 const BARE_CHAPTER_LABEL = /^(?:chapter|part|section|unit)\s+(?:\d{1,3}|[IVXLC]{1,6})\.?$/iu;
@@ -194,8 +195,16 @@ export function triagePageBlocks<B extends TriageBlock>(blocks: readonly B[]): P
   const p = wordCounts.filter((count) => count >= LONG_BLOCK_WORDS).length;
   const r = b === 0 && prose.some((block) => isReviewApparatusHeading(block.text));
 
+  // Short headings and labels look like table cells, but a page with a paragraph of body prose
+  // is not a table page.
+  const hasBodyProse = wordCounts.some((count) => count >= BODY_PROSE_WORDS);
+  const unlessProse = (reason: SourceOnlyReason): PageTriage<B> =>
+    reason === 'tabular' && hasBodyProse
+      ? translate(prose, [...citations, ...frontMatter, ...labels, ...tableBodies])
+      : sourceOnly(reason, blocks);
+
   if (f < minMeanAlphabeticWordsPerBlock || (d >= maxBareCellRatio && !r)) {
-    return salvage(() => sourceOnly(sourceOnlyReason(n, c, d, b), blocks));
+    return salvage(() => unlessProse(sourceOnlyReason(n, c, d, b)));
   }
   if (b > 0 && p === 0) return salvage(() => sourceOnly('tabular', blocks));
   if (p === 0 && prose.length > 1 && !r) return salvage(() => sourceOnly(sourceOnlyReason(n, c, d, b), blocks));

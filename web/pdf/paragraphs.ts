@@ -77,6 +77,43 @@ interface PageMeasures {
   count: number;
   medianLeft: number;
   medianLineHeight: number;
+  /** The gap between two lines that starts a paragraph. */
+  paragraphGap: number;
+}
+
+const STEP_ROUNDING = 1000;
+const MAX_STEP_FACTOR = 3;
+const USUAL_GAP_FACTOR = 1.5;
+
+/**
+ * The page's usual line spacing: the most common step from one body line's bottom to the next
+ * one's (rounded to a thousandth of the page), or undefined when no step occurs twice.
+ */
+function usualLineStep(page: readonly ContentBlock[], lineHeight: number): number | undefined {
+  const counts = new Map<number, number>();
+  for (let i = 1; i < page.length; i += 1) {
+    const [above, below] = [page[i - 1], page[i]];
+    if (isApparatus(above) || isApparatus(below)) continue;
+    const step = below.rect.y + below.rect.height - (above.rect.y + above.rect.height);
+    if (step <= 0 || step > MAX_STEP_FACTOR * lineHeight) continue;
+    const rounded = Math.round(step * STEP_ROUNDING);
+    counts.set(rounded, (counts.get(rounded) ?? 0) + 1);
+  }
+  let best: [number, number] | undefined;
+  for (const [step, count] of counts) {
+    if (count >= 2 && (!best || count > best[1] || (count === best[1] && step < best[0]))) best = [step, count];
+  }
+  return best && best[0] / STEP_ROUNDING;
+}
+
+/**
+ * A gap over 0.7 of the line height starts a paragraph; on a page set with wide spacing (double
+ * spacing, for one) the gap must also be well over the page's usual gap between lines.
+ */
+function paragraphGap(page: readonly ContentBlock[], lineHeight: number): number {
+  const step = usualLineStep(page, lineHeight);
+  const usualGap = step === undefined ? 0 : step - lineHeight;
+  return Math.max(LINE_GAP_FACTOR * lineHeight, USUAL_GAP_FACTOR * usualGap);
 }
 
 function measurePages(blocks: readonly ContentBlock[]): Map<number, PageMeasures> {
@@ -88,11 +125,13 @@ function measurePages(blocks: readonly ContentBlock[]): Map<number, PageMeasures
   }
   const measures = new Map<number, PageMeasures>();
   for (const [pageIndex, page] of byPage) {
+    const medianLineHeight = median(page.map((b) => b.rect.height).filter((h) => h > 0));
     measures.set(pageIndex, {
       rightEdge: Math.max(...page.map(rightEdge)),
       count: page.length,
       medianLeft: median(page.filter((b) => !isApparatus(b)).map((b) => b.rect.x)),
-      medianLineHeight: median(page.map((b) => b.rect.height).filter((h) => h > 0)),
+      medianLineHeight,
+      paragraphGap: paragraphGap(page, medianLineHeight),
     });
   }
   return measures;
@@ -167,7 +206,7 @@ function joinsGroup(
 ): boolean {
   const first = group[0];
   const previous = group[group.length - 1];
-  const m = measures.get(block.pageIndex)!.medianLineHeight;
+  const { medianLineHeight: m, paragraphGap: breakingGap } = measures.get(block.pageIndex)!;
   if (isPanelLabel(block.text) || isPanelLabel(first.text)) return false;
   if (groupLength + block.text.length > MAX_PARAGRAPH_LENGTH) return false;
   if (previous.pageIndex < block.pageIndex) {
@@ -177,7 +216,7 @@ function joinsGroup(
   const previousText = previous.text.trim();
   const isBreak =
     block.rect.y < previous.rect.y - Math.max(LINE_GAP_FACTOR * m, MIN_UPWARD_JUMP) ||
-    gap > LINE_GAP_FACTOR * m ||
+    gap > breakingGap ||
     (endsSentence(previousText) && rightEdge(previous) < referenceEdge(block.pageIndex) - SHORT_LINE_MARGIN);
   if (isBreak) return false;
   if (!isApparatus(block) && !isApparatus(first)) return true;
@@ -185,7 +224,7 @@ function joinsGroup(
     first.kind === 'caption' &&
     block.kind === 'paragraph' &&
     block.pageIndex === first.pageIndex &&
-    gap <= LINE_GAP_FACTOR * m &&
+    gap <= breakingGap &&
     Math.abs(block.rect.x - first.rect.x) <= CAPTION_ALIGNMENT &&
     (!endsSentence(previousText) || BARE_CAPTION_LABEL.test(previousText))
   );

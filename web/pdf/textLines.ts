@@ -8,6 +8,8 @@ export interface PositionedFragment {
   top: number;
   right: number;
   bottom: number;
+  /** Writing direction of the text, where the source knows it; right-to-left lines are joined from the right. */
+  dir?: 'ltr' | 'rtl';
 }
 
 /** One line of the reading order with the box that covers its fragments. */
@@ -28,6 +30,9 @@ interface Box {
 
 interface LineGroup extends Box {
   fragments: PositionedFragment[];
+  /** The vertical extent of the line's tallest fragment: what later fragments are matched against. */
+  bandTop: number;
+  bandBottom: number;
 }
 
 const FULL_WIDTH_SHARE = 0.68;
@@ -35,56 +40,154 @@ const LEFT_SIDE_SHARE = 0.46;
 const COLUMN_OFFSET_SHARE = 0.24;
 const REACH_WIDTH_SHARE = 0.06;
 const REACH_HEIGHT_FACTOR = 1.05;
-const CENTRE_DISTANCE_FACTOR = 0.55;
+const MIN_OVERLAP_SHARE = 0.5;
+const BASELINE_SHARE = 0.5;
+const CENTRE_SHARE = 0.4;
 const SPACE_GAP_FACTOR = 0.08;
+const DUPLICATE_SHARE = 0.15;
 
 const CLOSING_MARK_START = /^[,.;:!?%\])}，。；：！？、]/u;
 const OPENING_MARK_END = /[(\[{（「『《]$/u;
 const CJK_END = new RegExp(`${CJK_CHAR.source}$`, 'u');
 const CJK_START = new RegExp(`^${CJK_CHAR.source}`, 'u');
+const LETTER = /\p{L}/u;
 
 function isUsable(fragment: PositionedFragment): boolean {
-  return fragment.text.trim() !== '' && fragment.right > fragment.left && fragment.bottom > fragment.top;
+  return (
+    fragment.text.trim() !== '' &&
+    Number.isFinite(fragment.left) &&
+    Number.isFinite(fragment.top) &&
+    Number.isFinite(fragment.right) &&
+    Number.isFinite(fragment.bottom) &&
+    fragment.right > fragment.left &&
+    fragment.bottom > fragment.top
+  );
 }
 
 function byTopThenLeft(a: Box, b: Box): number {
   return a.top - b.top || a.left - b.left;
 }
 
-function centre(box: Box): number {
-  return (box.top + box.bottom) / 2;
+function height(box: Box): number {
+  return box.bottom - box.top;
 }
 
-function groupIntoLines(fragments: PositionedFragment[], width: number): LineGroup[] {
-  const usable = fragments.filter(isUsable).sort(byTopThenLeft);
-  const m = Math.max(1, median(usable.map((f) => f.bottom - f.top)));
-  const reach = Math.min(REACH_WIDTH_SHARE * width, REACH_HEIGHT_FACTOR * m);
+/**
+ * Whether a fragment repeats text that another, at least as long, already draws at the same
+ * place (a common way to fake bold; pdf.js may merge a copy with the next word): its text occurs
+ * in the other's where the other's average character width puts it, within a small tolerance.
+ */
+function isDrawnOver(copy: PositionedFragment, other: PositionedFragment): boolean {
+  const text = copy.text.trim();
+  const within = other.text.trim();
+  if (text === '' || text.length > within.length) return false;
+  const characterWidth = (other.right - other.left) / within.length;
+  const tolerance = Math.max(DUPLICATE_SHARE * height(copy), characterWidth / 2);
+  if (Math.abs(copy.top - other.top) > tolerance || Math.abs(copy.bottom - other.bottom) > tolerance) return false;
+  for (let at = within.indexOf(text); at >= 0; at = within.indexOf(text, at + 1)) {
+    if (Math.abs(other.left + at * characterWidth - copy.left) <= tolerance) return true;
+  }
+  return false;
+}
+
+/** The line's fragments in order of left, without the copies drawn over longer fragments. */
+function withoutCopies(fragments: readonly PositionedFragment[]): PositionedFragment[] {
+  const byLeft = [...fragments].sort((a, b) => a.left - b.left || a.top - b.top);
+  // Only fragments that overlap another can be copies; most lines have none.
+  const overlapping = new Set<PositionedFragment>();
+  let reaching: PositionedFragment | undefined;
+  for (const fragment of byLeft) {
+    if (reaching && fragment.left < reaching.right) overlapping.add(fragment).add(reaching);
+    if (!reaching || fragment.right > reaching.right) reaching = fragment;
+  }
+  if (overlapping.size === 0) return byLeft;
+  const longestFirst = [...overlapping].sort((a, b) => b.text.trim().length - a.text.trim().length);
+  const kept = new Set<PositionedFragment>();
+  for (const fragment of longestFirst) {
+    let copy = false;
+    for (const other of kept) {
+      if (other.left < fragment.right && fragment.left < other.right && isDrawnOver(fragment, other)) {
+        copy = true;
+        break;
+      }
+    }
+    if (!copy) kept.add(fragment);
+  }
+  return byLeft.filter((fragment) => !overlapping.has(fragment) || kept.has(fragment));
+}
+
+/**
+ * Whether a fragment sits on a line: it overlaps the line's band by a real share of the smaller
+ * height, and shares its baseline or its vertical centre (within a share of that height), so a
+ * subscript joins its line without reaching into the next one.
+ */
+function sitsOnLine(line: LineGroup, fragment: Box): boolean {
+  const smaller = Math.min(line.bandBottom - line.bandTop, height(fragment));
+  const overlap = Math.min(line.bandBottom, fragment.bottom) - Math.max(line.bandTop, fragment.top);
+  if (overlap < MIN_OVERLAP_SHARE * smaller) return false;
+  return (
+    Math.abs(line.bandBottom - fragment.bottom) <= BASELINE_SHARE * smaller ||
+    Math.abs((line.bandTop + line.bandBottom) / 2 - (fragment.top + fragment.bottom) / 2) <= CENTRE_SHARE * smaller
+  );
+}
+
+function addToLine(line: LineGroup, fragment: PositionedFragment): void {
+  line.fragments.push(fragment);
+  line.left = Math.min(line.left, fragment.left);
+  line.top = Math.min(line.top, fragment.top);
+  line.right = Math.max(line.right, fragment.right);
+  line.bottom = Math.max(line.bottom, fragment.bottom);
+  if (height(fragment) > line.bandBottom - line.bandTop) {
+    line.bandTop = fragment.top;
+    line.bandBottom = fragment.bottom;
+  }
+}
+
+function groupIntoLines(fragments: readonly PositionedFragment[], width: number): LineGroup[] {
+  const ordered = fragments.filter(isUsable).sort(byTopThenLeft);
+  const m = Math.max(1, median(ordered.map(height)));
+  // The reach grows with the larger type of the pair: a word set large keeps its wide spaces.
+  const reachOf = (line: LineGroup, fragment: Box) =>
+    Math.min(REACH_WIDTH_SHARE * width, REACH_HEIGHT_FACTOR * Math.max(m, line.bandBottom - line.bandTop, height(fragment)));
   const lines: LineGroup[] = [];
-  for (const fragment of usable) {
+  // Fragments come by top, so a line whose band ends above the current top can take no more.
+  const open: LineGroup[] = [];
+  for (const fragment of ordered) {
+    const centre = (fragment.top + fragment.bottom) / 2;
+    const candidates: LineGroup[] = [];
     let best: LineGroup | undefined;
     let bestDistance = Infinity;
-    for (const line of lines) {
-      const overlap = Math.min(line.bottom, fragment.bottom) - Math.max(line.top, fragment.top);
-      const distance = Math.abs(centre(line) - centre(fragment));
-      if (overlap <= 0 && distance > CENTRE_DISTANCE_FACTOR * m) continue;
+    let stillOpen = 0;
+    for (const line of open) {
+      if (line.bandBottom <= fragment.top || line.fragments.length === 0) continue;
+      open[stillOpen] = line;
+      stillOpen += 1;
       const gap = Math.max(fragment.left - line.right, line.left - fragment.right, 0);
-      if (gap > reach) continue;
+      if (gap > reachOf(line, fragment) || !sitsOnLine(line, fragment)) continue;
+      candidates.push(line);
+      const distance = Math.abs((line.bandTop + line.bandBottom) / 2 - centre);
       if (distance < bestDistance) {
         best = line;
         bestDistance = distance;
       }
     }
+    open.length = stillOpen;
     if (best) {
-      best.fragments.push(fragment);
-      best.left = Math.min(best.left, fragment.left);
-      best.top = Math.min(best.top, fragment.top);
-      best.right = Math.max(best.right, fragment.right);
-      best.bottom = Math.max(best.bottom, fragment.bottom);
+      // A fragment that bridges two pieces of one line joins them.
+      for (const other of candidates) {
+        if (other !== best && sitsOnLine(best, { ...pickBox(other), top: other.bandTop, bottom: other.bandBottom })) {
+          for (const piece of other.fragments) addToLine(best, piece);
+          other.fragments = [];
+        }
+      }
+      addToLine(best, fragment);
     } else {
-      lines.push({ ...pickBox(fragment), fragments: [fragment] });
+      const line = { ...pickBox(fragment), fragments: [fragment], bandTop: fragment.top, bandBottom: fragment.bottom };
+      lines.push(line);
+      open.push(line);
     }
   }
-  return lines.sort(byTopThenLeft);
+  return lines.filter((line) => line.fragments.length > 0).sort(byTopThenLeft);
 }
 
 function pickBox(box: Box): Box {
@@ -117,18 +220,29 @@ function orderColumns(lines: LineGroup[], width: number): LineGroup[] {
   return ordered;
 }
 
-function needsSpace(previous: string, next: string, gap: number, lineHeight: number): boolean {
+function needsSpace(previous: string, next: string, gap: number, fontSize: number): boolean {
   return (
-    gap > SPACE_GAP_FACTOR * lineHeight &&
+    gap > SPACE_GAP_FACTOR * fontSize &&
     !CLOSING_MARK_START.test(next) &&
     !OPENING_MARK_END.test(previous) &&
     !(CJK_END.test(previous) && CJK_START.test(next))
   );
 }
 
+/** Whether most of the line's lettered text is written right to left. */
+function isRightToLeft(fragments: readonly PositionedFragment[]): boolean {
+  let balance = 0;
+  for (const fragment of fragments) {
+    if (fragment.dir === undefined || !LETTER.test(fragment.text)) continue;
+    balance += fragment.dir === 'rtl' ? fragment.text.length : -fragment.text.length;
+  }
+  return balance > 0;
+}
+
 function lineText(line: LineGroup): string {
-  const lineHeight = Math.max(1, line.bottom - line.top);
-  const fragments = [...line.fragments].sort((a, b) => a.left - b.left || a.top - b.top);
+  const rightToLeft = isRightToLeft(line.fragments);
+  const byLeft = withoutCopies(line.fragments);
+  const fragments = rightToLeft ? byLeft.sort((a, b) => b.right - a.right || a.top - b.top) : byLeft;
   let text = '';
   fragments.forEach((fragment, index) => {
     const piece = fragment.text.replace(/\s+/gu, ' ').trim();
@@ -137,8 +251,10 @@ function lineText(line: LineGroup): string {
       text = piece;
       return;
     }
-    const gap = fragment.left - fragments[index - 1].right;
-    text += needsSpace(text, piece, gap, lineHeight) ? ` ${piece}` : piece;
+    const previous = fragments[index - 1];
+    const gap = rightToLeft ? previous.left - fragment.right : fragment.left - previous.right;
+    const fontSize = Math.max(1, Math.min(height(previous), height(fragment)));
+    text += needsSpace(text, piece, gap, fontSize) ? ` ${piece}` : piece;
   });
   return text;
 }
@@ -146,7 +262,7 @@ function lineText(line: LineGroup): string {
 /** Groups fragments into lines and returns them in reading order (columns, full-width lines). */
 export function orderPositionedTextLines(fragments: readonly PositionedFragment[], width: number): PositionedLine[] {
   if (!(width > 0)) throw new RangeError('Page width must be positive');
-  const lines = orderColumns(groupIntoLines([...fragments], width), width);
+  const lines = orderColumns(groupIntoLines(fragments, width), width);
   const result: PositionedLine[] = [];
   for (const line of lines) {
     const text = lineText(line);

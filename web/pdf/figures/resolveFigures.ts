@@ -1,6 +1,7 @@
 import type { ContentBlock } from '../../store';
 import { isBareCellBlock, isTableCaptionText } from '../blockTests';
 import { alphabeticWordCount } from '../lineKinds';
+import { median } from '../median';
 import { textCoverage, type Rect } from './regions';
 
 /** What figure resolution reads of a block. */
@@ -31,6 +32,11 @@ const minProseBlocksForShare = 4;
 const minWordyBlocksForShare = 5;
 const minWordyBlockWords = 3;
 const maxBareCellShareOfSwallowed = 0.4;
+const minPanelLines = 2;
+const minPanelWords = 2;
+const minPanelTextHeightShare = 0.7;
+const minPanelHeightShare = 0.5;
+const maxPanelLineGapFactor = 1;
 
 const bottom = (r: Rect) => r.y + r.height;
 const right = (r: Rect) => r.x + r.width;
@@ -84,12 +90,39 @@ function bareCellShare(blocks: readonly FigureBlock[]): number {
   return blocks.length === 0 ? 0 : blocks.filter((block) => isBareCellBlock(block)).length / blocks.length;
 }
 
+/**
+ * Whether a painted region is a tinted panel of text (a "Chapter Outline" box, a sidebar) rather
+ * than a picture or a table: its blocks stand one per row, most of its height is one stack of
+ * lines of body-size words, and no line is more than a line height below the one above it.
+ */
+function isTextPanel(blocks: readonly FigureBlock[], region: Rect): boolean {
+  const bodyHeight = median(blocks.map((block) => block.rect.height));
+  const inside = blocks
+    .filter((block) => block.kind !== 'caption' && centreInside(block, region))
+    .sort((a, b) => a.rect.y - b.rect.y);
+  const lines = inside.filter(
+    (block) =>
+      alphabeticWordCount(block.text) >= minPanelWords && block.rect.height >= minPanelTextHeightShare * bodyHeight,
+  );
+  if (lines.length < minPanelLines) return false;
+  for (let i = 1; i < inside.length; i += 1) {
+    if (bottom(inside[i - 1].rect) > inside[i].rect.y) return false;
+  }
+  for (let i = 1; i < lines.length; i += 1) {
+    const gap = lines[i].rect.y - bottom(lines[i - 1].rect);
+    if (gap > maxPanelLineGapFactor * Math.max(lines[i].rect.height, lines[i - 1].rect.height)) return false;
+  }
+  const stack = bottom(lines[lines.length - 1].rect) - lines[0].rect.y;
+  return stack >= minPanelHeightShare * region.height;
+}
+
 function isRejectedWithoutCaption(
   blocks: readonly FigureBlock[],
   contained: readonly FigureBlock[],
   region: Rect,
   maxTextCoverage: number,
 ): boolean {
+  if (isTextPanel(blocks, region)) return true;
   const inside = new Set(contained);
   const prose = blocks.filter(isProse);
   if (

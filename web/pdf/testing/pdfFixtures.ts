@@ -8,6 +8,8 @@ import {
   PDFDocument,
   PDFHexString,
   PDFName,
+  PDFOperator,
+  PDFOperatorNames,
   PDFString,
   rgb,
   StandardFonts,
@@ -31,6 +33,10 @@ export interface TextSpec {
   rotate?: number;
   /** Draw with the built-in CJK font (Identity-H with a ToUnicode map, not embedded). */
   cjk?: boolean;
+  /** Draw with the built-in CJK font in vertical writing (Identity-V), top to bottom from (x, y). */
+  vertical?: boolean;
+  /** The text matrix written as is, for damaged files (implies the CJK font). */
+  rawMatrix?: string;
 }
 
 export interface PageSpec {
@@ -64,6 +70,7 @@ function xmpPacket(title: string): string {
 class CjkFont {
   private readonly used = new Set<number>();
   readonly name = PDFName.of('FCJK');
+  readonly verticalName = PDFName.of('FCJKV');
 
   constructor(private readonly document: PDFDocument) {}
 
@@ -118,17 +125,23 @@ class CjkFont {
         CIDToGIDMap: 'Identity',
       }),
     );
-    const font = context.register(
-      context.obj({
-        Type: 'Font',
-        Subtype: 'Type0',
-        BaseFont: 'FixtureCJK',
-        Encoding: 'Identity-H',
-        DescendantFonts: [descendant],
-        ToUnicode: toUnicode,
-      }),
-    );
-    for (const page of pages) page.node.setFontDictionary(this.name, font);
+    const font = (encoding: string) =>
+      context.register(
+        context.obj({
+          Type: 'Font',
+          Subtype: 'Type0',
+          BaseFont: 'FixtureCJK',
+          Encoding: encoding,
+          DescendantFonts: [descendant],
+          ToUnicode: toUnicode,
+        }),
+      );
+    const horizontal = font('Identity-H');
+    const vertical = font('Identity-V');
+    for (const page of pages) {
+      page.node.setFontDictionary(this.name, horizontal);
+      page.node.setFontDictionary(this.verticalName, vertical);
+    }
   }
 }
 
@@ -141,10 +154,14 @@ function chunks<T>(items: T[], size: number): T[][] {
 function drawCjk(page: PDFPage, font: CjkFont, spec: TextSpec, size: number): void {
   const angle = ((spec.rotate ?? 0) * Math.PI) / 180;
   const [cos, sin] = [Math.cos(angle), Math.sin(angle)];
+  const matrix =
+    spec.rawMatrix !== undefined
+      ? PDFOperator.of(PDFOperatorNames.SetTextMatrix, spec.rawMatrix.split(' '))
+      : setTextMatrix(cos, sin, -sin, cos, spec.x, page.getHeight() - spec.y);
   page.pushOperators(
     beginText(),
-    setFontAndSize(font.name.asString().slice(1), size),
-    setTextMatrix(cos, sin, -sin, cos, spec.x, page.getHeight() - spec.y),
+    setFontAndSize((spec.vertical ? font.verticalName : font.name).asString().slice(1), size),
+    matrix,
     showText(font.encode(spec.text)),
     endText(),
   );
@@ -170,7 +187,7 @@ export async function buildPdf(spec: PdfSpec): Promise<Uint8Array> {
     }
     for (const text of pageSpec.texts) {
       const size = text.size ?? 10;
-      if (text.cjk) drawCjk(page, cjk, text, size);
+      if (text.cjk || text.vertical || text.rawMatrix !== undefined) drawCjk(page, cjk, text, size);
       else {
         page.drawText(text.text, {
           x: text.x,
@@ -204,10 +221,19 @@ export function textBlock(
 
 let helvetica: Promise<PDFFont> | undefined;
 
+function helveticaFont(): Promise<PDFFont> {
+  helvetica ??= PDFDocument.create().then((document) => document.embedFont(StandardFonts.Helvetica));
+  return helvetica;
+}
+
+/** The width of a text in Helvetica at `size`, in points. */
+export async function textWidth(text: string, size = 10): Promise<number> {
+  return (await helveticaFont()).widthOfTextAtSize(text, size);
+}
+
 /** Breaks a text into Helvetica lines no wider than `width` points at `size`. */
 export async function wrapText(text: string, width: number, size = 10): Promise<string[]> {
-  helvetica ??= PDFDocument.create().then((document) => document.embedFont(StandardFonts.Helvetica));
-  const font = await helvetica;
+  const font = await helveticaFont();
   const lines: string[] = [];
   let line = '';
   for (const word of text.split(/\s+/)) {
