@@ -258,7 +258,7 @@ describe('createChapterTranslationRun', () => {
       workers: 1,
       runPage: async (page) => {
         calls.push([page, Date.now() - start]);
-        if (page === 0) throw new TypeError('network');
+        if (page === 0) throw new Error('network');
         return response;
       },
     });

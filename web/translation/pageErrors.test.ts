@@ -5,6 +5,7 @@ import {
   isRetryablePageError,
   isTransientAgentError,
   pageErrorCode,
+  pageErrorMessage,
   pageRetryDelay,
   retryAfterDelay,
   unavailableBackoffDelay,
@@ -25,7 +26,10 @@ describe('page errors', () => {
     ['stalled', new PageRunIncompleteError('stalled'), { exhausted: false, transient: true, retryable: true, code: 'stalled' }],
     ['incomplete', new PageRunIncompleteError('incomplete'), { exhausted: false, transient: true, retryable: true, code: 'incomplete' }],
     ['abort', abort, { exhausted: false, transient: false, retryable: false, code: 'AbortError' }],
-    ['type error', new TypeError('x'), { exhausted: false, transient: false, retryable: true, code: 'TypeError' }],
+    ['type error', new TypeError('x'), { exhausted: false, transient: false, retryable: false, code: 'TypeError' }],
+    ['range error', new RangeError('x'), { exhausted: false, transient: false, retryable: false, code: 'RangeError' }],
+    ['reference error', new ReferenceError('x'), { exhausted: false, transient: false, retryable: false, code: 'ReferenceError' }],
+    ['another error', new Error('x'), { exhausted: false, transient: false, retryable: true, code: 'Error' }],
     ['error without a name', unnamed, { exhausted: false, transient: false, retryable: true, code: 'error' }],
     ['a string', 'boom', { exhausted: false, transient: false, retryable: false, code: 'unknown-error' }],
   ])('classifies %s', (_, error, expected) => {
@@ -35,6 +39,16 @@ describe('page errors', () => {
       retryable: isRetryablePageError(error),
       code: pageErrorCode(error),
     }).toEqual(expected);
+  });
+
+  it.each([
+    ['a programming error', new TypeError("Cannot read properties of undefined (reading 'toReading')"), '翻譯暫時無法完成'],
+    ['an English failure', new Error('Invalid PDF structure.'), '翻譯暫時無法完成'],
+    ['a service answer', new AgentApiError('翻譯服務暫時無法連線。', 503), '翻譯服務暫時無法連線。'],
+    ['a stalled run', new PageRunIncompleteError('stalled'), '翻譯服務暫時無法連線。'],
+    ['a string', 'boom', '翻譯暫時無法完成'],
+  ])('shows %s to the reader in Chinese', (_, error, expected) => {
+    expect(pageErrorMessage(error)).toBe(expected);
   });
 
   it.each([

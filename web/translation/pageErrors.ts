@@ -1,11 +1,13 @@
 // How the chapter scheduler reads a failed page run: whether to try again, how long to wait, and
 // the code stored with a page that stays unavailable.
 import { AgentApiError, PAGE_ALLOWANCE_EXHAUSTED } from '../api/agentApiError';
+import { CJK_CHAR } from '../pdf/scripts';
 import { PageRunIncompleteError } from './pageRunErrors';
 
 /** Code of a page whose checkpoint says ready while its stored result is gone. */
 export const CACHE_MISSING = 'cache_missing';
 
+const pageFailureText = '翻譯暫時無法完成';
 const pageRetryDelays = [2_000, 4_000];
 const maxRetryAfterSeconds = 60;
 const backoffBaseMs = 4_000;
@@ -27,10 +29,25 @@ function isAbortError(error: unknown): boolean {
   return (error as { name?: unknown } | null)?.name === 'AbortError';
 }
 
-/** Transient failures, and any other error object except a service answer and a cancellation. */
+/** A fault in the program itself (a page whose analysis throws one fails the same way every time). */
+function isProgrammingError(error: unknown): boolean {
+  return (
+    error instanceof TypeError ||
+    error instanceof ReferenceError ||
+    error instanceof RangeError ||
+    error instanceof SyntaxError ||
+    error instanceof EvalError ||
+    error instanceof URIError
+  );
+}
+
+/**
+ * Transient failures, and any other error object except a service answer, a cancellation and a
+ * programming error.
+ */
 export function isRetryablePageError(error: unknown): boolean {
   if (isTransientAgentError(error)) return true;
-  if (error instanceof AgentApiError || isAbortError(error)) return false;
+  if (error instanceof AgentApiError || isAbortError(error) || isProgrammingError(error)) return false;
   return error instanceof Error;
 }
 
@@ -62,8 +79,11 @@ export function pageErrorCode(error: unknown): string {
   return 'unknown-error';
 }
 
-/** The message shown for an unavailable page. */
+/**
+ * The message shown for an unavailable page: the error's own when it is written for the reader
+ * (in Chinese), else the page's failure text; an exception's English message is never shown.
+ */
 export function pageErrorMessage(error: unknown): string {
   const message = (error as { message?: unknown } | null)?.message;
-  return error instanceof Error && typeof message === 'string' && message !== '' ? message : '翻譯暫時無法完成';
+  return error instanceof Error && typeof message === 'string' && CJK_CHAR.test(message) ? message : pageFailureText;
 }
