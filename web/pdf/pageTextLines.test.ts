@@ -119,3 +119,52 @@ describe('pageTextLines', () => {
     }
   });
 });
+
+describe('pageTextLines on damaged text content', () => {
+  /** A page of 595 × 842 points whose text content is exactly the given items. */
+  function pageOf(items: object[]) {
+    return {
+      getViewport: () => ({
+        width: 595,
+        height: 842,
+        convertToViewportPoint: (x: number, y: number) => [x, 842 - y],
+      }),
+      getTextContent: async () => ({ items }),
+    };
+  }
+  const item = (str: string, x: number, y: number, extra: object = {}) => ({
+    str,
+    dir: 'ltr',
+    transform: [10, 0, 0, 10, x, y],
+    width: str.length * 5,
+    height: 10,
+    ...extra,
+  });
+  const good = [item('First line', 60, 742), item('Second line', 60, 730)];
+
+  test.each<[string, object[]]>([
+    ['NaN in the transform', [item('bad', Number.NaN, 742)]],
+    ['an infinite transform', [item('bad', 60, 742, { transform: [Infinity, 0, 0, Infinity, Infinity, 742] })]],
+    ['a transform of NaN only', [item('bad', 0, 0, { transform: [NaN, NaN, NaN, NaN, NaN, NaN] })]],
+    ['a zero-size font', [item('bad', 60, 700, { transform: [0, 0, 0, 0, 60, 700], width: 0, height: 0 })]],
+    ['an item miles wide', [item('bad', 60, 500, { width: 1e12 })]],
+    ['empty strings and markers', [item('', 60, 742), { type: 'beginMarkedContent' }, { str: 42 }]],
+  ])('reads the rest of the page past %s', async (_name, damaged) => {
+    const texts = (await pageTextLines(pageOf([...damaged, ...good]))).map((line) => line.text);
+    expect(texts).toEqual(expect.arrayContaining(['First line', 'Second line']));
+    expect(texts.filter((text) => text !== 'bad')).toEqual(['First line', 'Second line']);
+  });
+
+  test('an item whose width pdf.js could not measure keeps its line', async () => {
+    const texts = (await pageTextLines(pageOf([item('First line', 60, 742, { width: NaN }), good[1]]))).map(
+      (line) => line.text,
+    );
+    expect(texts).toEqual(['First line', 'Second line']);
+  });
+
+  test('reads a page of 100,000 items', async () => {
+    const items = Array.from({ length: 100_000 }, (_, i) => item(`w${i % 10}`, 20 + (i % 50) * 11, 830 - Math.floor(i / 50) * 0.4));
+    const lines = await pageTextLines(pageOf(items));
+    expect(lines.length).toBeGreaterThan(0);
+  });
+});

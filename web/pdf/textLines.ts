@@ -45,6 +45,7 @@ const BASELINE_SHARE = 0.5;
 const CENTRE_SHARE = 0.4;
 const SPACE_GAP_FACTOR = 0.08;
 const DUPLICATE_SHARE = 0.15;
+const MAX_FILED_COLUMNS = 256;
 
 const CLOSING_MARK_START = /^[,.;:!?%\])}，。；：！？、]/u;
 const OPENING_MARK_END = /[(\[{（「『《]$/u;
@@ -143,25 +144,88 @@ function addToLine(line: LineGroup, fragment: PositionedFragment): void {
   }
 }
 
+/**
+ * The lines that can still take fragments, filed by columns of the page as wide as the largest
+ * reach, so that a fragment is compared only with the lines near it. Fragments come by top, so a
+ * line whose band ends above the current top can take no more and is dropped when met.
+ */
+class OpenLines {
+  private readonly cells = new Map<number, LineGroup[]>();
+  /** Lines too wide to file column by column (a damaged item can be miles wide): always compared. */
+  private wide: LineGroup[] = [];
+  private readonly filed = new Map<LineGroup, [number, number]>();
+  private visit = 0;
+  private readonly seen = new Map<LineGroup, number>();
+
+  constructor(private readonly cellWidth: number) {}
+
+  private cellOf(x: number): number {
+    return Math.floor(x / this.cellWidth);
+  }
+
+  /** Files a new or grown line under every column it spans. */
+  file(line: LineGroup): void {
+    const from = this.cellOf(line.left);
+    const to = this.cellOf(line.right);
+    if (to - from > MAX_FILED_COLUMNS) {
+      if (!this.wide.includes(line)) this.wide.push(line);
+      return;
+    }
+    const [filedFrom, filedTo] = this.filed.get(line) ?? [to + 1, to];
+    for (let cell = from; cell <= to; cell += 1) {
+      if (cell >= filedFrom && cell <= filedTo) continue;
+      const lines = this.cells.get(cell);
+      if (lines) lines.push(line);
+      else this.cells.set(cell, [line]);
+    }
+    this.filed.set(line, [Math.min(from, filedFrom), Math.max(to, filedTo)]);
+  }
+
+  /** The open lines filed within one column of the box, in the order they were made. */
+  near(box: Box, made: ReadonlyMap<LineGroup, number>): LineGroup[] {
+    this.visit += 1;
+    this.wide = this.wide.filter((line) => line.bandBottom > box.top && line.fragments.length > 0);
+    for (const line of this.wide) this.seen.set(line, this.visit);
+    const found: LineGroup[] = [...this.wide];
+    const from = this.cellOf(box.left) - 1;
+    const to = this.cellOf(box.right) + 1;
+    const collect = (cell: number) => {
+      const lines = this.cells.get(cell);
+      if (!lines) return;
+      let kept = 0;
+      for (const line of lines) {
+        if (line.bandBottom <= box.top || line.fragments.length === 0) continue;
+        lines[kept] = line;
+        kept += 1;
+        if (this.seen.get(line) === this.visit) continue;
+        this.seen.set(line, this.visit);
+        found.push(line);
+      }
+      lines.length = kept;
+      if (kept === 0) this.cells.delete(cell);
+    };
+    if (to - from > MAX_FILED_COLUMNS) for (const cell of [...this.cells.keys()]) collect(cell);
+    else for (let cell = from; cell <= to; cell += 1) collect(cell);
+    return found.sort((a, b) => made.get(a)! - made.get(b)!);
+  }
+}
+
 function groupIntoLines(fragments: readonly PositionedFragment[], width: number): LineGroup[] {
   const ordered = fragments.filter(isUsable).sort(byTopThenLeft);
   const m = Math.max(1, median(ordered.map(height)));
+  const maxReach = REACH_WIDTH_SHARE * width;
   // The reach grows with the larger type of the pair: a word set large keeps its wide spaces.
   const reachOf = (line: LineGroup, fragment: Box) =>
-    Math.min(REACH_WIDTH_SHARE * width, REACH_HEIGHT_FACTOR * Math.max(m, line.bandBottom - line.bandTop, height(fragment)));
+    Math.min(maxReach, REACH_HEIGHT_FACTOR * Math.max(m, line.bandBottom - line.bandTop, height(fragment)));
   const lines: LineGroup[] = [];
-  // Fragments come by top, so a line whose band ends above the current top can take no more.
-  const open: LineGroup[] = [];
+  const made = new Map<LineGroup, number>();
+  const open = new OpenLines(maxReach);
   for (const fragment of ordered) {
     const centre = (fragment.top + fragment.bottom) / 2;
     const candidates: LineGroup[] = [];
     let best: LineGroup | undefined;
     let bestDistance = Infinity;
-    let stillOpen = 0;
-    for (const line of open) {
-      if (line.bandBottom <= fragment.top || line.fragments.length === 0) continue;
-      open[stillOpen] = line;
-      stillOpen += 1;
+    for (const line of open.near(fragment, made)) {
       const gap = Math.max(fragment.left - line.right, line.left - fragment.right, 0);
       if (gap > reachOf(line, fragment) || !sitsOnLine(line, fragment)) continue;
       candidates.push(line);
@@ -171,7 +235,6 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
         bestDistance = distance;
       }
     }
-    open.length = stillOpen;
     if (best) {
       // A fragment that bridges two pieces of one line joins them.
       for (const other of candidates) {
@@ -181,10 +244,12 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
         }
       }
       addToLine(best, fragment);
+      open.file(best);
     } else {
       const line = { ...pickBox(fragment), fragments: [fragment], bandTop: fragment.top, bandBottom: fragment.bottom };
+      made.set(line, lines.length);
       lines.push(line);
-      open.push(line);
+      open.file(line);
     }
   }
   return lines.filter((line) => line.fragments.length > 0).sort(byTopThenLeft);
