@@ -79,7 +79,7 @@ export async function runPdfAnalysisBench(pageCount: number): Promise<void> {
     for (let index = 0; index < pageCount; index += 1) {
       let started = performance.now();
       const neighbours = [...pageBlocks[index], ...(pageBlocks[index + 1] ?? [])];
-      const paragraphs = groupBlocksIntoParagraphs(neighbours).filter((b) => b.pageIndex === index);
+      const paragraphs = groupBlocksIntoParagraphs(neighbours, index);
       totals.paragraphs += performance.now() - started;
       started = performance.now();
       triagePageBlocks(paragraphs);

@@ -2,6 +2,7 @@ import type { DocumentSection } from '../store';
 import { assembleTocLines, detectColumnDivider, tocRows, type TocLine } from './contentsLines';
 import { comparableText, isContentsPage, parsePrintedTocPage, type TocEntry } from './contentsEntries';
 import { detectPrintedPageOffset, offsetProbeGroups, printedLabelNumber, type NumberedTocEntry } from './printedPageOffset';
+import { pageTextContent } from './pageTextContent';
 import { buildDocumentSections } from './sectionBuilder';
 
 /** Sections from a printed table of contents among the book's first pages. */
@@ -38,7 +39,7 @@ async function readPage<T>(
 ): Promise<T> {
   const page = await document.getPage(pageIndex + 1);
   try {
-    return read((await page.getTextContent()).items);
+    return read((await pageTextContent(page)).items);
   } finally {
     (page as { cleanup?: () => unknown }).cleanup?.();
   }

@@ -1,3 +1,4 @@
+import { pageTextContent } from './pageTextContent';
 import { orderPositionedTextLines, type PositionedFragment } from './textLines';
 
 /** What the line reader needs of a PDF page (pdf.js's page proxy satisfies it). */
@@ -90,8 +91,8 @@ function hasFiniteTransform(item: TextItemLike): boolean {
 }
 
 /** An item's extent, or an estimate from its characters when pdf.js could not measure it. */
-function extent(value: number | undefined, characters: number, perCharacter: number): number {
-  return Math.max(value === undefined || Number.isFinite(value) ? (value ?? 0) : characters * perCharacter, 1);
+function extent(value: number | undefined, estimate: () => number): number {
+  return Math.max(value === undefined || Number.isFinite(value) ? (value ?? 0) : estimate(), 1);
 }
 
 const ESTIMATED_ADVANCE = 0.5;
@@ -102,49 +103,42 @@ const ESTIMATED_ADVANCE = 0.5;
  */
 function toFragment(item: TextItemLike, toViewport: (x: number, y: number) => number[]): TurnedFragment | undefined {
   const [a = 0, b = 0, c = 0, d = 0, e = 0, f = 0] = item.transform ?? [];
-  const u = unit(a, b, [1, 0]);
-  const v = unit(c, d, [0, 1]);
+  const [ux, uy] = unit(a, b, [1, 0]);
+  const [vx, vy] = unit(c, d, [0, 1]);
   const vertical = item.dir === 'ttb';
-  const characters = [...item.str].length;
   const size = Math.hypot(a, b) || Math.hypot(c, d);
-  const w = extent(item.width, vertical ? 1 : characters, vertical ? size : ESTIMATED_ADVANCE * size);
-  const h = extent(item.height, vertical ? characters : 1, size);
-  const origin = vertical ? [e - (w / 2) * u[0], f - (w / 2) * u[1]] : [e, f];
-  const along = vertical ? [-v[0] * h, -v[1] * h] : [w * u[0], w * u[1]];
-  const across = vertical ? [w * u[0], w * u[1]] : [h * v[0], h * v[1]];
-  const corners = [
-    origin,
-    [origin[0] + along[0], origin[1] + along[1]],
-    [origin[0] + across[0], origin[1] + across[1]],
-    [origin[0] + along[0] + across[0], origin[1] + along[1] + across[1]],
-  ].map(([x, y]) => toViewport(x, y));
-  const xs = corners.map((p) => p[0]);
-  const ys = corners.map((p) => p[1]);
-  const angle = (Math.atan2(corners[1][1] - corners[0][1], corners[1][0] - corners[0][0]) * 180) / Math.PI;
-  if (!Number.isFinite(angle) || ![...xs, ...ys].every(Number.isFinite)) return undefined;
+  const characters = () => [...item.str].length;
+  const w = extent(item.width, () => (vertical ? size : ESTIMATED_ADVANCE * size * characters()));
+  const h = extent(item.height, () => (vertical ? characters() * size : size));
+  const [ox, oy] = vertical ? [e - (w / 2) * ux, f - (w / 2) * uy] : [e, f];
+  const [alongX, alongY] = vertical ? [-vx * h, -vy * h] : [w * ux, w * uy];
+  const [acrossX, acrossY] = vertical ? [w * ux, w * uy] : [h * vx, h * vy];
+  const [x0, y0] = toViewport(ox, oy);
+  const [x1, y1] = toViewport(ox + alongX, oy + alongY);
+  const [x2, y2] = toViewport(ox + acrossX, oy + acrossY);
+  const [x3, y3] = toViewport(ox + alongX + acrossX, oy + alongY + acrossY);
+  const left = Math.min(x0, x1, x2, x3);
+  const top = Math.min(y0, y1, y2, y3);
+  const right = Math.max(x0, x1, x2, x3);
+  const bottom = Math.max(y0, y1, y2, y3);
+  const angle = (Math.atan2(y1 - y0, x1 - x0) * 180) / Math.PI;
+  if (![angle, left, top, right, bottom].every(Number.isFinite)) return undefined;
   const turns = Math.floor(angle / 90 + 0.5);
-  return {
-    quarterTurns: (((turns % 4) + 4) % 4) as QuarterTurns,
-    fragment: {
-      text: item.str,
-      left: Math.min(...xs),
-      top: Math.min(...ys),
-      right: Math.max(...xs),
-      bottom: Math.max(...ys),
-      ...(item.dir === 'rtl' || item.dir === 'ltr' ? { dir: item.dir } : {}),
-    },
-  };
+  const fragment: PositionedFragment = { text: item.str, left, top, right, bottom };
+  if (item.dir === 'rtl' || item.dir === 'ltr') fragment.dir = item.dir;
+  return { quarterTurns: (((turns % 4) + 4) % 4) as QuarterTurns, fragment };
 }
 
 /** The page's text lines: each text direction in its own upright frame, in reading order. */
 export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   const viewport = page.getViewport({ scale: 1 });
   const { width: W, height: H } = viewport;
-  const content = await page.getTextContent();
+  const content = await pageTextContent(page);
   const groups = new Map<QuarterTurns, PositionedFragment[]>();
+  const toViewport = (x: number, y: number) => viewport.convertToViewportPoint(x, y);
   for (const item of content.items) {
     if (!isTextItem(item) || item.str.trim() === '' || !hasFiniteTransform(item)) continue;
-    const turned = toFragment(item, (x, y) => viewport.convertToViewportPoint(x, y));
+    const turned = toFragment(item, toViewport);
     if (!turned) continue;
     const { quarterTurns, fragment } = turned;
     const group = groups.get(quarterTurns);

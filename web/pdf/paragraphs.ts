@@ -318,8 +318,10 @@ function markApparatusTails(paragraphs: ContentBlock[]): ContentBlock[] {
  * Joins line blocks of one or more pages into paragraph blocks: drops running heads, folios and
  * detached top lines, joins lines across page breaks, repairs hyphenation and marks reference
  * lists and front-matter notices as footnotes. A paragraph belongs to the page of its first line.
+ * With `onlyPage`, only that page's paragraphs are made (the other pages' lines are still read,
+ * so a paragraph running on into the next page comes out whole).
  */
-export function groupBlocksIntoParagraphs(blocks: readonly ContentBlock[]): ContentBlock[] {
+export function groupBlocksIntoParagraphs(blocks: readonly ContentBlock[], onlyPage?: number): ContentBlock[] {
   const ordered = blocks
     .filter((block) => !isRunningHeadOrFolio(block))
     .sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder);
@@ -331,6 +333,7 @@ export function groupBlocksIntoParagraphs(blocks: readonly ContentBlock[]): Cont
     const pageIndex = group[0].pageIndex;
     const readingOrder = counters.get(pageIndex) ?? 0;
     counters.set(pageIndex, readingOrder + 1);
+    if (onlyPage !== undefined && pageIndex !== onlyPage) continue;
     const paragraph = paragraphBlock(group, readingOrder);
     if (paragraph) paragraphs.push(paragraph);
   }

@@ -18,9 +18,12 @@ const FILE_OR_DOMAIN_SUFFIX =
 // Tried only where a run of letters begins: a match inside a run is also one from its start.
 const WORDS_FUSED_AT_PUNCTUATION = /(?<!\p{L})\p{L}{3,}[.,;]\p{Ll}{3,}/u;
 const HAS_LETTER = /\p{L}/u;
+// Neither rule can match fewer characters: three letters, a mark and three letters.
+const MIN_FUSED_LENGTH = 7;
 
 /** Whether a token is several words that a text layer ran together. */
 export function isFusedToken(token: string): boolean {
+  if (token.length < MIN_FUSED_LENGTH) return false;
   const letters = token.replace(EDGE_NON_LETTERS, '');
   if (LATIN_LETTERS_ONLY.test(letters)) {
     const caseChanges = letters.match(CASE_CHANGE)?.length ?? 0;

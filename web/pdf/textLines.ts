@@ -33,6 +33,11 @@ interface LineGroup extends Box {
   /** The vertical extent of the line's tallest fragment: what later fragments are matched against. */
   bandTop: number;
   bandBottom: number;
+  /** Bookkeeping of the open lines: when the line was made, the columns it is filed under, its last visit. */
+  made: number;
+  filedFrom: number;
+  filedTo: number;
+  visited: number;
 }
 
 const FULL_WIDTH_SHARE = 0.68;
@@ -153,9 +158,7 @@ class OpenLines {
   private readonly cells = new Map<number, LineGroup[]>();
   /** Lines too wide to file column by column (a damaged item can be miles wide): always compared. */
   private wide: LineGroup[] = [];
-  private readonly filed = new Map<LineGroup, [number, number]>();
   private visit = 0;
-  private readonly seen = new Map<LineGroup, number>();
 
   constructor(private readonly cellWidth: number) {}
 
@@ -163,50 +166,61 @@ class OpenLines {
     return Math.floor(x / this.cellWidth);
   }
 
-  /** Files a new or grown line under every column it spans. */
-  file(line: LineGroup): void {
-    const from = this.cellOf(line.left);
-    const to = this.cellOf(line.right);
-    if (to - from > MAX_FILED_COLUMNS) {
-      if (!this.wide.includes(line)) this.wide.push(line);
-      return;
-    }
-    const [filedFrom, filedTo] = this.filed.get(line) ?? [to + 1, to];
+  private fileUnder(line: LineGroup, from: number, to: number): void {
     for (let cell = from; cell <= to; cell += 1) {
-      if (cell >= filedFrom && cell <= filedTo) continue;
       const lines = this.cells.get(cell);
       if (lines) lines.push(line);
       else this.cells.set(cell, [line]);
     }
-    this.filed.set(line, [Math.min(from, filedFrom), Math.max(to, filedTo)]);
+  }
+
+  /** Files a new or grown line under every column it spans that it was not filed under yet. */
+  file(line: LineGroup): void {
+    const from = this.cellOf(line.left);
+    const to = this.cellOf(line.right);
+    if (line.filedFrom > line.filedTo && to - from > MAX_FILED_COLUMNS) {
+      this.wide.push(line);
+      line.filedFrom = -Infinity;
+      line.filedTo = Infinity;
+      return;
+    }
+    if (line.filedFrom > line.filedTo) {
+      this.fileUnder(line, from, to);
+    } else {
+      this.fileUnder(line, from, Math.min(to, line.filedFrom - 1));
+      this.fileUnder(line, Math.max(from, line.filedTo + 1), to);
+    }
+    line.filedFrom = Math.min(from, line.filedFrom);
+    line.filedTo = Math.max(to, line.filedTo);
   }
 
   /** The open lines filed within one column of the box, in the order they were made. */
-  near(box: Box, made: ReadonlyMap<LineGroup, number>): LineGroup[] {
+  near(box: Box): LineGroup[] {
     this.visit += 1;
-    this.wide = this.wide.filter((line) => line.bandBottom > box.top && line.fragments.length > 0);
-    for (const line of this.wide) this.seen.set(line, this.visit);
-    const found: LineGroup[] = [...this.wide];
-    const from = this.cellOf(box.left) - 1;
-    const to = this.cellOf(box.right) + 1;
-    const collect = (cell: number) => {
-      const lines = this.cells.get(cell);
-      if (!lines) return;
+    const found: LineGroup[] = [];
+    const take = (lines: LineGroup[]): number => {
       let kept = 0;
       for (const line of lines) {
         if (line.bandBottom <= box.top || line.fragments.length === 0) continue;
         lines[kept] = line;
         kept += 1;
-        if (this.seen.get(line) === this.visit) continue;
-        this.seen.set(line, this.visit);
+        if (line.visited === this.visit) continue;
+        line.visited = this.visit;
         found.push(line);
       }
       lines.length = kept;
-      if (kept === 0) this.cells.delete(cell);
+      return kept;
     };
+    take(this.wide);
+    const collect = (cell: number) => {
+      const lines = this.cells.get(cell);
+      if (lines && take(lines) === 0) this.cells.delete(cell);
+    };
+    const from = this.cellOf(box.left) - 1;
+    const to = this.cellOf(box.right) + 1;
     if (to - from > MAX_FILED_COLUMNS) for (const cell of [...this.cells.keys()]) collect(cell);
     else for (let cell = from; cell <= to; cell += 1) collect(cell);
-    return found.sort((a, b) => made.get(a)! - made.get(b)!);
+    return found.length > 1 ? found.sort((a, b) => a.made - b.made) : found;
   }
 }
 
@@ -218,14 +232,13 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
   const reachOf = (line: LineGroup, fragment: Box) =>
     Math.min(maxReach, REACH_HEIGHT_FACTOR * Math.max(m, line.bandBottom - line.bandTop, height(fragment)));
   const lines: LineGroup[] = [];
-  const made = new Map<LineGroup, number>();
   const open = new OpenLines(maxReach);
   for (const fragment of ordered) {
     const centre = (fragment.top + fragment.bottom) / 2;
     const candidates: LineGroup[] = [];
     let best: LineGroup | undefined;
     let bestDistance = Infinity;
-    for (const line of open.near(fragment, made)) {
+    for (const line of open.near(fragment)) {
       const gap = Math.max(fragment.left - line.right, line.left - fragment.right, 0);
       if (gap > reachOf(line, fragment) || !sitsOnLine(line, fragment)) continue;
       candidates.push(line);
@@ -246,8 +259,16 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
       addToLine(best, fragment);
       open.file(best);
     } else {
-      const line = { ...pickBox(fragment), fragments: [fragment], bandTop: fragment.top, bandBottom: fragment.bottom };
-      made.set(line, lines.length);
+      const line: LineGroup = {
+        ...pickBox(fragment),
+        fragments: [fragment],
+        bandTop: fragment.top,
+        bandBottom: fragment.bottom,
+        made: lines.length,
+        filedFrom: 0,
+        filedTo: -1,
+        visited: 0,
+      };
       lines.push(line);
       open.file(line);
     }

@@ -44,9 +44,18 @@ export function hashToUuid(digest: string): string {
   if (!hexDigest.test(digest)) {
     throw new RangeError('A digest of at least 32 hexadecimal digits is required');
   }
-  const bytes = hexToBytes(digest.slice(0, 32));
+  return uuidOfDigestBytes(hexToBytes(digest.slice(0, 32)));
+}
+
+function uuidOfDigestBytes(digest: Uint8Array): string {
+  const bytes = digest.slice(0, 16);
   bytes[6] = (bytes[6] & 0x0f) | 0x80;
   bytes[8] = (bytes[8] & 0x3f) | 0x80;
   const hex = bytesToHex(bytes);
-  return [hex.slice(0, 8), hex.slice(8, 12), hex.slice(12, 16), hex.slice(16, 20), hex.slice(20)].join('-');
+  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
+}
+
+/** `hashToUuid(hashText(text))` without the round trip through hex: the ids of every block. */
+export function hashTextToUuid(text: string): string {
+  return uuidOfDigestBytes(sha256(utf8.encode(text)));
 }

@@ -1,4 +1,4 @@
-import { hashText, hashToUuid } from './hashes';
+import { hashTextToUuid } from './hashes';
 
 /**
  * Ids derived from content, so that the same book, block or study unit gets
@@ -7,17 +7,17 @@ import { hashText, hashToUuid } from './hashes';
 
 /** The id of a book, from its content hash (any text is accepted). */
 export function deriveDocumentId(contentHash: string): string {
-  return hashToUuid(hashText(`reader:document:${contentHash}`));
+  return hashTextToUuid(`reader:document:${contentHash}`);
 }
 
 /** The id of a content block, from its book, page, reading order and exact text. */
 export function deriveBlockId(documentId: string, pageIndex: number, readingOrder: number, text: string): string {
-  return hashToUuid(hashText(`reader:block:${documentId}:${pageIndex}:${readingOrder}:${text}`));
+  return hashTextToUuid(`reader:block:${documentId}:${pageIndex}:${readingOrder}:${text}`);
 }
 
 /** The id of a learning unit, from its book and its ordered block ids. */
 export function deriveLearningUnitId(documentId: string, blockIds: readonly string[]): string {
-  return hashToUuid(hashText(`reader:unit:${documentId}:${blockIds.join(',')}`));
+  return hashTextToUuid(`reader:unit:${documentId}:${blockIds.join(',')}`);
 }
 
 /** A random version-4 UUID from the cryptographic random source. */

@@ -89,14 +89,16 @@ async function analysePage(options: PageRunOptions, settings: ReaderSettings): P
     }
   }
   throwIfCancelled(signal);
-  const onPage = (blocks: ContentBlock[]) => blocks.filter((block) => block.pageIndex === pageIndex);
   const viewParagraphs = groupBlocksIntoParagraphs(pageBlocks);
   return {
     paragraphs: withViewBlockIds(
-      onPage(groupBlocksIntoParagraphs(allBlocks.filter((block) => !contained.has(block.blockId)))),
+      groupBlocksIntoParagraphs(
+        allBlocks.filter((block) => !contained.has(block.blockId)),
+        pageIndex,
+      ),
       viewParagraphs,
     ),
-    allParagraphs: withViewBlockIds(onPage(groupBlocksIntoParagraphs(allBlocks)), viewParagraphs),
+    allParagraphs: withViewBlockIds(groupBlocksIntoParagraphs(allBlocks, pageIndex), viewParagraphs),
   };
 }
 

@@ -34,8 +34,9 @@ export async function readPdfPage(document: ReadableDocument, pageIndex: number)
       : [];
   const figures = lines.length > 0 ? await extractPageFigures(page, pageIndex, lines) : [];
   const contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
-  const paragraphs = groupBlocksIntoParagraphs([...lines, ...next].filter((b) => !contained.has(b.blockId))).filter(
-    (b) => b.pageIndex === pageIndex,
+  const paragraphs = groupBlocksIntoParagraphs(
+    [...lines, ...next].filter((b) => !contained.has(b.blockId)),
+    pageIndex,
   );
   const triage = triagePageBlocks(paragraphs);
   return {
