@@ -1,8 +1,11 @@
 // Times the page analysis (lines, blocks, paragraphs, triage) on a generated 300-page book and
-// prints it per page beside pdf.js's own text extraction for the same pages. The goal: the
-// analysis adds less than half of what pdf.js spends extracting the text.
+// prints it per page beside pdf.js's own text extraction for the same pages (goal: at most a
+// quarter of it), then the whole road of opening a book beside pdf.js's own open and extraction
+// (goal: at most 1.3 times), for that book and for a one-page drawing of 380,000 operations.
 //   node bench/pdf-analysis.mjs [pages]
 import { importWebModule } from './importWebModule.mjs';
 
 const module = await importWebModule(new URL('./pdfAnalysisBench.ts', import.meta.url));
 await module.runPdfAnalysisBench(Number(process.argv[2] ?? 300));
+const road = await importWebModule(new URL('./openRoadBench.ts', import.meta.url));
+await road.runOpenRoadBench();

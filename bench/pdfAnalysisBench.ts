@@ -7,6 +7,7 @@ import {
   triagePageBlocks,
   type TextPage,
 } from '../web/pdf';
+import type { LocalPdf } from '../web/pdf/openLocalPdf';
 import { openPdfBytes } from '../web/pdf/testing/nodePdf';
 import {
   chapterPages,
@@ -49,54 +50,62 @@ interface Timings {
   triage: number;
 }
 
+const PASSES = 3;
+
 function cachedPage(page: TextPage, content: Awaited<ReturnType<TextPage['getTextContent']>>): TextPage {
   return { getViewport: (options) => page.getViewport(options), getTextContent: async () => content };
+}
+
+/** One pass over the book: pdf.js's extraction and each step of the analysis, page by page. */
+async function timePass(pdf: LocalPdf, documentId: string, pageCount: number): Promise<Timings & { lineCount: number }> {
+  const totals = { pdfjs: 0, lines: 0, blocks: 0, paragraphs: 0, triage: 0, lineCount: 0 };
+  const pageBlocks: ContentBlock[][] = [];
+  for (let index = 0; index < pageCount; index += 1) {
+    const page = await pdf.document.getPage(index + 1);
+    let started = performance.now();
+    const content = await page.getTextContent();
+    totals.pdfjs += performance.now() - started;
+    // A fresh page object per step, so that no step finds the text another one read.
+    started = performance.now();
+    totals.lineCount += (await pageTextLines(cachedPage(page, content))).length;
+    totals.lines += performance.now() - started;
+
+    started = performance.now();
+    pageBlocks.push(await extractPageContentBlocks(cachedPage(page, content), documentId, index));
+    totals.blocks += performance.now() - started;
+  }
+  for (let index = 0; index < pageCount; index += 1) {
+    let started = performance.now();
+    const neighbours = [...pageBlocks[index], ...(pageBlocks[index + 1] ?? [])];
+    const paragraphs = groupBlocksIntoParagraphs(neighbours, index);
+    totals.paragraphs += performance.now() - started;
+    started = performance.now();
+    triagePageBlocks(paragraphs);
+    totals.triage += performance.now() - started;
+  }
+  return totals;
 }
 
 export async function runPdfAnalysisBench(pageCount: number): Promise<void> {
   const bytes = await buildPdf({ pages: await book(pageCount) });
   const pdf = await openPdfBytes(bytes);
   const documentId = deriveDocumentId('bench book');
-  const totals: Timings = { pdfjs: 0, lines: 0, blocks: 0, paragraphs: 0, triage: 0 };
-  const pageBlocks: ContentBlock[][] = [];
-  let lineCount = 0;
+  const passes: Array<Timings & { lineCount: number }> = [];
   try {
-    for (let index = 0; index < pageCount; index += 1) {
-      const page = await pdf.document.getPage(index + 1);
-      let started = performance.now();
-      const content = await page.getTextContent();
-      totals.pdfjs += performance.now() - started;
-      const cached = cachedPage(page, content);
-
-      started = performance.now();
-      lineCount += (await pageTextLines(cached)).length;
-      totals.lines += performance.now() - started;
-
-      started = performance.now();
-      pageBlocks.push(await extractPageContentBlocks(cached, documentId, index));
-      totals.blocks += performance.now() - started;
-    }
-    for (let index = 0; index < pageCount; index += 1) {
-      let started = performance.now();
-      const neighbours = [...pageBlocks[index], ...(pageBlocks[index + 1] ?? [])];
-      const paragraphs = groupBlocksIntoParagraphs(neighbours, index);
-      totals.paragraphs += performance.now() - started;
-      started = performance.now();
-      triagePageBlocks(paragraphs);
-      totals.triage += performance.now() - started;
-    }
+    for (let pass = 0; pass < PASSES; pass += 1) passes.push(await timePass(pdf, documentId, pageCount));
   } finally {
     await pdf.close();
   }
+  const fastest = (key: keyof Timings) => Math.min(...passes.map((pass) => pass[key]));
   const perPage = (ms: number) => `${((ms / pageCount) * 1000).toFixed(0).padStart(7)} µs`;
   // Blocks include their lines; the analysis is blocks + paragraphs + triage.
-  const analysis = totals.blocks + totals.paragraphs + totals.triage;
-  console.log(`${pageCount} pages, ${lineCount} lines, ${(bytes.length / 1024).toFixed(0)} KiB`);
-  console.log(`pdf.js text extraction   ${perPage(totals.pdfjs)} per page`);
-  console.log(`  lines                  ${perPage(totals.lines)} per page`);
-  console.log(`  blocks (with lines)    ${perPage(totals.blocks)} per page`);
-  console.log(`  paragraphs             ${perPage(totals.paragraphs)} per page`);
-  console.log(`  triage                 ${perPage(totals.triage)} per page`);
+  const analysis = Math.min(...passes.map((pass) => pass.blocks + pass.paragraphs + pass.triage));
+  console.log(`${pageCount} pages, ${passes[0].lineCount} lines, ${(bytes.length / 1024).toFixed(0)} KiB, fastest of ${PASSES} passes`);
+  console.log(`pdf.js text extraction   ${perPage(fastest('pdfjs'))} per page`);
+  console.log(`  lines                  ${perPage(fastest('lines'))} per page`);
+  console.log(`  blocks (with lines)    ${perPage(fastest('blocks'))} per page`);
+  console.log(`  paragraphs             ${perPage(fastest('paragraphs'))} per page`);
+  console.log(`  triage                 ${perPage(fastest('triage'))} per page`);
   console.log(`analysis                 ${perPage(analysis)} per page`);
-  console.log(`analysis / extraction    ${(analysis / totals.pdfjs).toFixed(2)} (goal: below 0.50)`);
+  console.log(`analysis / extraction    ${(analysis / fastest('pdfjs')).toFixed(2)} (goal: at most 0.25)`);
 }

@@ -73,12 +73,13 @@ async function analysePage(options: PageRunOptions, settings: ReaderSettings): P
   const pageBlocks = pages[pageIndex - first];
   const allBlocks = pages.flat();
 
-  const [{ extractPageFigures }, { groupBlocksIntoParagraphs }] = await Promise.all([
+  const [{ extractPageFigures, needsFigureDetection }, { groupBlocksIntoParagraphs }] = await Promise.all([
     import('../pdf/figures/extractPageFigures'),
     import('../pdf/paragraphs'),
   ]);
+  const viewParagraphs = groupBlocksIntoParagraphs(pageBlocks);
   let contained = new Set<string>();
-  if (pageBlocks.length > 0) {
+  if (needsFigureDetection(viewParagraphs)) {
     try {
       const figures = await extractPageFigures(await document.getPage(pageIndex + 1), pageIndex, pageBlocks);
       contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
@@ -89,7 +90,6 @@ async function analysePage(options: PageRunOptions, settings: ReaderSettings): P
     }
   }
   throwIfCancelled(signal);
-  const viewParagraphs = groupBlocksIntoParagraphs(pageBlocks);
   return {
     paragraphs: withViewBlockIds(
       groupBlocksIntoParagraphs(

@@ -2,7 +2,7 @@ import type { NormalizedRect } from '../../store';
 import type { Matrix } from './matrix';
 import { paintedBoxes, type PaintedPage } from './paintedBoxes';
 import { clampRect, clusterRects, coversWholePage, isPlausibleFigure, scaleRect } from './regions';
-import { resolveFigures, type FigureBlock } from './resolveFigures';
+import { isProseBlock, resolveFigures, type FigureBlock } from './resolveFigures';
 
 /** One figure of a page: a region with its caption, the blocks inside it and its place in the flow. */
 export interface PageFigure {
@@ -19,6 +19,16 @@ export interface PageFigure {
 }
 
 const minBoxWidth = 0.01;
+
+/**
+ * Whether the page run needs the figures of a page, given its paragraphs: figures only take text
+ * out of a translation, and a page without a paragraph of prose is shown in its source language
+ * with or without them. Pages that paint hundreds of thousands of operations (drawings, maps) are
+ * then read without asking pdf.js for their operator list.
+ */
+export function needsFigureDetection(paragraphs: readonly Pick<FigureBlock, 'text'>[]): boolean {
+  return paragraphs.some(isProseBlock);
+}
 const minBoxHeight = 0.004;
 
 /**

@@ -51,12 +51,13 @@ function overlapsVertically(a: Rect, top: number, bottomEdge: number): boolean {
   return Math.min(bottom(a), bottomEdge) - Math.max(a.y, top) > 0;
 }
 
-function isProse(block: FigureBlock): boolean {
+/** A block that is not a table cell and has at least 8 words. */
+export function isProseBlock(block: Pick<FigureBlock, 'text'>): boolean {
   return !isBareCellBlock(block) && alphabeticWordCount(block.text) >= minProseWords;
 }
 
 function isFlowProse(block: FigureBlock): boolean {
-  return isProse(block) && block.kind !== 'caption' && block.kind !== 'heading';
+  return isProseBlock(block) && block.kind !== 'caption' && block.kind !== 'heading';
 }
 
 function isNextTo(caption: Rect, region: Rect, sideGap: number): boolean {
@@ -124,7 +125,7 @@ function isRejectedWithoutCaption(
 ): boolean {
   if (isTextPanel(blocks, region)) return true;
   const inside = new Set(contained);
-  const prose = blocks.filter(isProse);
+  const prose = blocks.filter(isProseBlock);
   if (
     prose.length >= minProseBlocksForShare &&
     prose.filter((block) => inside.has(block)).length > prose.length * maxSwallowedProseShare
@@ -222,7 +223,7 @@ export function resolveFigures<B extends FigureBlock>(
     const figure: ResolvedFigure = {
       rect: region,
       beforeBlockId: before?.blockId ?? null,
-      containedBlockIds: (caption ? contained : contained.filter((block) => !isProse(block))).map((block) => block.blockId),
+      containedBlockIds: (caption ? contained : contained.filter((block) => !isProseBlock(block))).map((block) => block.blockId),
     };
     if (caption) {
       figure.captionBlockId = caption.blockId;

@@ -1,0 +1,103 @@
+import { performance } from 'node:perf_hooks';
+import { deriveDocumentId } from '../web/store';
+import { extractPageContentBlocks } from '../web/pdf/contentBlocks';
+import { extractPageFigures, needsFigureDetection } from '../web/pdf/figures/extractPageFigures';
+import { groupBlocksIntoParagraphs } from '../web/pdf/paragraphs';
+import { triagePageBlocks } from '../web/pdf/pageTriage';
+import { readDocumentStructure } from '../web/pdf/sectionChoice';
+import { openPdfBytes } from '../web/pdf/testing/nodePdf';
+import { buildPaintedPdf, type PageGeometry } from '../web/pdf/testing/paintedPdfs';
+import { buildPdf } from '../web/pdf/testing/pdfFixtures';
+import { book } from './pdfAnalysisBench';
+
+const ANALYSED_PAGES = 20;
+/** The pages the opening pre-translation runs first: the page run's figures are read for these. */
+const OPENING_PAGES = 2;
+const RUNS = 3;
+
+/** A one-page drawing: a mesh of short strokes (three operations each) under twelve labels. */
+async function drawing(operations: number): Promise<Uint8Array> {
+  const strokes = (page: PageGeometry) => {
+    const parts: string[] = [];
+    for (let i = 0; i < operations / 3; i += 1) {
+      const x = 40 + ((i * 7) % (page.width - 80));
+      const y = 60 + ((i * 13) % (page.height - 120));
+      parts.push(`${x} ${y} m ${x + 4} ${y + 3} l S`);
+    }
+    return parts.join('\n');
+  };
+  const labels = Array.from({ length: 12 }, (_, i) => ({
+    text: `DETAIL ${i + 1} NORTH WALL`,
+    x: 60 + (i % 3) * 170,
+    y: 100 + Math.floor(i / 3) * 180,
+    size: 9,
+  }));
+  return buildPaintedPdf([{ texts: labels, paint: [strokes] }]);
+}
+
+/** pdf.js alone: open the file and extract the text of the pages the road analyses. */
+async function pdfjsOpenAndExtract(bytes: Uint8Array): Promise<void> {
+  const pdf = await openPdfBytes(bytes);
+  try {
+    const count = Math.min(ANALYSED_PAGES, pdf.document.numPages);
+    for (let index = 0; index < count; index += 1) await (await pdf.document.getPage(index + 1)).getTextContent();
+  } finally {
+    await pdf.close();
+  }
+}
+
+/**
+ * The road of opening a book: open, structure (outline, else printed contents), the line blocks,
+ * paragraphs and triage of the first 20 pages (the book map and the overview), and the figures of
+ * the opening pages the page run prepares first (where it needs them).
+ */
+async function openRoad(bytes: Uint8Array): Promise<void> {
+  const pdf = await openPdfBytes(bytes);
+  try {
+    const documentId = deriveDocumentId('open road');
+    await readDocumentStructure(pdf.document, documentId);
+    const count = Math.min(ANALYSED_PAGES, pdf.document.numPages);
+    const lines = [];
+    for (let index = 0; index < count; index += 1) {
+      lines.push(await extractPageContentBlocks(await pdf.document.getPage(index + 1), documentId, index));
+    }
+    for (let index = 0; index < count; index += 1) {
+      const page = lines[index];
+      const figures =
+        index < OPENING_PAGES && needsFigureDetection(groupBlocksIntoParagraphs(page))
+          ? await extractPageFigures(await pdf.document.getPage(index + 1), index, page)
+          : [];
+      const contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
+      const reading = [...page, ...(lines[index + 1] ?? [])].filter((block) => !contained.has(block.blockId));
+      triagePageBlocks(groupBlocksIntoParagraphs(reading, index));
+    }
+  } finally {
+    await pdf.close();
+  }
+}
+
+async function fastest(run: () => Promise<void>): Promise<number> {
+  let best = Infinity;
+  for (let i = 0; i < RUNS; i += 1) {
+    const started = performance.now();
+    await run();
+    best = Math.min(best, performance.now() - started);
+  }
+  return best;
+}
+
+/** Prints the whole open road beside pdf.js's own open and extraction, for a book and a drawing. */
+export async function runOpenRoadBench(): Promise<void> {
+  const files: Array<[string, Uint8Array]> = [
+    ['book (first 20 pages)', await buildPdf({ pages: await book(60) })],
+    ['drawing (1 page, 380,000 operations)', await drawing(380_000)],
+  ];
+  console.log('\nopen road (open, structure, analysis of the first 20 pages, figures of the opening pages), fastest of 3');
+  for (const [name, bytes] of files) {
+    const pdfjs = await fastest(() => pdfjsOpenAndExtract(bytes));
+    const road = await fastest(() => openRoad(bytes));
+    console.log(
+      `  ${name.padEnd(38)} pdf.js ${pdfjs.toFixed(0).padStart(6)} ms  road ${road.toFixed(0).padStart(6)} ms  ratio ${(road / pdfjs).toFixed(2)} (goal: at most 1.30)`,
+    );
+  }
+}
