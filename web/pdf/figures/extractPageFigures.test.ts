@@ -14,7 +14,7 @@ import {
 } from '../testing/paintedPdfs';
 import { A4, type TextSpec } from '../testing/pdfFixtures';
 import type { LocalPdf } from '../openLocalPdf';
-import { extractPageFigures } from './extractPageFigures';
+import { extractPageFigures, needsFigureDetection } from './extractPageFigures';
 import { pageHasPaintedImage } from './paintedBoxes';
 import { pageParagraphs } from './pageFigureImages';
 
@@ -198,5 +198,15 @@ describe('extractPageFigures on generated pages', () => {
   test('a corrupt image does not fail detection', async () => {
     const { figures } = await figuresOf('brokenImage');
     expect(figures.map((figure) => figure.rect)).toEqual([expect.objectContaining({ x: expect.closeTo(100 / W, 3) })]);
+  });
+});
+
+describe('needsFigureDetection', () => {
+  test.each([
+    ['a paragraph of prose', ['DETAIL 1', 'The north wall carries the roof over the whole length of the hall.'], true],
+    ['labels and cells only', ['DETAIL 1 NORTH WALL', '12.5', 'Section A-A'], false],
+    ['no text', [], false],
+  ])('%s: %s', (_name, texts, expected) => {
+    expect(needsFigureDetection(texts.map((text) => ({ text })))).toBe(expected);
   });
 });
