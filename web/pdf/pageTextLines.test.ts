@@ -1,6 +1,10 @@
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { describe, expect, test } from 'vitest';
+import { deriveDocumentId } from '../store';
+import { extractPageContentBlocks } from './contentBlocks';
+import { groupBlocksIntoParagraphs } from './paragraphs';
 import { pageTextLines, readingFrame, type QuarterTurns } from './pageTextLines';
+import { triagePageBlocks } from './pageTriage';
 import { openPdfBytes } from './testing/nodePdf';
 import { cjkPage, rotatedMarginPage, rotatedPage, twoColumnPage } from './testing/pageFixtures';
 import { buildPdf, type PageSpec, type TextSpec } from './testing/pdfFixtures';
@@ -153,6 +157,8 @@ describe('pageTextLines on damaged text content', () => {
     const texts = (await pageTextLines(pageOf([...damaged, ...good]))).map((line) => line.text);
     expect(texts).toEqual(expect.arrayContaining(['First line', 'Second line']));
     expect(texts.filter((text) => text !== 'bad')).toEqual(['First line', 'Second line']);
+    const blocks = await extractPageContentBlocks(pageOf([...damaged, ...good]), deriveDocumentId('damaged'), 0);
+    expect(triagePageBlocks(groupBlocksIntoParagraphs(blocks)).decision).toBeDefined();
   });
 
   test('an item whose width pdf.js could not measure keeps its line', async () => {
