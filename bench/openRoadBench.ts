@@ -13,7 +13,7 @@ import { book } from './pdfAnalysisBench';
 const ANALYSED_PAGES = 20;
 /** The pages the opening pre-translation runs first: the page run's figures are read for these. */
 const OPENING_PAGES = 2;
-const RUNS = 3;
+const RUNS = 5;
 
 /** A one-page drawing: a mesh of short strokes (three operations each) under twelve labels. */
 async function drawing(operations: number): Promise<Uint8Array> {
@@ -76,12 +76,17 @@ async function openRoad(bytes: Uint8Array): Promise<void> {
   }
 }
 
-async function fastest(run: () => Promise<void>): Promise<number> {
-  let best = Infinity;
+async function timed(run: () => Promise<void>): Promise<number> {
+  const started = performance.now();
+  await run();
+  return performance.now() - started;
+}
+
+/** The fastest of several runs of each, taken in turns so that a busy machine weighs on both alike. */
+async function fastestInTurns(first: () => Promise<void>, second: () => Promise<void>): Promise<[number, number]> {
+  let best: [number, number] = [Infinity, Infinity];
   for (let i = 0; i < RUNS; i += 1) {
-    const started = performance.now();
-    await run();
-    best = Math.min(best, performance.now() - started);
+    best = [Math.min(best[0], await timed(first)), Math.min(best[1], await timed(second))];
   }
   return best;
 }
@@ -92,10 +97,12 @@ export async function runOpenRoadBench(): Promise<void> {
     ['book (first 20 pages)', await buildPdf({ pages: await book(60) })],
     ['drawing (1 page, 380,000 operations)', await drawing(380_000)],
   ];
-  console.log('\nopen road (open, structure, analysis of the first 20 pages, figures of the opening pages), fastest of 3');
+  console.log('\nopen road (open, structure, analysis of the first 20 pages, figures of the opening pages), fastest of 5');
   for (const [name, bytes] of files) {
-    const pdfjs = await fastest(() => pdfjsOpenAndExtract(bytes));
-    const road = await fastest(() => openRoad(bytes));
+    const [pdfjs, road] = await fastestInTurns(
+      () => pdfjsOpenAndExtract(bytes),
+      () => openRoad(bytes),
+    );
     console.log(
       `  ${name.padEnd(38)} pdf.js ${pdfjs.toFixed(0).padStart(6)} ms  road ${road.toFixed(0).padStart(6)} ms  ratio ${(road / pdfjs).toFixed(2)} (goal: at most 1.30)`,
     );
