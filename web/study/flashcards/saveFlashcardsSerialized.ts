@@ -88,6 +88,31 @@ export function saveFlashcardsSerialized(
 }
 
 /**
+ * Appends the cards whose `cardId` is not in the deck as stored at this save's turn, in order; a
+ * stored card always wins. Gives the appended cards.
+ */
+export async function addMissingFlashcardsSerialized(
+  store: DeckStore,
+  documentId: string,
+  cards: readonly Flashcard[],
+  check: SaveCheck,
+): Promise<Flashcard[]> {
+  if (cards.some((card) => card.documentId !== documentId)) throw new ForeignCardError();
+  let added: Flashcard[] = [];
+  await queueDeckUpdate(store, documentId, check, (stored) => {
+    const known = new Set(stored.map((card) => card.cardId));
+    added = [];
+    for (const card of cards) {
+      if (known.has(card.cardId)) continue;
+      known.add(card.cardId);
+      added.push(card);
+    }
+    return added.length > 0 ? [...stored, ...added] : undefined;
+  });
+  return added;
+}
+
+/**
  * Merges a chapter study's cards into the deck as stored at this save's turn, so a merge asked twice
  * (or two merges in flight) adds the cards once. Gives the stored cards after the save.
  */

@@ -1,0 +1,148 @@
+// Merging an archive into the local store. A book's records are written only next to the same PDF
+// (same id, content hash and page count, source file stored); nothing local is ever overwritten.
+import type { DocumentRecord, ReaderStore, UserOverride } from '../../store';
+import { addMissingGlossaryTerms } from '../../translation/bookGlossaryWrites';
+import { addMissingFlashcardsSerialized } from '../flashcards/saveFlashcardsSerialized';
+import type { ArchiveBook } from './learningArchiveFormat';
+import { validateLearningArchive } from './validateLearningArchive';
+
+export type ArchiveImportStore = Pick<
+  ReaderStore,
+  | 'listDocuments'
+  | 'getSourcePdf'
+  | 'listStudyNotes'
+  | 'putStudyNote'
+  | 'getFlashcards'
+  | 'putFlashcards'
+  | 'getGlossary'
+  | 'putGlossary'
+  | 'listUserOverrides'
+  | 'putUserOverride'
+>;
+
+export type ArchiveSkipReason = 'document-mismatch' | 'missing-pdf';
+
+export interface ArchiveCounts {
+  notes: number;
+  flashcards: number;
+  glossary: number;
+  overrides: number;
+}
+
+export interface ArchiveBookReport {
+  documentId: string;
+  title: string;
+  imported: ArchiveCounts;
+  skipped: ArchiveCounts;
+  skippedReason?: ArchiveSkipReason;
+}
+
+export interface ArchiveImportReport {
+  books: ArchiveBookReport[];
+  imported: ArchiveCounts;
+  skipped: ArchiveCounts & { books: number };
+}
+
+const noCounts = (): ArchiveCounts => ({ notes: 0, flashcards: 0, glossary: 0, overrides: 0 });
+
+const correctionTarget = (override: Pick<UserOverride, 'kind' | 'targetKey' | 'language'>) =>
+  JSON.stringify([override.kind, override.targetKey, override.language ?? null]);
+
+interface KnownIds {
+  notes: Set<string>;
+  overrides: Set<string>;
+}
+
+function skippedBook(book: ArchiveBook, reason: ArchiveSkipReason): ArchiveBookReport {
+  return {
+    documentId: book.document.documentId,
+    title: book.document.title,
+    imported: noCounts(),
+    skipped: {
+      notes: book.notes.length,
+      flashcards: book.flashcards.length,
+      glossary: book.glossary.length,
+      overrides: book.userOverrides.length,
+    },
+    skippedReason: reason,
+  };
+}
+
+async function importBook(store: ArchiveImportStore, book: ArchiveBook, known: KnownIds): Promise<ArchiveBookReport> {
+  const { documentId } = book.document;
+  const report: ArchiveBookReport = { documentId, title: book.document.title, imported: noCounts(), skipped: noCounts() };
+
+  for (const note of book.notes) {
+    if (known.notes.has(note.noteId)) {
+      report.skipped.notes += 1;
+      continue;
+    }
+    await store.putStudyNote(note);
+    known.notes.add(note.noteId);
+    report.imported.notes += 1;
+  }
+
+  const addedCards = await addMissingFlashcardsSerialized(store, documentId, book.flashcards, () => undefined);
+  report.imported.flashcards = addedCards.length;
+  report.skipped.flashcards = book.flashcards.length - addedCards.length;
+
+  const addedTerms = await addMissingGlossaryTerms(store, documentId, book.glossary);
+  report.imported.glossary = addedTerms.length;
+  report.skipped.glossary = book.glossary.length - addedTerms.length;
+
+  const targets = new Set((await store.listUserOverrides(documentId)).map(correctionTarget));
+  for (const override of book.userOverrides) {
+    if (known.overrides.has(override.overrideId) || targets.has(correctionTarget(override))) {
+      report.skipped.overrides += 1;
+      continue;
+    }
+    await store.putUserOverride(override);
+    known.overrides.add(override.overrideId);
+    targets.add(correctionTarget(override));
+    report.imported.overrides += 1;
+  }
+  return report;
+}
+
+function localBookFor(book: ArchiveBook, documents: readonly DocumentRecord[]): DocumentRecord | ArchiveSkipReason {
+  const { documentId, contentHash, pageCount } = book.document;
+  const same = documents.find(
+    (record) => record.documentId === documentId && record.contentHash === contentHash && record.pageCount === pageCount,
+  );
+  if (same) return same;
+  const related = documents.some((record) => record.documentId === documentId || record.contentHash === contentHash);
+  return related ? 'document-mismatch' : 'missing-pdf';
+}
+
+/**
+ * Imports the archive's books in order. A store failure stops the import there: what was written
+ * stays written, and the failure reaches the caller.
+ */
+export async function importLearningArchive(store: ArchiveImportStore, value: unknown): Promise<ArchiveImportReport> {
+  const archive = validateLearningArchive(value);
+  const documents = await store.listDocuments();
+  const known: KnownIds = { notes: new Set(), overrides: new Set() };
+  for (const record of documents) {
+    const [notes, overrides] = await Promise.all([
+      store.listStudyNotes(record.documentId),
+      store.listUserOverrides(record.documentId),
+    ]);
+    for (const note of notes) known.notes.add(note.noteId);
+    for (const override of overrides) known.overrides.add(override.overrideId);
+  }
+
+  const report: ArchiveImportReport = { books: [], imported: noCounts(), skipped: { ...noCounts(), books: 0 } };
+  for (const book of archive.books) {
+    const local = localBookFor(book, documents);
+    const pdf = typeof local === 'string' ? undefined : await store.getSourcePdf(local.contentHash);
+    const bookReport =
+      typeof local === 'string' ? skippedBook(book, local) : pdf ? await importBook(store, book, known) : skippedBook(book, 'missing-pdf');
+    report.books.push(bookReport);
+    for (const key of ['notes', 'flashcards', 'glossary', 'overrides'] as const) {
+      report.imported[key] += bookReport.imported[key];
+      report.skipped[key] += bookReport.skipped[key];
+    }
+    if (bookReport.skippedReason) report.skipped.books += 1;
+  }
+  return report;
+}
