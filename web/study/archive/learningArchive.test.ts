@@ -1,6 +1,6 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { ReaderStore, type GlossaryTerm } from '../../store';
+import { ReaderStore, type DocumentRecord, type GlossaryTerm } from '../../store';
 import { bookGlossaryChainKey } from '../../translation/bookGlossaryWrites';
 import { chainStoreWrite } from '../../translation/storeWriteChains';
 import { saveFlashcardsSerialized } from '../flashcards/saveFlashcardsSerialized';
@@ -194,7 +194,7 @@ describe('importLearningArchive', () => {
     }
   });
 
-  it.each([
+  it.each<[string, Partial<DocumentRecord> | undefined, boolean, string]>([
     ['another content hash under the same id', { contentHash: books[1].contentHash, documentId: bookA.documentId }, true, 'document-mismatch'],
     ['the book absent', undefined, true, 'missing-pdf'],
     ['the same book without its PDF', {}, false, 'missing-pdf'],
