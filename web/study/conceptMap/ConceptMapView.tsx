@@ -1,0 +1,67 @@
+// A concept map drawn as boxes and curved arrows; each box leads back to its first source block.
+import { useMemo } from 'react';
+import type { ConceptMap } from '../../api/conceptMapSchemas';
+import type { ContentBlock, EvidenceReference } from '../../store';
+import { edgeLabelPosition, edgePath, layoutConceptMap, nodeHeight, nodeWidth } from './layoutConceptMap';
+import './conceptMap.css';
+
+export interface ConceptMapViewProps {
+  map: ConceptMap;
+  blocks: readonly ContentBlock[];
+  onJump: (target: EvidenceReference) => void;
+}
+
+export function ConceptMapView({ map, blocks, onJump }: ConceptMapViewProps) {
+  const layout = useMemo(() => layoutConceptMap(map), [map]);
+  const blocksById = useMemo(() => new Map(blocks.map((block) => [block.blockId, block])), [blocks]);
+  const placedById = new Map(layout.nodes.map((placed) => [placed.node.id, placed]));
+  const width = layout.width + nodeWidth;
+  const height = layout.height + nodeHeight;
+  return (
+    <div className="concept-map" role="group" aria-label={map.title}>
+      <div className="concept-map-canvas" style={{ width, height }}>
+        <svg className="concept-map-edges" width={width} height={height} aria-hidden="true">
+          <defs>
+            <marker id="concept-arrow" viewBox="0 0 10 10" refX={9} refY={5} markerWidth={7} markerHeight={7} orient="auto-start-reverse">
+              <path d="M 0 0 L 10 5 L 0 10 z" fill="var(--ink-tertiary)" />
+            </marker>
+          </defs>
+          {layout.edges.map((edge, index) => {
+            const from = placedById.get(edge.from)!;
+            const to = placedById.get(edge.to)!;
+            const at = edgeLabelPosition(from, to);
+            return (
+              <g key={index}>
+                <path d={edgePath(from, to)} className="concept-map-edge" markerEnd="url(#concept-arrow)" />
+                {edge.label ? (
+                  <text x={at.x} y={at.y} textAnchor="middle" className="concept-map-edge-label">
+                    {edge.label}
+                  </text>
+                ) : null}
+              </g>
+            );
+          })}
+        </svg>
+        {layout.nodes.map((placed, index) => {
+          const known = placed.node.sourceBlockIds.flatMap((id) => blocksById.get(id) ?? []);
+          const pages = [...new Set(known.map((block) => block.pageIndex + 1))];
+          const first = known[0];
+          return (
+            <button
+              key={index}
+              type="button"
+              className="concept-map-node"
+              style={{ left: placed.x, top: placed.y, width: nodeWidth, minHeight: nodeHeight }}
+              onClick={() => {
+                if (first) onJump({ blockId: first.blockId, pageIndex: first.pageIndex, excerpt: first.text });
+              }}
+            >
+              <span className="concept-map-node-label">{placed.node.label}</span>
+              {pages.length > 0 ? <span className="concept-map-node-pages">第 {pages.join('、')} 頁</span> : null}
+            </button>
+          );
+        })}
+      </div>
+    </div>
+  );
+}
