@@ -1,4 +1,5 @@
-// The study subsystem's front door: exports, chapter study and quizzes, flashcards.
+// The study subsystem's front door: exports, chapter study and quizzes, flashcards, answers and concept
+// maps, study capture and notes, and the learning-data archive.
 export {
   exportChapterMarkdown,
   chapterMarkdownFileName,
@@ -53,3 +54,48 @@ export {
   type SaveCheck,
 } from './flashcards/saveFlashcardsSerialized';
 export { FlashcardReviewDialog, type FlashcardReviewDialogProps } from './flashcards/FlashcardReviewDialog';
+export { addMissingFlashcardsSerialized } from './flashcards/saveFlashcardsSerialized';
+export {
+  learningActionLabels,
+  learningActionModes,
+  contentTypeLabels,
+  scopeKindLabel,
+  scopeKindIcon,
+  isTranslationAuthorized,
+  toggleTranslationAuthorization,
+  type LearningAction,
+} from './answers/learningActions';
+export { buildLearningScope, anchorAsContentBlock, type ScopeRange } from './answers/learningScope';
+export type { ActiveBlock, SetActiveBlock } from './answers/activeBlock';
+export { ScopeActionButton, type ScopeActionButtonProps } from './answers/ScopeActionButton';
+export { LearningResponseView, type LearningResponseViewProps } from './answers/LearningResponseView';
+export { ChapterNotesPanel, type ChapterNotesPanelProps, type ChapterNotesView } from './answers/ChapterNotesPanel';
+export { layoutConceptMap, type ConceptMapLayout, type PlacedNode } from './conceptMap/layoutConceptMap';
+export { ConceptMapView, type ConceptMapViewProps } from './conceptMap/ConceptMapView';
+export { draftKey, sourceIdentity, captureBlockId, type CaptureSource, type DraftKind } from './capture/draftIdentity';
+export { StudyCapture, type DraftStore, type CaptureState, type DraftStatus } from './capture/studyCapture';
+export { StudyCaptureSheet, type StudyCaptureSheetProps } from './capture/StudyCaptureSheet';
+export {
+  noteReviewTag,
+  noteToReviewCard,
+  notesToReviewCards,
+  NoteReviewValidationError,
+  type NoteReviewErrorCode,
+} from './notes/noteReview';
+export { NoteReviewSheet, type NoteReviewSheetProps } from './notes/NoteReviewSheet';
+export {
+  LearningArchiveError,
+  learningArchiveLimits,
+  learningArchiveFileName,
+  type LearningArchive,
+  type ArchiveBook,
+} from './archive/learningArchiveFormat';
+export { validateLearningArchive } from './archive/validateLearningArchive';
+export { parseLearningArchive } from './archive/parseLearningArchive';
+export { buildLearningArchive, summarizeLearningBooks, type LearningBookSummary } from './archive/buildLearningArchive';
+export {
+  importLearningArchive,
+  type ArchiveImportReport,
+  type ArchiveBookReport,
+  type ArchiveSkipReason,
+} from './archive/importLearningArchive';
