@@ -26,7 +26,7 @@ await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: QUIET_FLAGS });
 try {
   const page = await browser.newPage();
-  await page.goto(`http://127.0.0.1:${server.address().port}/learning.html?view=capture`);
+  await page.goto(`http://127.0.0.1:${server.address().port}/learning.html?view=capture&bench`);
   await page.waitForSelector('.capture-field textarea:not([disabled])');
   await page.fill('.capture-field textarea', '要找回的草稿');
   await page.waitForFunction(() => document.querySelector('.capture-status')?.textContent === '草稿已保存');
@@ -35,11 +35,12 @@ try {
   for (let n = 0; n < opens; n += 1) {
     times.push(
       await page.evaluate(async () => {
+        document.querySelector('.capture-field textarea')?.setAttribute('data-old-sheet', '');
         const started = performance.now();
         window.learningPage.reopen('note');
         await new Promise((resolve) => {
           const check = () => {
-            const field = document.querySelector('.capture-field textarea');
+            const field = document.querySelector('.capture-field textarea:not([data-old-sheet])');
             if (field && field.value === '要找回的草稿' && document.querySelector('.capture-status')?.textContent === '草稿已保存') resolve();
             else requestAnimationFrame(check);
           };

@@ -216,7 +216,8 @@ async function main() {
     };
     page = <CapturePage store={query.has('nostore') ? undefined : faultyStore(store)} />;
   }
-  createRoot(document.getElementById('root')!).render(<StrictMode>{page}</StrictMode>);
+  // The draft bench measures one mount, as the program does, not StrictMode's double effects.
+  createRoot(document.getElementById('root')!).render(query.has('bench') ? page : <StrictMode>{page}</StrictMode>);
 }
 
 void main();

@@ -31,7 +31,7 @@ function anchorIdentity(anchor: SourceAnchor | undefined) {
     anchorVersion: anchor.anchorVersion ?? null,
     quote: quote
       ? {
-          exact: quote.exact ?? null,
+          exact: quote.exact?.trim() ?? null,
           prefix: quote.prefix ?? null,
           suffix: quote.suffix ?? null,
           sourceBlockIds: quote.sourceBlockIds ? [...quote.sourceBlockIds] : null,
@@ -40,12 +40,15 @@ function anchorIdentity(anchor: SourceAnchor | undefined) {
   };
 }
 
-/** The identity text of a passage of a book. */
+/**
+ * The identity text of a passage of a book. Texts the store keeps trimmed (the excerpt, the quote's
+ * exact text) are trimmed here too, so a passage finds the draft the store gave back.
+ */
 export function sourceIdentity(documentId: string, source: CaptureSource): string {
   return JSON.stringify({
     documentId,
     pageIndex: source.pageIndex,
-    sourceExcerpt: source.excerpt,
+    sourceExcerpt: source.excerpt.trim(),
     blockId: captureBlockId(source) ?? null,
     sourceAnchor: anchorIdentity(source.sourceAnchor),
     selectedQuote: source.selectedQuote ? canonicalQuote(source.selectedQuote) : null,

@@ -89,6 +89,14 @@ describe('StudyCapture', () => {
     expect(again.capture.getState().fields.body).toBe('同一段');
   });
 
+  it('finds the draft of an excerpt given with surrounding white space', async () => {
+    const first = await opened(passage({ excerpt: '\u3000腎元過濾血液。\n' }));
+    first.capture.edit('body', '前後有空白');
+    await vi.waitFor(() => expect(statusOf(first.capture).kind).toBe('saved'));
+    const again = await opened(passage({ excerpt: ' 腎元過濾血液。' }));
+    expect(again.capture.getState().fields.body).toBe('前後有空白');
+  });
+
   it('keeps the sheet open with the new text as a draft when typing during a save', async () => {
     let release!: () => void;
     const held = new Promise<void>((resolve) => (release = resolve));

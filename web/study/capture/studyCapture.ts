@@ -266,7 +266,14 @@ export class StudyCapture {
     store.listStudyDrafts(documentId).then(
       (drafts) => {
         if (!this.current(key, generation)) return;
-        const found = drafts.find((draft) => storedDraftKey(draft) === key);
+        // Kind, page and excerpt are part of the key: compare them first, build keys only for those that match.
+        const found = drafts.find(
+          (draft) =>
+            draft.kind === mode &&
+            draft.pageIndex === source.pageIndex &&
+            draft.sourceExcerpt === source.excerpt.trim() &&
+            storedDraftKey(draft) === key,
+        );
         const unchanged = memory.revision === revision;
         if (found) {
           memory.draftId = found.draftId;
