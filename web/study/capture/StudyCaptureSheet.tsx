@@ -5,7 +5,7 @@ import { Cards, NotePencil } from '@phosphor-icons/react';
 import { ReaderSheet } from '../../app/sheets/ReaderSheet';
 import type { StudyNote } from '../../store';
 import { quoteLabels } from '../notes/noteReview';
-import type { CaptureSource, DraftKind } from './draftIdentity';
+import type { CaptureSource, DraftFields, DraftKind } from './draftIdentity';
 import { StudyCapture, draftStatusTexts, type CaptureActions, type CaptureState, type DraftStore } from './studyCapture';
 import './capture.css';
 
@@ -41,6 +41,30 @@ function DraftStatusLine({ state, onRetry }: { state: CaptureState; onRetry: () 
     <p className="capture-status" role="status">
       {draftStatusTexts[status.kind]}
     </p>
+  );
+}
+
+interface DraftFieldProps {
+  label: string;
+  rows: number;
+  hint: string;
+  field: keyof DraftFields;
+  state: CaptureState;
+  capture: StudyCapture | undefined;
+}
+
+function DraftField({ label, rows, hint, field, state, capture }: DraftFieldProps) {
+  return (
+    <label className="capture-field">
+      <span>{label}</span>
+      <textarea
+        rows={rows}
+        placeholder={hint}
+        value={state.fields[field]}
+        disabled={state.status.kind === 'loading'}
+        onChange={(event) => capture?.edit(field, event.target.value)}
+      />
+    </label>
   );
 }
 
@@ -166,38 +190,11 @@ export function StudyCaptureSheet(props: StudyCaptureSheetProps) {
           </div>
           <DraftStatusLine state={state} onRetry={() => capture?.retry()} />
           {state.mode === 'note' ? (
-            <label className="capture-field">
-              <span>我的筆記</span>
-              <textarea
-                rows={5}
-                placeholder="寫下重點、疑問或想法…"
-                value={state.fields.body}
-                disabled={state.status.kind === 'loading'}
-                onChange={(event) => capture?.edit('body', event.target.value)}
-              />
-            </label>
+            <DraftField label="我的筆記" rows={5} hint="寫下重點、疑問或想法…" field="body" state={state} capture={capture} />
           ) : (
             <>
-              <label className="capture-field">
-                <span>問題</span>
-                <textarea
-                  rows={2}
-                  placeholder="讀到這段後，想考自己什麼？"
-                  value={state.fields.front}
-                  disabled={state.status.kind === 'loading'}
-                  onChange={(event) => capture?.edit('front', event.target.value)}
-                />
-              </label>
-              <label className="capture-field">
-                <span>答案</span>
-                <textarea
-                  rows={3}
-                  placeholder="寫下你的答案"
-                  value={state.fields.back}
-                  disabled={state.status.kind === 'loading'}
-                  onChange={(event) => capture?.edit('back', event.target.value)}
-                />
-              </label>
+              <DraftField label="問題" rows={2} hint="讀到這段後，想考自己什麼？" field="front" state={state} capture={capture} />
+              <DraftField label="答案" rows={3} hint="寫下你的答案" field="back" state={state} capture={capture} />
             </>
           )}
           {state.message ? (

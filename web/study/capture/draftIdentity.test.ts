@@ -1,17 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { StudyDraft } from '../../store';
-import { anchor, blockIdOf, books, quote } from '../testing/learningFixtures';
-import { captureBlockId, draftKey, storedDraftKey, type CaptureSource } from './draftIdentity';
+import { anchor, blockIdOf, books, passage as source, quote } from '../testing/learningFixtures';
+import { captureBlockId, draftKey, storedDraftKey } from './draftIdentity';
 
 const [book] = books;
-const source = (overrides: Partial<CaptureSource> = {}): CaptureSource => ({
-  pageIndex: 3,
-  excerpt: '腎元過濾血液。',
-  blockId: blockIdOf(1, 3),
-  sourceAnchor: anchor(book, 3),
-  selectedQuote: quote,
-  ...overrides,
-});
 
 describe('draft identity', () => {
   it.each([

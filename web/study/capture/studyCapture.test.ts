@@ -1,19 +1,11 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ReaderStore, type StudyDraft } from '../../store';
-import { anchor, blockIdOf, books, quote } from '../testing/learningFixtures';
+import { anchor, blockIdOf, books, passage } from '../testing/learningFixtures';
 import type { CaptureSource } from './draftIdentity';
 import { StudyCapture, type CaptureActions, type DraftStore } from './studyCapture';
 
 const [book] = books;
-const passage = (overrides: Partial<CaptureSource> = {}): CaptureSource => ({
-  pageIndex: 3,
-  excerpt: '腎元過濾血液。',
-  blockId: blockIdOf(1, 3),
-  sourceAnchor: anchor(book, 3),
-  selectedQuote: quote,
-  ...overrides,
-});
 
 let store: ReaderStore;
 let writes: StudyDraft[];

@@ -1,5 +1,6 @@
 // Small valid records of two books for the capture, note and archive tests.
 import { createHash } from 'node:crypto';
+import type { CaptureSource } from '../capture/draftIdentity';
 import type {
   DocumentRecord,
   Flashcard,
@@ -112,6 +113,18 @@ export function override(book: BookFixture, n: number, overrides: Partial<UserOv
     language: 'zh-TW',
     createdAt: time,
     updatedAt: time,
+    ...overrides,
+  };
+}
+
+/** A passage of the first book on page 4, with its block, anchor and quote. */
+export function passage(overrides: Partial<CaptureSource> = {}): CaptureSource {
+  return {
+    pageIndex: 3,
+    excerpt: '腎元過濾血液。',
+    blockId: blockIdOf(1, 3),
+    sourceAnchor: anchor(books[0], 3),
+    selectedQuote: quote,
     ...overrides,
   };
 }
