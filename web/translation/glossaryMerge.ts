@@ -1,5 +1,6 @@
 // The glossary after a chapter run's pages are ready: the service's additions, then the terms
-// harvested from the translated passages; stored when the list changed.
+// harvested from the translated passages; stored when the list changed. Every write of a book's
+// glossary runs on the book's glossary chain and re-reads the stored terms at its turn.
 import type { GlossaryTerm, LearningResponse, ReaderStore } from '../store';
 import { filterPlausibleGlossaryTerms, mergeGlossaryAdditions, type NewTermFields } from './glossary';
 import { harvestParentheticalTerms } from './glossaryHarvest';
@@ -27,6 +28,10 @@ export function glossaryAfterResponses(
   return harvested ?? merged;
 }
 
+type GlossaryStore = Pick<ReaderStore, 'getGlossary' | 'putGlossary'>;
+
+const bookGlossaryChainKey = (documentId: string) => `glossary:${documentId}`;
+
 /**
  * Merges the glossary additions and harvested terms of ready responses into the book's stored
  * glossary. Every merge of a book runs after the previous one on the same store and re-reads the
@@ -34,11 +39,11 @@ export function glossaryAfterResponses(
  * Gives the new list, or nothing when nothing was added or the glossary could not be read or written.
  */
 export function mergeIntoBookGlossary(
-  store: Pick<ReaderStore, 'getGlossary' | 'putGlossary'>,
+  store: GlossaryStore,
   documentId: string,
   responses: ReadonlyArray<Pick<LearningResponse, 'glossaryAdditions' | 'sections'>>,
 ): Promise<GlossaryTerm[] | undefined> {
-  return chainStoreWrite(store, `glossary:${documentId}`, async () => {
+  return chainStoreWrite(store, bookGlossaryChainKey(documentId), async () => {
     try {
       const stored = await store.getGlossary(documentId);
       const terms = glossaryAfterResponses(documentId, responses, stored?.terms ?? []);
@@ -49,6 +54,32 @@ export function mergeIntoBookGlossary(
       console.warn('[glossary] the book glossary was not saved', error);
       return undefined;
     }
+  });
+}
+
+/**
+ * Appends the terms whose `termId` is not stored yet, in order, and writes the glossary when any
+ * was appended (an imported glossary never replaces a stored term). Gives the appended terms; a
+ * failed read or write reaches the caller.
+ */
+export function addMissingGlossaryTerms(
+  store: GlossaryStore,
+  documentId: string,
+  terms: readonly GlossaryTerm[],
+): Promise<GlossaryTerm[]> {
+  return chainStoreWrite(store, bookGlossaryChainKey(documentId), async () => {
+    const stored = (await store.getGlossary(documentId))?.terms ?? [];
+    const known = new Set(stored.map((term) => term.termId));
+    const added: GlossaryTerm[] = [];
+    for (const term of terms) {
+      if (known.has(term.termId)) continue;
+      known.add(term.termId);
+      added.push(term);
+    }
+    if (added.length > 0) {
+      await store.putGlossary({ documentId, terms: [...stored, ...added], updatedAt: new Date().toISOString() });
+    }
+    return added;
   });
 }
 

@@ -1,8 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { ReaderStore, type DocumentRecord, type GlossaryTerm } from '../../store';
-import { bookGlossaryChainKey } from '../../translation/bookGlossaryWrites';
-import { chainStoreWrite } from '../../translation/storeWriteChains';
+import { ReaderStore, type DocumentRecord } from '../../store';
+import { mergeIntoBookGlossary } from '../../translation/glossaryMerge';
 import { saveFlashcardsSerialized } from '../flashcards/saveFlashcardsSerialized';
 import { scheduleReview } from '../flashcards/scheduleReview';
 import { anchor, books, documentRecord, flashcard, note, override, term } from '../testing/learningFixtures';
@@ -266,15 +265,20 @@ describe('importLearningArchive', () => {
 
   it('keeps terms merged into the glossary during the import and the imported terms', async () => {
     await seedLibrary(store);
-    const merged: GlossaryTerm = { ...term(bookA, 9), sourceTerm: 'merged' };
-    // The open book's merge of glossary additions: a read-and-add step on the book's glossary chain.
-    const merge = chainStoreWrite(store, bookGlossaryChainKey(bookA.documentId), async () => {
-      const terms = (await store.getGlossary(bookA.documentId))?.terms ?? [];
-      await store.putGlossary({ documentId: bookA.documentId, terms: [...terms, merged], updatedAt: '2026-03-02T00:00:00Z' });
+    // Each glossary write lingers, so the import reads while the open book's merge is still writing
+    // unless both wait their turn on the book's glossary chain.
+    const slow = Object.assign(Object.create(store) as ReaderStore, {
+      putGlossary: async (record: Parameters<ReaderStore['putGlossary']>[0]) => {
+        await new Promise((resolve) => setTimeout(resolve, 30));
+        return store.putGlossary(record);
+      },
     });
-    const imported = importLearningArchive(store, archive([entry({ glossary: [term(bookA, 1)] })]));
+    const merge = mergeIntoBookGlossary(slow, bookA.documentId, [
+      { glossaryAdditions: [{ term: 'Nephron', rendering: '腎元' }], sections: [] },
+    ]);
+    const imported = importLearningArchive(slow, archive([entry({ glossary: [term(bookA, 1)] })]));
     await Promise.all([merge, imported]);
     const terms = (await store.getGlossary(bookA.documentId))?.terms.map((item) => item.sourceTerm);
-    expect(terms?.sort()).toEqual(['merged', 'term 1']);
+    expect(terms?.sort()).toEqual(['Nephron', 'term 1']);
   });
 });
