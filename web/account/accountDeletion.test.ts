@@ -3,6 +3,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { describe, expect, it } from 'vitest';
 import { ReaderStore, readerStoreName } from '../store';
 import { deleteAccount, purgeLocalDatabases } from './accountDeletion';
+import { localSourcesDatabaseNames } from './localSourcesDatabases';
 import { createSignInFlows } from './signInFlows';
 import { useAuthHarness } from './testing/authHarness';
 
@@ -55,6 +56,30 @@ describe('deleteAccount', () => {
     expect(h.storage.keys()).toEqual(keys);
     expect(client.readStoredSession()).not.toBeNull();
     expect(await databaseNames(factory)).toEqual(['reader-store']);
+  });
+
+  it.each([
+    ['an empty answer', { kind: 'status', status: 200, body: {} }],
+    ['a failed request', { kind: 'status', status: 503 }],
+  ] as const)('takes the id from the stored session when the current-user request gives %s', async (_, fault) => {
+    const { client, userId } = await signedIn();
+    const factory = new IDBFactory();
+    await createStore(factory, 'reader-store', userId);
+    await createStore(factory, readerStoreName(userId));
+    h.standIn.fail('user', fault, 5);
+    await deleteAccount(client, factory);
+    expect(await databaseNames(factory)).toEqual([]);
+  });
+
+  it('deletes the account’s local-sources databases and keeps the anonymous and other accounts’ ones', async () => {
+    const factory = new IDBFactory();
+    const mine = localSourcesDatabaseNames(' me ');
+    const kept = [...localSourcesDatabaseNames('anonymous'), ...localSourcesDatabaseNames('someone-else')];
+    for (const name of [...mine, ...kept]) await createStore(factory, name);
+    await createStore(factory, 'reader-store', 'someone-else');
+    await purgeLocalDatabases('me', factory);
+    expect(mine).toEqual([expect.stringMatching(/^quillmere-readable-sources-v1:[0-9a-f]{32}$/), expect.stringMatching(/^quillmere-source-research-v1:[0-9a-f]{32}$/)]);
+    expect(await databaseNames(factory)).toEqual(['reader-store', ...kept].sort());
   });
 
   it('keeps the shared database that another account owns', async () => {
