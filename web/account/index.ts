@@ -5,14 +5,14 @@ import { setAccessTokenProvider } from '../api/accessToken';
 import { resetReaderStore, setCurrentUserProvider } from '../store';
 import { builtInAuthConfig } from './builtInAuthConfig';
 import { AuthClient } from './authClient';
-import { toAuthSession, toAuthUser, type AuthSession, type AuthUser } from './authRecords';
-import { deleteAccount as deleteAccountWith } from './accountDeletion';
+import { createAccountServices } from './accountServices';
 import { isDesktopShell, isMacDesktopShell } from './desktopShell';
 import { adoptSessionFromPageAddress } from './pageAddressSession';
 import { createSignInFlows } from './signInFlows';
 
 export { InvalidCredentialsError, SocialSignInCancelledError, AccountError, AuthServiceError } from './accountErrors';
 export type { AuthSession, AuthUser } from './authRecords';
+export { createAccountServices, type AccountServices } from './accountServices';
 export { purgeLocalDatabases } from './accountDeletion';
 
 const client = new AuthClient({
@@ -20,23 +20,12 @@ const client = new AuthClient({
   onAccountChange: () => resetReaderStore(),
 });
 
-const flows = createSignInFlows({ client, config: builtInAuthConfig });
-
-export async function loadStoredSession(): Promise<AuthSession | null> {
-  const session = await client.currentSession();
-  return session ? toAuthSession(session) : null;
-}
-
-export async function getCurrentUser(): Promise<AuthUser | null> {
-  const session = await client.currentSession();
-  return session ? toAuthUser(session.user) : null;
-}
-
-export async function getAccessToken(): Promise<string | null> {
-  return (await client.currentSession())?.access_token ?? null;
-}
+export const accountServices = createAccountServices(client, createSignInFlows({ client, config: builtInAuthConfig }));
 
 export const {
+  loadStoredSession,
+  getCurrentUser,
+  getAccessToken,
   signInWithGoogle,
   signInWithApple,
   signInWithEmail,
@@ -44,16 +33,9 @@ export const {
   exchangeIdentityToken,
   googleSignInOffered,
   appleSignInOffered,
-} = flows;
-
-/** Sign-out: never fails locally. */
-export function clearStoredSession(): Promise<void> {
-  return client.signOut();
-}
-
-export function deleteAccount(): Promise<void> {
-  return deleteAccountWith(client);
-}
+  clearStoredSession,
+  deleteAccount,
+} = accountServices;
 
 // The reader's local data belongs to the stored session's user even while its token cannot be
 // refreshed (an offline start): the store opens at once, and the refresh runs in the background.

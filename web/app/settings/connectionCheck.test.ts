@@ -22,7 +22,7 @@ describe('connection check', () => {
   ])('shows the text of %s', async (_, answer, message) => {
     const fetcher = vi.fn(answer);
     const state = await checkConnection('http://127.0.0.1:1/health', new AbortController().signal, fetcher);
-    expect(state?.message).toBe(message);
+    expect(state && 'message' in state ? state.message : undefined).toBe(message);
     expect(fetcher).toHaveBeenCalledWith('http://127.0.0.1:1/health', expect.objectContaining({ method: 'GET', credentials: 'omit' }));
   });
 
