@@ -12,7 +12,9 @@ import { takeRegistered } from './harness.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const repo = resolve(here, '../..');
-const cacheDir = join(repo, 'node_modules/.cache/quillmere-browser-pages');
+// One build folder per checkout: worktrees share node_modules, and a run must never serve pages
+// that another checkout's run is rebuilding.
+const cacheDir = join(repo, 'node_modules/.cache', `quillmere-browser-pages-${createHash('sha256').update(repo).digest('hex').slice(0, 12)}`);
 const CONCURRENCY = 3;
 const TEST_TIMEOUT_MS = 20_000;
 
