@@ -84,7 +84,7 @@ test('file-picker labels take focus and open the chooser on Enter and Space', as
   const choosers = [];
   page.on('filechooser', (chooser) => {
     choosers.push(chooser);
-    void chooser.setFiles([]);
+    chooser.setFiles([]).catch(() => undefined);
   });
   await home(page, url);
   const press = async (selector, key) => {
