@@ -8,15 +8,13 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
+import { bundleUnderTest } from './bundleUnderTest.mjs';
 import { startInFreshHome } from './freshHome.mjs';
 import '../../tools/stand-in/typescript-hooks.mjs';
 
 const { createAuthStandIn } = await import('../../tools/stand-in/auth/authStandIn.ts');
 const { listenOnLoopback } = await import('../../tools/stand-in/loopbackServer.ts');
 
-const repo = fileURLToPath(new URL('../..', import.meta.url));
 const [built] = process.argv.slice(2);
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-account-deletion-'));
 const anonKey = 'desktop-test-anon-key';
@@ -26,21 +24,6 @@ let app;
 let server;
 let standIn;
 let bundle;
-
-async function bundleDeletion() {
-  const [output] = await build({
-    configFile: false,
-    logLevel: 'warn',
-    define: { 'process.env.NODE_ENV': '"production"', __QUILLMERE_LOCAL_DEV__: 'false' },
-    build: {
-      write: false,
-      minify: false,
-      target: 'es2022',
-      lib: { entry: join(repo, 'tests/desktop/accountDeletionUnderTest.ts'), formats: ['iife'], name: 'quillmereDeletionUnderTest' },
-    },
-  });
-  return output.output.find((chunk) => chunk.type === 'chunk').code;
-}
 
 /** Runs `body` (an async function body over `args`) in the page and gives its value. */
 const inPage = (body, args = []) =>
@@ -53,7 +36,7 @@ const inPage = (body, args = []) =>
 const databaseNames = () => inPage('return (await indexedDB.databases()).map((info) => info.name).sort();');
 
 before(async () => {
-  bundle = await bundleDeletion();
+  bundle = await bundleUnderTest('tests/desktop/accountDeletionUnderTest.ts', 'quillmereDeletionUnderTest');
   standIn = createAuthStandIn({
     anonKey,
     redirectTargets: ['app.quillmere.reader://auth/callback'],

@@ -7,11 +7,9 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
+import { bundleUnderTest } from './bundleUnderTest.mjs';
 import { startInFreshHome } from './freshHome.mjs';
 
-const repo = fileURLToPath(new URL('../..', import.meta.url));
 const [built] = process.argv.slice(2);
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-study-exports-'));
 const answerFile = join(workDir, 'save-panel.json');
@@ -22,22 +20,6 @@ let app;
 
 const choose = (path) => writeFileSync(answerFile, JSON.stringify({ choose: path }));
 const panelsShown = () => (existsSync(`${answerFile}.log`) ? readFileSync(`${answerFile}.log`, 'utf8').split('\n').filter(Boolean).length : 0);
-
-/** The study exports as one script for the page. */
-async function bundleStudyExports() {
-  const [output] = await build({
-    configFile: false,
-    logLevel: 'warn',
-    define: { 'process.env.NODE_ENV': '"production"', __QUILLMERE_LOCAL_DEV__: 'false' },
-    build: {
-      write: false,
-      minify: false,
-      target: 'es2022',
-      lib: { entry: join(repo, 'tests/desktop/studyExportsUnderTest.ts'), formats: ['iife'], name: 'quillmereStudyUnderTest' },
-    },
-  });
-  return output.output.find((chunk) => chunk.type === 'chunk').code;
-}
 
 /** Runs `body` (an async function body over `study` and `args`) in the page and gives its value. */
 const inPage = (body, args = []) =>
@@ -66,7 +48,7 @@ const cards = [
 
 before(async () => {
   mkdirSync(exportsDir);
-  const bundle = await bundleStudyExports();
+  const bundle = await bundleUnderTest('tests/desktop/studyExportsUnderTest.ts', 'quillmereStudyUnderTest');
   app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_SAVE_PANEL: answerFile } });
   await app.waitFor('window.nativeShellBridge');
   await app.execute(`${bundle}\nwindow.quillmereStudyUnderTest = quillmereStudyUnderTest; return true;`);
