@@ -131,14 +131,18 @@ test('rename refusals come before anything is written', async ({ page, url }) =>
   await page.click('[aria-label="重新命名 Original"]');
   const field = page.locator('.shelf-manager-rename input');
   assert.equal(await field.evaluate((input) => input === document.activeElement), true);
-  for (const [value, message] of [['   ', '書名不能空白。'], ['長'.repeat(201), '書名最多 200 個字元。']]) {
-    await field.evaluate((input, text) => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    }, value);
-    await field.evaluate((input) => input.form.requestSubmit());
-    assert.equal(await page.locator('.shelf-manager-error').textContent(), message);
-  }
+  await field.fill('');
+  assert.equal(await page.locator('text=儲存名稱').isDisabled(), true);
+  await field.fill('   ');
+  await page.click('text=儲存名稱');
+  assert.equal(await page.locator('.shelf-manager-error').textContent(), '書名不能空白。');
+  // The field takes 200 characters; a longer name can still arrive by script or an input method.
+  await field.evaluate((input, text) => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  }, '長'.repeat(201));
+  await field.evaluate((input) => input.form.requestSubmit());
+  assert.equal(await page.locator('.shelf-manager-error').textContent(), '書名最多 200 個字元。');
   assert.deepEqual(await page.evaluate(() => window.homePage.changes), []);
   assert.deepEqual(await page.evaluate(() => window.homePage.stored()), [{ title: 'Original' }]);
   await field.fill('  Renamed  ');

@@ -113,7 +113,7 @@ export function BookShelfManager(props: BookShelfManagerProps) {
               onChange={(event) => update({ renaming: { contentHash: book.contentHash, value: event.target.value }, error: undefined })}
             />
           </label>
-          <button type="submit" className="primary-button" disabled={busy || view.renaming.value.trim() === ''}>
+          <button type="submit" className="primary-button" disabled={busy || view.renaming.value === ''}>
             {isPending(book, 'rename') ? '儲存中…' : '儲存名稱'}
           </button>
           <button type="button" className="quiet-button" disabled={busy} onClick={() => update({ renaming: undefined })}>
