@@ -1,6 +1,7 @@
 // The names of an account's two local-sources databases (readable sources, and the relations
 // between passages): a prefix, a colon and the first 32 hexadecimal digits of the account key.
 import { hashText } from '../store/hashes';
+import { readableAccountKey, readableSourcesDatabaseName } from '../sources/store/readableSourcesLayout';
 
 const accountKeyDigits = 32;
 
@@ -12,7 +13,7 @@ export function localSourcesDatabaseNames(accountId: string): string[] {
   const id = accountId.trim();
   if (!id) return [];
   return [
-    databaseName('quillmere-readable-sources-v1', 'quillmere:readable-account:', id),
+    readableSourcesDatabaseName(readableAccountKey(id)),
     databaseName('quillmere-source-research-v1', 'quillmere:source-research-account:', id),
   ];
 }
