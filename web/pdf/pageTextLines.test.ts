@@ -168,9 +168,12 @@ describe('pageTextLines on damaged text content', () => {
     expect(texts).toEqual(['First line', 'Second line']);
   });
 
-  test('reads a page of 100,000 items', async () => {
+  test('reads a page of 100,000 items through lines, blocks, paragraphs and triage', async () => {
     const items = Array.from({ length: 100_000 }, (_, i) => item(`w${i % 10}`, 20 + (i % 50) * 11, 830 - Math.floor(i / 50) * 0.4));
     const lines = await pageTextLines(pageOf(items));
     expect(lines.length).toBeGreaterThan(0);
+    const blocks = await extractPageContentBlocks(pageOf(items), deriveDocumentId('crowded'), 0);
+    expect(blocks.length).toBeGreaterThan(0);
+    expect(triagePageBlocks(groupBlocksIntoParagraphs(blocks)).decision).toBeDefined();
   });
 });
