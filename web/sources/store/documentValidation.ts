@@ -1,4 +1,5 @@
 import { hashText } from '../../store/hashes';
+import { isRecord } from '../../store/plainRecords';
 import { time } from '../../store/valueKinds';
 import {
   locatorKey,
@@ -28,10 +29,6 @@ const tagPattern = /<[^>]*>/g;
 const attributePattern = /\s([^\s"'<>/=]+)(?:\s*=\s*(?:"[^"]*"|'[^']*'|[^\s"'=<>`]+))?/g;
 const addressAttributes = new Set(['href', 'src', 'srcset', 'background', 'action', 'formaction', 'poster']);
 const imageDataUrl = /^data:image\/(?:png|jpeg|webp);base64,[A-Za-z0-9+/]*={0,2}$/;
-
-export function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 export function isBlank(value: unknown): boolean {
   return typeof value !== 'string' || value.trim().length === 0;

@@ -12,7 +12,8 @@ import {
   type ReadableNoteInput,
   type StoredReadableDraft,
 } from '../notes/noteRecords';
-import { checkLocator, isBlank, isRecord, isStoredTime, validateReadableDocument } from './documentValidation';
+import { isRecord } from '../../store/plainRecords';
+import { checkLocator, isBlank, isStoredTime, validateReadableDocument } from './documentValidation';
 import { KeyedWriteQueue } from './keyedWriteQueue';
 import type { ReadableDocument, ReadableLocator } from './readableDocument';
 import {
