@@ -203,8 +203,11 @@ describe('expandPage', () => {
     expect(await storedResults()).toBe(0);
   });
 
-  test('a result of another version than the contract is stored under its own, and the next run finds it without a request', async () => {
-    services.standIn.script({ endpoint: 'health' }, faults.raw('{"promptVersion":"stand-in-0","model":"stand-in-translator"}'), 1);
+  test.each([
+    ['an out-of-date contract: the result is stored under the version the service then names', 1],
+    ['a service whose contract always names another version than its results', undefined],
+  ])('a result of another version than the contract, from %s, is found by the next run without a request', async (_, times) => {
+    services.standIn.script({ endpoint: 'health' }, faults.raw('{"promptVersion":"stand-in-0","model":"stand-in-translator"}'), times);
     const service = createServiceSession();
     const first = run(PROSE_PAGE, { service });
     await first.response;

@@ -224,10 +224,18 @@ async function runRequest(client: AgentApiClient, request: AgentLearningRequestI
   return result;
 }
 
-/** The result's own version: the key it is stored under, and the session's contract checked against it. */
-function resultVersion(service: ServiceSession, result: Pick<AgentLearningResult, 'model' | 'promptVersion'>) {
+/**
+ * The version a result is stored under. A result of another version than the contract makes the
+ * session ask the service again; the result is then stored under the contract the service names,
+ * which is the version the next lookup keys by (also for a service whose contract never names the
+ * version its results report), or under its own version when no contract can be had.
+ */
+async function storedVersion(service: ServiceSession, result: Pick<AgentLearningResult, 'model' | 'promptVersion'>) {
   service.noteVersion(result);
-  return { modelId: result.model, promptVersion: result.promptVersion };
+  const contract = await service.contract();
+  return contract
+    ? { modelId: contract.model, promptVersion: contract.promptVersion }
+    : { modelId: result.model, promptVersion: result.promptVersion };
 }
 
 interface SourceOnlyInputs {
@@ -303,7 +311,7 @@ async function expandSourceOnlyPage(
       model: translated.model,
       promptVersion: translated.promptVersion,
     };
-    if (store) key = keyOf(resultVersion(service, translated));
+    if (store) key = keyOf(await storedVersion(service, translated));
   }
   throwIfCancelled(signal);
   if (store && key) await storeResult(store, key, result, options);
@@ -352,8 +360,7 @@ async function runPage(options: PageRunOptions, mode: PageRunMode): Promise<Lear
 
   const result = await runRequest(await service.client(), pageRequest({ mode, scope, blocks, glossary, settings, question }), options);
   throwIfCancelled(signal);
-  const key = keyOf(resultVersion(service, result));
-  if (store && isVerifiedResponse(result.response)) await storeResult(store, key, result, options);
+  if (store && isVerifiedResponse(result.response)) await storeResult(store, keyOf(await storedVersion(service, result)), result, options);
   return result.response;
 }
 
