@@ -17,10 +17,10 @@ std::string scheme_of(std::string_view uri) {
   return colon == std::string_view::npos ? std::string() : lower_ascii(uri.substr(0, colon));
 }
 
-bool is_inline_document(std::string_view uri) {
-  const std::string scheme = scheme_of(uri);
-  return scheme == "about" || scheme == "data" || scheme == "blob";
-}
+// A frame's inline document (`srcdoc`). WebKit cannot tell a frame's navigation from the
+// window's, but a window is never sent to "about:srcdoc"; every other inline document ("about:blank",
+// "data:", "blob:") could replace the application, so none is followed.
+bool is_frame_document(std::string_view uri) { return lower_ascii(uri) == "about:srcdoc"; }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ NavigationOutcome decide_navigation(const Navigation& navigation) {
   const bool asked_by_reader = navigation.cause != NavigationCause::other || navigation.user_gesture;
   const bool own = is_app_page(navigation.uri);
   if (own && !navigation.new_window) return NavigationOutcome::follow;
-  if (is_inline_document(navigation.uri)) {
+  if (is_frame_document(navigation.uri)) {
     const bool page_loads_it = navigation.cause == NavigationCause::other && !navigation.new_window;
     return page_loads_it ? NavigationOutcome::follow : NavigationOutcome::refuse;
   }

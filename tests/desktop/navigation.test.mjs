@@ -96,6 +96,14 @@ test('location.assign to a foreign page: after a click it goes to the opener, on
   assert.deepEqual((await handler.openedAfter(3)).slice(2), [`https://${foreign}/assigned`]);
 });
 
+test('a script sending the window to an inline document leaves the application in place', async () => {
+  for (const address of ['about:blank', 'data:text/html,<p>elsewhere</p>']) {
+    await app.execute(`location.assign(arguments[0]); return true;`, [address]);
+    await assertStillHome();
+  }
+  assert.deepEqual((await handler.openedAfter(3)).slice(3), []);
+});
+
 test('a form post to a foreign address sends nothing and opens nothing', async () => {
   for (const scheme of ['http', 'https']) {
     await show(`<form method="post" action="${scheme}://${foreign}/submit">

@@ -27,9 +27,10 @@ enum class NavigationOutcome {
   open_outside,  // stay, and hand the address to the opener
 };
 
-// The outcome for a navigation of the main web view, in any of its frames. Inline documents
-// ("about:", "data:", "blob:") that the page itself loads (frames of imported content) are
-// followed; a link or a form leading to one is not.
+// The outcome for a navigation of the main web view, in any of its frames. A frame's inline
+// document ("about:srcdoc") that the page itself loads is followed; a link or a form leading to
+// one is not, and no other inline document ("about:blank", "data:", "blob:") is ever followed:
+// WebKit does not say which frame navigates, and in the window one would replace the application.
 NavigationOutcome decide_navigation(const Navigation& navigation);
 
 }  // namespace quillmere::shell
