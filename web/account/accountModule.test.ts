@@ -89,6 +89,7 @@ describe('the account module', () => {
       }),
       { status: 200, headers: { 'Content-Type': 'application/json' } },
     );
+  const loginPage = () => new Response('<html><body>Sign in to the hotel network</body></html>', { status: 200, headers: { 'Content-Type': 'text/html' } });
   const refused = () =>
     new Response(JSON.stringify({ code: 'refresh_token_not_found', msg: 'Invalid Refresh Token' }), {
       status: 400,
@@ -98,6 +99,7 @@ describe('the account module', () => {
   it.each([
     { name: 'the service stays out of reach', answers: [], owner: 'user-1', sameStore: true },
     { name: 'the network comes back and the refresh succeeds', answers: [refreshedSession], owner: 'user-1', sameStore: true },
+    { name: 'a network login page answers the refresh instead of the service', answers: [loginPage], owner: 'user-1', sameStore: true },
     { name: 'the service refuses the refresh token', answers: [refused], owner: null, sameStore: false },
   ])('an offline start with an expired token opens the signed-in reader\'s store at once; then $name', async ({ answers, owner, sameStore }) => {
     vi.useRealTimers();

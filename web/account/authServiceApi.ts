@@ -25,6 +25,10 @@ export interface OtpRequest {
   code_challenge_method: string | null;
 }
 
+function unreachable(): AuthServiceError {
+  return new AuthServiceError('無法連線到登入服務。', 0, undefined, true);
+}
+
 function isRetryableStatus(status: number): boolean {
   return (status >= 500 && status <= 504) || (status >= 520 && status <= 530);
 }
@@ -91,18 +95,23 @@ export class AuthServiceApi {
         signal: AbortSignal.timeout(authRequestTimeoutMs),
       });
     } catch {
-      throw new AuthServiceError('無法連線到登入服務。', 0, undefined, true);
+      throw unreachable();
     }
     if (!response.ok) throw await errorOf(response);
     return response;
   }
 
+  /**
+   * The answer's JSON. The service answers in JSON; a successful answer that is not (a network's
+   * sign-in page, a proxy) did not come from it, so it counts as the service being out of reach,
+   * never as a refusal that would end the session.
+   */
   private async json(call: Call): Promise<unknown> {
     const response = await this.send(call);
     try {
       return JSON.parse(await response.text());
     } catch {
-      return null;
+      throw unreachable();
     }
   }
 
