@@ -2,6 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi 
 import { learningResult, type LearningRunInput } from '../../tools/stand-in/translationAnswers';
 import { faults } from '../../tools/stand-in/translationStandIn';
 import { AgentApiError } from '../api/agentApiError';
+import { createAgentClient } from '../api/createAgentClient';
 import { createServiceSession } from '../api/serviceSession';
 import { setCanvasFactory } from '../pdf/canvasFactory';
 import { loadFigurePlacements } from '../pdf/figures/figurePlacements';
@@ -183,20 +184,43 @@ describe('expandPage', () => {
     expect(await storedResults()).toBe(0);
   });
 
-  test('an answer whose sections cite another page is refused before anything is shown or stored', async () => {
-    services.standIn.script(
-      { endpoint: 'run' },
-      faults.stream({
-        events: (events) =>
-          events.map((event) =>
-            event.type === 'section' && Array.isArray(event.evidence)
-              ? { ...event, evidence: event.evidence.map((evidence: object & { pageIndex: number }) => ({ ...evidence, pageIndex: evidence.pageIndex + 1 })) }
-              : event,
-          ),
+  const onNextPage = <E extends { pageIndex: number }>(evidence: E) => ({ ...evidence, pageIndex: evidence.pageIndex + 1 });
+  test.each<[string, () => Partial<PageRunOptions>]>([
+    [
+      'streamed',
+      () => {
+        services.standIn.script(
+          { endpoint: 'run' },
+          faults.stream({
+            events: (events) =>
+              events.map((event) =>
+                event.type === 'section' && Array.isArray(event.evidence) ? { ...event, evidence: event.evidence.map(onNextPage) } : event,
+              ),
+          }),
+          1,
+        );
+        return {};
+      },
+    ],
+    [
+      'in one piece',
+      () => ({
+        onSection: undefined,
+        service: createServiceSession(async () => {
+          const client = await createAgentClient();
+          return {
+            ...client,
+            runLearning: async (request, options) => {
+              const result = await client.runLearning(request, options);
+              const sections = result.response.sections.map((section) => ({ ...section, evidence: section.evidence.map(onNextPage) }));
+              return { ...result, response: { ...result.response, sections } };
+            },
+          };
+        }),
       }),
-      1,
-    );
-    const { response, sections, keys } = run(PROSE_PAGE);
+    ],
+  ])('an answer (%s) whose sections cite another page is refused before anything is shown or stored', async (_, prepare) => {
+    const { response, sections, keys } = run(PROSE_PAGE, prepare());
     await expect(response).rejects.toMatchObject({ name: 'AgentApiError', status: 502 });
     expect(sections).toEqual([]);
     expect(keys).toEqual([]);
