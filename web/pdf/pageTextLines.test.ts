@@ -153,6 +153,7 @@ describe('pageTextLines on damaged text content', () => {
     ['a zero-size font', [item('bad', 60, 700, { transform: [0, 0, 0, 0, 60, 700], width: 0, height: 0 })]],
     ['an item miles wide', [item('bad', 60, 500, { width: 1e12 })]],
     ['empty strings and markers', [item('', 60, 742), { type: 'beginMarkedContent' }, { str: 42 }]],
+    ['damaged vertical and right-to-left items', [item('bad', NaN, 600, { dir: 'ttb' }), item('bad', 300, 600, { dir: 'ttb', transform: [0, 0, 0, 0, 300, 600], width: 0 }), item('bad', 300, 400, { dir: 'rtl', width: Infinity })]],
   ])('reads the rest of the page past %s', async (_name, damaged) => {
     const texts = (await pageTextLines(pageOf([...damaged, ...good]))).map((line) => line.text);
     expect(texts).toEqual(expect.arrayContaining(['First line', 'Second line']));
