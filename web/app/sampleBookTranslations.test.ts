@@ -12,6 +12,7 @@ import { expandPage } from '../translation/expandPage';
 import { glossaryAfterResponses } from '../translation/glossaryMerge';
 import { clearPageBlockCache } from '../translation/pageBlocks';
 import { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH } from './sampleBook';
+import { translatedSectionsOfPage } from '../translation/translatedChapters';
 import { builtInPageResponses, sampleBookTranslations } from './sampleBookTranslations';
 import translationData from './sampleBookTranslations.json';
 
@@ -223,6 +224,16 @@ describe('section headings', () => {
       const block = analysisOf(pageIndex).paragraphs.find((paragraph) => paragraph.blockId === blockId);
       if (block?.kind === 'heading') expect(navigationOnly).toBeUndefined();
       if (navigationOnly) expect(heading, 'a label never carries a section number').not.toMatch(/^\s*\d/u);
+    },
+  );
+
+  test.each(translationData.pages.map((page) => [page.pageIndex, page] as const))(
+    'page %i: the built-in response and the chapter record keep which headings are labels',
+    (pageIndex, page) => {
+      const labels = page.sections.map((section) => section.navigationOnly === true);
+      const response = sampleBookTranslations.get(pageIndex)!;
+      expect(response.sections.map((section) => section.navigationOnly === true)).toEqual(labels);
+      expect(translatedSectionsOfPage(pageIndex, response).map((section) => section.navigationOnly === true)).toEqual(labels);
     },
   );
 

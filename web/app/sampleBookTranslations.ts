@@ -55,8 +55,9 @@ function pageResponse(page: SamplePage): LearningResponse {
     title: page.title,
     summary,
     method: 'faithful-translation',
-    sections: page.sections.map(({ blockId, excerpt, heading, body }) => ({
+    sections: page.sections.map(({ blockId, excerpt, heading, navigationOnly, body }) => ({
       heading,
+      ...(navigationOnly ? { navigationOnly: true } : {}),
       body,
       evidence: [{ blockId, pageIndex: page.pageIndex, excerpt }],
     })),

@@ -46,6 +46,8 @@ export type EvidenceReference = z.infer<typeof evidenceReferenceSchema>;
 
 export const learningResponseSectionSchema = z.object({
   heading: label(),
+  /** The heading is a label for finding one's way, not one the book prints. */
+  navigationOnly: z.boolean().optional(),
   body: label(),
   evidence: z.array(evidenceReferenceSchema).min(1),
 });

@@ -124,6 +124,8 @@ export type LearningUnit = z.infer<typeof learningUnitSchema>;
 export const translatedSectionSchema = z.object({
   sectionId: label(),
   heading: trimmed().optional(),
+  /** The heading is a label for finding one's way, never typeset or exported as the book's. */
+  navigationOnly: z.boolean().optional(),
   originalText: label(),
   translatedText: label(),
   evidenceBlockIds: listOrEmpty(uuid()),

@@ -25,6 +25,7 @@ export function translatedSectionsOfPage(pageIndex: number, response: LearningRe
     return {
       sectionId: `${pageIndex}-${index}`,
       heading: section.heading,
+      ...(section.navigationOnly ? { navigationOnly: true } : {}),
       originalText: excerpts.trim() === '' ? section.heading : excerpts,
       translatedText: section.body,
       evidenceBlockIds: section.evidence.map((evidence) => evidence.blockId),

@@ -6,7 +6,9 @@ const clock = { now: new Date('2026-03-04T05:06:07Z'), timeZone: 'Asia/Taipei' }
 // The pinned Node's ICU puts a thin space between the date and the time.
 const exportLine = '> 匯出時間：2026/3/4\u2009下午1:06:07 · 由 Quillmere 覽帆生成\n';
 
-function chapter(sections: Array<{ heading?: string; originalText: string; translatedText: string }>): TranslatedChapter {
+function chapter(
+  sections: Array<{ heading?: string; navigationOnly?: boolean; originalText: string; translatedText: string }>,
+): TranslatedChapter {
   return {
     chapterId: 'c1',
     documentId: '11111111-1111-4111-8111-111111111111',
@@ -28,6 +30,20 @@ describe('exportChapterMarkdown', () => {
     expect(text).toBe(
       ['# 細胞\n', exportLine, '## 本章精讀重點整理\n', '細胞分裂。\n', '> **原文依據**：Cells divide.\n'].join('\n'),
     );
+  });
+
+  it("writes a navigation label as no heading: only the book's own headings are typeset", () => {
+    const text = exportChapterMarkdown(
+      'T',
+      chapter([
+        { heading: '本章引言', navigationOnly: true, originalText: 'Intro.', translatedText: '引言。' },
+        { heading: '1.1 何謂心理學？', originalText: 'What is psychology?', translatedText: '何謂心理學？' },
+      ]),
+      [],
+      clock,
+    );
+    expect(text).not.toContain('本章引言');
+    expect(text).toContain('### 1.1 何謂心理學？\n');
   });
 
   it('writes only the title and the export line without sections and terms', () => {

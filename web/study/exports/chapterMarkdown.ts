@@ -34,7 +34,7 @@ export function exportChapterMarkdown(
   if (chapter && chapter.sections.length > 0) {
     pieces.push('## 本章精讀重點整理\n');
     for (const section of chapter.sections) {
-      if (section.heading) pieces.push(`### ${section.heading}\n`);
+      if (section.heading && !section.navigationOnly) pieces.push(`### ${section.heading}\n`);
       pieces.push(`${section.translatedText}\n`);
       pieces.push(`> **原文依據**：${sourceExcerpt(section.originalText)}\n`);
     }
