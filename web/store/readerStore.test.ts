@@ -117,6 +117,64 @@ describe('upgrade', () => {
   });
 });
 
+describe('shelf entries', () => {
+  const cover = `data:image/jpeg;base64,${'A'.repeat(64)}`;
+
+  test('opening a version-15 database gives each stored book a shelf entry and keeps every record', async () => {
+    const books = [
+      documentRecord({ coverDataUrl: cover, lastPageIndex: 7 }),
+      documentRecord({ contentHash: otherContentHash, title: 'Hidden one', shelfTitle: 'Renamed', shelfHidden: true }),
+    ];
+    await new Promise<void>((resolve, reject) => {
+      const request = factory.open('reader-store', 15);
+      request.onupgradeneeded = () => {
+        for (const layout of readerStoreLayout.filter((store) => store.name !== 'shelfEntries')) {
+          const keyPath = typeof layout.keyPath === 'string' ? layout.keyPath : [...layout.keyPath];
+          const created = request.result.createObjectStore(layout.name, { keyPath });
+          if (layout.byDocument) created.createIndex('byDocument', 'documentId');
+        }
+        for (const book of books) request.transaction!.objectStore('documents').put(book);
+        request.transaction!.objectStore('studyNotes').put({ noteId: noteId(1), documentId, body: 'kept' });
+      };
+      request.onsuccess = () => {
+        request.result.close();
+        resolve();
+      };
+      request.onerror = () => reject(request.error);
+    });
+
+    await withStore(async (store) => {
+      expect(await store.getDocument(contentHash)).toEqual(books[0]);
+      expect(await store.getDocument(otherContentHash)).toEqual(books[1]);
+      expect(await store.listStudyNotes(documentId)).toEqual([{ noteId: noteId(1), documentId, body: 'kept' }]);
+      const { coverDataUrl: _cover, ...withoutCover } = books[0];
+      const byHash = (a: { contentHash: string }, b: { contentHash: string }) => a.contentHash.localeCompare(b.contentHash);
+      expect((await store.listShelfEntries()).sort(byHash)).toEqual([withoutCover, books[1]].sort(byHash));
+    });
+  });
+
+  test('every book write updates its entry, which never carries the cover', async () => {
+    await withStore(async (store) => {
+      await store.putDocument(documentRecord({ coverDataUrl: cover }));
+      await store.updateDocumentShelf(contentHash, { title: 'Renamed', hidden: true });
+      await store.putDocument(documentRecord({ coverDataUrl: cover, lastPageIndex: 40, updatedAt: '2024-05-02T10:00:00Z' }));
+      const [entry] = await store.listShelfEntries();
+      expect(entry).toMatchObject({ shelfTitle: 'Renamed', shelfHidden: true, lastPageIndex: 40, updatedAt: '2024-05-02T10:00:00Z' });
+      expect(entry).not.toHaveProperty('coverDataUrl');
+      expect((await store.getDocument(contentHash))?.coverDataUrl).toBe(cover);
+    });
+  });
+
+  test('a refused book write leaves its entry as it was', async () => {
+    await withStore(async (store) => {
+      await store.putDocument(documentRecord({ title: 'Kept' }));
+      await expect(store.updateDocumentShelf(contentHash, { title: ' ' })).rejects.toMatchObject({ code: 'shelf-title-invalid' });
+      await expect(store.putDocument(documentRecord({ pageCount: 0 }))).rejects.toThrow();
+      expect((await store.listShelfEntries()).map((entry) => [entry.title, entry.shelfTitle, entry.pageCount])).toEqual([['Kept', undefined, 120]]);
+    });
+  });
+});
+
 describe('book records', () => {
   test('putDocument keeps a stored shelf title and hidden flag unless the record brings its own', async () => {
     await withStore(async (store) => {

@@ -5,6 +5,7 @@ import {
   byDocumentIndex,
   readerStoreDatabaseName,
   readerStoreVersion,
+  shelfEntryOf,
   upgradeReaderStore,
   type ObjectStoreName,
 } from './readerStoreLayout';
@@ -66,7 +67,17 @@ export interface ShelfChanges {
  * back a function that reads the outcome once the transaction has completed.
  * `fail` aborts the transaction with the given error.
  */
-type TransactionWork<T> = (store: IDBObjectStore, fail: (error: unknown) => void) => () => T;
+type TransactionWork<T> = (
+  store: IDBObjectStore,
+  fail: (error: unknown) => void,
+  transaction: IDBTransaction,
+) => () => T;
+
+/** A book record as the shelf lists it: everything but the cover. */
+export type ShelfEntry = Omit<DocumentRecord, 'coverDataUrl'>;
+
+/** A book write goes to its record and to its shelf entry in one transaction. */
+const bookStores = ['documents', 'shelfEntries'] as const;
 
 type Schema<T> = z.ZodType<T, unknown>;
 
@@ -99,7 +110,7 @@ export class ReaderStore {
         reject(error);
         return;
       }
-      request.onupgradeneeded = () => upgradeReaderStore(request.result);
+      request.onupgradeneeded = () => upgradeReaderStore(request.result, request.transaction!);
       request.onsuccess = () => {
         const db = request.result;
         // Another connection (an account purge, a newer version) asks us to step aside.
@@ -158,6 +169,11 @@ export class ReaderStore {
     return this.listAll<DocumentRecord>('documents').then((records) => sortByUpdatedAt(records));
   }
 
+  /** Every book without its cover, newest first: what the shelf lists. */
+  listShelfEntries(): Promise<ShelfEntry[]> {
+    return this.listAll<ShelfEntry>('shelfEntries').then((records) => sortByUpdatedAt(records));
+  }
+
   /**
    * Writes a book record. A shelf title or hidden flag that the new record
    * lacks is carried over from the stored one, so a rename or hide made on
@@ -165,7 +181,7 @@ export class ReaderStore {
    */
   async putDocument(record: z.input<typeof documentRecordSchema>): Promise<DocumentRecord> {
     const validated = documentRecordSchema.parse(record);
-    return this.run('documents', 'readwrite', (store) => {
+    return this.run(bookStores, 'readwrite', (store, _fail, transaction) => {
       const written: DocumentRecord = { ...validated };
       const read = store.get(validated.contentHash);
       read.onsuccess = () => {
@@ -175,6 +191,7 @@ export class ReaderStore {
           written.shelfHidden = stored.shelfHidden;
         }
         store.put(written);
+        transaction.objectStore('shelfEntries').put(shelfEntryOf(written));
       };
       return () => written;
     });
@@ -186,7 +203,7 @@ export class ReaderStore {
     if (title !== undefined && (title.length === 0 || title.length > shelfTitleMaxLength)) {
       throw new ReaderStoreError('shelf-title-invalid', shelfTitleMessage);
     }
-    return this.run('documents', 'readwrite', (store, fail) => {
+    return this.run(bookStores, 'readwrite', (store, fail, transaction) => {
       let written: DocumentRecord | undefined;
       const read = store.get(contentHash);
       read.onsuccess = () => {
@@ -203,6 +220,7 @@ export class ReaderStore {
         }
         written = parsed.data;
         store.put(written);
+        transaction.objectStore('shelfEntries').put(shelfEntryOf(written));
       };
       return () => {
         if (!written) throw new ReaderStoreError('document-not-found', unknownBookMessage);
@@ -463,15 +481,21 @@ export class ReaderStore {
   }
 
   /**
-   * Runs one transaction over one store. It settles only when the transaction
-   * has completed (or aborted), so a resolved write is a committed write.
+   * Runs one transaction over one store (or several, the first handed to the
+   * work). It settles only when the transaction has completed (or aborted), so
+   * a resolved write is a committed write.
    */
-  private run<T>(name: ObjectStoreName, mode: IDBTransactionMode, work: TransactionWork<T>): Promise<T> {
+  private run<T>(
+    scope: ObjectStoreName | readonly [ObjectStoreName, ...ObjectStoreName[]],
+    mode: IDBTransactionMode,
+    work: TransactionWork<T>,
+  ): Promise<T> {
+    const name = typeof scope === 'string' ? scope : scope[0];
     return new Promise<T>((resolve, reject) => {
       let failure: unknown;
       let transaction: IDBTransaction;
       try {
-        transaction = this.db.transaction(name, mode);
+        transaction = this.db.transaction(typeof scope === 'string' ? scope : [...scope], mode);
       } catch (error) {
         reject(error);
         return;
@@ -499,7 +523,7 @@ export class ReaderStore {
         );
       let outcome: () => T;
       try {
-        outcome = work(transaction.objectStore(name), fail);
+        outcome = work(transaction.objectStore(name), fail, transaction);
       } catch (error) {
         fail(error);
         return;

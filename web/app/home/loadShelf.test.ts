@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { DocumentRecord, Flashcard, FlashcardDeck, TranslatedChapter } from '../../store';
+import { shelfEntryOf, type DocumentRecord, type Flashcard, type FlashcardDeck, type ShelfEntry, type TranslatedChapter } from '../../store';
 import { SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook';
 import { createShelfLoader, type ShelfState, type ShelfStore } from './loadShelf';
 
@@ -23,7 +23,8 @@ const card = (nextReviewAt?: string) => ({ ...(nextReviewAt ? { nextReviewAt } :
 
 function store(records: DocumentRecord[], overrides: Partial<ShelfStore> = {}): ShelfStore {
   return {
-    listDocuments: async () => records,
+    listShelfEntries: async () => records.map((record) => shelfEntryOf(record)),
+    getDocument: async (hash) => records.find((record) => record.contentHash === hash),
     listTranslatedChapters: async () => [],
     getSourcePdf: async () => undefined,
     getFlashcards: async () => undefined,
@@ -40,8 +41,13 @@ function loader(getStore: () => Promise<ShelfStore | undefined>) {
 describe('loadShelf', () => {
   it('shows the 11 newest visible books with details, lists every visible book and the hidden ones apart', async () => {
     const records = [record(0, { shelfHidden: true, shelfTitle: 'Hidden' }), ...Array.from({ length: 12 }, (_, n) => record(n + 1))];
-    records[1] = { ...records[1], shelfTitle: 'Renamed', coverDataUrl: 'data:image/jpeg;base64,AA==' };
+    const cover = 'data:image/jpeg;base64,AA==';
+    records[1] = { ...records[1], shelfTitle: 'Renamed', coverDataUrl: cover };
+    records[12] = { ...records[12], coverDataUrl: cover };
+    const wholeRecords = store(records);
+    const getDocument = vi.fn((hash: string) => (hash === hashOf(3) ? Promise.reject(new Error('unreadable')) : wholeRecords.getDocument(hash)));
     const details = store(records, {
+      getDocument,
       listTranslatedChapters: async (documentId) => (documentId === idOf(1) ? [{} as TranslatedChapter, {} as TranslatedChapter] : []),
       getSourcePdf: async (hash) => {
         if (hash === hashOf(2)) throw new Error('unreadable');
@@ -63,6 +69,11 @@ describe('loadShelf', () => {
     expect(state.recentBooks![1]).toMatchObject({ translatedChapters: 0, dueFlashcards: 0, sourceSaved: false });
     expect(state.visibleBooks![11]).toMatchObject({ title: 'Book 12', translatedChapters: 0, dueFlashcards: 0 });
     expect(state.visibleBooks![11].sourceSaved).toBeUndefined();
+    // Only the shown books' records are read whole, for their covers; an unreadable one keeps its details.
+    expect(getDocument.mock.calls.map(([hash]) => hash)).toEqual(Array.from({ length: 11 }, (_, n) => hashOf(n + 1)));
+    expect(state.recentBooks![2]).toMatchObject({ title: 'Book 3', sourceSaved: false });
+    expect(state.recentBooks![2].coverDataUrl).toBeUndefined();
+    expect(state.visibleBooks![11].coverDataUrl).toBeUndefined();
   });
 
   it('counts the sample as saved without a stored source', async () => {
@@ -72,8 +83,8 @@ describe('loadShelf', () => {
   });
 
   it('lets only the newest of overlapping loads touch the lists', async () => {
-    let releaseFirst!: (records: DocumentRecord[]) => void;
-    const first = store([], { listDocuments: () => new Promise((resolve) => (releaseFirst = resolve)) });
+    let releaseFirst!: (entries: ShelfEntry[]) => void;
+    const first = store([], { listShelfEntries: () => new Promise((resolve) => (releaseFirst = resolve)) });
     const second = store([record(2)]);
     const stores = [first, second];
     const { shelf, published } = loader(async () => stores.shift());
@@ -87,8 +98,8 @@ describe('loadShelf', () => {
   });
 
   it('drops a load overtaken by an account change', async () => {
-    let release!: (records: DocumentRecord[]) => void;
-    const { shelf, published } = loader(async () => store([], { listDocuments: () => new Promise((resolve) => (release = resolve)) }));
+    let release!: (entries: ShelfEntry[]) => void;
+    const { shelf, published } = loader(async () => store([], { listShelfEntries: () => new Promise((resolve) => (release = resolve)) }));
     const load = shelf.loadShelf();
     await vi.waitFor(() => expect(release).toBeDefined());
     shelf.invalidate();
@@ -98,7 +109,7 @@ describe('loadShelf', () => {
   });
 
   it.each<[string, () => Promise<ShelfStore | undefined>, Partial<ShelfState>]>([
-    ['a failed listing empties the lists', async () => store([], { listDocuments: () => Promise.reject(new Error('gone')) }), { recentBooks: [], visibleBooks: [], hiddenBooks: [], shelfLoading: false }],
+    ['a failed listing empties the lists', async () => store([], { listShelfEntries: () => Promise.reject(new Error('gone')) }), { recentBooks: [], visibleBooks: [], hiddenBooks: [], shelfLoading: false }],
     ['a failed store opening empties the lists', () => Promise.reject(new Error('no database')), { recentBooks: [], visibleBooks: [], hiddenBooks: [], shelfLoading: false }],
     ['no store leaves the lists and ends loading', async () => undefined, { shelfLoading: false }],
   ])('%s', async (_, getStore, expected) => {

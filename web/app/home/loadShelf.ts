@@ -8,7 +8,10 @@ import { isSampleBook, toShelfBook, type ShelfBook, type ShelfBookDetails } from
 /** How many of the newest visible books the home screen shows, with their details. */
 export const RECENT_BOOK_COUNT = 11;
 
-export type ShelfStore = Pick<ReaderStore, 'listDocuments' | 'listTranslatedChapters' | 'getSourcePdf' | 'getFlashcards'>;
+export type ShelfStore = Pick<
+  ReaderStore,
+  'listShelfEntries' | 'getDocument' | 'listTranslatedChapters' | 'getSourcePdf' | 'getFlashcards'
+>;
 
 export interface ShelfLists {
   recentBooks: ShelfBook[];
@@ -39,16 +42,19 @@ export interface ShelfLoader {
 
 const orNone = <T>(promise: Promise<T>): Promise<T | undefined> => promise.catch(() => undefined);
 
-async function detailsOf(store: ShelfStore, book: ShelfBook, now: Date): Promise<ShelfBookDetails> {
-  const [chapters, source, deck] = await Promise.all([
+/** A shown book's details and its cover: only these books' records are read whole. */
+async function detailsOf(store: ShelfStore, book: ShelfBook, now: Date): Promise<ShelfBookDetails & Pick<ShelfBook, 'coverDataUrl'>> {
+  const [chapters, source, deck, record] = await Promise.all([
     orNone(store.listTranslatedChapters(book.documentId)),
     orNone(store.getSourcePdf(book.contentHash)),
     orNone(store.getFlashcards(book.documentId)),
+    orNone(store.getDocument(book.contentHash)),
   ]);
   return {
     translatedChapters: chapters?.length ?? 0,
     dueFlashcards: deck?.cards.filter((card) => isCardDue(card, now)).length ?? 0,
     sourceSaved: isSampleBook(book) || source !== undefined,
+    ...(record?.coverDataUrl ? { coverDataUrl: record.coverDataUrl } : {}),
   };
 }
 
@@ -57,7 +63,7 @@ export function createShelfLoader(deps: ShelfLoaderDeps): ShelfLoader {
   let counter = 0;
 
   async function list(store: ShelfStore): Promise<ShelfLists> {
-    const books = (await store.listDocuments()).map((record) => toShelfBook(record));
+    const books = (await store.listShelfEntries()).map((entry) => toShelfBook(entry));
     const visible = books.filter((book) => !book.hidden);
     const recent = visible.slice(0, RECENT_BOOK_COUNT);
     const at = now();
