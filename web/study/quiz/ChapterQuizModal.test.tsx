@@ -75,4 +75,28 @@ describe('ChapterQuizModal', () => {
     expect(props.onJump).toHaveBeenCalledWith(6);
     expect(props.onClose).toHaveBeenCalled();
   });
+
+  it.each([
+    ['a failed add keeps the button active and marks nothing', false, '加入複習', false, {}],
+    ['an add that resolved marks the card added', true, '已加入複習', true, { 1: true }],
+  ])('%s', async (_name, succeeds, label, disabled, addedCards) => {
+    let finish!: () => void;
+    const onAddFlashcard = vi.fn(
+      () => new Promise<void>((resolve, reject) => (finish = () => (succeeds ? resolve() : reject(new Error('store failed'))))),
+    );
+    const { saved } = await show({
+      onAddFlashcard,
+      loadProgress: async (key) => ({ version: 1, questionSetKey: key, currentIndex: 1, answers: {}, isCompleted: false, addedCards: {} }),
+    });
+    act(() => document.querySelectorAll<HTMLButtonElement>('.quiz-option')[0].click());
+    act(() => buttonLabelled('加入複習').click());
+    expect(buttonLabelled('加入複習').disabled).toBe(true);
+    expect(buttonLabelled('加入複習').textContent).toBe('加入複習');
+    await act(async () => finish());
+    await settle();
+    expect(onAddFlashcard).toHaveBeenCalledTimes(1);
+    expect(buttonLabelled('加入複習').textContent).toBe(label);
+    expect(buttonLabelled('加入複習').disabled).toBe(disabled);
+    expect(saved.at(-1)?.addedCards).toEqual(addedCards);
+  });
 });
