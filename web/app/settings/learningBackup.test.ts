@@ -1,5 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord, ReaderStore } from '../../store';
+import { ExportSaveError } from '../../study';
+import { LearningArchiveError } from '../../study/archive/learningArchiveFormat';
 import { backupMessages, createLearningBackup, importReportMessage, MAX_ARCHIVE_FILE_BYTES, type LearningBackupDeps, type LearningBackupState } from './learningBackup';
 
 const doc = (n: number) => ({ documentId: `id-${n}`, contentHash: `h${n}`, title: `Book ${n}`, pageCount: 10 }) as DocumentRecord;
@@ -49,8 +51,9 @@ describe('learning backup', () => {
 
   it.each<[string, Partial<LearningBackupDeps>, string]>([
     ['cancelled', { save: async () => 'cancelled' }, backupMessages.cancelled],
-    ['failed with a message', { save: () => Promise.reject(new Error('磁碟已滿')) }, '磁碟已滿'],
-    ['failed without one', { save: () => Promise.reject(new Error(' ')) }, backupMessages.exportFailed],
+    ['refused by the archive', { build: () => Promise.reject(new LearningArchiveError('選擇的書籍數量超過上限。')) }, '選擇的書籍數量超過上限。'],
+    ['refused by the save panel in its host words', { save: () => Promise.reject(new ExportSaveError('Invalid export file.', 'export_failed')) }, backupMessages.exportFailed],
+    ['failed without a message', { save: () => Promise.reject(new Error(' ')) }, backupMessages.exportFailed],
   ])('an export that was %s says so', async (_, overrides, message) => {
     const { backup, state } = setup(overrides);
     await loaded(backup, state);
@@ -72,13 +75,20 @@ describe('learning backup', () => {
   it('shows the archive’s own refusal and writes nothing', async () => {
     const { backup, deps, state } = setup({
       parse: () => {
-        throw new Error('學習資料格式不正確。');
+        throw new LearningArchiveError('學習資料格式不正確。');
       },
     });
     await loaded(backup, state);
     await backup.importFile(new Blob(['{"kind":"x"}']));
     expect(deps.importArchive).not.toHaveBeenCalled();
     expect(state().status).toBe('學習資料格式不正確。');
+  });
+
+  it('shows the import fallback, not the database’s own words, when the store fails', async () => {
+    const { backup, state } = setup({ importArchive: () => Promise.reject(new DOMException('The transaction was aborted.', 'QuotaExceededError')) });
+    await loaded(backup, state);
+    await backup.importFile(new Blob(['{}']));
+    expect(state()).toMatchObject({ status: backupMessages.importFailed, busy: false });
   });
 
   it('says the store is unavailable', async () => {

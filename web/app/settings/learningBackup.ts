@@ -5,7 +5,7 @@ import type { DocumentRecord, ReaderStore } from '../../store';
 import type { DownloadOutcome } from '../../study';
 import type { LearningBookSummary } from '../../study/archive/buildLearningArchive';
 import type { ArchiveImportReport } from '../../study/archive/importLearningArchive';
-import type { LearningArchive } from '../../study/archive/learningArchiveFormat';
+import { LearningArchiveError, type LearningArchive } from '../../study/archive/learningArchiveFormat';
 
 /** The largest archive file read; a larger one is refused by its size alone. */
 export const MAX_ARCHIVE_FILE_BYTES = 8_388_608;
@@ -61,8 +61,12 @@ export function importReportMessage(report: ArchiveImportReport): string {
   return message;
 }
 
+/**
+ * The archive's own refusals are written for the reader; anything else (the save panel's host
+ * text, a database failure) is in the program's words, so the reader gets the fallback instead.
+ */
 function failureText(error: unknown, fallback: string): string {
-  const message = error instanceof Error ? error.message.trim() : '';
+  const message = error instanceof LearningArchiveError ? error.message.trim() : '';
   return message || fallback;
 }
 
