@@ -1,6 +1,6 @@
 // The shelf manager's rules: the search, the rename check, and one operation at a time whose
 // result is dropped once the manager was closed, reopened or switched to another account.
-import { shelfTitleMaxLength } from '../../store';
+import { ReaderStoreError, shelfTitleMaxLength, type ReaderStoreErrorCode } from '../../store';
 import type { ShelfBook } from './shelfBook';
 
 export const shelfManagerMessages = {
@@ -52,9 +52,23 @@ export interface ShelfOperationRunner {
   ): Promise<void>;
 }
 
+/** The shelf has no store to write to (the shell could not open the account's database). */
+export class ShelfUnavailableError extends Error {
+  override readonly name = 'ShelfUnavailableError';
+  readonly code = 'shelf-unavailable';
+
+  constructor() {
+    super(shelfManagerMessages.noStore);
+  }
+}
+
+/** The store's refusals that are written for the reader; its other failures are in the program's words. */
+const readerFacingStoreCodes: ReadonlySet<ReaderStoreErrorCode> = new Set(['shelf-title-invalid', 'document-not-found']);
+
 export function failureMessage(error: unknown): string {
-  const message = error instanceof Error ? error.message.trim() : '';
-  return message || shelfManagerMessages.failed;
+  if (error instanceof ShelfUnavailableError) return error.message;
+  if (error instanceof ReaderStoreError && readerFacingStoreCodes.has(error.code)) return error.message;
+  return shelfManagerMessages.failed;
 }
 
 export function createShelfOperationRunner(): ShelfOperationRunner {

@@ -1,7 +1,7 @@
 // The shell's three shelf changes: each one is written to the current account's store and
 // followed by a shelf reload that it waits for.
 import type { ReaderStore } from '../../store';
-import { shelfManagerMessages } from './shelfManager';
+import { ShelfUnavailableError } from './shelfManager';
 import type { ShelfBook } from './shelfBook';
 
 export interface ShelfOperations {
@@ -16,7 +16,7 @@ export function createShelfOperations(
 ): ShelfOperations {
   const change = async (book: ShelfBook, changes: { title?: string; hidden?: boolean }) => {
     const store = await getStore();
-    if (!store) throw new Error(shelfManagerMessages.noStore);
+    if (!store) throw new ShelfUnavailableError();
     await store.updateDocumentShelf(book.contentHash, changes);
     await loadShelf();
   };
