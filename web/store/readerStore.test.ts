@@ -82,23 +82,27 @@ describe('owner rule', () => {
   });
 });
 
+/** Creates the database at an older version, shaped and filled by `setUp` in its upgrade. */
+function createOldDatabase(version: number, setUp: (db: IDBDatabase, transaction: IDBTransaction) => void): Promise<void> {
+  return new Promise<void>((resolve, reject) => {
+    const request = factory.open('reader-store', version);
+    request.onupgradeneeded = () => setUp(request.result, request.transaction!);
+    request.onsuccess = () => {
+      request.result.close();
+      resolve();
+    };
+    request.onerror = () => reject(request.error);
+  });
+}
+
 describe('upgrade', () => {
   test('opening a database of an older version adds the missing stores and keeps every record', async () => {
-    await new Promise<void>((resolve, reject) => {
-      const request = factory.open('reader-store', 12);
-      request.onupgradeneeded = () => {
-        const db = request.result;
-        db.createObjectStore('documents', { keyPath: 'contentHash' });
-        db.createObjectStore('studyNotes', { keyPath: 'noteId' }).createIndex('byDocument', 'documentId');
-        // An old record that today's schema would refuse is still kept untouched.
-        request.transaction!.objectStore('documents').put({ contentHash, legacy: true });
-        request.transaction!.objectStore('studyNotes').put({ noteId: noteId(1), documentId, body: 'old note' });
-      };
-      request.onsuccess = () => {
-        request.result.close();
-        resolve();
-      };
-      request.onerror = () => reject(request.error);
+    await createOldDatabase(12, (db, transaction) => {
+      db.createObjectStore('documents', { keyPath: 'contentHash' });
+      db.createObjectStore('studyNotes', { keyPath: 'noteId' }).createIndex('byDocument', 'documentId');
+      // An old record that today's schema would refuse is still kept untouched.
+      transaction.objectStore('documents').put({ contentHash, legacy: true });
+      transaction.objectStore('studyNotes').put({ noteId: noteId(1), documentId, body: 'old note' });
     });
 
     await withStore(async (store) => {
@@ -125,22 +129,14 @@ describe('shelf entries', () => {
       documentRecord({ coverDataUrl: cover, lastPageIndex: 7 }),
       documentRecord({ contentHash: otherContentHash, title: 'Hidden one', shelfTitle: 'Renamed', shelfHidden: true }),
     ];
-    await new Promise<void>((resolve, reject) => {
-      const request = factory.open('reader-store', 15);
-      request.onupgradeneeded = () => {
-        for (const layout of readerStoreLayout.filter((store) => store.name !== 'shelfEntries')) {
-          const keyPath = typeof layout.keyPath === 'string' ? layout.keyPath : [...layout.keyPath];
-          const created = request.result.createObjectStore(layout.name, { keyPath });
-          if (layout.byDocument) created.createIndex('byDocument', 'documentId');
-        }
-        for (const book of books) request.transaction!.objectStore('documents').put(book);
-        request.transaction!.objectStore('studyNotes').put({ noteId: noteId(1), documentId, body: 'kept' });
-      };
-      request.onsuccess = () => {
-        request.result.close();
-        resolve();
-      };
-      request.onerror = () => reject(request.error);
+    await createOldDatabase(15, (db, transaction) => {
+      for (const layout of readerStoreLayout.filter((store) => store.name !== 'shelfEntries')) {
+        const keyPath = typeof layout.keyPath === 'string' ? layout.keyPath : [...layout.keyPath];
+        const created = db.createObjectStore(layout.name, { keyPath });
+        if (layout.byDocument) created.createIndex('byDocument', 'documentId');
+      }
+      for (const book of books) transaction.objectStore('documents').put(book);
+      transaction.objectStore('studyNotes').put({ noteId: noteId(1), documentId, body: 'kept' });
     });
 
     await withStore(async (store) => {
