@@ -2,7 +2,7 @@
 // expiry is read from local storage with no network round trip. Prints the time per lookup.
 // Run: node --import ./tools/stand-in/typescript-hooks.mjs bench/auth-token-lookup.ts [lookups]
 import { performance } from 'node:perf_hooks';
-import { AuthClient } from '../web/account/authClient';
+import { AuthClient } from '../web/account/session/authClient';
 
 class MemoryStorage {
   private readonly items = new Map<string, string>();

@@ -6,7 +6,7 @@ import { performance } from 'node:perf_hooks';
 import { createAgentApiClient } from '../web/api/agentApiClient';
 import { learningRequest } from '../web/api/testing/agentFixtures';
 import { createTranslationStandIn } from '../tools/stand-in/translationStandIn';
-import { createChapterTranslationRun, type RunPage } from '../web/translation/chapterTranslationRun';
+import { createChapterTranslationRun, type RunPage } from '../web/translation/chapterRun/chapterTranslationRun';
 
 const pages = 64;
 const workers = 3;

@@ -3,7 +3,7 @@ import { deriveDocumentId } from '../web/store';
 import { extractPageFigures } from '../web/pdf/figures/extractPageFigures';
 import type { OperatorList, PaintedPage } from '../web/pdf/figures/paintedBoxes';
 import { pageParagraphs } from '../web/pdf/figures/pageFigureImages';
-import type { LocalPdf } from '../web/pdf/openLocalPdf';
+import type { LocalPdf } from '../web/pdf/open/openLocalPdf';
 import { openPdfBytes } from '../web/pdf/testing/nodePdf';
 import { buildPaintedPdf, filledRect, type PaintedPageSpec } from '../web/pdf/testing/paintedPdfs';
 import { buildPdf } from '../web/pdf/testing/pdfFixtures';

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 
-const { hashBlob } = await import('../web/store/hashes.ts');
+const { hashBlob } = await import('../web/store/records/hashes.ts');
 
 const megabytes = Number(process.argv[2] ?? 100);
 const size = megabytes * 1_000_000;

@@ -1,10 +1,10 @@
 import { performance } from 'node:perf_hooks';
 import { deriveDocumentId } from '../web/store';
-import { extractPageContentBlocks } from '../web/pdf/contentBlocks';
+import { extractPageContentBlocks } from '../web/pdf/lines/contentBlocks';
 import { extractPageFigures, needsFigureDetection } from '../web/pdf/figures/extractPageFigures';
-import { groupBlocksIntoParagraphs } from '../web/pdf/paragraphs';
-import { triagePageBlocks } from '../web/pdf/pageTriage';
-import { readDocumentStructure } from '../web/pdf/sectionChoice';
+import { groupBlocksIntoParagraphs } from '../web/pdf/lines/paragraphs';
+import { triagePageBlocks } from '../web/pdf/lines/pageTriage';
+import { readDocumentStructure } from '../web/pdf/structure/sectionChoice';
 import { openPdfBytes } from '../web/pdf/testing/nodePdf';
 import { buildPaintedPdf, type PageGeometry } from '../web/pdf/testing/paintedPdfs';
 import { buildPdf } from '../web/pdf/testing/pdfFixtures';

@@ -5,8 +5,8 @@ import { setAccessTokenProvider } from '../web/api/accessToken';
 import { openPdfBytes } from '../web/pdf/testing/nodePdf';
 import { buildPdf } from '../web/pdf/testing/pdfFixtures';
 import { deriveDocumentId, ReaderStore, type GlossaryTerm } from '../web/store';
-import { expandPage } from '../web/translation/expandPage';
-import { clearPageBlockCache } from '../web/translation/pageBlocks';
+import { expandPage } from '../web/translation/pageRun/expandPage';
+import { clearPageBlockCache } from '../web/translation/pageRun/pageBlocks';
 import { book } from './pdfAnalysisBench';
 
 const glossarySize = 200;

@@ -7,7 +7,7 @@ import {
   triagePageBlocks,
   type TextPage,
 } from '../web/pdf';
-import type { LocalPdf } from '../web/pdf/openLocalPdf';
+import type { LocalPdf } from '../web/pdf/open/openLocalPdf';
 import { openPdfBytes } from '../web/pdf/testing/nodePdf';
 import {
   chapterPages,

@@ -1,12 +1,12 @@
 import { performance } from 'node:perf_hooks';
 import { deriveDocumentId } from '../web/store';
-import { extractPrintedTocSections } from '../web/pdf/contentsPageSections';
-import { extractDocumentOutline } from '../web/pdf/outlineSections';
-import { chooseHeadingSections } from '../web/pdf/sectionChoice';
+import { extractPrintedTocSections } from '../web/pdf/structure/contentsPageSections';
+import { extractDocumentOutline } from '../web/pdf/structure/outlineSections';
+import { chooseHeadingSections } from '../web/pdf/structure/sectionChoice';
 import { openPdfBytes } from '../web/pdf/testing/nodePdf';
 import { addDocumentStructure, type OutlineItemSpec } from '../web/pdf/testing/outlineFixtures';
 import { buildPdf, type PageSpec } from '../web/pdf/testing/pdfFixtures';
-import { buildBookMap } from '../web/translation/bookMapBuilder';
+import { buildBookMap } from '../web/translation/bookMap/bookMapBuilder';
 import { book } from './pdfAnalysisBench';
 
 const CHAPTER_PAGES = 20;

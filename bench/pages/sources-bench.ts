@@ -1,5 +1,5 @@
 // The local-sources benches in the browser: importing a generated EPUB, and listing stored sources.
-import { hashBlob } from '../../web/store/hashes';
+import { hashBlob } from '../../web/store/records/hashes';
 import { createArticleDocument, epubId, parseEpubDocument, readableDocumentId, ReadableSourceStore, type ReadableDocument } from '../../web/sources';
 import { buildBook, chapterDocument, type Chapter } from '../../web/sources/epub/testing/epubFixtures';
 

@@ -1,11 +1,11 @@
 // Account deletion bundled on its own so the desktop test can run it in the real program's page:
 // a password sign-in against the stand-in, the account's store opened and remembered, its
 // local-sources databases laid out beside the anonymous reader's, then the deletion.
-import type { AuthServiceConfig } from '../../web/account/authConfig';
-import { AuthClient } from '../../web/account/authClient';
-import { createAccountServices, type AccountServices } from '../../web/account/accountServices';
-import { localSourcesDatabaseNames } from '../../web/account/localSourcesDatabases';
-import { createSignInFlows } from '../../web/account/signInFlows';
+import type { AuthServiceConfig } from '../../web/account/session/authConfig';
+import { AuthClient } from '../../web/account/session/authClient';
+import { createAccountServices, type AccountServices } from '../../web/account/session/accountServices';
+import { localSourcesDatabaseNames } from '../../web/account/deletion/localSourcesDatabases';
+import { createSignInFlows } from '../../web/account/signIn/signInFlows';
 import { currentReaderStore, ReaderStore, resetReaderStore, setCurrentUserProvider } from '../../web/store';
 
 let services: AccountServices | undefined;

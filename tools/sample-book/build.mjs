@@ -7,7 +7,7 @@
 //
 // DIR defaults to ../shared/sample-source beside the repository. Needs Debian's chromium.
 // The script checks the printed file before it replaces the committed one; after a rebuild,
-// update SAMPLE_BOOK_CONTENT_HASH in web/app/sampleBook.ts (the script prints the new value).
+// update SAMPLE_BOOK_CONTENT_HASH in web/app/sampleBook/sampleBook.ts (the script prints the new value).
 import { execFile } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { agentLearningResultSchema, agentOutlineTranslateResultSchema } from '../../web/store/learningSchemas';
-import { agentStudyResultSchema } from '../../web/store/studySchemas';
+import { agentLearningResultSchema, agentOutlineTranslateResultSchema } from '../../web/store/records/learningSchemas';
+import { agentStudyResultSchema } from '../../web/store/records/studySchemas';
 import { blockId, learningRequest } from '../../web/api/testing/agentFixtures';
 import { listenOnLoopback } from './loopbackServer';
 import { createTranslationStandIn, faults, localDeveloperAccount } from './translationStandIn';

@@ -19,7 +19,7 @@ import { ndjsonChunks, type Gate, type StreamShape } from './ndjsonReply';
 import { withCors } from './cors';
 import { inProcessFetch } from './inProcessFetch';
 import { json, readJsonBody, StandInRequestError, untilAborted } from './replies';
-import { isRecord } from '../../web/store/plainRecords';
+import { isRecord } from '../../web/store/records/plainRecords';
 
 export type { StreamShape } from './ndjsonReply';
 

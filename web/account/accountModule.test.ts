@@ -50,7 +50,7 @@ describe('the account module', () => {
     storeSession(3600);
     const account = await import('./index');
     expect(await account.getCurrentUser()).toMatchObject({ userId: 'user-1', displayName: 'Reader User' });
-    expect(await (await import('../store/currentUser')).currentUserId()).toBe('user-1');
+    expect(await (await import('../store/database/currentUser')).currentUserId()).toBe('user-1');
     expect(await (await import('../api/accessToken')).currentAccessToken()).toBe('access-1');
     expect(network).not.toHaveBeenCalled();
   });
@@ -58,7 +58,7 @@ describe('the account module', () => {
   it('counts as signed out for both when no session is stored', async () => {
     await import('./index');
     const api = await import('../api/accessToken');
-    const store = await import('../store/currentUser');
+    const store = await import('../store/database/currentUser');
     expect(await store.currentUserId()).toBeNull();
     expect(await api.currentAccessToken()).toBeUndefined();
   });
@@ -107,8 +107,8 @@ describe('the account module', () => {
     vi.stubGlobal('indexedDB', new IDBFactory());
     storeSession(-1);
     await import('./index');
-    const { currentReaderStore, resetReaderStore } = await import('../store/currentReaderStore');
-    const { currentUserId } = await import('../store/currentUser');
+    const { currentReaderStore, resetReaderStore } = await import('../store/database/currentReaderStore');
+    const { currentUserId } = await import('../store/database/currentUser');
     try {
       const opened = await currentReaderStore();
       expect(opened?.name).toBe('reader-store');

@@ -1,19 +1,19 @@
 // The authentication module: the one place that knows who is signed in. It creates the one client
 // of the authentication service when it loads, tells the store and the service client who is
 // signed in, and exports the sign-in flows, the session lookups, sign-out and account deletion.
-import { setAccessTokenProvider } from '../api/accessToken';
+import { setAccessTokenProvider } from '../api';
 import { resetReaderStore, setCurrentUserProvider } from '../store';
-import { builtInAuthConfig } from './builtInAuthConfig';
-import { AuthClient } from './authClient';
-import { createAccountServices } from './accountServices';
-import { isDesktopShell, isMacDesktopShell } from './desktopShell';
-import { adoptSessionFromPageAddress } from './pageAddressSession';
-import { createSignInFlows } from './signInFlows';
+import { builtInAuthConfig } from './session/builtInAuthConfig';
+import { AuthClient } from './session/authClient';
+import { createAccountServices } from './session/accountServices';
+import { isDesktopShell, isMacDesktopShell } from './signIn/desktopShell';
+import { adoptSessionFromPageAddress } from './session/pageAddressSession';
+import { createSignInFlows } from './signIn/signInFlows';
 
 export { InvalidCredentialsError, SocialSignInCancelledError, AccountError, AuthServiceError } from './accountErrors';
-export type { AuthSession, AuthUser } from './authRecords';
-export { createAccountServices, type AccountServices } from './accountServices';
-export { purgeLocalDatabases } from './accountDeletion';
+export type { AuthSession, AuthUser } from './session/authRecords';
+export { createAccountServices, type AccountServices } from './session/accountServices';
+export { purgeLocalDatabases } from './deletion/accountDeletion';
 
 const client = new AuthClient({
   config: builtInAuthConfig,
@@ -65,3 +65,5 @@ async function start(): Promise<void> {
 }
 
 void start();
+export { desktopShellBridge } from './signIn/desktopShell';
+export type { NativeShellBridge, ShellEnvironment } from './signIn/desktopShell';

@@ -8,21 +8,25 @@ import {
   type AgentLearningResult,
   type AgentOutlineTranslateRequest,
   type AgentOutlineTranslateResult,
-} from '../store/learningSchemas';
-import { ocrPageSchema, pageLayoutSchema, type OcrLine, type PageLayout, type SourceLanguage } from '../store/schemas';
-import { agentStudyResultSchema, type agentStudyRequestSchema, type AgentStudyResult } from '../store/studySchemas';
-import {
+  ocrPageSchema,
+  pageLayoutSchema,
+  type OcrLine,
+  type PageLayout,
+  type SourceLanguage,
+  agentStudyResultSchema,
+  type agentStudyRequestSchema,
+  type AgentStudyResult,
   agentConceptMapResultSchema,
   type AgentConceptMapRequestInput,
   type AgentConceptMapResult,
-} from './conceptMapSchemas';
+  isRecord,
+} from '../store';
 import { AgentApiError, agentErrorFromAnswer, agentMessages, pageUsageFrom, type PageUsage } from './agentApiError';
 import { OversizedAnswerError, readAnswerJson } from './answerBody';
 import { agentEndpoints, agentTimeouts, type AgentEndpointKey } from './agentTimeouts';
 import { NDJSON_MEDIA_TYPE, readLearningAnswer, type SectionListener } from './learningStream';
 import { isLoopbackDevelopmentAddress } from './loopbackEndpoint';
 import { operationSignal, type OperationSignal } from './operationSignal';
-import { isRecord } from '../store/plainRecords';
 
 export { AgentApiError } from './agentApiError';
 export type { PageUsage } from './agentApiError';

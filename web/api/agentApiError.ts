@@ -1,5 +1,5 @@
 // Every failure of the translation service client, and the texts the reader sees for them.
-import { isRecord } from '../store/plainRecords';
+import { isRecord } from '../store';
 
 /** The monthly page allowance as the service reports it. */
 export interface PageUsage {

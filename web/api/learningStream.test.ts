@@ -4,7 +4,7 @@ import { ZodError } from 'zod';
 import { listenOnLoopback, type LoopbackServer } from '../../tools/stand-in/loopbackServer';
 import { createTranslationStandIn, faults, type StreamShape } from '../../tools/stand-in/translationStandIn';
 import { AgentApiError, createAgentApiClient } from './agentApiClient';
-import type { AgentLearningResult, LearningResponseSection } from '../store/learningSchemas';
+import type { AgentLearningResult, LearningResponseSection } from '../store';
 import { learningRequest } from './testing/agentFixtures';
 
 const standIn = createTranslationStandIn();

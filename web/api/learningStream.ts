@@ -6,12 +6,12 @@ import {
   MAX_LEARNING_SECTIONS,
   type AgentLearningResult,
   type LearningResponseSection,
-} from '../store/learningSchemas';
+  isRecord,
+} from '../store';
 import { AgentApiError, agentMessages } from './agentApiError';
 import { maxAnswerBytes } from './answerBody';
 import { learningStreamStallMs } from './agentTimeouts';
 import { readNdjsonLines } from './ndjsonLines';
-import { isRecord } from '../store/plainRecords';
 
 export type SectionListener = (section: LearningResponseSection, index: number) => void;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { hashText } from '../store/hashes';
+import { hashText } from '../store';
 import { FUNNEL_KEY_PREFIX, funnelStorageKey, readFunnelLog, recordFunnelEvent, type FunnelEntry } from './funnelJournal';
 
 class MemoryStorage {

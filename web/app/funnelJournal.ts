@@ -1,7 +1,7 @@
 // A local journal of reading milestones, one per account on this device. Nothing in the program
 // reads it back; it never fails and never blocks the action that records it.
-import { hashText } from '../store/hashes';
-import { safeLocalStorage } from '../store/localStore';
+import { hashText } from '../store';
+import { safeLocalStorage } from '../store/database/localStore';
 
 export const FUNNEL_EVENTS = ['trial_open', 'first_readable', 'source_check', 'review_open', 'return_reading'] as const;
 export type FunnelEvent = (typeof FUNNEL_EVENTS)[number];

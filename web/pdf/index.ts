@@ -7,17 +7,17 @@ export {
   openLocalPdf,
   type LocalPdf,
   type OpenLocalPdfOptions,
-} from './openLocalPdf';
-export { configurePdfWorker, pdfAssetUrls } from './pdfAssets';
-export { pdfOpenErrorMessage } from './openErrors';
-export { cleanMetadataTitle, readablePdfFileName, resolvePdfTitle, type MetadataDocument } from './pdfTitle';
-export { median } from './median';
+} from './open/openLocalPdf';
+export { configurePdfWorker, pdfAssetUrls } from './open/pdfAssets';
+export { pdfOpenErrorMessage } from './open/openErrors';
+export { cleanMetadataTitle, readablePdfFileName, resolvePdfTitle, type MetadataDocument } from './open/pdfTitle';
+export { median } from './lines/median';
 export {
   orderPositionedTextLines,
   orderSelectionFragments,
   type PositionedFragment,
   type PositionedLine,
-} from './textLines';
+} from './lines/textLines';
 export {
   pageTextLines,
   readingFrame,
@@ -26,21 +26,21 @@ export {
   type ReadingFrame,
   type TextBox,
   type TextPage,
-} from './pageTextLines';
+} from './lines/pageTextLines';
 export {
   alphabeticWordCount,
   classifyLine,
   isNumberedHeadingText,
   relabelHeadingOnlyPage,
   type LineKind,
-} from './lineKinds';
-export { extractPageContentBlocks, extractScopeContentBlocks, type TextDocument } from './contentBlocks';
+} from './lines/lineKinds';
+export { extractPageContentBlocks, extractScopeContentBlocks, type TextDocument } from './lines/contentBlocks';
 export {
   groupBlocksIntoParagraphs,
   isPanelLabel,
   isRunningHeadOrFolio,
   MAX_PARAGRAPH_LENGTH,
-} from './paragraphs';
+} from './lines/paragraphs';
 export {
   hasTableCaption,
   isBareCellBlock,
@@ -52,8 +52,8 @@ export {
   isTableCaptionText,
   isTableNoteBlock,
   type TextBlock,
-} from './blockTests';
-export { fusedTokenRate, hasScrambledTextLayer, isFusedToken, maxFusedTokenRate } from './scrambledText';
+} from './lines/blockTests';
+export { fusedTokenRate, hasScrambledTextLayer, isFusedToken, maxFusedTokenRate } from './lines/scrambledText';
 export {
   maxBareCellRatio,
   maxCitationShare,
@@ -69,7 +69,7 @@ export {
   type Partition,
   type SourceOnlyReason,
   type TriageBlock,
-} from './pageTriage';
+} from './lines/pageTriage';
 export {
   cleanOutlineTitle,
   isChapterLikeTitle,
@@ -77,20 +77,20 @@ export {
   isFrontOrBackMatterTitle,
   isPartLikeTitle,
   isPlaceholderOutlineTitle,
-} from './outlineTitles';
-export { buildDocumentSections, type OutlineEntry, type SectionBuildOptions } from './sectionBuilder';
-export { isUsefulDocumentOutline, normaliseOutlineRoots, pruneArtifactRoots, selectUsefulOutlineLayer } from './outlineLayers';
+} from './structure/outlineTitles';
+export { buildDocumentSections, type OutlineEntry, type SectionBuildOptions } from './structure/sectionBuilder';
+export { isUsefulDocumentOutline, normaliseOutlineRoots, pruneArtifactRoots, selectUsefulOutlineLayer } from './structure/outlineLayers';
 export {
   displayTitleFromPageBlocks,
   extractDocumentOutline,
   repairPlaceholderSectionTitles,
   type OutlineDocument,
   type OutlineNode,
-} from './outlineSections';
-export { findReadingSections, type ReadingSections } from './readingSections';
-export { assembleTocLines, detectColumnDivider, type TocLine } from './contentsLines';
-export { comparableText, comparableTitle, isContentsPage, looksLikeContentsHeading, parsePrintedTocPage, type TocEntry } from './contentsEntries';
-export { detectPrintedPageOffset, offsetProbeGroups, printedLabelNumber } from './printedPageOffset';
+} from './structure/outlineSections';
+export { findReadingSections, type ReadingSections } from './structure/readingSections';
+export { assembleTocLines, detectColumnDivider, type TocLine } from './structure/contentsLines';
+export { comparableText, comparableTitle, isContentsPage, looksLikeContentsHeading, parsePrintedTocPage, type TocEntry } from './structure/contentsEntries';
+export { detectPrintedPageOffset, offsetProbeGroups, printedLabelNumber } from './structure/printedPageOffset';
 export {
   buildPrintedTocSections,
   demoteRepeatedTocEntries,
@@ -101,7 +101,7 @@ export {
   monotonicEntries,
   resolveLabelledPageIndex,
   type TocDocument,
-} from './contentsPageSections';
+} from './structure/contentsPageSections';
 export {
   buildDetectedSections,
   buildShortDocumentPageSections,
@@ -110,8 +110,8 @@ export {
   maxUsefulDetectedChapters,
   minUsefulDetectedSections,
   type HeadingRecord,
-} from './headingSections';
-export { headingLevel, romanNumeralValue } from './headingPatterns';
+} from './structure/headingSections';
+export { headingLevel, romanNumeralValue } from './structure/headingPatterns';
 export {
   chooseDocumentSections,
   chooseHeadingSections,
@@ -120,7 +120,7 @@ export {
   type DocumentStructure,
   type SectionOrigin,
   type SectionSources,
-} from './sectionChoice';
+} from './structure/sectionChoice';
 export { identityMatrix, multiplyMatrix, transformPoint, boxBounds, unitSquareBounds, type Matrix } from './figures/matrix';
 export {
   clampRect,
@@ -151,12 +151,12 @@ export {
   serializedRender,
   type RenderablePage,
   type SerializedRender,
-} from './serializedRender';
-export { setCanvasFactory, type CanvasFactory, type PageCanvas } from './canvasFactory';
-export { renderPageFigureImages, renderPageJpegBase64, type ImagePage } from './pageImages';
-export { cachedOcrBlocks, clearPageOcrCache, ocrLinesToContentBlocks, ocrPageBlocks, type OcrOptions } from './pageOcr';
-export { renderPdfCover } from './coverThumbnail';
-export { loadPageLayout } from './pageLayout';
+} from './render/serializedRender';
+export { setCanvasFactory, type CanvasFactory, type PageCanvas } from './render/canvasFactory';
+export { renderPageFigureImages, renderPageJpegBase64, type ImagePage } from './render/pageImages';
+export { cachedOcrBlocks, clearPageOcrCache, ocrLinesToContentBlocks, ocrPageBlocks, type OcrOptions } from './recognition/pageOcr';
+export { renderPdfCover } from './recognition/coverThumbnail';
+export { loadPageLayout } from './recognition/pageLayout';
 export {
   assignFiguresToSections,
   figureCaptionText,
@@ -169,5 +169,9 @@ export {
   type FigureLabel,
   type FigurePlacement,
   type PlacementSection,
-} from './figurePlacement';
-export { useFigurePlacements } from './useFigurePlacements';
+} from './figures/figurePlacement';
+export { useFigurePlacements } from './figures/useFigurePlacements';
+export { pageParagraphs } from './figures/pageFigureImages';
+export type { PageRenderParameters } from './render/pageImages';
+export { loadFigurePlacements } from './figures/figurePlacements';
+export { CJK_CHAR } from './lines/scripts';

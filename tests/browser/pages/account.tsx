@@ -3,10 +3,10 @@
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../web/app/theme.css';
-import { AuthClient } from '../../../web/account/authClient';
-import { createAccountServices } from '../../../web/account/accountServices';
-import { createSignInFlows } from '../../../web/account/signInFlows';
-import { localSourcesDatabaseNames } from '../../../web/account/localSourcesDatabases';
+import { AuthClient } from '../../../web/account/session/authClient';
+import { createAccountServices } from '../../../web/account/session/accountServices';
+import { createSignInFlows } from '../../../web/account/signIn/signInFlows';
+import { localSourcesDatabaseNames } from '../../../web/account/deletion/localSourcesDatabases';
 import { AuthOverlayView } from '../../../web/account/panel';
 import { currentReaderStore, ReaderStore, resetReaderStore, setCurrentUserProvider } from '../../../web/store';
 import { report } from './events';

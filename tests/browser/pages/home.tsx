@@ -4,7 +4,7 @@ import { StrictMode, useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../web/app/theme.css';
 import { BookShelfManager, LandingStage, useShelf, type ShelfBook } from '../../../web/app/home';
-import { SAMPLE_BOOK_CONTENT_HASH } from '../../../web/app/sampleBook';
+import { SAMPLE_BOOK_CONTENT_HASH } from '../../../web/app/sampleBook/sampleBook';
 import { currentReaderStore } from '../../../web/store';
 import { report } from './events';
 

@@ -3,7 +3,7 @@
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../web/app/theme.css';
-import type { ConceptMap } from '../../../web/api/conceptMapSchemas';
+import type { ConceptMap } from '../../../web/store/records/conceptMapSchemas';
 import { ReaderStore, type ContentBlock, type LearningResponse, type StudyNote } from '../../../web/store';
 import {
   ConceptMapView,

@@ -7,7 +7,7 @@ import { createHash, randomBytes, randomUUID } from 'node:crypto';
 import { withCors } from '../cors';
 import { inProcessFetch } from '../inProcessFetch';
 import { json, readJsonBody, StandInRequestError, untilAborted } from '../replies';
-import { isRecord } from '../../../web/store/plainRecords';
+import { isRecord } from '../../../web/store/records/plainRecords';
 
 export type AuthEndpoint = 'authorize' | 'token' | 'otp' | 'user' | 'logout' | 'delete-account';
 

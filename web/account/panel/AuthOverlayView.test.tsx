@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { buttonLabelled, useTestRoot } from '../../study/testing/renderedDialog';
-import type { AuthUser } from '../authRecords';
+import type { AuthUser } from '../session/authRecords';
 import type { AccountPanelServices } from './accountPanel';
 import { AuthOverlayView } from './AuthOverlayView';
 

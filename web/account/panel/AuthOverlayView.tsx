@@ -2,10 +2,8 @@
 // the account card with sign-out and deletion for one who is signed in.
 import { useEffect, useLayoutEffect, useRef, useState, type FormEvent } from 'react';
 import { EnvelopeSimple, LockSimple, ShieldWarning, SignOut, Trash, User, X } from '@phosphor-icons/react';
-import { useEscapeToClose } from '../../app/sheets/escapeStack';
-import { useBackdropDismiss } from '../../app/sheets/backdropDismiss';
-import { trapFocusInSheet } from '../../app/sheets/focusTrap';
-import type { AuthUser } from '../authRecords';
+import { useEscapeToClose, useBackdropDismiss, trapFocusInSheet } from '../../app';
+import type { AuthUser } from '../session/authRecords';
 import { createAccountPanel, initialPanelState, type AccountPanelServices, type AccountPanelState, type AccountPanel } from './accountPanel';
 import { SocialSignInButtons } from './SocialSignInButtons';
 import '../../app/buttons.css';

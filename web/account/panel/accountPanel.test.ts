@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { InvalidCredentialsError, SocialSignInCancelledError } from '../accountErrors';
-import type { AuthSession, AuthUser } from '../authRecords';
+import type { AuthSession, AuthUser } from '../session/authRecords';
 import { CLOSE_AFTER_DELETION_MS, CLOSE_AFTER_SIGN_IN_MS, createAccountPanel, panelMessages, type AccountPanelServices } from './accountPanel';
 
 const user: AuthUser = { userId: 'u1', email: 'a@b.c', displayName: '', provider: 'email', createdAt: '2026-01-01T00:00:00Z' };

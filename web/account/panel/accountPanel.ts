@@ -1,8 +1,8 @@
 // The account panel's state and flows: sign-in by a social provider, an e-mail link or a password,
 // sign-out and account deletion, each with its status text. The component renders the state and
 // calls these actions; one operation runs at a time (busy), the mode switch excepted.
-import type { AccountServices } from '../accountServices';
-import type { AuthSession, AuthUser } from '../authRecords';
+import type { AccountServices } from '../session/accountServices';
+import type { AuthSession, AuthUser } from '../session/authRecords';
 import { InvalidCredentialsError, SocialSignInCancelledError } from '../accountErrors';
 
 export type AccountPanelServices = Pick<

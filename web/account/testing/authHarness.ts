@@ -3,8 +3,8 @@
 import { afterEach, beforeEach, vi } from 'vitest';
 import { listenOnLoopback, type LoopbackServer } from '../../../tools/stand-in/loopbackServer';
 import { createAuthStandIn, type AuthStandIn, type AuthStandInOptions } from '../../../tools/stand-in/auth/authStandIn';
-import type { AuthServiceConfig } from '../authConfig';
-import { AuthClient, type AuthClientOptions } from '../authClient';
+import type { AuthServiceConfig } from '../session/authConfig';
+import { AuthClient, type AuthClientOptions } from '../session/authClient';
 
 export const callbackUrl = 'app.quillmere.reader://auth/callback';
 export const anonKey = 'test-anon-key';

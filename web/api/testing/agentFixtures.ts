@@ -1,5 +1,5 @@
 // Requests for the service client's tests, with valid ids and text in several scripts.
-import type { AgentLearningRequestInput } from '../../store/learningSchemas';
+import type { AgentLearningRequestInput } from '../../store';
 
 export const fixtureDocumentId = '0b6d2c1e-5b1f-4a3c-9d2e-1f0a2b3c4d5e';
 
@@ -41,3 +41,5 @@ export function learningRequest(blockCount = 3, page = 4): AgentLearningRequestI
     targetLanguage: 'zh-TW',
   };
 }
+export { createAgentApiClient } from '../agentApiClient';
+export type { AgentApiClient } from '../agentApiClient';

@@ -1,7 +1,7 @@
 // The home screen when no book is open: loading, the "today" page of a reader with books, or the
 // first-use page that invites choosing a PDF or trying the built-in sample.
 import { ArrowRight, Plus } from '@phosphor-icons/react';
-import { SAMPLE_BOOK_COVER_TITLE, SAMPLE_BOOK_DISPLAY_TITLE, SAMPLE_BOOK_LICENCE_LINE, SAMPLE_BOOK_PREVIEW_PATH } from '../sampleBook';
+import { SAMPLE_BOOK_COVER_TITLE, SAMPLE_BOOK_DISPLAY_TITLE, SAMPLE_BOOK_LICENCE_LINE, SAMPLE_BOOK_PREVIEW_PATH } from '../sampleBook/sampleBook';
 import { FilePickerLabel } from './FilePickerLabel';
 import { BookCover, GeneratedCover } from './GeneratedCover';
 import { isSampleBook, progressPercent, progressWidth, readingPage, type ShelfBook } from './shelfBook';

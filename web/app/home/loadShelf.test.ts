@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { shelfEntryOf, type DocumentRecord, type Flashcard, type FlashcardDeck, type ShelfEntry, type TranslatedChapter } from '../../store';
-import { SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook';
+import { SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook/sampleBook';
 import { createShelfLoader, type ShelfState, type ShelfStore } from './loadShelf';
 
 const hashOf = (n: number) => n.toString(16).padStart(64, '0');

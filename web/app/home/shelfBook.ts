@@ -1,7 +1,7 @@
 // One entry of the bookshelf, built from a stored book record, and the progress figures the home
 // screen shows for it.
 import type { DocumentRecord } from '../../store';
-import { SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook';
+import { SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook/sampleBook';
 
 export interface ShelfBook {
   contentHash: string;

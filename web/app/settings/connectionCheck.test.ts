@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { agentTimeouts } from '../../api/agentTimeouts';
+import { agentTimeouts } from '../../api';
 import { checkConnection, connectionMessages, healthCheckAddress } from './connectionCheck';
 
 describe('connection check', () => {

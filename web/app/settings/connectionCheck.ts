@@ -1,8 +1,7 @@
 // The settings sheet's connection check: one GET of "/health" without credentials, bounded by the
 // service client's health time-out and abandoned when the caller's signal fires (the sheet closed).
 import { currentAgentConnection } from '../../api/agentConnection';
-import { agentEndpoints, agentTimeouts } from '../../api/agentTimeouts';
-import { operationSignal } from '../../api/operationSignal';
+import { agentEndpoints, agentTimeouts, operationSignal } from '../../api';
 
 export type ConnectionCheckState =
   | { kind: 'idle' }

@@ -1,7 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { DocumentRecord, ReaderStore } from '../../store';
-import { ExportSaveError } from '../../study';
-import { LearningArchiveError } from '../../study/archive/learningArchiveFormat';
+import { ExportSaveError, LearningArchiveError } from '../../study';
 import { backupMessages, createLearningBackup, importReportMessage, MAX_ARCHIVE_FILE_BYTES, type LearningBackupDeps, type LearningBackupState } from './learningBackup';
 
 const doc = (n: number) => ({ documentId: `id-${n}`, contentHash: `h${n}`, title: `Book ${n}`, pageCount: 10 }) as DocumentRecord;

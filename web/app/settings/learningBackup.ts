@@ -2,10 +2,13 @@
 // chosen books and the import of an archive file. Work started for one opening never touches the
 // lists or the status line of a later one.
 import type { DocumentRecord, ReaderStore } from '../../store';
-import type { DownloadOutcome } from '../../study';
-import type { LearningBookSummary } from '../../study/archive/buildLearningArchive';
-import type { ArchiveImportReport } from '../../study/archive/importLearningArchive';
-import { LearningArchiveError, type LearningArchive } from '../../study/archive/learningArchiveFormat';
+import {
+  type DownloadOutcome,
+  type LearningBookSummary,
+  type ArchiveImportReport,
+  LearningArchiveError,
+  type LearningArchive,
+} from '../../study';
 
 /** The largest archive file read; a larger one is refused by its size alone. */
 export const MAX_ARCHIVE_FILE_BYTES = 8_388_608;

@@ -13,7 +13,7 @@ import {
   type PaintedPageSpec,
 } from '../testing/paintedPdfs';
 import { A4, type TextSpec } from '../testing/pdfFixtures';
-import type { LocalPdf } from '../openLocalPdf';
+import type { LocalPdf } from '../open/openLocalPdf';
 import { extractPageFigures, needsFigureDetection } from './extractPageFigures';
 import { pageHasPaintedImage } from './paintedBoxes';
 import { pageParagraphs } from './pageFigureImages';

@@ -1,5 +1,5 @@
-import { matchFigurePlacements, type FigurePlacement } from '../figurePlacement';
-import { loadPageLayout } from '../pageLayout';
+import { matchFigurePlacements, type FigurePlacement } from './figurePlacement';
+import { loadPageLayout } from '../recognition/pageLayout';
 import { loadPageFigureImages, type AnalysedDocument } from './pageFigureImages';
 
 /** The page's figure images matched with its layout (a failure of the images counts as none). */

@@ -1,8 +1,8 @@
 import type { ContentBlock } from '../../store';
-import { extractPageContentBlocks } from '../contentBlocks';
-import type { TextPage } from '../pageTextLines';
-import { renderPageFigureImages, type ImagePage } from '../pageImages';
-import { groupBlocksIntoParagraphs } from '../paragraphs';
+import { extractPageContentBlocks } from '../lines/contentBlocks';
+import type { TextPage } from '../lines/pageTextLines';
+import { renderPageFigureImages, type ImagePage } from '../render/pageImages';
+import { groupBlocksIntoParagraphs } from '../lines/paragraphs';
 import { extractPageFigures, type PageFigure } from './extractPageFigures';
 import type { PaintedPage } from './paintedBoxes';
 

@@ -1,7 +1,7 @@
 import type { ContentBlock } from '../../store';
-import { isBareCellBlock, isTableCaptionText } from '../blockTests';
-import { alphabeticWordCount } from '../lineKinds';
-import { median } from '../median';
+import { isBareCellBlock, isTableCaptionText } from '../lines/blockTests';
+import { alphabeticWordCount } from '../lines/lineKinds';
+import { median } from '../lines/median';
 import { textCoverage, type Rect } from './regions';
 
 /** What figure resolution reads of a block. */

@@ -1,7 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { vi } from 'vitest';
-import { createAgentClient } from '../../api/createAgentClient';
-import { createAgentApiClient } from '../../api/agentApiClient';
+import { createAgentClient } from '../../api';
+import { createAgentApiClient } from '../../api/testing/agentFixtures';
 import { currentReaderStore, resetReaderStore, type ReaderStore } from '../../store';
 import { createTranslationStandIn, type TranslationStandIn } from '../../../tools/stand-in/translationStandIn';
 

@@ -1,5 +1,5 @@
 import { createCanvas } from '@napi-rs/canvas';
-import type { CanvasContext, CanvasFactory } from '../canvasFactory';
+import type { CanvasContext, CanvasFactory } from '../render/canvasFactory';
 
 /** Page canvases for Node, backed by @napi-rs/canvas (the canvas pdf.js itself uses there). */
 export const nodeCanvasFactory: CanvasFactory = {

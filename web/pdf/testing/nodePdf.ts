@@ -1,6 +1,6 @@
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
-import { openLocalPdf, type LocalPdf } from '../openLocalPdf';
+import { openLocalPdf, type LocalPdf } from '../open/openLocalPdf';
 
 const pdfjsRoot = dirname(createRequire(import.meta.url).resolve('pdfjs-dist/package.json'));
 

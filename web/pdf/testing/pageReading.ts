@@ -1,11 +1,11 @@
 import { readFileSync } from 'node:fs';
 import { deriveDocumentId } from '../../store';
-import { extractPageContentBlocks } from '../contentBlocks';
+import { extractPageContentBlocks } from '../lines/contentBlocks';
 import { extractPageFigures } from '../figures/extractPageFigures';
 import type { PaintedPage } from '../figures/paintedBoxes';
-import { groupBlocksIntoParagraphs } from '../paragraphs';
-import type { TextPage } from '../pageTextLines';
-import { triagePageBlocks } from '../pageTriage';
+import { groupBlocksIntoParagraphs } from '../lines/paragraphs';
+import type { TextPage } from '../lines/pageTextLines';
+import { triagePageBlocks } from '../lines/pageTriage';
 import { openPdfBytes } from './nodePdf';
 
 /** What a reader sees of one page: its lines, its paragraphs and the page's triage. */

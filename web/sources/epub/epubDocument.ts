@@ -1,4 +1,4 @@
-import { hashBlob } from '../../store/hashes';
+import { hashBlob } from '../../store';
 import { epubSourceTextByteLimit, utf8Length, validateReadableDocument } from '../store/documentValidation';
 import { epubIds, readableDocumentId, type ReadableDocument, type ReadableSection } from '../store/readableDocument';
 import { epubError } from './epubErrors';

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { createTranslationStandIn, faults } from '../../../tools/stand-in/translationStandIn';
-import { createAgentApiClient } from '../../api/agentApiClient';
+import { createAgentApiClient } from '../../api/testing/agentFixtures';
 import { capturedMediaWarning, createCapturedArticleDocument } from './capturedArticle';
 
 function setup() {

@@ -1,5 +1,5 @@
 import { Readability } from '@mozilla/readability';
-import type { ArticleCapture } from '../../api/agentApiClient';
+import type { ArticleCapture } from '../../api';
 import { isAcceptedArticleAddress, isStoredTime, validateReadableDocument } from '../store/documentValidation';
 import type { ReadableDocument } from '../store/readableDocument';
 import { createArticleDocument } from './articleDocument';

@@ -1,4 +1,4 @@
-import { hashText } from '../../store/hashes';
+import { hashText } from '../../store';
 import { validateReadableDocument } from '../store/documentValidation';
 import {
   readableDocumentId,

@@ -1,6 +1,6 @@
 import { useSyncExternalStore, type ReactNode } from 'react';
 import { NotePencil } from '@phosphor-icons/react';
-import { ReaderSheet } from '../../app/sheets';
+import { ReaderSheet } from '../../app';
 import { blockLabel, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
 import { findNoteBlock, noteBodyLimit, type NoteEditor } from './noteEditor';
 import type { ReadableNote } from './noteRecords';

@@ -1,4 +1,4 @@
-import { randomId } from '../../store/identifiers';
+import { randomId } from '../../store';
 import { locatorKey, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
 import type { ReadableSourceStore } from '../store/readableSourceStore';
 import type { ReadableNote } from './noteRecords';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { hashText } from '../../store/hashes';
+import { hashText } from '../../store';
 import { createArticleDocument } from '../importers/articleDocument';
 import { createSubtitleDocument } from '../importers/subtitleDocument';
 import { checkLocator, hasUnsafeTableMarkup, utf8Length, validateReadableDocument } from './documentValidation';

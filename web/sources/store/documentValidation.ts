@@ -1,6 +1,4 @@
-import { hashText } from '../../store/hashes';
-import { isRecord } from '../../store/plainRecords';
-import { time } from '../../store/valueKinds';
+import { hashText, isRecord, time } from '../../store';
 import {
   locatorKey,
   readableDocumentId,

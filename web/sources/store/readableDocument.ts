@@ -1,6 +1,5 @@
 import { bytesToHex } from '@noble/hashes/utils.js';
-import { hashText } from '../../store/hashes';
-import { deriveDocumentId } from '../../store/identifiers';
+import { hashText, deriveDocumentId } from '../../store';
 
 /**
  * The one record shape of every local source that is not a PDF book: sections of blocks, each

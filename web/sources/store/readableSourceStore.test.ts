@@ -1,6 +1,6 @@
 import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { hashBlob } from '../../store/hashes';
+import { hashBlob } from '../../store';
 import { createArticleDocument } from '../importers/articleDocument';
 import { readableDocumentId, type ReadableDocument, type ReadableLocator } from './readableDocument';
 import { ReadableSourceStore } from './readableSourceStore';

@@ -1,5 +1,4 @@
-import { hashBlob } from '../../store/hashes';
-import { compareNewestFirst } from '../../store/instants';
+import { hashBlob, compareNewestFirst, isRecord } from '../../store';
 import {
   checkDraftBody,
   draftKeyOf,
@@ -12,7 +11,6 @@ import {
   type ReadableNoteInput,
   type StoredReadableDraft,
 } from '../notes/noteRecords';
-import { isRecord } from '../../store/plainRecords';
 import { checkLocator, isBlank, isStoredTime, validateReadableDocument } from './documentValidation';
 import { KeyedWriteQueue } from './keyedWriteQueue';
 import type { ReadableDocument, ReadableLocator } from './readableDocument';

@@ -1,4 +1,4 @@
-import { hashText } from '../../store/hashes';
+import { hashText } from '../../store';
 import { ReadableStorageError } from './readableStorageError';
 
 /** The readable-sources database of one account: its name, version and object stores. */

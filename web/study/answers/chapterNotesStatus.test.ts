@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ChapterPageState } from '../../translation/chapterTranslationRun';
+import type { ChapterPageState } from '../../translation';
 import { chapterNotesProgress, chapterNotesToggleLabel } from './chapterNotesStatus';
 
 const pages = (...statuses: ChapterPageState['status'][]) => statuses.map((status, n) => ({ pageIndex: 10 + n, status }));

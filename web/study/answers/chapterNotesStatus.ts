@@ -1,5 +1,5 @@
 // What the chapter notes panel says about the chapter run: its toggle, its progress and its gaps.
-import type { ChapterPageState } from '../../translation/chapterTranslationRun';
+import type { ChapterPageState } from '../../translation';
 
 type PageStatus = Pick<ChapterPageState, 'pageIndex' | 'status'>;
 

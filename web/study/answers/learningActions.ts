@@ -2,7 +2,7 @@
 // content-type and scope labels, and the open book's translation start flag.
 import { BookOpenText, Highlighter, ListBullets, type Icon } from '@phosphor-icons/react';
 import type { ContentType, LearningMode, ReadingScope } from '../../store';
-import type { TranslationAuthorization } from '../../translation/chapterTranslationRun';
+import type { TranslationAuthorization } from '../../translation';
 
 export type LearningAction = 'expand' | 'translate' | 'explain' | 'verify' | 'note' | 'ask' | 'visualize';
 

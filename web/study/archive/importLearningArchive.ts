@@ -1,7 +1,7 @@
 // Merging an archive into the local store. A book's records are written only next to the same PDF
 // (same id, content hash and page count, source file stored); nothing local is ever overwritten.
 import type { DocumentRecord, ReaderStore, UserOverride } from '../../store';
-import { addMissingGlossaryTerms } from '../../translation/glossaryMerge';
+import { addMissingGlossaryTerms } from '../../translation';
 import { addMissingFlashcardsSerialized } from '../flashcards/saveFlashcardsSerialized';
 import type { ArchiveBook } from './learningArchiveFormat';
 import { validateLearningArchive } from './validateLearningArchive';

@@ -1,7 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { ReaderStore, type DocumentRecord } from '../../store';
-import { mergeIntoBookGlossary } from '../../translation/glossaryMerge';
+import { mergeIntoBookGlossary } from '../../translation';
 import { saveFlashcardsSerialized } from '../flashcards/saveFlashcardsSerialized';
 import { scheduleReview } from '../flashcards/scheduleReview';
 import { anchor, books, documentRecord, flashcard, note, override, term } from '../testing/learningFixtures';

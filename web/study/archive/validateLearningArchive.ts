@@ -9,8 +9,8 @@ import {
   time,
   userOverrideSchema,
   type SourceAnchor,
+  isRecord,
 } from '../../store';
-import { isRecord } from '../../store/plainRecords';
 import {
   LearningArchiveError,
   learningArchiveKind,

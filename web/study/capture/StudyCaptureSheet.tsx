@@ -2,7 +2,7 @@
 // without a passage it lists the book's notes. Its logic lives in StudyCapture.
 import { useEffect, useRef, useState, useSyncExternalStore, type FormEvent } from 'react';
 import { Cards, NotePencil } from '@phosphor-icons/react';
-import { ReaderSheet } from '../../app/sheets/ReaderSheet';
+import { ReaderSheet } from '../../app';
 import type { StudyNote } from '../../store';
 import { quoteLabels } from '../notes/noteReview';
 import type { CaptureSource, DraftFields, DraftKind } from './draftIdentity';

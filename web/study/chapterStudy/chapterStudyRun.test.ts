@@ -1,6 +1,6 @@
 import { IDBFactory, IDBKeyRange } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createAgentApiClient, type AgentApiClient } from '../../api/agentApiClient';
+import { createAgentApiClient, type AgentApiClient } from '../../api/testing/agentFixtures';
 import { ReaderStore, type TargetLanguage } from '../../store';
 import { createTranslationStandIn, faults, type TranslationStandIn } from '../../../tools/stand-in/translationStandIn';
 import { studyDocumentId, studyResponse, translatedChapter, type SectionText } from '../testing/studyFixtures';

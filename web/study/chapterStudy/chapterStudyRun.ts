@@ -1,9 +1,8 @@
 // Study material of a chapter: read from the store under its version, or asked of the service once
 // and stored. Without the service's contract (offline) the newest stored study of the same content
 // and language is served.
-import type { AgentApiClient } from '../../api/agentApiClient';
-import { createAgentClient } from '../../api/createAgentClient';
-import { loadStoredSettings, type ReaderSettings } from '../../app/settings';
+import { type AgentApiClient, createAgentClient } from '../../api';
+import { loadStoredSettings, type ReaderSettings } from '../../app';
 import {
   compareNewestFirst,
   currentReaderStore,
@@ -13,7 +12,7 @@ import {
   type StudyResponse,
   type TargetLanguage,
 } from '../../store';
-import { filterPlausibleGlossaryTerms, glossaryForRequest, selectGlossaryTerms } from '../../translation/glossary';
+import { filterPlausibleGlossaryTerms, glossaryForRequest, selectGlossaryTerms } from '../../translation';
 import {
   chapterContentVersion,
   chapterStudyVersion,

@@ -1,7 +1,6 @@
 // A concept map drawn as boxes and curved arrows; each box leads back to its first source block.
 import { useMemo } from 'react';
-import type { ConceptMap } from '../../api/conceptMapSchemas';
-import type { ContentBlock, EvidenceReference } from '../../store';
+import type { ContentBlock, EvidenceReference, ConceptMap } from '../../store';
 import { edgeLabelPosition, edgePath, layoutConceptMap, nodeHeight, nodeWidth } from './layoutConceptMap';
 import './conceptMap.css';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ConceptMapEdge, ConceptMapNode } from '../../api/conceptMapSchemas';
+import type { ConceptMapEdge, ConceptMapNode } from '../../store';
 import { edgeLabelPosition, edgePath, layoutConceptMap } from './layoutConceptMap';
 
 const blocks = ['7c3d4e5f-6071-4c8d-ae9f-000000000001'];

@@ -1,6 +1,6 @@
 // The layered layout of a concept map: a node's column is the length of the longest path to it,
 // every column is centred vertically, and edges run from a box's right middle to the next's left.
-import type { ConceptMap, ConceptMapEdge, ConceptMapNode } from '../../api/conceptMapSchemas';
+import type { ConceptMap, ConceptMapEdge, ConceptMapNode } from '../../store';
 
 export const columnWidth = 240;
 export const rowHeight = 84;

@@ -1,6 +1,6 @@
 // Chosen notes become review flashcards, saved through the book's serial deck save.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { ReaderSheet } from '../../app/sheets/ReaderSheet';
+import { ReaderSheet } from '../../app';
 import type { Flashcard, StudyNote } from '../../store';
 import { maxNotesPerReviewSave, notesToReviewCards } from './noteReview';
 import { noteConversionProblem, reviewSaveFailureMessage } from './noteReviewMessages';

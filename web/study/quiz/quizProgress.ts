@@ -1,7 +1,6 @@
 // Quiz progress: the key of a question set, a fresh progress, a stored progress made clean, and the
 // steps a reader takes through the quiz.
-import type { ChapterQuizProgress, QuizAnswer, StudyQuizQuestion } from '../../store';
-import { isRecord } from '../../store/plainRecords';
+import { type ChapterQuizProgress, type QuizAnswer, type StudyQuizQuestion, isRecord } from '../../store';
 import { wellFormed } from '../text/codePoints';
 
 export type QuizQuestionFields = Pick<

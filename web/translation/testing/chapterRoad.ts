@@ -2,18 +2,17 @@
 // over the small analysis book, the in-process stand-in and a fresh database. The test file must
 // mock '../api/createAgentClient' (vi.mock), as the analysis services require.
 import { afterAll, afterEach, beforeAll, beforeEach, vi } from 'vitest';
-import { createAgentApiClient } from '../../api/agentApiClient';
-import { setCanvasFactory, type CanvasFactory } from '../../pdf/canvasFactory';
-import type { LocalPdf } from '../../pdf/openLocalPdf';
+import { createAgentApiClient } from '../../api/testing/agentFixtures';
+import { setCanvasFactory, type CanvasFactory, type LocalPdf } from '../../pdf';
 import { useAnalysisServices } from '../../pdf/testing/analysisServices';
 import { nodeCanvasFactory } from '../../pdf/testing/nodeCanvas';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import type { ChapterTarget } from '../../store';
-import { contentHash, sha256Hex } from '../../store/testFixtures';
-import { clearPageBlockCache } from '../pageBlocks';
-import { startChapterNotes } from '../chapterNotesRun';
-import type { ChapterPageState } from '../chapterTranslationRun';
-import { expandPage } from '../expandPage';
+import { contentHash, sha256Hex } from '../../store/testing/testFixtures';
+import { clearPageBlockCache } from '../pageRun/pageBlocks';
+import { startChapterNotes } from '../notes/chapterNotesRun';
+import type { ChapterPageState } from '../chapterRun/chapterTranslationRun';
+import { expandPage } from '../pageRun/expandPage';
 import { analysisPdfPages, FIGURE_ONLY, PROSE_PAGE, SCANNED } from './pageRunFixtures';
 
 export const roadRequestVersion = sha256Hex('reading settings');

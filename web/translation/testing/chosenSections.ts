@@ -1,10 +1,9 @@
 // The sections a book ends up with, as the program chooses them on opening: its structure (outline
 // and printed contents) and the headings of a complete book map, read from the PDF bytes.
-import type { LocalPdf } from '../../pdf/openLocalPdf';
-import { chooseDocumentSections, readDocumentStructure, type ChosenSections } from '../../pdf/sectionChoice';
+import { type LocalPdf, chooseDocumentSections, readDocumentStructure, type ChosenSections } from '../../pdf';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
-import { bookMapHeadingRecords } from '../bookMap';
-import { buildBookMap } from '../bookMapBuilder';
+import { bookMapHeadingRecords } from '../bookMap/bookMap';
+import { buildBookMap } from '../bookMap/bookMapBuilder';
 
 /** Opens the bytes, reads the structure and builds the book map, then chooses; the opened PDF is
  * added to `opened` for the test to close. */

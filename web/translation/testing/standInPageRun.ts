@@ -1,10 +1,9 @@
 // A page run for the scheduler's tests: one streamed learning request per attempt against the
 // stand-in translation service, with a result key derived from the page.
-import { createAgentApiClient } from '../../api/agentApiClient';
-import { learningRequest } from '../../api/testing/agentFixtures';
+import { learningRequest, createAgentApiClient } from '../../api/testing/agentFixtures';
 import { createTranslationStandIn, type TranslationStandIn, type TranslationStandInOptions } from '../../../tools/stand-in/translationStandIn';
-import { sha256Hex } from '../../store/testFixtures';
-import type { RunPage } from '../chapterTranslationRun';
+import { sha256Hex } from '../../store/testing/testFixtures';
+import type { RunPage } from '../chapterRun/chapterTranslationRun';
 
 export function resultKeyOf(page: number): string {
   return sha256Hex(`page ${page}`);

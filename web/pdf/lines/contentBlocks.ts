@@ -1,0 +1,61 @@
+import { contentBlockSchema, deriveBlockId, type ContentBlock } from '../../store';
+import { classifyLine, relabelHeadingOnlyPage } from './lineKinds';
+import { median } from './median';
+import { pageTextLines, type TextPage } from './pageTextLines';
+import { normalizePageBox } from './rects';
+
+/** What the block reader needs of an opened document (pdf.js's document proxy satisfies it). */
+export interface TextDocument {
+  getPage(pageNumber: number): Promise<TextPage>;
+}
+
+/** The line blocks of one page, in reading order, each with its guessed kind. */
+export async function extractPageContentBlocks(
+  page: TextPage,
+  documentId: string,
+  pageIndex: number,
+): Promise<ContentBlock[]> {
+  const { width: W, height: H } = page.getViewport({ scale: 1 });
+  const lines = await pageTextLines(page);
+  const heights = lines.map((line) => line.reading.bottom - line.reading.top).filter((h) => h > 0);
+  const medianLineHeight = heights.length > 0 ? median(heights) : undefined;
+  const guessed = lines.map((line) => ({
+    text: line.text,
+    kind: classifyLine(
+      line.text,
+      line.reading.top,
+      line.reading.bottom - line.reading.top,
+      line.framePageHeight,
+      medianLineHeight,
+    ),
+  }));
+  const kinds = relabelHeadingOnlyPage(guessed);
+  return lines.map((line, readingOrder) =>
+    contentBlockSchema.parse({
+      blockId: deriveBlockId(documentId, pageIndex, readingOrder, line.text),
+      documentId,
+      pageIndex,
+      kind: kinds[readingOrder],
+      source: 'pdf-text-layer',
+      text: line.text,
+      rect: normalizePageBox(line.page, W, H),
+      readingOrder,
+      confidence: 1,
+    }),
+  );
+}
+
+/** The line blocks of pages first..last (0-based, inclusive), reading one page at a time. */
+export async function extractScopeContentBlocks(
+  document: TextDocument,
+  documentId: string,
+  firstPageIndex: number,
+  lastPageIndex: number,
+): Promise<ContentBlock[]> {
+  const blocks: ContentBlock[] = [];
+  for (let pageIndex = firstPageIndex; pageIndex <= lastPageIndex; pageIndex += 1) {
+    const page = await document.getPage(pageIndex + 1);
+    blocks.push(...(await extractPageContentBlocks(page, documentId, pageIndex)));
+  }
+  return blocks;
+}

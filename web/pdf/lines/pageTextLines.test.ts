@@ -1,0 +1,180 @@
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { describe, expect, test } from 'vitest';
+import { deriveDocumentId } from '../../store';
+import { extractPageContentBlocks } from './contentBlocks';
+import { groupBlocksIntoParagraphs } from './paragraphs';
+import { pageTextLines, readingFrame, type QuarterTurns } from './pageTextLines';
+import { triagePageBlocks } from './pageTriage';
+import { openPdfBytes } from '../testing/nodePdf';
+import { cjkPage, rotatedMarginPage, rotatedPage, twoColumnPage } from '../testing/pageFixtures';
+import { buildPdf, type PageSpec, type TextSpec } from '../testing/pdfFixtures';
+
+async function linesOf(page: PageSpec) {
+  const pdf = await openPdfBytes(await buildPdf({ pages: [page] }));
+  try {
+    return await pageTextLines(await pdf.document.getPage(1));
+  } finally {
+    await pdf.close();
+  }
+}
+
+describe('readingFrame', () => {
+  test.each([0, 1, 2, 3] as QuarterTurns[])('%d quarter turns map there and back', (turns) => {
+    const frame = readingFrame(turns, 600, 800);
+    const [x, y] = frame.toReading(120, 50);
+    expect(frame.toPage(x, y)).toEqual([120, 50]);
+    expect([frame.width, frame.height]).toEqual(turns % 2 === 0 ? [600, 800] : [800, 600]);
+  });
+});
+
+describe('pageTextLines', () => {
+  test('a page without text, or with blank text only, has no lines', async () => {
+    expect(await linesOf({ texts: [] })).toEqual([]);
+    expect(await linesOf({ texts: [{ text: '   ', x: 50, y: 100 }] })).toEqual([]);
+  });
+
+  test('reads the full-width heading, the columns above the next heading, then the columns below', async () => {
+    expect((await linesOf(await twoColumnPage())).map((line) => line.text)).toEqual([
+      'Part One: How the Heart Moves Blood Around the Body and Back Again',
+      'Left column, line one',
+      'Left column, line two',
+      'Left column, line three',
+      'Right column, line one',
+      'Right column, line two',
+      'Right column, line three',
+      'Part Two: Pressure, Volume and the Regulation of the Heart Rate Today',
+      'Lower left, line one',
+      'Lower left, line two',
+      'Lower right, line one',
+      'Lower right, line two',
+    ]);
+  });
+
+  test('text along the margin comes after the page’s normal text, upright in its own frame', async () => {
+    const lines = await linesOf(await rotatedMarginPage());
+    expect(lines.map((line) => line.text)).toEqual([
+      'First line of the body text.',
+      'Second line of the body text.',
+      'Downloaded from the archive',
+    ]);
+    const margin = lines[2];
+    expect(margin.framePageHeight).toBe(595);
+    expect(margin.reading.right - margin.reading.left).toBeGreaterThan(margin.reading.bottom - margin.reading.top);
+    expect(margin.page.bottom - margin.page.top).toBeGreaterThan(margin.page.right - margin.page.left);
+    expect(margin.page.left).toBeLessThan(40);
+  });
+
+  test('a rotated page reads upright, with page boxes in the turned page', async () => {
+    const lines = await linesOf(await rotatedPage());
+    expect(lines.map((line) => line.text)).toEqual(['Rotated page, first line.', 'Rotated page, second line.']);
+    const [first, second] = lines;
+    expect(first.framePageHeight).toBe(842);
+    expect(first.reading.top).toBeLessThan(second.reading.top);
+    // Turned a quarter clockwise, the top of the text sits at the right of the page.
+    expect(first.page.left).toBeGreaterThan(second.page.left);
+    expect(first.page.left).toBeGreaterThan(700);
+  });
+
+  test('no space between two CJK fragments; a space between Latin ones', async () => {
+    expect((await linesOf(cjkPage())).map((line) => line.text)).toEqual(['心臟有四個腔室。', 'Latin words']);
+  });
+
+  test('text in each of the four directions reads upright, word by word and line by line', async () => {
+    const font = await (await PDFDocument.create()).embedFont(StandardFonts.Helvetica);
+    const SIZE = 10;
+    /**
+     * Two lines of two words each, set at `degrees` counter-clockwise. The words stand 8 points
+     * apart, too far for pdf.js to run them into one item and near enough to share a line.
+     */
+    const group = (word: string, degrees: number, x: number, y: number): TextSpec[] => {
+      const angle = (degrees * Math.PI) / 180;
+      // Page directions from the top-left, y downwards: along the baseline, and to the next line.
+      const along = [Math.cos(angle), -Math.sin(angle)];
+      const down = [Math.sin(angle), Math.cos(angle)];
+      return ['one', 'two'].flatMap((ordinal, line) => {
+        const start = [x + 16 * line * down[0], y + 16 * line * down[1]];
+        const advance = font.widthOfTextAtSize(word, SIZE) + 8;
+        return [
+          { text: word, x: start[0], y: start[1], size: SIZE, rotate: degrees },
+          { text: ordinal, x: start[0] + advance * along[0], y: start[1] + advance * along[1], size: SIZE, rotate: degrees },
+        ];
+      });
+    };
+    const lines = await linesOf({
+      texts: [
+        ...group('Upright', 0, 60, 100),
+        ...group('Overturned', 180, 500, 700),
+        ...group('Descending', 270, 550, 200),
+        ...group('Ascending', 90, 40, 700),
+      ],
+    });
+    expect(lines.map((line) => [line.text, line.framePageHeight])).toEqual([
+      ['Upright one', 842],
+      ['Upright two', 842],
+      ['Overturned one', 842],
+      ['Overturned two', 842],
+      ['Descending one', 595],
+      ['Descending two', 595],
+      ['Ascending one', 595],
+      ['Ascending two', 595],
+    ]);
+    for (const line of lines) {
+      expect(line.reading.right - line.reading.left).toBeGreaterThan(line.reading.bottom - line.reading.top);
+    }
+  });
+});
+
+describe('pageTextLines on damaged text content', () => {
+  /** A page of 595 × 842 points whose text content is exactly the given items. */
+  function pageOf(items: object[]) {
+    return {
+      getViewport: () => ({
+        width: 595,
+        height: 842,
+        convertToViewportPoint: (x: number, y: number) => [x, 842 - y],
+      }),
+      getTextContent: async () => ({ items }),
+    };
+  }
+  const item = (str: string, x: number, y: number, extra: object = {}) => ({
+    str,
+    dir: 'ltr',
+    transform: [10, 0, 0, 10, x, y],
+    width: str.length * 5,
+    height: 10,
+    ...extra,
+  });
+  const good = [item('First line', 60, 742), item('Second line', 60, 730)];
+
+  test.each<[string, object[]]>([
+    ['NaN in the transform', [item('bad', Number.NaN, 742)]],
+    ['an infinite transform', [item('bad', 60, 742, { transform: [Infinity, 0, 0, Infinity, Infinity, 742] })]],
+    ['a transform of NaN only', [item('bad', 0, 0, { transform: [NaN, NaN, NaN, NaN, NaN, NaN] })]],
+    ['a zero-size font', [item('bad', 60, 700, { transform: [0, 0, 0, 0, 60, 700], width: 0, height: 0 })]],
+    ['an item miles wide', [item('bad', 60, 500, { width: 1e12 })]],
+    ['empty strings and markers', [item('', 60, 742), { type: 'beginMarkedContent' }, { str: 42 }]],
+    ['damaged vertical and right-to-left items', [item('bad', NaN, 600, { dir: 'ttb' }), item('bad', 300, 600, { dir: 'ttb', transform: [0, 0, 0, 0, 300, 600], width: 0 }), item('bad', 300, 400, { dir: 'rtl', width: Infinity })]],
+  ])('reads the rest of the page past %s', async (_name, damaged) => {
+    const texts = (await pageTextLines(pageOf([...damaged, ...good]))).map((line) => line.text);
+    expect(texts).toEqual(expect.arrayContaining(['First line', 'Second line']));
+    expect(texts.filter((text) => text !== 'bad')).toEqual(['First line', 'Second line']);
+    const blocks = await extractPageContentBlocks(pageOf([...damaged, ...good]), deriveDocumentId('damaged'), 0);
+    expect(triagePageBlocks(groupBlocksIntoParagraphs(blocks)).decision).toBeDefined();
+  });
+
+  test('an item whose width pdf.js could not measure keeps its line', async () => {
+    const texts = (await pageTextLines(pageOf([item('First line', 60, 742, { width: NaN }), good[1]]))).map(
+      (line) => line.text,
+    );
+    expect(texts).toEqual(['First line', 'Second line']);
+  });
+
+  test('reads a page of 100,000 items through lines, blocks, paragraphs and triage', async () => {
+    const items = Array.from({ length: 100_000 }, (_, i) => item(`w${i % 10}`, 20 + (i % 50) * 11, 830 - Math.floor(i / 50) * 0.4));
+    const lines = await pageTextLines(pageOf(items));
+    expect(lines.length).toBeGreaterThan(0);
+    const blocks = await extractPageContentBlocks(pageOf(items), deriveDocumentId('crowded'), 0);
+    expect(blocks.length).toBeGreaterThan(0);
+    expect(triagePageBlocks(groupBlocksIntoParagraphs(blocks)).decision).toBeDefined();
+  });
+});

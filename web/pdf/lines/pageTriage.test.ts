@@ -1,0 +1,192 @@
+import { describe, expect, test } from 'vitest';
+import {
+  partitionCitationBlocks,
+  partitionFrontMatterBlocks,
+  partitionTableBlocks,
+  triagePageBlocks,
+} from './pageTriage';
+import { textBlocks } from '../testing/blockFixtures';
+
+const PROSE =
+  'The committee reviewed every study that met the criteria and found that the evidence supported the change in practice.';
+const PROSE_30 =
+  'This paragraph of plain prose has thirty words in it so that it counts as long prose and carries on for a while before it finally comes to an end here today.';
+const citation = (i: number) => `Smith J${i}, Jones K. A study of things. Lancet 20${10 + (i % 10)};3${i}:10–20.`;
+const texts = (blocks: ReadonlyArray<{ text: string }>) => blocks.map((b) => b.text);
+
+describe('partitions', () => {
+  test('a reference split over two blocks is withheld whole; prose stops the carry-over', () => {
+    const blocks = textBlocks(['References', citation(1), 'Accessed 3 May 2020.', PROSE_30]);
+    const { kept, withheld } = partitionCitationBlocks(blocks);
+    expect(texts(withheld)).toEqual(['References', citation(1), 'Accessed 3 May 2020.']);
+    expect(texts(kept)).toEqual([PROSE_30]);
+  });
+
+  test('a continuation after a dash is withheld however long', () => {
+    const blocks = textBlocks([`${citation(1)} See also –`, PROSE_30]);
+    expect(partitionCitationBlocks(blocks).withheld).toHaveLength(2);
+  });
+
+  test('a front-matter page withholds copyright, bylines and affiliations but not long prose', () => {
+    const paragraph = `${PROSE_30} It goes on for ten more words about the book and its aims.`;
+    const blocks = textBlocks([
+      '© 2021 The Authors',
+      'Jane A. Smith, Karl van der Berg & Li Wei',
+      'Department of Medicine, University of Somewhere',
+      'Chapter 3',
+      '12',
+      paragraph,
+    ]);
+    const { kept, withheld } = partitionFrontMatterBlocks(blocks);
+    expect(texts(kept)).toEqual([paragraph]);
+    expect(withheld).toHaveLength(5);
+  });
+
+  test('without a copyright line nothing is front matter', () => {
+    const blocks = textBlocks(['Jane A. Smith, Karl van der Berg & Li Wei', 'Chapter 3']);
+    expect(partitionFrontMatterBlocks(blocks).withheld).toEqual([]);
+  });
+
+  test.each([
+    ['one block after the caption is not a body', ['Table 1 Outcomes', '12.5', PROSE], []],
+    ['two blocks before the next prose are the body', ['Table 1 Outcomes', '12.5', '13.1', PROSE], ['12.5', '13.1']],
+    ['a figure caption ends the body', ['Table 1', '1', '2', 'Figure 2 Map', '3'], ['1', '2']],
+  ])('%s', (_, input, body) => {
+    const { kept, withheld } = partitionTableBlocks(textBlocks(input));
+    expect(texts(withheld)).toEqual(body);
+    expect(texts(kept)[0]).toBe(input[0]);
+  });
+});
+
+describe('triagePageBlocks', () => {
+  test('no blocks: source-only figure page', () => {
+    expect(triagePageBlocks([])).toEqual({
+      decision: 'source-only',
+      reason: 'figure',
+      notice: '本頁以原文呈現（圖表頁）',
+      blocks: [],
+      withheldBlockIds: [],
+    });
+  });
+
+  test('a prose page is translated whole', () => {
+    const blocks = textBlocks([PROSE, PROSE_30]);
+    expect(triagePageBlocks(blocks)).toEqual({
+      decision: 'translate',
+      reason: null,
+      notice: null,
+      blocks,
+      withheldBlockIds: [],
+    });
+  });
+
+  test('a scrambled text layer is a figure page', () => {
+    const blocks = textBlocks([PROSE_30, `${'plain '.repeat(49)} theRiskOfStroke`]);
+    const result = triagePageBlocks(blocks);
+    expect([result.decision, result.reason]).toEqual(['source-only', 'figure']);
+    expect(result.withheldBlockIds).toEqual(['b0', 'b1']);
+  });
+
+  test.each([
+    [15, 20, 'source-only'],
+    [12, 17, 'source-only'],
+    [12, 18, 'translate'],
+  ])('%d citation blocks among %d: %s', (citations, n, decision) => {
+    const blocks = textBlocks([
+      ...Array.from({ length: citations }, (_, i) => citation(i)),
+      ...Array.from({ length: n - citations }, () => PROSE_30),
+    ]);
+    const result = triagePageBlocks(blocks);
+    expect(result.decision).toBe(decision);
+    if (decision === 'source-only') expect(result.reason).toBe('references');
+  });
+
+  test('11 of 12 citation blocks with prose go on to the later rules and translate the prose', () => {
+    const blocks = textBlocks([...Array.from({ length: 11 }, (_, i) => citation(i)), PROSE_30]);
+    const result = triagePageBlocks(blocks);
+    expect(result.decision).toBe('translate');
+    expect(texts(result.blocks)).toEqual([PROSE_30]);
+    expect(result.withheldBlockIds).toHaveLength(11);
+  });
+
+  test('a table body after its caption is withheld and the caption translated', () => {
+    const blocks = textBlocks([PROSE_30, 'Table 2 Baseline characteristics', '12.5', '13.1', PROSE_30]);
+    const result = triagePageBlocks(blocks);
+    expect(result.decision).toBe('translate');
+    expect(texts(result.blocks)).toEqual([PROSE_30, 'Table 2 Baseline characteristics', PROSE_30]);
+    expect(result.withheldBlockIds).toEqual(['b2', 'b3']);
+  });
+
+  test('a textbook Key Terms page of short definitions is translated', () => {
+    const definitions = Array.from({ length: 5 }, (_, i) => `term ${i} the name given to one of the parts of a cell`);
+    const result = triagePageBlocks(textBlocks(['Key Terms', ...definitions]));
+    expect(result.decision).toBe('translate');
+    expect(result.blocks).toHaveLength(6);
+  });
+
+  // Numbered section titles of three words or fewer count as bare cells; only the outline's own
+  // heading tells the opener from a table page. When figure detection takes that heading as the
+  // content of the outline's tinted box, the page is kept as a table page.
+  test.each([
+    ['with its "Chapter Outline" heading, is translated', ['Chapter Outline'], 'translate', null],
+    ['without it, is kept as a table page', [], 'source-only', 'tabular'],
+  ])('a chapter opener listing its sections, %s', (_, outlineHeading, decision, reason) => {
+    const opener = [
+      '1 Introduction to Psychology',
+      'Figure 1.1 Psychology is the scientific study of mind and behavior. (credit "background": modification of work by Nattachai Noogure; credit "top left": modification of work by Peter Shanks)',
+      ...outlineHeading,
+      '1.1 What Is Psychology?',
+      '1.2 History of Psychology',
+      '1.3 Contemporary Psychology',
+      '1.4 Careers in Psychology',
+      PROSE_30,
+    ];
+    expect(triagePageBlocks(textBlocks(opener))).toMatchObject({ decision, reason });
+  });
+
+  test('a page of numeric cells under Table 2 with a 25-word note is salvaged', () => {
+    const note =
+      'Note that the values in this table are means with standard deviations measured at the start of the trial across all of the sites taking part.';
+    const cells = ['12.5', '13.1', '8.4', '9.9', '10.0', '11.2'];
+    const result = triagePageBlocks(textBlocks(['Table 2', ...cells, note]));
+    expect(result.decision).toBe('translate');
+    expect(texts(result.blocks)).toEqual(['Table 2', note]);
+    expect(result.withheldBlockIds).toEqual(['b1', 'b2', 'b3', 'b4', 'b5', 'b6']);
+  });
+
+  test('a page of cells without a table caption is a tabular source-only page', () => {
+    const result = triagePageBlocks(textBlocks(['12.5', '13.1', '8.4', '9.9']));
+    expect(result).toMatchObject({ decision: 'source-only', reason: 'tabular', notice: '本頁以原文呈現（表格頁）' });
+  });
+
+  test('a page of short labels is a figure page', () => {
+    const result = triagePageBlocks(textBlocks(['Left ventricle', 'Right atrium', 'Aorta']));
+    expect(result).toMatchObject({ decision: 'source-only', reason: 'figure' });
+  });
+
+  test('a page that is only citations is a references page', () => {
+    const result = triagePageBlocks(textBlocks([citation(1), citation(2)]));
+    expect(result).toMatchObject({ decision: 'source-only', reason: 'references', notice: '本頁以原文呈現（參考文獻頁）' });
+  });
+
+  test('panel labels and shell commands are withheld; the prose is translated', () => {
+    const blocks = textBlocks([PROSE_30, '(a)', PROSE, '(b)', '$ ls -la', '$ echo hello.']);
+    const result = triagePageBlocks(blocks);
+    expect(result.decision).toBe('translate');
+    expect(texts(result.blocks)).toEqual([PROSE_30, PROSE, '$ echo hello.']);
+    expect(result.withheldBlockIds).toEqual(['b1', 'b3', 'b4']);
+  });
+
+  test('withheld ids come in the order citations, front matter, labels, table bodies', () => {
+    const blocks = textBlocks([
+      '© 2020 The Authors',
+      '(a)',
+      'Table 1 Values',
+      '1.0',
+      '2.0',
+      PROSE_30,
+      citation(1),
+    ]);
+    expect(triagePageBlocks(blocks).withheldBlockIds).toEqual(['b6', 'b0', 'b1', 'b3', 'b4']);
+  });
+});

@@ -1,0 +1,229 @@
+import { describe, expect, test } from 'vitest';
+import { contentBlockSchema, deriveBlockId } from '../../store';
+import { groupBlocksIntoParagraphs, isPanelLabel, isRunningHeadOrFolio } from './paragraphs';
+import { FIXTURE_DOCUMENT_ID, lineBlock, LINE_HEIGHT, pageLines } from '../testing/blockFixtures';
+
+const texts = (blocks: ReturnType<typeof groupBlocksIntoParagraphs>) => blocks.map((b) => b.text);
+const BODY = [
+  'The first line of a long paragraph runs across the',
+  'whole measure of the page and carries on to the next',
+  'line without a break of any kind until it ends here.',
+];
+
+describe('isRunningHeadOrFolio', () => {
+  test.each([
+    ['a 60-character line at y 0.05', { y: 0.05 }, 'x'.repeat(60), true],
+    ['the same line at y 0.06', { y: 0.06 }, 'x'.repeat(60), false],
+    ['a folio at the foot', { y: 0.94, height: 0.01 }, '17', true],
+    ['a long line at the top', { y: 0.05 }, 'x'.repeat(71), false],
+  ])('%s → %s', (_, rect, text, expected) => {
+    expect(isRunningHeadOrFolio(lineBlock(text, rect))).toBe(expected);
+  });
+});
+
+describe('isPanelLabel', () => {
+  test.each([
+    ['(a)', true],
+    ['b)', true],
+    ['a, b', true],
+    ['(c) (d)', true],
+    ['（a）、（b）', true],
+    ['(A)', false],
+    ['ab', false],
+    ['', false],
+    ['(a) (b) (c) (d) (e)', false],
+  ])('%j → %s', (text, expected) => expect(isPanelLabel(text)).toBe(expected));
+});
+
+describe('groupBlocksIntoParagraphs', () => {
+  test('joins the lines of a paragraph and validates the block', () => {
+    const [paragraph] = groupBlocksIntoParagraphs(pageLines(0, BODY));
+    expect(paragraph.text).toBe(BODY.join(' '));
+    expect(paragraph.blockId).toBe(deriveBlockId(FIXTURE_DOCUMENT_ID, 0, 0, paragraph.text));
+    expect(contentBlockSchema.parse(paragraph)).toEqual(paragraph);
+    expect(paragraph.rect).toEqual({ x: 0.1, y: 0.1, width: 0.8, height: expect.closeTo(0.0286 + LINE_HEIGHT, 9) });
+  });
+
+  test('drops running heads and folios but keeps a line at y 0.06', () => {
+    const blocks = [
+      lineBlock('x'.repeat(60), { y: 0.05, readingOrder: 0 }),
+      lineBlock('A kept line at y 0.06 that is long enough.', { y: 0.06, readingOrder: 1, width: 0.8 }),
+      lineBlock('217', { y: 0.95, readingOrder: 2, width: 0.03 }),
+    ];
+    expect(texts(groupBlocksIntoParagraphs(blocks))).toEqual(['A kept line at y 0.06 that is long enough.']);
+  });
+
+  describe('a detached top line', () => {
+    const body = (top: string, options: Record<string, unknown> = {}) => [
+      lineBlock(top, { y: 0.07, width: 0.4, ...options }),
+      ...pageLines(0, BODY, { top: 0.12, firstOrder: 1 }),
+    ];
+    test.each([
+      ['a short unfinished line far above the text', 'Journal of Things, volume 4', {}, false],
+      ['a line that ends a sentence', 'This line ends a sentence.', {}, true],
+      ['a line that ends with et al.', 'Smith J, Jones K, et al.', {}, false],
+      ['a heading', 'Journal of Things', { kind: 'heading' }, true],
+      ['a line as wide as the text', 'Journal of Things, volume 4', { width: 0.8 }, true],
+      ['a line taller than 1.05 × the median', 'Journal of Things, volume 4', { height: 0.02 }, true],
+    ])('%s: kept %s', (_, text, options, kept) => {
+      const result = texts(groupBlocksIntoParagraphs(body(text, options)));
+      expect(result.includes(text)).toBe(kept);
+    });
+  });
+
+  test('a full-width heading that runs on in lower case becomes a paragraph', () => {
+    const blocks = [
+      lineBlock('RESULTS OF THE FIRST TRIAL IN THE', { kind: 'heading', readingOrder: 0 }),
+      ...pageLines(0, ['whole group were reported as expected.'], { top: 0.1 + 0.0143, firstOrder: 1 }),
+    ];
+    const [paragraph, ...rest] = groupBlocksIntoParagraphs(blocks);
+    expect(rest).toEqual([]);
+    expect(paragraph.kind).toBe('paragraph');
+    expect(paragraph.text).toBe('RESULTS OF THE FIRST TRIAL IN THE whole group were reported as expected.');
+  });
+
+  test.each([
+    ['a wide vertical gap', [BODY[0], { text: BODY[1], gapBefore: 0.01 }]],
+    ['a short line that ends a sentence', [{ text: 'A short line.', width: 0.5 }, BODY[1]]],
+    ['a jump upwards to a new column', [BODY[0], { text: BODY[1], y: 0.07 }]],
+  ])('breaks at %s', (_, specs) => {
+    expect(groupBlocksIntoParagraphs(pageLines(0, specs))).toHaveLength(2);
+  });
+
+  test('a page of fewer than 4 blocks measures its short lines against the document edge', () => {
+    const full = pageLines(0, [...BODY, ...BODY, { text: 'Closing heading', kind: 'heading' }]);
+    const shortPage = pageLines(1, [
+      { text: 'Ends a sentence.', width: 0.6 },
+      { text: 'Next sentence starts.', width: 0.6 },
+    ]);
+    // Own right edge 0.7 would not break; the document's 0.9 does.
+    expect(texts(groupBlocksIntoParagraphs([...full, ...shortPage])).slice(-2)).toEqual([
+      'Ends a sentence.',
+      'Next sentence starts.',
+    ]);
+  });
+
+  describe('across a page break', () => {
+    test('a sentence becomes one paragraph of the first page with that page’s rectangle', () => {
+      const first = pageLines(
+        0,
+        [...BODY, { text: 'the sentence that crosses the page break keeps on', gapBefore: 0.02 }],
+        { top: 0.8 },
+      );
+      const second = pageLines(1, ['going on the next page and ends.', 'Another paragraph.'], { top: 0.1 });
+      second[1] = lineBlock('Another paragraph starts here.', { pageIndex: 1, readingOrder: 1, y: 0.2 });
+      const result = groupBlocksIntoParagraphs([...second, ...first]);
+      expect(result.map((b) => [b.pageIndex, b.readingOrder])).toEqual([[0, 0], [0, 1], [1, 0]]);
+      expect(result[1].text).toBe('the sentence that crosses the page break keeps on going on the next page and ends.');
+      expect(result[1].rect.y).toBeCloseTo(0.8 + 3 * 0.0143 + 0.02, 9);
+      expect(result[1].rect.height).toBeCloseTo(LINE_HEIGHT, 9);
+    });
+
+    test.each([
+      ['starts at the margin', 0.1, 1],
+      ['is indented', 0.13, 2],
+    ])('a full stop at the right margin continues when the next page %s', (_, x, count) => {
+      const first = pageLines(0, [...BODY, 'and this line ends at the right margin of the page.'], { top: 0.8 });
+      const second = pageLines(1, [
+        { text: 'The next page starts here', x },
+        'with more lines of text',
+        'set at the margin',
+        'of the page.',
+      ]);
+      expect(groupBlocksIntoParagraphs([...first, ...second])).toHaveLength(count);
+    });
+
+    test('a heading never joins across the break', () => {
+      const first = pageLines(0, ['an unfinished line of text that'], { top: 0.85 });
+      const second = [lineBlock('Chapter 4', { pageIndex: 1, kind: 'heading' })];
+      expect(groupBlocksIntoParagraphs([...first, ...second])).toHaveLength(2);
+    });
+  });
+
+  test.each([
+    ['一生之中每分', '鐘跳動約七十次。', '一生之中每分鐘跳動約七十次。'],
+    ['心臟的構造', 'and its work.', '心臟的構造 and its work.'],
+    ['四個腔室，', '分擔工作。', '四個腔室，分擔工作。'],
+    ['treat-', 'ment of the condition.', 'treatment of the condition.'],
+    ['Covid-', '19 cases were seen.', 'Covid- 19 cases were seen.'],
+    ['LDL ³', '3 mmol in all patients.', 'LDL ≥ 3 mmol in all patients.'],
+    ['values £', '5 mg were excluded.', 'values ≤ 5 mg were excluded.'],
+    ['x³', '3 is the volume.', 'x³ 3 is the volume.'],
+  ])('joins and repairs %j + %j', (a, b, expected) => {
+    expect(texts(groupBlocksIntoParagraphs(pageLines(0, [a, b])))).toEqual([expected]);
+  });
+
+  describe('captions', () => {
+    test('a caption that does not end a sentence absorbs the aligned line below it', () => {
+      const blocks = pageLines(0, [
+        { text: 'Figure 3. The pipeline of the analysis from', kind: 'caption' },
+        { text: 'the raw page to the paragraph.', x: 0.13 },
+        { text: 'Body text that is not aligned.', x: 0.2 },
+      ]);
+      const result = groupBlocksIntoParagraphs(blocks);
+      expect(texts(result)).toEqual([
+        'Figure 3. The pipeline of the analysis from the raw page to the paragraph.',
+        'Body text that is not aligned.',
+      ]);
+      expect(result[0].kind).toBe('caption');
+    });
+
+    test('a short label line does not absorb the next line', () => {
+      const blocks = pageLines(0, [{ text: 'Figure 3.', kind: 'caption', width: 0.1 }, BODY[0], BODY[1], BODY[2]]);
+      expect(texts(groupBlocksIntoParagraphs(blocks))[0]).toBe('Figure 3.');
+    });
+
+    test('two headings in a row stay two blocks', () => {
+      const blocks = pageLines(0, [
+        { text: 'PART ONE', kind: 'heading' },
+        { text: 'Chapter 1', kind: 'heading' },
+      ]);
+      expect(groupBlocksIntoParagraphs(blocks)).toHaveLength(2);
+    });
+  });
+
+  test('a group stops at 1,400 characters and the next one carries on', () => {
+    const line = `${'word '.repeat(99)}word`; // 499 characters
+    const result = groupBlocksIntoParagraphs(pageLines(0, [line, line, line, line]));
+    expect(result.map((b) => b.text.length)).toEqual([499 * 2 + 1, 499 * 2 + 1]);
+  });
+
+  test('a panel label between two lines of one sentence stands alone', () => {
+    const result = groupBlocksIntoParagraphs(pageLines(0, ['The first half of a sentence', '(b)', 'and its second half.']));
+    expect(texts(result)).toEqual(['The first half of a sentence', '(b)', 'and its second half.']);
+  });
+
+  test('an empty group leaves a gap in the reading order', () => {
+    const blocks = pageLines(0, ['First paragraph.', { text: '  ', gapBefore: 0.05 }, { text: 'Third.', gapBefore: 0.05 }]);
+    expect(groupBlocksIntoParagraphs(blocks).map((b) => [b.text, b.readingOrder])).toEqual([
+      ['First paragraph.', 0],
+      ['Third.', 2],
+    ]);
+  });
+
+  test('a page with a References line ends with that heading followed only by footnotes', () => {
+    const blocks = pageLines(0, [
+      'Body text of the chapter ends here.',
+      { text: 'References', kind: 'heading', gapBefore: 0.02 },
+      { text: 'Smith J. A study of things. 2020.', gapBefore: 0.02 },
+      { text: 'Jones K. Another study. 2021.', gapBefore: 0.02 },
+    ]);
+    expect(groupBlocksIntoParagraphs(blocks).map((b) => b.kind)).toEqual(['paragraph', 'heading', 'footnote', 'footnote']);
+  });
+
+  test.each([
+    ['a DOI', 'Published online. doi: 10.1000/xyz123', 'footnote'],
+    ['a received date', 'Received: 3 March 2020', 'footnote'],
+    ['a corresponding author', 'Corresponding author: J. Smith', 'footnote'],
+    ['names run into affiliation numbers', 'Smith,1Jones,2Brown', 'footnote'],
+    ['endorsing bodies', 'American Heart Association, European Society of Cardiology, World Heart Federation', 'footnote'],
+    ['a list of places', 'Paris, London, Berlin', 'paragraph'],
+  ])('marks %s as a front-matter notice', (_, text, kind) => {
+    expect(groupBlocksIntoParagraphs([lineBlock(text)])[0].kind).toBe(kind);
+  });
+
+  test('confidence is the smallest of the members', () => {
+    const blocks = pageLines(0, [BODY[0], { text: BODY[1], confidence: 0.4 }]);
+    expect(groupBlocksIntoParagraphs(blocks)[0].confidence).toBe(0.4);
+  });
+});

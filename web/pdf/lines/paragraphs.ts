@@ -1,0 +1,341 @@
+import { contentBlockSchema, deriveBlockId, type ContentBlock } from '../../store';
+import { median } from './median';
+import { MIN_RECT_EXTENT } from './rects';
+import { CJK_CHAR } from './scripts';
+
+const RUNNING_HEAD_TOP = 0.055;
+const RUNNING_HEAD_BOTTOM = 0.945;
+const RUNNING_HEAD_MAX_LENGTH = 70;
+const DETACHED_TOP = 0.115;
+const DETACHED_MAX_LENGTH = 70;
+const DETACHED_HEIGHT_FACTOR = 1.05;
+const DETACHED_GAP_FACTOR = 1.6;
+const DETACHED_MIN_GAP = 0.015;
+const SHORT_LINE_MARGIN = 0.12;
+const LINE_GAP_FACTOR = 0.7;
+const MIN_UPWARD_JUMP = 0.008;
+const CAPTION_ALIGNMENT = 0.04;
+const INDENT_TOLERANCE = 0.02;
+const MIN_BLOCKS_FOR_OWN_EDGE = 4;
+export const MAX_PARAGRAPH_LENGTH = 1400;
+
+const APPARATUS_KINDS: ReadonlySet<ContentBlock['kind']> = new Set(['heading', 'caption', 'footnote']);
+const SENTENCE_END = /[.!?。！？]["'”』」]?$/u;
+const DETACHED_SENTENCE_END = /[.!?。！？]$/u;
+const ET_AL_END = /\bet al\.$/iu;
+const BARE_CAPTION_LABEL = /^(?:figure|fig\.|table)\s*\d+(?:\.\d+)*(?:[.:])?$/iu;
+const HYPHENATED_END = /\p{Ll}-$/u;
+const LOWER_CASE_START = /^\p{Ll}/u;
+const PANEL_LABEL = /^[（(]?[a-z][)）]?(?:[\s,、]+[（(]?[a-z][)）]?)*$/u;
+export const REFERENCES_HEADING = /^(?:references?|bibliography|works cited|參考文獻|參考資料|文獻)\s*$/iu;
+const NOTICE_PATTERNS = [
+  /\bdoi\s*[:：]\s*10\./iu,
+  /^received\s*[:：]/iu,
+  /^accepted\s*[:：]/iu,
+  /^corresponding author/iu,
+  /\p{Lu}\p{Ll}+,\d{1,2}(?=\p{Lu})/u,
+];
+const ENDORSING_BODY = /\b(?:society|association|college|academy|federation|task force)\b|學會|協會|公會/iu;
+const SENTENCE_INSIDE = /[.!?。！？]\s/u;
+// CJK characters and the full-width punctuation set between them.
+const CJK_TEXT = `(?:${CJK_CHAR.source}|[\u3001-\u303f\uff01-\uff65])`;
+const CJK_END = new RegExp(`${CJK_TEXT}$`, 'u');
+const CJK_START = new RegExp(`^${CJK_TEXT}`, 'u');
+
+/** Whether a block is a running head or a folio: a short line at the very top or bottom. */
+export function isRunningHeadOrFolio(block: ContentBlock): boolean {
+  return (
+    (block.rect.y < RUNNING_HEAD_TOP || block.rect.y + block.rect.height > RUNNING_HEAD_BOTTOM) &&
+    block.text.trim().length <= RUNNING_HEAD_MAX_LENGTH
+  );
+}
+
+/** Whether a text is a figure's panel label such as "(a)", "b)" or "a, b". */
+export function isPanelLabel(text: string): boolean {
+  const trimmed = text.trim();
+  return trimmed !== '' && trimmed.length <= 16 && PANEL_LABEL.test(trimmed);
+}
+
+function endsSentence(text: string): boolean {
+  return SENTENCE_END.test(text.trim());
+}
+
+function rightEdge(block: ContentBlock): number {
+  return block.rect.x + block.rect.width;
+}
+
+function isApparatus(block: ContentBlock): boolean {
+  return APPARATUS_KINDS.has(block.kind);
+}
+
+function withKind(block: ContentBlock, kind: ContentBlock['kind']): ContentBlock {
+  return contentBlockSchema.parse({ ...block, kind });
+}
+
+interface PageMeasures {
+  rightEdge: number;
+  count: number;
+  medianLeft: number;
+  medianLineHeight: number;
+  /** The gap between two lines that starts a paragraph. */
+  paragraphGap: number;
+}
+
+const STEP_ROUNDING = 1000;
+const MAX_STEP_FACTOR = 3;
+const USUAL_GAP_FACTOR = 1.5;
+
+/**
+ * The page's usual line spacing: the most common step from one body line's bottom to the next
+ * one's (rounded to a thousandth of the page), or undefined when no step occurs twice.
+ */
+function usualLineStep(page: readonly ContentBlock[], lineHeight: number): number | undefined {
+  const counts = new Map<number, number>();
+  for (let i = 1; i < page.length; i += 1) {
+    const [above, below] = [page[i - 1], page[i]];
+    if (isApparatus(above) || isApparatus(below)) continue;
+    const step = below.rect.y + below.rect.height - (above.rect.y + above.rect.height);
+    if (step <= 0 || step > MAX_STEP_FACTOR * lineHeight) continue;
+    const rounded = Math.round(step * STEP_ROUNDING);
+    counts.set(rounded, (counts.get(rounded) ?? 0) + 1);
+  }
+  let best: [number, number] | undefined;
+  for (const [step, count] of counts) {
+    if (count >= 2 && (!best || count > best[1] || (count === best[1] && step < best[0]))) best = [step, count];
+  }
+  return best && best[0] / STEP_ROUNDING;
+}
+
+/**
+ * A gap over 0.7 of the line height starts a paragraph; on a page set with wide spacing (double
+ * spacing, for one) the gap must also be well over the page's usual gap between lines.
+ */
+function paragraphGap(page: readonly ContentBlock[], lineHeight: number): number {
+  const step = usualLineStep(page, lineHeight);
+  const usualGap = step === undefined ? 0 : step - lineHeight;
+  return Math.max(LINE_GAP_FACTOR * lineHeight, USUAL_GAP_FACTOR * usualGap);
+}
+
+function measurePages(blocks: readonly ContentBlock[]): Map<number, PageMeasures> {
+  const byPage = new Map<number, ContentBlock[]>();
+  for (const block of blocks) {
+    const page = byPage.get(block.pageIndex);
+    if (page) page.push(block);
+    else byPage.set(block.pageIndex, [block]);
+  }
+  const measures = new Map<number, PageMeasures>();
+  for (const [pageIndex, page] of byPage) {
+    const medianLineHeight = median(page.map((b) => b.rect.height).filter((h) => h > 0));
+    measures.set(pageIndex, {
+      rightEdge: Math.max(...page.map(rightEdge)),
+      count: page.length,
+      medianLeft: median(page.filter((b) => !isApparatus(b)).map((b) => b.rect.x)),
+      medianLineHeight,
+      paragraphGap: paragraphGap(page, medianLineHeight),
+    });
+  }
+  return measures;
+}
+
+function dropDetachedTopLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>): ContentBlock[] {
+  return blocks.filter((block, index) => {
+    const previous = blocks[index - 1];
+    if (previous && previous.pageIndex === block.pageIndex) return true;
+    const next = blocks[index + 1];
+    const page = measures.get(block.pageIndex)!;
+    const m = page.medianLineHeight;
+    const text = block.text.trim();
+    const isDetached =
+      block.kind !== 'heading' &&
+      block.kind !== 'caption' &&
+      block.rect.y < DETACHED_TOP &&
+      text.length <= DETACHED_MAX_LENGTH &&
+      (m <= 0 || block.rect.height <= DETACHED_HEIGHT_FACTOR * m) &&
+      rightEdge(block) <= page.rightEdge - SHORT_LINE_MARGIN &&
+      next !== undefined &&
+      next.pageIndex === block.pageIndex &&
+      next.rect.y - (block.rect.y + block.rect.height) > Math.max(DETACHED_GAP_FACTOR * m, DETACHED_MIN_GAP) &&
+      (!DETACHED_SENTENCE_END.test(text) || ET_AL_END.test(text));
+    return !isDetached;
+  });
+}
+
+function releaseRunOnHeadings(blocks: ContentBlock[], measures: Map<number, PageMeasures>): ContentBlock[] {
+  return blocks.map((block, index) => {
+    const next = blocks[index + 1];
+    const pageEdge = measures.get(block.pageIndex)!.rightEdge;
+    const runsOn =
+      block.kind === 'heading' &&
+      next !== undefined &&
+      next.kind === 'paragraph' &&
+      LOWER_CASE_START.test(next.text.trim()) &&
+      pageEdge > 0 &&
+      rightEdge(block) >= pageEdge - SHORT_LINE_MARGIN;
+    return runsOn ? withKind(block, 'paragraph') : block;
+  });
+}
+
+function groupLines(blocks: ContentBlock[]): ContentBlock[][] {
+  const measures = measurePages(blocks);
+  const documentRightEdge = blocks.length > 0 ? Math.max(...blocks.map(rightEdge)) : 0;
+  const referenceEdge = (pageIndex: number) => {
+    const page = measures.get(pageIndex)!;
+    return page.count >= MIN_BLOCKS_FOR_OWN_EDGE ? page.rightEdge : documentRightEdge;
+  };
+  const groups: ContentBlock[][] = [];
+  const lengths: number[] = [];
+  for (const block of blocks) {
+    const group = groups.at(-1);
+    if (group && joinsGroup(block, group, lengths.at(-1)!, measures, referenceEdge)) {
+      group.push(block);
+      lengths[lengths.length - 1] += block.text.length;
+    } else {
+      groups.push([block]);
+      lengths.push(block.text.length);
+    }
+  }
+  return groups;
+}
+
+function joinsGroup(
+  block: ContentBlock,
+  group: ContentBlock[],
+  groupLength: number,
+  measures: Map<number, PageMeasures>,
+  referenceEdge: (pageIndex: number) => number,
+): boolean {
+  const first = group[0];
+  const previous = group[group.length - 1];
+  const { medianLineHeight: m, paragraphGap: breakingGap } = measures.get(block.pageIndex)!;
+  if (isPanelLabel(block.text) || isPanelLabel(first.text)) return false;
+  if (groupLength + block.text.length > MAX_PARAGRAPH_LENGTH) return false;
+  if (previous.pageIndex < block.pageIndex) {
+    return crossesPage(previous, block, measures, referenceEdge);
+  }
+  const gap = block.rect.y - (previous.rect.y + previous.rect.height);
+  const previousText = previous.text.trim();
+  const isBreak =
+    block.rect.y < previous.rect.y - Math.max(LINE_GAP_FACTOR * m, MIN_UPWARD_JUMP) ||
+    gap > breakingGap ||
+    (endsSentence(previousText) && rightEdge(previous) < referenceEdge(block.pageIndex) - SHORT_LINE_MARGIN);
+  if (isBreak) return false;
+  if (!isApparatus(block) && !isApparatus(first)) return true;
+  return (
+    first.kind === 'caption' &&
+    block.kind === 'paragraph' &&
+    block.pageIndex === first.pageIndex &&
+    gap <= breakingGap &&
+    Math.abs(block.rect.x - first.rect.x) <= CAPTION_ALIGNMENT &&
+    (!endsSentence(previousText) || BARE_CAPTION_LABEL.test(previousText))
+  );
+}
+
+function crossesPage(
+  previous: ContentBlock,
+  block: ContentBlock,
+  measures: Map<number, PageMeasures>,
+  referenceEdge: (pageIndex: number) => number,
+): boolean {
+  const previousText = previous.text.trim();
+  if (isApparatus(previous) || isApparatus(block) || previousText === '' || block.text.trim() === '') return false;
+  if (HYPHENATED_END.test(previousText) || !endsSentence(previousText)) return true;
+  if (rightEdge(previous) < referenceEdge(previous.pageIndex) - SHORT_LINE_MARGIN) return false;
+  return block.rect.x <= measures.get(block.pageIndex)!.medianLeft + INDENT_TOLERANCE;
+}
+
+/** Removes line-end hyphenation and two encoding faults of ≥ and ≤. */
+export function repairParagraphText(text: string): string {
+  return text
+    .replace(/(\p{Ll})-\s+(\p{Ll})/gu, '$1$2')
+    .replace(/(?<![\p{L}\p{N}])³(?=\s+\d)/gu, '≥')
+    .replace(/(?<![\p{L}\p{N}])£(?=\s+\d)/gu, '≤');
+}
+
+/**
+ * Joins the members' lines with one space, except between CJK characters (or their full-width
+ * punctuation): a line break in Chinese or Japanese text is not a word boundary.
+ */
+function joinLines(texts: readonly string[]): string {
+  return texts.reduce((joined, text) => {
+    if (joined === '') return text;
+    return CJK_END.test(joined) && CJK_START.test(text) ? joined + text : `${joined} ${text}`;
+  }, '');
+}
+
+function paragraphBlock(group: ContentBlock[], readingOrder: number): ContentBlock | undefined {
+  const text = repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== '')));
+  if (text === '') return undefined;
+  const first = group[0];
+  const onPage = group.filter((b) => b.pageIndex === first.pageIndex);
+  const y = Math.min(...onPage.map((b) => b.rect.y));
+  const bottom = Math.max(...onPage.map((b) => b.rect.y + b.rect.height));
+  return contentBlockSchema.parse({
+    blockId: deriveBlockId(first.documentId, first.pageIndex, readingOrder, text),
+    documentId: first.documentId,
+    pageIndex: first.pageIndex,
+    kind: first.kind,
+    source: first.source,
+    text,
+    rect: {
+      x: Math.min(...onPage.map((b) => b.rect.x)),
+      y,
+      width: Math.max(...onPage.map((b) => b.rect.width)),
+      height: Math.max(MIN_RECT_EXTENT, Math.min(1, bottom - y)),
+    },
+    readingOrder,
+    confidence: Math.min(...group.map((b) => b.confidence)),
+  });
+}
+
+function isEndorsingBodyList(text: string): boolean {
+  const parts = text
+    .split(/[,，;；]/u)
+    .map((part) => part.trim())
+    .filter((part) => part !== '');
+  if (parts.length < 3) return false;
+  if (parts.some((part) => part.length > 80 || SENTENCE_INSIDE.test(part))) return false;
+  return parts.filter((part) => !ENDORSING_BODY.test(part)).length <= 1;
+}
+
+function isFrontMatterNotice(text: string): boolean {
+  return NOTICE_PATTERNS.some((pattern) => pattern.test(text)) || isEndorsingBodyList(text);
+}
+
+function markApparatusTails(paragraphs: ContentBlock[]): ContentBlock[] {
+  const referencesSeen = new Set<number>();
+  return paragraphs.map((block) => {
+    const text = block.text.trim();
+    if (referencesSeen.has(block.pageIndex)) return block.kind === 'footnote' ? block : withKind(block, 'footnote');
+    if (REFERENCES_HEADING.test(text)) {
+      referencesSeen.add(block.pageIndex);
+      return block;
+    }
+    return block.kind !== 'footnote' && isFrontMatterNotice(text) ? withKind(block, 'footnote') : block;
+  });
+}
+
+/**
+ * Joins line blocks of one or more pages into paragraph blocks: drops running heads, folios and
+ * detached top lines, joins lines across page breaks, repairs hyphenation and marks reference
+ * lists and front-matter notices as footnotes. A paragraph belongs to the page of its first line.
+ * With `onlyPage`, only that page's paragraphs are made (the other pages' lines are still read,
+ * so a paragraph running on into the next page comes out whole).
+ */
+export function groupBlocksIntoParagraphs(blocks: readonly ContentBlock[], onlyPage?: number): ContentBlock[] {
+  const ordered = blocks
+    .filter((block) => !isRunningHeadOrFolio(block))
+    .sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder);
+  const firstMeasures = measurePages(ordered);
+  const kept = releaseRunOnHeadings(dropDetachedTopLines(ordered, firstMeasures), firstMeasures);
+  const counters = new Map<number, number>();
+  const paragraphs: ContentBlock[] = [];
+  for (const group of groupLines(kept)) {
+    const pageIndex = group[0].pageIndex;
+    const readingOrder = counters.get(pageIndex) ?? 0;
+    counters.set(pageIndex, readingOrder + 1);
+    if (onlyPage !== undefined && pageIndex !== onlyPage) continue;
+    const paragraph = paragraphBlock(group, readingOrder);
+    if (paragraph) paragraphs.push(paragraph);
+  }
+  return markApparatusTails(paragraphs);
+}

@@ -1,0 +1,2 @@
+// The reader subsystem's front door: what other subsystems may use from it.
+export { FormulaText } from './FormulaText';

@@ -1,0 +1,108 @@
+import { describe, expect, test, vi } from 'vitest';
+import { hashBlob, hashText, hashToUuid } from './hashes';
+import { deriveBlockId, deriveDocumentId, deriveLearningUnitId } from './identifiers';
+import { uuid } from './valueKinds';
+import { sha256Hex } from '../testing/testFixtures';
+
+/** The derived-id rule written out with node:crypto alone. */
+function expectedUuid(text: string): string {
+  const bytes = Buffer.from(sha256Hex(text).slice(0, 32), 'hex');
+  bytes[6] = (bytes[6] & 0x0f) | 0x80;
+  bytes[8] = (bytes[8] & 0x3f) | 0x80;
+  const hex = bytes.toString('hex');
+  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
+}
+
+const documentId = '5b6a4999-712b-8d84-82d9-b96ad6eb9352';
+
+describe('hashText', () => {
+  test.each([
+    ['the empty text', ''],
+    ['ASCII', 'abc'],
+    ['CJK and emoji', '腎元過濾血液 🫘'],
+  ])('%s matches node:crypto over UTF-8', (_, text) => {
+    expect(hashText(text)).toBe(sha256Hex(Buffer.from(text, 'utf8')));
+  });
+
+  test('the empty text gives the standard digest of empty input', () => {
+    expect(hashText('')).toBe('e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855');
+  });
+
+  test('a lone surrogate is hashed as U+FFFD', () => {
+    expect(hashText('a\uD800b')).toBe(hashText('a\uFFFDb'));
+  });
+});
+
+describe('derived ids', () => {
+  const contentHash = sha256Hex('a pdf');
+
+  test.each([
+    ['document id', () => deriveDocumentId(contentHash), `reader:document:${contentHash}`],
+    ['block id', () => deriveBlockId(documentId, 12, 3, ' Alpha  beta '), `reader:block:${documentId}:12:3: Alpha  beta `],
+    [
+      'learning-unit id',
+      () => deriveLearningUnitId(documentId, ['b1', 'b2', 'b3']),
+      `reader:unit:${documentId}:b1,b2,b3`,
+    ],
+  ])('%s', (_, derive, source) => {
+    expect(derive()).toBe(expectedUuid(source));
+  });
+
+  test('changing one character of a block text changes its id', () => {
+    expect(deriveBlockId(documentId, 0, 0, 'Alpha')).not.toBe(deriveBlockId(documentId, 0, 0, 'Alphb'));
+  });
+
+  test.each(Array.from({ length: 16 }, (_, n) => sha256Hex(`digest ${n}`)))(
+    'hashToUuid(%s) has version 8 and the RFC variant',
+    (digest) => {
+      const id = hashToUuid(digest);
+      expect(id[14]).toBe('8');
+      expect('89ab').toContain(id[19]);
+      expect(uuid().safeParse(id).success).toBe(true);
+    },
+  );
+
+  test('hashToUuid refuses text that is no digest', () => {
+    expect(() => hashToUuid('not a digest')).toThrow(RangeError);
+  });
+});
+
+describe('hashBlob', () => {
+  const mebibyte = 1_048_576;
+  const bytes = new Uint8Array(2.5 * mebibyte).map((_, index) => (index * 31 + 7) & 0xff);
+
+  test('a 2.5 MiB blob is read in three slices and matches the one-shot digest', async () => {
+    const blob = new Blob([bytes]);
+    const slice = vi.spyOn(blob, 'slice');
+    expect(await hashBlob(blob)).toBe(sha256Hex(bytes));
+    expect(slice.mock.calls).toEqual([
+      [0, mebibyte],
+      [mebibyte, 2 * mebibyte],
+      [2 * mebibyte, 2.5 * mebibyte],
+    ]);
+  });
+
+  test('cancelling between slices stops with an AbortError', async () => {
+    const blob = new Blob([bytes]);
+    const controller = new AbortController();
+    const original = blob.slice.bind(blob);
+    const slice = vi.spyOn(blob, 'slice').mockImplementation((start, end) => {
+      controller.abort();
+      return original(start, end);
+    });
+    await expect(hashBlob(blob, { signal: controller.signal })).rejects.toMatchObject({ name: 'AbortError' });
+    expect(slice).toHaveBeenCalledTimes(1);
+  });
+
+  test('an empty blob reads no slice and gives the digest of empty input', async () => {
+    const blob = new Blob([]);
+    const slice = vi.spyOn(blob, 'slice');
+    expect(await hashBlob(blob)).toBe(sha256Hex(''));
+    expect(slice).not.toHaveBeenCalled();
+  });
+
+  test('a small chunk size gives the same digest', async () => {
+    const small = bytes.subarray(0, 10_000);
+    expect(await hashBlob(new Blob([small]), { chunkSize: 999 })).toBe(sha256Hex(small));
+  });
+});

@@ -1,0 +1,266 @@
+import { IDBFactory } from 'fake-indexeddb';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { learningRequest, createAgentApiClient } from '../../api/testing/agentFixtures';
+import { createTranslationStandIn, faults, type TranslationStandIn } from '../../../tools/stand-in/translationStandIn';
+import { fixtureDocumentId } from '../../api/testing/agentFixtures';
+import { chapterCheckpointSchema, learningResponseSchema, ReaderStore, type ChapterTarget, type CheckpointIdentity, type LearningResponse } from '../../store';
+import { contentHash, learningResponse, sha256Hex } from '../../store/testing/testFixtures';
+import { buildChapterCheckpoint, loadChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
+import { startChapterNotes, type ChapterNotesInputs, type ExhaustedState } from './chapterNotesRun';
+import type { ChapterPageState } from '../chapterRun/chapterTranslationRun';
+import { createOpeningPreparation, openingTargets } from '../opening/openingPreparation';
+import type { PageRunDocument } from '../pageRun/expandPage';
+import type { ChapterPageRunner } from '../pageRun/pageRunner';
+
+const documentId = fixtureDocumentId;
+const requestVersion = sha256Hex('settings');
+const target: ChapterTarget = { key: 's1', title: 'Contracts', pageStart: 0, pageEnd: 5 };
+const identity: CheckpointIdentity = { documentId, documentHash: contentHash, targetKey: 's1', requestVersion, pageStart: 0, pageEnd: 5 };
+const account = 'reader-token';
+const document = { numPages: 6 } as PageRunDocument;
+
+let store: ReaderStore;
+let standIn: TranslationStandIn;
+
+/** A page run like the real one: asks the stand-in, stores the result and names its key. */
+function storingPageRun(): ChapterPageRunner<PageRunDocument> {
+  const client = createAgentApiClient({ baseURL: 'https://agent.test', getAccessToken: async () => account, fetcher: standIn.fetch });
+  return async (options) => {
+    const result = await client.runLearningStream(learningRequest(2, options.pageIndex), (section, index) => options.onSection?.(section, index), {
+      signal: options.signal,
+    });
+    const key = sha256Hex(`result of page ${options.pageIndex}`);
+    const now = new Date().toISOString();
+    await store.putResult({ key, documentId, response: result.response, provider: result.provider, model: result.model, promptVersion: result.promptVersion, createdAt: now, lastUsedAt: now });
+    options.onResultKey?.(key);
+    return result.response;
+  };
+}
+
+function quota() {
+  const client = createAgentApiClient({ baseURL: 'https://agent.test', getAccessToken: async () => account, fetcher: standIn.fetch });
+  return () => client.pageQuota();
+}
+
+function setUp(overrides: Partial<ChapterNotesInputs<PageRunDocument>> = {}) {
+  let pages: ChapterPageState[] = [];
+  const exhausted: (ExhaustedState | undefined)[] = [];
+  const setup = startChapterNotes(
+    {
+      document,
+      documentId,
+      target,
+      currentPage: 0,
+      authorization: 'authorized',
+      documentHash: contentHash,
+      requestVersion,
+      store,
+      runPage: storingPageRun(),
+      pageQuota: quota(),
+      ...overrides,
+    },
+    { onPages: (next) => (pages = next), onExhausted: (state) => exhausted.push(state) },
+  );
+  const status = () => Object.fromEntries(pages.map((page) => [page.pageIndex, page.status]));
+  return { setup, status, pages: () => pages, exhausted };
+}
+
+/** Learning requests the stand-in answered, per page (requests the client left are not counted). */
+function translatedPerPage(): Map<number, number> {
+  const counts = new Map<number, number>();
+  for (const request of standIn.requests) {
+    if (request.endpoint !== 'run' || request.clientGone) continue;
+    const page = (request.body as { scope: { pageStart: number } }).scope.pageStart;
+    counts.set(page, (counts.get(page) ?? 0) + 1);
+  }
+  return counts;
+}
+
+/**
+ * Moves the fake clock forward in small steps, letting the store's real tasks (fake-indexeddb
+ * schedules its work with setImmediate, which stays real here) run between the steps.
+ */
+async function flow(ms: number, step = 50): Promise<void> {
+  for (let passed = 0; ; passed += step) {
+    for (let turn = 0; turn < 10; turn += 1) await new Promise((resolve) => setImmediate(resolve));
+    if (passed >= ms) return;
+    await vi.advanceTimersByTimeAsync(Math.min(step, ms - passed));
+  }
+}
+
+beforeEach(async () => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  store = await ReaderStore.open(new IDBFactory());
+  standIn = createTranslationStandIn({ monthlyPageAllowance: 100 });
+});
+
+afterEach(() => {
+  store.close();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+/** The opening preparation of a book of two ten-page chapters, from pages 0 and 10. */
+function prepareTwoChapters() {
+  const sections = [0, 10].map((pageStart, n) => ({
+    sectionId: `c${n}`,
+    documentId,
+    title: `Chapter ${n}`,
+    depth: 0,
+    pageStart,
+    pageEnd: pageStart + 9,
+    source: 'pdf-outline' as const,
+  }));
+  return createOpeningPreparation({
+    document: { numPages: 20 } as PageRunDocument,
+    documentId,
+    documentHash: contentHash,
+    requestVersion,
+    targets: openingTargets(sections),
+    store,
+    runPage: storingPageRun(),
+  });
+}
+
+describe('chapter notes set-up', () => {
+  it('resumes a reloaded chapter: stored pages at once, the interrupted page paused, no page translated twice', async () => {
+    standIn.script({ endpoint: 'run', page: 2 }, faults.silence(), 1);
+    const first = setUp();
+    await flow(1_000);
+    expect(first.status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'running' });
+    await first.setup.end();
+    await flow(1_000);
+    // Stopping writes the paused checkpoint.
+    expect((await loadChapterCheckpoint(store, identity))?.pages.find((page) => page.pageIndex === 2)?.status).toBe('paused');
+
+    const second = setUp({ currentPage: 1 });
+    await flow(1_000);
+    expect(second.status()).toEqual({ 0: 'ready', 1: 'ready', 2: 'ready', 3: 'ready', 4: 'idle', 5: 'idle' });
+    expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1], [3, 1]]));
+
+    const chapter = await store.getTranslatedChapter(documentId, 's1');
+    expect(new Set(chapter?.sections.map((section) => section.pageIndex))).toEqual(new Set([0, 1, 2, 3]));
+    expect(chapter).toMatchObject({ provider: 'stand-in', modelId: 'stand-in-translator' });
+  });
+
+  it('shows stored ready pages before any request, and turns a ready page without a sound result into cache_missing', async () => {
+    await storingPageRun()({ document, documentId, pageIndex: 0, label: 'x', onResultKey: () => undefined }, 'translate');
+    standIn.reset();
+    const stored = (await store.getResult(sha256Hex('result of page 0')))!;
+    const spoilt = { ...stored, key: sha256Hex('spoilt'), response: { ...stored.response, sections: [{ heading: 'h', body: 'b', evidence: [] }] } };
+    const getResult = store.getResult.bind(store);
+    vi.spyOn(store, 'getResult').mockImplementation(async (key) => (key === spoilt.key ? spoilt : getResult(key)));
+    await store.putChapterCheckpoint(
+      buildChapterCheckpoint(identity, [
+        { pageIndex: 0, status: 'ready', attempts: 1, resultKey: sha256Hex('result of page 0') },
+        { pageIndex: 1, status: 'ready', attempts: 1, resultKey: sha256Hex('pruned') },
+        { pageIndex: 2, status: 'ready', attempts: 1, resultKey: spoilt.key },
+      ]),
+    );
+    const { status, pages } = setUp({ authorization: 'not-authorized' });
+    await flow(0);
+    expect(status()).toEqual({ 0: 'ready', 1: 'unavailable', 2: 'unavailable', 3: 'idle', 4: 'idle', 5: 'idle' });
+    expect(pages()[1].errorCode).toBe('cache_missing');
+    expect(pages()[2].errorCode).toBe('cache_missing');
+    expect(standIn.requests).toHaveLength(0);
+  });
+
+  it('ignores a stored checkpoint that fails its schema and writes a fresh one', async () => {
+    const broken = { ...buildChapterCheckpoint(identity, []), pages: [{ pageIndex: 0, status: 'ready', attempts: -1, resultKey: 'x' }] };
+    vi.spyOn(store, 'getChapterCheckpoint').mockResolvedValue(broken as never);
+    const put = vi.spyOn(store, 'putChapterCheckpoint');
+    const { status } = setUp();
+    await flow(1_000);
+    expect(status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'ready' });
+    expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1]]));
+    const written = put.mock.calls.at(-1)![0];
+    expect(chapterCheckpointSchema.parse(written).pages.filter((page) => page.status === 'ready').map((page) => page.pageIndex)).toEqual([0, 1, 2]);
+  });
+
+  it.each([
+    ['a new month', 0, { 3: 'ready' }, undefined],
+    ['the same month', 100, { 3: 'unavailable' }, 0],
+  ])('after an allowance stop, %s', async (_, used, expected, remaining) => {
+    standIn.setPagesUsed(account, used);
+    await store.putChapterCheckpoint(
+      buildChapterCheckpoint(identity, [{ pageIndex: 3, status: 'unavailable', attempts: 1, errorCode: 'page_allowance_exhausted' }]),
+    );
+    const { setup, status, exhausted } = setUp({ currentPage: 3 });
+    await flow(1_000);
+    setup.requestPages([3]);
+    await flow(1_000);
+    expect(status()).toMatchObject(expected);
+    expect(exhausted[0]?.usage?.remaining).toBe(remaining);
+  });
+
+  it('serves built-in pages without asking the service and never re-checks the allowance for them', async () => {
+    const builtIn: LearningResponse = learningResponseSchema.parse(learningResponse());
+    const { status } = setUp({ initialResponses: new Map([[0, builtIn], [1, builtIn], [2, builtIn]]) });
+    await flow(1_000);
+    expect(status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'ready' });
+    expect(standIn.requests).toHaveLength(0);
+  });
+
+  it('writes the paused checkpoint when it ends, and nothing afterwards, even when a page finishes', async () => {
+    const hold = standIn.hold({ endpoint: 'run', page: 0, afterSections: 1 });
+    const { setup } = setUp({ target: { ...target, pageEnd: 0 } });
+    await hold.reached;
+    await flow(0);
+    const checkpointPut = vi.spyOn(store, 'putChapterCheckpoint');
+    const chapterPut = vi.spyOn(store, 'putTranslatedChapter');
+    const ending = setup.end();
+    hold.release();
+    await ending;
+    await flow(5_000);
+    expect(checkpointPut.mock.calls.map(([record]) => record.pages.map((page) => page.status))).toEqual([['paused']]);
+    expect(chapterPut).not.toHaveBeenCalled();
+  });
+
+  it('merges the glossary additions of pages into the stored glossary as they become ready', async () => {
+    const pageRun = storingPageRun();
+    const runPage: ChapterPageRunner<PageRunDocument> = async (options, mode) => ({
+      ...(await pageRun(options, mode)),
+      glossaryAdditions: [{ term: `Renal term ${options.pageIndex}`, rendering: `腎臟術語${options.pageIndex}` }],
+    });
+    const { status } = setUp({ runPage });
+    await flow(1_000);
+    expect(status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'ready' });
+    const stored = await store.getGlossary(documentId);
+    expect(stored?.terms.map((term) => term.sourceTerm).sort()).toEqual(['Renal term 0', 'Renal term 1', 'Renal term 2']);
+  });
+
+  it('waits for the opening preparation while it is pending', async () => {
+    const { status } = setUp({ preparationPending: true });
+    await flow(1_000);
+    expect(Object.values(status()).every((value) => value === 'idle')).toBe(true);
+    expect(standIn.requests).toHaveLength(0);
+  });
+
+  it('takes prepared opening pages and joins runs of the preparation instead of translating a page again', async () => {
+    const preparation = prepareTwoChapters();
+    await flow(0);
+    const { setup, status } = setUp({ target: { key: 'c0', title: 'Chapter 0', pageStart: 0, pageEnd: 9 }, openingPreparation: preparation });
+    await flow(1_000);
+    setup.requestPages([3, 10]);
+    await flow(1_000);
+    expect(status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'ready', 3: 'ready' });
+    expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1], [3, 1], [10, 1]]));
+    preparation.stop();
+  });
+
+  it('joins the opening page the preparation is translating at that moment: one request for it', async () => {
+    const hold = standIn.hold({ endpoint: 'run', page: 0, afterSections: 1 });
+    const preparation = prepareTwoChapters();
+    await hold.reached;
+    const { status, pages } = setUp({ target: { key: 'c0', title: 'Chapter 0', pageStart: 0, pageEnd: 9 }, openingPreparation: preparation });
+    await flow(1_000);
+    expect(status()[0]).toBe('running');
+    expect(pages()[0].response?.sections).toHaveLength(1);
+    hold.release();
+    await flow(1_000);
+    expect(status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'ready' });
+    expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1], [10, 1]]));
+    preparation.stop();
+  });
+});

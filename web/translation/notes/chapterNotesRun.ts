@@ -1,0 +1,331 @@
+// One set-up of the chapter run of a window: what is already known (opening pages, the stored
+// checkpoint and the results it names) is shown at once, a remembered allowance stop is checked
+// again, and then the page scheduler starts with that knowledge. Every page change goes to the
+// window's checkpoint writer; every ready page is merged into the window's chapter record. A set-up
+// that has ended writes nothing.
+import { PAGE_ALLOWANCE_EXHAUSTED, type PageUsage, createServiceSession, type ServiceSession } from '../../api';
+import type { ReadingMode } from '../../app';
+import {
+  hasResponseSections,
+  learningResponseSchema,
+  type ChapterTarget,
+  type CheckpointIdentity,
+  type CheckpointPage,
+  type LearningResponse,
+  type LearningResponseSection,
+  type ReaderStore,
+} from '../../store';
+import { CheckpointWriter, loadChapterCheckpoint, pauseChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
+import {
+  createChapterTranslationRun,
+  type ChapterPagePatch,
+  type ChapterPageState,
+  type ChapterTranslationRun,
+  type PageAttempt,
+  type TranslationAuthorization,
+} from '../chapterRun/chapterTranslationRun';
+import { mergeIntoBookGlossary } from '../glossary/glossaryMerge';
+import { CACHE_MISSING } from '../pageRun/pageErrors';
+import { pageRunLabel, partialResponse, readingQuestionOption, type ChapterPageRunner } from '../pageRun/pageRunner';
+import { cacheTranslatedChapter } from '../checkpoints/translatedChapters';
+
+export interface ReadyPage {
+  response: LearningResponse;
+  resultKey?: string;
+}
+
+export interface PreparePageOptions {
+  signal?: AbortSignal;
+  onSection?: (section: LearningResponseSection, index: number) => void;
+  onResultKey?: (key: string) => void;
+}
+
+/** What the chapter run asks of the opening pre-translation. */
+export interface OpeningPagesSource {
+  readReadyPage(page: number): Promise<ReadyPage | undefined>;
+  preparePage(page: number, options: PreparePageOptions): Promise<LearningResponse> | undefined;
+}
+
+export interface ExhaustedState {
+  usage: PageUsage | undefined;
+}
+
+export interface ChapterNotesInputs<D> {
+  document: D | null | undefined;
+  documentId: string | null | undefined;
+  target: ChapterTarget | null | undefined;
+  currentPage: number;
+  authorization: TranslationAuthorization;
+  /** Built-in page translations (the sample book): served before any page run. */
+  initialResponses?: ReadonlyMap<number, LearningResponse>;
+  documentHash: string;
+  requestVersion: string;
+  store: ReaderStore | undefined;
+  readingMode?: ReadingMode;
+  readingQuestion?: string;
+  openingPreparation?: OpeningPagesSource;
+  preparationPending?: boolean;
+  runPage: ChapterPageRunner<D>;
+  /** The month's page allowance as the service reports it; nothing when it cannot say. */
+  pageQuota: () => Promise<PageUsage | null | undefined>;
+  /** The service as this set-up's pages see it; a session of the set-up's own when absent. */
+  service?: ServiceSession;
+}
+
+export interface ChapterNotesSink {
+  onPages(pages: ChapterPageState[]): void;
+  onExhausted(state: ExhaustedState | undefined): void;
+}
+
+export interface ChapterNotesSetup {
+  /** Settles when the set-up has started its run or stopped short. */
+  readonly ready: Promise<void>;
+  requestPages(pages: readonly number[]): void;
+  retryFailedPages(): void;
+  prioritizePage(page: number): void;
+  /** Ends the set-up: nothing it does afterwards is shown or written. */
+  end(): Promise<void>;
+}
+
+function windowPages(target: ChapterTarget): number[] {
+  return Array.from({ length: target.pageEnd - target.pageStart + 1 }, (_, k) => target.pageStart + k);
+}
+
+export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: ChapterNotesSink): ChapterNotesSetup {
+  const controller = new AbortController();
+  // One client and one service contract for every page of this set-up.
+  const service = inputs.service ?? createServiceSession();
+  let ended = false;
+  let run: ChapterTranslationRun | undefined;
+  let writer: CheckpointWriter | undefined;
+  let pages: ChapterPageState[] = [];
+  const current = () => !ended;
+
+  function show(next: ChapterPageState[]): void {
+    if (!current()) return;
+    pages = next;
+    sink.onPages(pages.map((page) => ({ ...page })));
+  }
+
+  function patchPage(page: number, patch: ChapterPagePatch | ChapterPageState): void {
+    show(pages.map((state) => (state.pageIndex === page ? { ...state, ...patch } : state)));
+  }
+
+  async function setUp(): Promise<void> {
+    const { document, documentId, target, store, openingPreparation } = inputs;
+    if (!document || !documentId || !target) return;
+    const identity: CheckpointIdentity = {
+      documentId,
+      documentHash: inputs.documentHash,
+      targetKey: target.key,
+      requestVersion: inputs.requestVersion,
+      pageStart: target.pageStart,
+      pageEnd: target.pageEnd,
+    };
+    const logWriteError = (error: unknown) => console.error('[useChapterNotes] Failed to persist chapter checkpoint:', error);
+    const inWindow = (page: number) => page >= target.pageStart && page <= target.pageEnd;
+
+    // Opening pages the preparation already has: the current page and the window's first three.
+    const openingCandidates = [...new Set([inputs.currentPage, target.pageStart, target.pageStart + 1, target.pageStart + 2])].filter(inWindow);
+    const opening = new Map<number, ReadyPage>();
+    const openingLookups = Promise.all(
+      openingCandidates.map(async (page) => {
+        if (!openingPreparation) return;
+        try {
+          const found = await openingPreparation.readReadyPage(page);
+          if (found && hasResponseSections(found.response) && current()) {
+            opening.set(page, found);
+            patchPage(page, { status: 'ready', response: found.response });
+          }
+        } catch {
+          // A failed lookup is no prepared page.
+        }
+      }),
+    );
+    show(windowPages(target).map((page) => ({ pageIndex: page, status: 'idle', attempts: 0 })));
+
+    let checkpoint = store ? await loadChapterCheckpoint(store, identity) : undefined;
+    if (!current()) return;
+    if (checkpoint && store) {
+      const paused = pauseChapterCheckpoint(checkpoint);
+      writer = new CheckpointWriter(store, identity, logWriteError);
+      if (paused.pages.some((page, index) => page.status !== checkpoint!.pages[index].status)) void writer.schedule(paused.pages);
+      checkpoint = paused;
+    }
+    await openingLookups;
+    if (!current()) return;
+
+    const known = new Map<number, LearningResponse>();
+    const checkpointPages = new Map<number, CheckpointPage>((checkpoint?.pages ?? []).filter((p) => inWindow(p.pageIndex)).map((p) => [p.pageIndex, { ...p }]));
+    if (checkpoint) {
+      let changed = false;
+      for (const page of checkpointPages.values()) {
+        if (page.status !== 'ready') continue;
+        const response = await readyResponse(page);
+        if (!current()) return;
+        if (response) known.set(page.pageIndex, response);
+        else {
+          checkpointPages.set(page.pageIndex, { pageIndex: page.pageIndex, status: 'unavailable', attempts: page.attempts, errorCode: CACHE_MISSING });
+          changed = true;
+        }
+      }
+      if (changed) void writer?.schedule([...checkpointPages.values()]);
+    }
+
+    // A remembered allowance stop is lifted only when the service reports pages left.
+    const sample = inputs.initialResponses !== undefined;
+    let allowanceStopped: { usage: PageUsage } | undefined;
+    const stoppedByAllowance = [...checkpointPages.values()].filter((page) => page.status === 'unavailable' && page.errorCode === PAGE_ALLOWANCE_EXHAUSTED);
+    if (inputs.authorization === 'authorized' && !sample && stoppedByAllowance.length > 0) {
+      let usage: PageUsage | null | undefined;
+      try {
+        usage = await inputs.pageQuota();
+      } catch {
+        usage = undefined;
+      }
+      if (!current()) return;
+      if (usage && usage.remaining > 0) {
+        for (const page of stoppedByAllowance) {
+          checkpointPages.set(page.pageIndex, { pageIndex: page.pageIndex, status: 'idle', attempts: page.attempts, ...(page.resultKey ? { resultKey: page.resultKey } : {}) });
+        }
+        void writer?.schedule([...checkpointPages.values()]);
+      } else if (usage) {
+        allowanceStopped = { usage };
+        sink.onExhausted({ usage });
+      }
+    }
+
+    if (inputs.authorization !== 'authorized') {
+      if (checkpoint) {
+        show(
+          windowPages(target).map((pageIndex): ChapterPageState => {
+            const stored = checkpointPages.get(pageIndex);
+            const response = known.get(pageIndex) ?? opening.get(pageIndex)?.response;
+            if (stored?.status === 'ready' && response) return { ...stored, response };
+            if (stored?.status === 'unavailable') return { ...stored };
+            if (response) return { pageIndex, status: 'ready', attempts: stored?.attempts ?? 0, response };
+            return { pageIndex, status: 'idle', attempts: stored?.attempts ?? 0 };
+          }),
+        );
+      }
+      return;
+    }
+    if (inputs.preparationPending) return;
+
+    if (!writer && store) writer = new CheckpointWriter(store, identity, logWriteError);
+    for (const [page, ready] of opening) {
+      checkpointPages.set(page, { pageIndex: page, status: 'ready', attempts: 0, ...(ready.resultKey ? { resultKey: ready.resultKey } : {}) });
+      known.set(page, ready.response);
+    }
+    for (const [page, response] of inputs.initialResponses ?? []) if (!known.has(page)) known.set(page, response);
+
+    run = createChapterTranslationRun({
+      target,
+      currentPage: inputs.currentPage,
+      authorization: inputs.authorization,
+      signal: controller.signal,
+      checkpointPages,
+      initialResponses: known,
+      allowanceStopped,
+      onCheckpoint: (checkpointed) => {
+        if (current()) void writer?.schedule(checkpointed);
+      },
+      onExhausted: (usage) => {
+        if (current()) sink.onExhausted({ usage });
+      },
+      onInit: (states) => show(states),
+      onPage: (page, patch) => {
+        if (!current()) return;
+        patchPage(page, patch);
+        if (patch.status === 'ready') {
+          void cacheTranslatedChapter(documentId, target, pages, store ?? null);
+          if (store && patch.response) void mergeIntoBookGlossary(store, documentId, [patch.response]);
+        }
+      },
+      runPage: (page, attempt) => runChapterPage(page, attempt, target),
+    });
+  }
+
+  async function readyResponse(page: CheckpointPage): Promise<LearningResponse | undefined> {
+    const initial = inputs.initialResponses?.get(page.pageIndex);
+    if (hasResponseSections(initial)) return initial;
+    try {
+      const prepared = await inputs.openingPreparation?.readReadyPage(page.pageIndex);
+      if (prepared && hasResponseSections(prepared.response)) return prepared.response;
+    } catch {
+      // Not prepared after all; the stored result may still be there.
+    }
+    if (!page.resultKey || !inputs.store) return undefined;
+    try {
+      const stored = await inputs.store.getResult(page.resultKey);
+      if (!stored || stored.documentId !== inputs.documentId) return undefined;
+      const parsed = learningResponseSchema.safeParse(stored.response);
+      return parsed.success && hasResponseSections(parsed.data) ? parsed.data : undefined;
+    } catch {
+      return undefined;
+    }
+  }
+
+  async function runChapterPage(page: number, attempt: PageAttempt, target: ChapterTarget): Promise<LearningResponse> {
+    if (!current()) throw new DOMException('stale chapter run', 'AbortError');
+    const builtIn = inputs.initialResponses?.get(page);
+    if (hasResponseSections(builtIn)) {
+      attempt.onProgress();
+      return builtIn!;
+    }
+    const mode: ReadingMode = inputs.readingMode ?? 'translate';
+    const label = pageRunLabel(target.title, page);
+    const streamed = new Map<number, LearningResponseSection>();
+    const signal = AbortSignal.any([controller.signal, attempt.signal]);
+    const onSection = (section: LearningResponseSection, index: number) => {
+      if (!current()) return;
+      attempt.onProgress();
+      streamed.set(index, section);
+      patchPage(page, { status: 'running', response: partialResponse(label, mode, streamed) });
+    };
+    const prepared = inputs.openingPreparation?.preparePage(page, { signal, onSection, onResultKey: attempt.onResultKey });
+    if (prepared) return prepared;
+    return inputs.runPage(
+      {
+        document: inputs.document!,
+        documentId: inputs.documentId!,
+        documentHash: inputs.documentHash,
+        store: inputs.store ?? null,
+        pageIndex: page,
+        pageStart: target.pageStart,
+        pageEnd: target.pageEnd,
+        label,
+        ...readingQuestionOption(inputs.readingQuestion),
+        service,
+        signal,
+        onSection,
+        onResultKey: attempt.onResultKey,
+      },
+      mode,
+    );
+  }
+
+  const ready = setUp().catch((error: unknown) => {
+    if (current()) console.error('[useChapterNotes] Failed to set up the chapter run:', error);
+  });
+
+  return {
+    ready,
+    requestPages: (requested) => {
+      if (current()) run?.requestPages(requested, { retryFailed: false });
+    },
+    retryFailedPages: () => {
+      if (current()) run?.retryFailedPages();
+    },
+    prioritizePage: (page) => {
+      if (current()) run?.prioritizePage(page);
+    },
+    async end() {
+      // The run pauses its queued and running pages first, while the set-up may still write them.
+      run?.stop();
+      ended = true;
+      controller.abort();
+      await writer?.flush();
+    },
+  };
+}
