@@ -1,0 +1,145 @@
+// The front end's shape: each subsystem is entered through its index.ts (or one of the separately
+// loaded modules, by its own path), and no chain of imports leads back to where it started.
+import { readdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import ts from 'typescript';
+import { describe, expect, it } from 'vitest';
+
+const webRoot = fileURLToPath(new URL('.', import.meta.url));
+const subsystems = ['store', 'api', 'app', 'pdf', 'translation', 'reader', 'study', 'sources', 'account'];
+const separatelyLoaded = new Set([
+  'pageOcr', 'coverThumbnail', 'pdfWorker', 'PdfPage', 'ReflowPage', 'ChapterDesk',
+  'LocalReadingWorkspace', 'readableNotesArchive', 'pdfResearchSources', 'localStore', 'agentConnection',
+]);
+const options: ts.CompilerOptions = { moduleResolution: ts.ModuleResolutionKind.Bundler, module: ts.ModuleKind.ESNext, jsx: ts.JsxEmit.ReactJSX };
+
+interface ModuleImport {
+  target: string;
+  /** Erased on compiling (`import type`, `export type`, or every name a type): no run-time edge. */
+  typeOnly: boolean;
+  dynamic: boolean;
+}
+
+function sourceFiles(dir: string): string[] {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const full = path.join(dir, entry.name);
+    if (entry.isDirectory()) return entry.name === 'public' || entry.name === 'node_modules' ? [] : sourceFiles(full);
+    return /\.tsx?$/.test(entry.name) && !entry.name.endsWith('.d.ts') ? [full] : [];
+  });
+}
+
+function isTypeOnly(node: ts.ImportDeclaration | ts.ExportDeclaration): boolean {
+  if (ts.isExportDeclaration(node)) return node.isTypeOnly;
+  const clause = node.importClause;
+  if (!clause) return false;
+  if (clause.isTypeOnly) return true;
+  const bindings = clause.namedBindings;
+  return !clause.name && bindings !== undefined && ts.isNamedImports(bindings) && bindings.elements.length > 0 && bindings.elements.every((e) => e.isTypeOnly);
+}
+
+function importsOf(file: string, text: string): ModuleImport[] {
+  const source = ts.createSourceFile(file, text, ts.ScriptTarget.Latest, true);
+  const found: ModuleImport[] = [];
+  const add = (specifier: string, typeOnly: boolean, dynamic: boolean) => {
+    const resolved = ts.resolveModuleName(specifier, file, options, ts.sys).resolvedModule;
+    if (resolved && !resolved.isExternalLibraryImport) found.push({ target: path.resolve(resolved.resolvedFileName), typeOnly, dynamic });
+  };
+  const visit = (node: ts.Node) => {
+    if ((ts.isImportDeclaration(node) || ts.isExportDeclaration(node)) && node.moduleSpecifier && ts.isStringLiteral(node.moduleSpecifier)) {
+      add(node.moduleSpecifier.text, isTypeOnly(node), false);
+    } else if (ts.isCallExpression(node) && node.expression.kind === ts.SyntaxKind.ImportKeyword && node.arguments[0] && ts.isStringLiteralLike(node.arguments[0])) {
+      add(node.arguments[0].text, false, true);
+    }
+    ts.forEachChild(node, visit);
+  };
+  visit(source);
+  return found;
+}
+
+function subsystemOf(file: string): string | undefined {
+  const [first, ...rest] = path.relative(webRoot, file).split(path.sep);
+  return rest.length > 0 && subsystems.includes(first) ? first : undefined;
+}
+
+const isTestCode = (file: string) => /\.test\.tsx?$/.test(file) || file.split(path.sep).includes('testing');
+
+/** May `from` load `to` by its path? Within one subsystem, anything; across, only the front door,
+ * a separately loaded module, or (from test code) the other subsystem's testing helpers. */
+function entersThroughTheDoor(from: string, to: string): boolean {
+  const target = subsystemOf(to);
+  if (!target || subsystemOf(from) === target) return true;
+  const inner = path.relative(path.join(webRoot, target), to).split(path.sep);
+  if (inner.length === 1 && /^index\.tsx?$/.test(inner[0])) return true;
+  if (separatelyLoaded.has(path.basename(to).replace(/\.tsx?$/, ''))) return true;
+  return inner[0] === 'testing' && isTestCode(from);
+}
+
+/** Strongly connected groups of more than one module (or a module importing itself). */
+function cycles(graph: Map<string, string[]>): string[][] {
+  let counter = 0;
+  const index = new Map<string, number>();
+  const low = new Map<string, number>();
+  const stack: string[] = [];
+  const onStack = new Set<string>();
+  const groups: string[][] = [];
+  const connect = (node: string) => {
+    index.set(node, counter);
+    low.set(node, counter++);
+    stack.push(node);
+    onStack.add(node);
+    for (const next of graph.get(node) ?? []) {
+      if (!index.has(next)) {
+        connect(next);
+        low.set(node, Math.min(low.get(node)!, low.get(next)!));
+      } else if (onStack.has(next)) low.set(node, Math.min(low.get(node)!, index.get(next)!));
+    }
+    if (low.get(node) !== index.get(node)) return;
+    const group: string[] = [];
+    let member: string;
+    do {
+      member = stack.pop()!;
+      onStack.delete(member);
+      group.push(member);
+    } while (member !== node);
+    if (group.length > 1 || graph.get(node)?.includes(node)) groups.push(group.sort());
+  };
+  for (const node of graph.keys()) if (!index.has(node)) connect(node);
+  return groups;
+}
+
+const files = sourceFiles(webRoot);
+const imports = new Map(files.map((file) => [file, importsOf(file, ts.sys.readFile(file) ?? '')]));
+const shown = (file: string) => path.relative(webRoot, file).split(path.sep).join('/');
+
+describe('front-end module boundaries', () => {
+  it('reaches another subsystem only through its index or a separately loaded module', () => {
+    const crossings = [...imports].flatMap(([file, list]) =>
+      list.filter(({ target }) => !entersThroughTheDoor(file, target)).map(({ target }) => `${shown(file)} -> ${shown(target)}`),
+    );
+    expect(crossings).toEqual([]);
+  });
+
+  it('has no import cycle among the modules loaded at run time', () => {
+    const graph = new Map(
+      [...imports].map(([file, list]) => [file, list.filter((i) => !i.typeOnly && !i.dynamic).map((i) => i.target)]),
+    );
+    expect(cycles(graph).map((group) => group.map(shown))).toEqual([]);
+  });
+
+  it.each([
+    ['an inner file of another subsystem', 'translation/pageRun/expandPage.ts', 'pdf/lines/paragraphs.ts', false],
+    ['another subsystem\'s index', 'translation/pageRun/expandPage.ts', 'pdf/index.ts', true],
+    ['a separately loaded module', 'translation/pageRun/pageBlocks.ts', 'pdf/recognition/pageOcr.ts', true],
+    ['testing helpers from a test', 'translation/bookMap/bookMap.test.ts', 'pdf/testing/blockFixtures.ts', true],
+    ['testing helpers from shipped code', 'translation/bookMap/bookMap.ts', 'pdf/testing/blockFixtures.ts', false],
+    ['an inner file of its own subsystem', 'pdf/lines/paragraphs.ts', 'pdf/structure/sectionBuilder.ts', true],
+  ])('judges %s', (_, from, to, allowed) => {
+    expect(entersThroughTheDoor(path.join(webRoot, from), path.join(webRoot, to))).toBe(allowed);
+  });
+
+  it('finds a cycle of three and a module importing itself', () => {
+    const graph = new Map([['a', ['b']], ['b', ['c']], ['c', ['a']], ['d', ['d']], ['e', ['a']]]);
+    expect(cycles(graph)).toEqual([['a', 'b', 'c'], ['d']]);
+  });
+});
