@@ -1,6 +1,6 @@
 // The front end's shape: each subsystem is entered through its index.ts (or one of the separately
 // loaded modules, by its own path), and no chain of imports leads back to where it started.
-import { readdirSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import ts from 'typescript';
@@ -112,6 +112,16 @@ const files = sourceFiles(webRoot);
 const imports = new Map(files.map((file) => [file, importsOf(file, ts.sys.readFile(file) ?? '')]));
 const shown = (file: string) => path.relative(webRoot, file).split(path.sep).join('/');
 
+/** Modules whose top level acts on load (a statement, not only declarations and imports). */
+function actsOnLoad(file: string): boolean {
+  const source = ts.createSourceFile(file, ts.sys.readFile(file) ?? '', ts.ScriptTarget.Latest, true);
+  return source.statements.some(
+    (s) => !ts.isImportDeclaration(s) && !ts.isExportDeclaration(s) && !ts.isVariableStatement(s) &&
+      !ts.isFunctionDeclaration(s) && !ts.isClassDeclaration(s) && !ts.isInterfaceDeclaration(s) &&
+      !ts.isTypeAliasDeclaration(s) && !ts.isEnumDeclaration(s) && !ts.isModuleDeclaration(s) && !ts.isExportAssignment(s),
+  );
+}
+
 describe('front-end module boundaries', () => {
   it('reaches another subsystem only through its index or a separately loaded module', () => {
     const crossings = [...imports].flatMap(([file, list]) =>
@@ -125,6 +135,17 @@ describe('front-end module boundaries', () => {
       [...imports].map(([file, list]) => [file, list.filter((i) => !i.typeOnly && !i.dynamic).map((i) => i.target)]),
     );
     expect(cycles(graph).map((group) => group.map(shown))).toEqual([]);
+  });
+
+  // The bundle keeps only what an index re-exports and something uses, so every module that acts
+  // on load must be declared in package.json's "sideEffects".
+  it('declares every module that acts on load as having side effects', () => {
+    const declared: string[] = JSON.parse(readFileSync(path.join(webRoot, '../package.json'), 'utf8')).sideEffects;
+    const undeclared = files
+      .filter((file) => !isTestCode(file) && actsOnLoad(file))
+      .map((file) => `./web/${shown(file)}`)
+      .filter((file) => !declared.includes(file));
+    expect(undeclared).toEqual([]);
   });
 
   it.each([

@@ -19,7 +19,7 @@ const CONCURRENCY = 3;
 const TEST_TIMEOUT_MS = 20_000;
 
 /** Every file the pages are built from; their contents decide whether a build can be reused. */
-const BUILD_INPUTS = ['tests/browser/pages', 'tests/browser/vite.config.ts', 'web', 'package-lock.json'];
+const BUILD_INPUTS = ['tests/browser/pages', 'tests/browser/vite.config.ts', 'web', 'package.json', 'package-lock.json'];
 const SKIPPED = new Set(['node_modules', 'public']);
 
 function listFiles(path) {
