@@ -1,5 +1,6 @@
 // The front end's shape: each subsystem is entered through its index.ts (or one of the separately
-// loaded modules, by its own path), and no chain of imports leads back to where it started.
+// loaded modules, or a module loaded on demand with import(), by its own path), and no chain of
+// imports leads back to where it started.
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -123,9 +124,13 @@ function actsOnLoad(file: string): boolean {
 }
 
 describe('front-end module boundaries', () => {
+  // An `import()` may name the module it loads on demand: routing it through an index would put
+  // the module back into the importer's own chunk.
   it('reaches another subsystem only through its index or a separately loaded module', () => {
     const crossings = [...imports].flatMap(([file, list]) =>
-      list.filter(({ target }) => !entersThroughTheDoor(file, target)).map(({ target }) => `${shown(file)} -> ${shown(target)}`),
+      list
+        .filter(({ target, dynamic }) => !dynamic && !entersThroughTheDoor(file, target))
+        .map(({ target }) => `${shown(file)} -> ${shown(target)}`),
     );
     expect(crossings).toEqual([]);
   });
