@@ -111,13 +111,16 @@ describe('scrambled text layer', () => {
     expect(isFusedToken(token)).toBe(false);
   });
 
-  const withFused = (clean: number) => [block(`${'plain '.repeat(clean)}theRiskOfStroke 42 17`)];
+  const withFused = (words: string) => [block(`${words}theRiskOfStroke 42 17`)];
   test.each([
-    ['80 tokens with one fused', 79, 1 / 80, true],
-    ['125 tokens with one fused', 124, 1 / 125, false],
-    ['59 tokens', 58, 0, false],
-  ])('%s: rate %d', (_, clean, rate, scrambled) => {
-    expect(fusedTokenRate(withFused(clean))).toBeCloseTo(rate, 12);
-    expect(hasScrambledTextLayer(withFused(clean))).toBe(scrambled);
+    ['80 tokens with one fused', 'plain '.repeat(79), 1 / 80, true],
+    ['125 tokens with one fused', 'plain '.repeat(124), 1 / 125, false],
+    ['59 tokens', 'plain '.repeat(58), 0, false],
+    ['59 tokens beside numbers and marks', `${'plain '.repeat(58)}12.5 — (3) [4] `, 0, false],
+    ['80 tokens, the clean ones Cyrillic and CJK', `${'слово 腎臟 '.repeat(39)}ж `, 1 / 80, true],
+    ['80 tokens, letters after marks and digits', `${'(a) 3rd '.repeat(39)}«é» `, 1 / 80, true],
+  ])('%s: rate %d', (_, words, rate, scrambled) => {
+    expect(fusedTokenRate(withFused(words))).toBeCloseTo(rate, 12);
+    expect(hasScrambledTextLayer(withFused(words))).toBe(scrambled);
   });
 });

@@ -1,4 +1,4 @@
-import { contentBlockSchema, deriveBlockId, type ContentBlock } from '../../store';
+import { deriveBlockId, type ContentBlock } from '../../store';
 import { classifyLine, relabelHeadingOnlyPage } from './lineKinds';
 import { median } from './median';
 import { pageTextLines, type TextPage } from './pageTextLines';
@@ -30,19 +30,19 @@ export async function extractPageContentBlocks(
     ),
   }));
   const kinds = relabelHeadingOnlyPage(guessed);
-  return lines.map((line, readingOrder) =>
-    contentBlockSchema.parse({
-      blockId: deriveBlockId(documentId, pageIndex, readingOrder, line.text),
-      documentId,
-      pageIndex,
-      kind: kinds[readingOrder],
-      source: 'pdf-text-layer',
-      text: line.text,
-      rect: normalizePageBox(line.page, W, H),
-      readingOrder,
-      confidence: 1,
-    }),
-  );
+  // Every field is valid by construction (finite line boxes clamped into the page), so the
+  // records are built as they are rather than run through the schema line by line.
+  return lines.map((line, readingOrder) => ({
+    blockId: deriveBlockId(documentId, pageIndex, readingOrder, line.text),
+    documentId,
+    pageIndex,
+    kind: kinds[readingOrder],
+    source: 'pdf-text-layer',
+    text: line.text,
+    rect: normalizePageBox(line.page, W, H),
+    readingOrder,
+    confidence: 1,
+  }));
 }
 
 /** The line blocks of pages first..last (0-based, inclusive), reading one page at a time. */

@@ -1,6 +1,6 @@
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { describe, expect, test } from 'vitest';
-import { deriveDocumentId } from '../../store';
+import { contentBlockSchema, deriveDocumentId } from '../../store';
 import { extractPageContentBlocks } from './contentBlocks';
 import { groupBlocksIntoParagraphs } from './paragraphs';
 import { pageTextLines, readingFrame, type QuarterTurns } from './pageTextLines';
@@ -152,6 +152,7 @@ describe('pageTextLines on damaged text content', () => {
     ['a transform of NaN only', [item('bad', 0, 0, { transform: [NaN, NaN, NaN, NaN, NaN, NaN] })]],
     ['a zero-size font', [item('bad', 60, 700, { transform: [0, 0, 0, 0, 60, 700], width: 0, height: 0 })]],
     ['an item miles wide', [item('bad', 60, 500, { width: 1e12 })]],
+    ['items off the page', [item('bad', 700, 900), item('bad', -300, -40), item('bad', 590, 5, { width: 80 })]],
     ['empty strings and markers', [item('', 60, 742), { type: 'beginMarkedContent' }, { str: 42 }]],
     ['damaged vertical and right-to-left items', [item('bad', NaN, 600, { dir: 'ttb' }), item('bad', 300, 600, { dir: 'ttb', transform: [0, 0, 0, 0, 300, 600], width: 0 }), item('bad', 300, 400, { dir: 'rtl', width: Infinity })]],
   ])('reads the rest of the page past %s', async (_name, damaged) => {
@@ -159,7 +160,10 @@ describe('pageTextLines on damaged text content', () => {
     expect(texts).toEqual(expect.arrayContaining(['First line', 'Second line']));
     expect(texts.filter((text) => text !== 'bad')).toEqual(['First line', 'Second line']);
     const blocks = await extractPageContentBlocks(pageOf([...damaged, ...good]), deriveDocumentId('damaged'), 0);
-    expect(triagePageBlocks(groupBlocksIntoParagraphs(blocks)).decision).toBeDefined();
+    const paragraphs = groupBlocksIntoParagraphs(blocks);
+    expect(triagePageBlocks(paragraphs).decision).toBeDefined();
+    // Blocks are built without the schema: they must still be records it accepts unchanged.
+    for (const block of [...blocks, ...paragraphs]) expect(contentBlockSchema.parse(block)).toEqual(block);
   });
 
   test('an item whose width pdf.js could not measure keeps its line', async () => {

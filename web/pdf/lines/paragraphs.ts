@@ -1,4 +1,4 @@
-import { contentBlockSchema, deriveBlockId, type ContentBlock } from '../../store';
+import { deriveBlockId, type ContentBlock } from '../../store';
 import { median } from './median';
 import { MIN_RECT_EXTENT } from './rects';
 import { CJK_CHAR } from './scripts';
@@ -69,7 +69,7 @@ function isApparatus(block: ContentBlock): boolean {
 }
 
 function withKind(block: ContentBlock, kind: ContentBlock['kind']): ContentBlock {
-  return contentBlockSchema.parse({ ...block, kind });
+  return { ...block, kind };
 }
 
 interface PageMeasures {
@@ -269,7 +269,8 @@ function paragraphBlock(group: ContentBlock[], readingOrder: number): ContentBlo
   const onPage = group.filter((b) => b.pageIndex === first.pageIndex);
   const y = Math.min(...onPage.map((b) => b.rect.y));
   const bottom = Math.max(...onPage.map((b) => b.rect.y + b.rect.height));
-  return contentBlockSchema.parse({
+  // Built from valid line blocks, the paragraph is valid as it stands.
+  return {
     blockId: deriveBlockId(first.documentId, first.pageIndex, readingOrder, text),
     documentId: first.documentId,
     pageIndex: first.pageIndex,
@@ -284,7 +285,7 @@ function paragraphBlock(group: ContentBlock[], readingOrder: number): ContentBlo
     },
     readingOrder,
     confidence: Math.min(...group.map((b) => b.confidence)),
-  });
+  };
 }
 
 function isEndorsingBodyList(text: string): boolean {

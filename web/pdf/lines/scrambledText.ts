@@ -36,11 +36,32 @@ export function isFusedToken(token: string): boolean {
   );
 }
 
+/** Whether a token holds a letter; ASCII text is settled without the Unicode letter class. */
+function hasLetter(token: string): boolean {
+  for (let i = 0; i < token.length; i += 1) {
+    const code = token.charCodeAt(i);
+    if (code > 0x7f) return HAS_LETTER.test(token);
+    const lower = code | 0x20;
+    if (lower >= 0x61 && lower <= 0x7a) return true;
+  }
+  return false;
+}
+
+// White space is the same set with or without the u flag; without it the split is faster.
+const WHITE_SPACE = /\s+/;
+
 /** The share of fused tokens among the letter-bearing tokens; 0 below 60 such tokens. */
 export function fusedTokenRate(blocks: readonly TextBlock[]): number {
-  const tokens = blocks.flatMap((block) => block.text.split(/\s+/u)).filter((token) => HAS_LETTER.test(token));
-  if (tokens.length < MIN_TOKENS_FOR_RATE) return 0;
-  return tokens.filter(isFusedToken).length / tokens.length;
+  let tokens = 0;
+  let fused = 0;
+  for (const block of blocks) {
+    for (const token of block.text.split(WHITE_SPACE)) {
+      if (!hasLetter(token)) continue;
+      tokens += 1;
+      if (isFusedToken(token)) fused += 1;
+    }
+  }
+  return tokens < MIN_TOKENS_FOR_RATE ? 0 : fused / tokens;
 }
 
 export function hasScrambledTextLayer(blocks: readonly TextBlock[]): boolean {

@@ -20,6 +20,10 @@ describe('hashText', () => {
     ['the empty text', ''],
     ['ASCII', 'abc'],
     ['CJK and emoji', '腎元過濾血液 🫘'],
+    ['a text of several 64-byte blocks', 'reader:block:'.repeat(40)],
+    ['a CJK text at the longest kept length', '腎'.repeat(4096)],
+    ['a text past the longest kept length', '腎元🫘'.repeat(2000)],
+    ['a short text after the long ones', 'abc'],
   ])('%s matches node:crypto over UTF-8', (_, text) => {
     expect(hashText(text)).toBe(sha256Hex(Buffer.from(text, 'utf8')));
   });

@@ -7,9 +7,34 @@ const utf8 = new TextEncoder();
 
 export const defaultHashChunkSize = 1_048_576;
 
+/**
+ * Texts up to this length are hashed through one kept hasher and byte buffer: block ids hash
+ * thousands of short texts per book, and a fresh hasher and encoding for each cost most of the time.
+ */
+const KEPT_BUFFER_TEXT_LENGTH = 4096;
+const emptyHasher = sha256.create();
+const keptHasher = sha256.create();
+const keptDigest = new Uint8Array(keptHasher.outputLen);
+let keptBytes = new Uint8Array(1024);
+
+/**
+ * SHA-256 of the UTF-8 encoding of `text` (lone surrogates become U+FFFD). A short text's digest
+ * is the kept buffer, valid until the next call: copy it before hashing again.
+ */
+function digestText(text: string): Uint8Array {
+  if (text.length > KEPT_BUFFER_TEXT_LENGTH) return sha256(utf8.encode(text));
+  // UTF-8 takes at most three bytes per UTF-16 unit (a lone surrogate becomes U+FFFD, three bytes).
+  if (keptBytes.length < 3 * text.length) keptBytes = new Uint8Array(3 * KEPT_BUFFER_TEXT_LENGTH);
+  const { written } = utf8.encodeInto(text, keptBytes);
+  emptyHasher._cloneInto(keptHasher);
+  keptHasher.update(keptBytes.subarray(0, written));
+  keptHasher.digestInto(keptDigest);
+  return keptDigest;
+}
+
 /** SHA-256 of the UTF-8 encoding of `text` (lone surrogates become U+FFFD), in lower-case hex. */
 export function hashText(text: string): string {
-  return bytesToHex(sha256(utf8.encode(text)));
+  return bytesToHex(digestText(text));
 }
 
 export interface HashBlobOptions {
@@ -47,15 +72,20 @@ export function hashToUuid(digest: string): string {
   return uuidOfDigestBytes(hexToBytes(digest.slice(0, 32)));
 }
 
+const hexPairs = Array.from({ length: 256 }, (_, byte) => byte.toString(16).padStart(2, '0'));
+
 function uuidOfDigestBytes(digest: Uint8Array): string {
-  const bytes = digest.slice(0, 16);
-  bytes[6] = (bytes[6] & 0x0f) | 0x80;
-  bytes[8] = (bytes[8] & 0x3f) | 0x80;
-  const hex = bytesToHex(bytes);
-  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
+  const hex = (from: number, to: number) => {
+    let text = '';
+    for (let i = from; i < to; i += 1) text += hexPairs[digest[i]];
+    return text;
+  };
+  const version = hexPairs[(digest[6] & 0x0f) | 0x80] + hexPairs[digest[7]];
+  const variant = hexPairs[(digest[8] & 0x3f) | 0x80] + hexPairs[digest[9]];
+  return `${hex(0, 4)}-${hex(4, 6)}-${version}-${variant}-${hex(10, 16)}`;
 }
 
 /** `hashToUuid(hashText(text))` without the round trip through hex: the ids of every block. */
 export function hashTextToUuid(text: string): string {
-  return uuidOfDigestBytes(sha256(utf8.encode(text)));
+  return uuidOfDigestBytes(digestText(text));
 }
