@@ -1,4 +1,5 @@
 import type { CaptionTranslation, PageLayout, PageLayoutFigure } from '../../store';
+import { collapseWhiteSpace } from '../lines/whiteSpace';
 import type { PageFigure } from './extractPageFigures';
 
 /** A layout figure of the service paired with the page figure it describes. */
@@ -29,7 +30,7 @@ const TABLE_WORD = /^(?:table|tab|表)$/iu;
 const NUMBER_SEPARATOR = /[.–—-]/u;
 
 function collapsed(text: string): string {
-  return text.replace(/\s+/gu, ' ').trim().toLowerCase();
+  return collapseWhiteSpace(text).toLowerCase();
 }
 
 /** Pairs each layout figure with the first unplaced page figure of the same caption block, else whose caption holds its label. */

@@ -1,5 +1,6 @@
 import { median } from './median';
 import { CJK_CHAR } from './scripts';
+import { collapseWhiteSpace } from './whiteSpace';
 
 /** A run of text with its box; y grows downwards. */
 export interface PositionedFragment {
@@ -331,7 +332,7 @@ function lineText(line: LineGroup): string {
   const fragments = rightToLeft ? byLeft.sort((a, b) => b.right - a.right || a.top - b.top) : byLeft;
   let text = '';
   fragments.forEach((fragment, index) => {
-    const piece = fragment.text.replace(/\s+/gu, ' ').trim();
+    const piece = collapseWhiteSpace(fragment.text);
     if (piece === '') return;
     if (text === '') {
       text = piece;

@@ -1,6 +1,7 @@
 import { cleanOutlineTitle } from './outlineTitles';
 import type { TocLine } from './contentsLines';
 import { splitContentsEntryLine } from './contentsEntryLine';
+import { collapseWhiteSpace } from '../lines/whiteSpace';
 
 /** Reading the entries (title, printed page label, level) of a printed contents page. */
 
@@ -43,16 +44,12 @@ export function comparableTitle(title: string): string {
   return comparableText(title).slice(0, 40);
 }
 
-function collapse(text: string): string {
-  return text.replace(/\s+/gu, ' ').trim();
-}
-
 export function looksLikeContentsHeading(text: string): boolean {
-  return CONTENTS_HEADING.test(collapse(text));
+  return CONTENTS_HEADING.test(collapseWhiteSpace(text));
 }
 
 function titleFrom(text: string): string {
-  return cleanOutlineTitle(collapse(text).replace(TRAILING_LEADER, ''));
+  return cleanOutlineTitle(collapseWhiteSpace(text).replace(TRAILING_LEADER, ''));
 }
 
 function indentLevels(lines: readonly TocLine[]): number[] {

@@ -51,7 +51,3 @@ export function isMostlyUpperCase(text: string): boolean {
   const upper = letters.filter((letter) => /\p{Lu}/u.test(letter)).length;
   return upper >= 0.8 * letters.length;
 }
-
-export function collapseWhiteSpace(text: string): string {
-  return text.replace(/\s+/gu, ' ').trim();
-}

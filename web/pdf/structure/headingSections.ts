@@ -6,7 +6,6 @@ import {
   BARE_CHAPTER_NUMBER,
   CHAPTER_HEADING,
   CHINESE_CHAPTER,
-  collapseWhiteSpace,
   headingLevel,
   isMostlyUpperCase,
   isRomanChapterForLevel,
@@ -15,6 +14,7 @@ import {
   ROMAN_CHAPTER,
   romanNumeralValue,
 } from './headingPatterns';
+import { collapseWhiteSpace } from '../lines/whiteSpace';
 import { buildDocumentSections, type OutlineEntry } from './sectionBuilder';
 
 /**

@@ -1,3 +1,5 @@
+import { collapseWhiteSpace } from '../lines/whiteSpace';
+
 /**
  * Title classes of outline entries: production debris, chapter-like and part-like titles,
  * front and back matter, and placeholders; and the cleaning every section title goes through.
@@ -53,7 +55,7 @@ function withoutZeroWidth(title: string): string {
 
 /** White space collapsed, trimmed, trailing footnote marks (* † ‡ § ¶) removed, trimmed again. */
 export function cleanOutlineTitle(title: string): string {
-  return title.replace(/\s+/gu, ' ').trim().replace(TRAILING_MARKS, '').trim();
+  return collapseWhiteSpace(title).replace(TRAILING_MARKS, '').trim();
 }
 
 /** Production debris such as "blank", "ch01_interior_v3" or "Back Pain" (front/back as a word). */
