@@ -95,16 +95,19 @@ async function analysePage(options: PageRunOptions, settings: ReaderSettings): P
     }
   }
   throwIfCancelled(signal);
-  return {
-    paragraphs: withViewBlockIds(
-      groupBlocksIntoParagraphs(
-        allBlocks.filter((block) => !contained.has(block.blockId)),
-        pageIndex,
-      ),
-      viewParagraphs,
-    ),
-    allParagraphs: withViewBlockIds(groupBlocksIntoParagraphs(allBlocks, pageIndex), viewParagraphs),
-  };
+  const allParagraphs = withViewBlockIds(groupBlocksIntoParagraphs(allBlocks, pageIndex), viewParagraphs);
+  // Without figure regions the page reads all of its paragraphs: they are not grouped twice.
+  const paragraphs =
+    contained.size === 0
+      ? allParagraphs
+      : withViewBlockIds(
+          groupBlocksIntoParagraphs(
+            allBlocks.filter((block) => !contained.has(block.blockId)),
+            pageIndex,
+          ),
+          viewParagraphs,
+        );
+  return { paragraphs, allParagraphs };
 }
 
 function pageScope(options: PageRunOptions): ReadingScope {
