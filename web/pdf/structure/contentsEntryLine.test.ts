@@ -13,6 +13,7 @@ describe('splitContentsEntryLine', () => {
     ['Abc...x12', 'Abc', 'x12'],
     ['Wide\u3000\u3000gap\u3000\u30009', 'Wide\u3000\u3000gap', '9'],
     ['Tiny  3', 'Tiny', '3'],
+    ['Beans 🫘🫘 .... 12', 'Beans 🫘🫘', '12'],
   ])('%j is the entry %j, %j', (line, title, label) => {
     expect(splitContentsEntryLine(line)).toEqual({ title, label });
   });
@@ -26,6 +27,7 @@ describe('splitContentsEntryLine', () => {
     ['a title of two characters', 'Ab  3'],
     ['a line break inside the title', 'Two\nlines .... 3'],
     ['no label at all', 'Intro ....'],
+    ['a label run into an emoji', 'Beans ....  🫘12'],
   ])('%s is not an entry', (_, line) => {
     expect(splitContentsEntryLine(line)).toBeUndefined();
   });

@@ -23,8 +23,19 @@ function isGap(char: string): boolean {
   return LEADER.test(char) || WHITE_SPACE.test(char);
 }
 
+/**
+ * Whether the run after the line's last gap character is a label. Every gap character lies in the
+ * Basic Multilingual Plane, so UTF-16 units find the run; most lines (prose) end here.
+ */
+function endsInLabel(text: string): boolean {
+  let start = text.length;
+  while (start > 0 && !isGap(text[start - 1])) start -= 1;
+  return LABEL.test(text.slice(start));
+}
+
 /** The title and label of an entry line, or undefined for a line that is not one. */
 export function splitContentsEntryLine(text: string): { title: string; label: string } | undefined {
+  if (!endsInLabel(text)) return undefined;
   const chars = Array.from(text);
   // The label is the run after the last gap character: a label holds no gap character, and a
   // gap always stands right before it.
