@@ -93,6 +93,8 @@ describe('scrambled text layer', () => {
     ['abcdefghijklmnopqrstuvwx', false],
     ['iPhoneMax', false],
     ['McDonaldMcKay', true],
+    ['(AbCdEfGhIjKl).', true],
+    ['(AbCdEfGhIjK).', false],
     ['word.another', true],
     ['end,start', true],
     ['example.com', false],

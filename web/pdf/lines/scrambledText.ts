@@ -20,10 +20,13 @@ const WORDS_FUSED_AT_PUNCTUATION = /(?<!\p{L})\p{L}{3,}[.,;]\p{Ll}{3,}/u;
 const HAS_LETTER = /\p{L}/u;
 // Neither rule can match fewer characters: three letters, a mark and three letters.
 const MIN_FUSED_LENGTH = 7;
+// A word of at most 11 ASCII letters between ASCII marks or digits is too short for the Latin
+// rules (fewer than 12 letters) and has no other letter: most tokens of English prose end here.
+const SHORT_ASCII_WORD = /^[\x21-\x40\x5b-\x60\x7b-\x7e]*[A-Za-z]{1,11}[\x21-\x40\x5b-\x60\x7b-\x7e]*$/;
 
 /** Whether a token is several words that a text layer ran together. */
 export function isFusedToken(token: string): boolean {
-  if (token.length < MIN_FUSED_LENGTH) return false;
+  if (token.length < MIN_FUSED_LENGTH || SHORT_ASCII_WORD.test(token)) return false;
   const letters = token.replace(EDGE_NON_LETTERS, '');
   if (LATIN_LETTERS_ONLY.test(letters)) {
     const caseChanges = letters.match(CASE_CHANGE)?.length ?? 0;
