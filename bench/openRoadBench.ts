@@ -2,6 +2,7 @@ import { performance } from 'node:perf_hooks';
 import { deriveDocumentId } from '../web/store';
 import { extractPageContentBlocks } from '../web/pdf/lines/contentBlocks';
 import { extractPageFigures, needsFigureDetection } from '../web/pdf/figures/extractPageFigures';
+import { median } from '../web/pdf/lines/median';
 import { groupBlocksIntoParagraphs } from '../web/pdf/lines/paragraphs';
 import { triagePageBlocks } from '../web/pdf/lines/pageTriage';
 import { readDocumentStructure } from '../web/pdf/structure/sectionChoice';
@@ -13,7 +14,8 @@ import { book } from './pdfAnalysisBench';
 const ANALYSED_PAGES = 20;
 /** The pages the opening pre-translation runs first: the page run's figures are read for these. */
 const OPENING_PAGES = 2;
-const RUNS = 5;
+/** Timed turns per file; a loaded machine needs many to show the floor. */
+const RUNS = 15;
 
 /** A one-page drawing: a mesh of short strokes (three operations each) under twelve labels. */
 async function drawing(operations: number): Promise<Uint8Array> {
@@ -82,29 +84,46 @@ async function timed(run: () => Promise<void>): Promise<number> {
   return performance.now() - started;
 }
 
-/** The fastest of several runs of each, taken in turns so that a busy machine weighs on both alike. */
-async function fastestInTurns(first: () => Promise<void>, second: () => Promise<void>): Promise<[number, number]> {
-  let best: [number, number] = [Infinity, Infinity];
-  for (let i = 0; i < RUNS; i += 1) {
-    best = [Math.min(best[0], await timed(first)), Math.min(best[1], await timed(second))];
-  }
-  return best;
+interface Turns {
+  pdfjs: number[];
+  road: number[];
 }
 
-/** Prints the whole open road beside pdf.js's own open and extraction, for a book and a drawing. */
+/**
+ * Both runs in turns, after an untimed warm-up turn that compiles both, so that a busy machine
+ * weighs on both alike.
+ */
+async function timeInTurns(pdfjs: () => Promise<void>, road: () => Promise<void>): Promise<Turns> {
+  await pdfjs();
+  await road();
+  const turns: Turns = { pdfjs: [], road: [] };
+  for (let i = 0; i < RUNS; i += 1) {
+    turns.pdfjs.push(await timed(pdfjs));
+    turns.road.push(await timed(road));
+  }
+  return turns;
+}
+
+/**
+ * Prints the whole open road beside pdf.js's own open and extraction, for a book and a drawing:
+ * the fastest of each, and the median of the ratios turn by turn (steadier on a loaded machine).
+ */
 export async function runOpenRoadBench(): Promise<void> {
   const files: Array<[string, Uint8Array]> = [
     ['book (first 20 pages)', await buildPdf({ pages: await book(60) })],
     ['drawing (1 page, 380,000 operations)', await drawing(380_000)],
   ];
-  console.log('\nopen road (open, structure, analysis of the first 20 pages, figures of the opening pages), fastest of 5');
+  console.log(`\nopen road (open, structure, analysis of the first 20 pages, figures of the opening pages), fastest of ${RUNS}`);
   for (const [name, bytes] of files) {
-    const [pdfjs, road] = await fastestInTurns(
+    const turns = await timeInTurns(
       () => pdfjsOpenAndExtract(bytes),
       () => openRoad(bytes),
     );
+    const pdfjs = Math.min(...turns.pdfjs);
+    const road = Math.min(...turns.road);
+    const turnRatio = median(turns.road.map((time, i) => time / turns.pdfjs[i]));
     console.log(
-      `  ${name.padEnd(38)} pdf.js ${pdfjs.toFixed(0).padStart(6)} ms  road ${road.toFixed(0).padStart(6)} ms  ratio ${(road / pdfjs).toFixed(2)} (goal: at most 1.30)`,
+      `  ${name.padEnd(38)} pdf.js ${pdfjs.toFixed(0).padStart(6)} ms  road ${road.toFixed(0).padStart(6)} ms  ratio ${(road / pdfjs).toFixed(2)}, median by turn ${turnRatio.toFixed(2)} (goal: at most 1.30)`,
     );
   }
 }
