@@ -1,0 +1,82 @@
+// Draws one page into a fresh opaque canvas with the PDF library's selectable text layer over it;
+// the caller swaps both in once they are complete, so the previous drawing stays until then.
+import { TextLayer, type PageViewport, type PDFPageProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
+import type { TextContent } from 'pdfjs-dist/types/src/display/api';
+import { serializedRender, type SerializedRender } from '../../pdf/serializedRender';
+
+export class CanvasUnavailableError extends Error {
+  override readonly name = 'CanvasUnavailableError';
+  readonly code = 'canvas-unavailable';
+  constructor() {
+    super('無法建立 PDF 畫布');
+  }
+}
+
+export interface PageDrawing {
+  canvas: HTMLCanvasElement;
+  textLayer: HTMLDivElement;
+  /** One element per text item, for the selection. */
+  textElements: HTMLElement[];
+}
+
+export interface PendingDrawing {
+  readonly promise: Promise<PageDrawing>;
+  cancel(): void;
+}
+
+/**
+ * The text layer's glyph boxes are sized from --total-scale-factor; setting it to the viewport's
+ * scale on the layer itself lays the invisible text over the drawn glyphs at every zoom.
+ */
+function textLayerHolder(viewport: PageViewport): HTMLDivElement {
+  const holder = document.createElement('div');
+  holder.className = 'textLayer';
+  holder.style.setProperty('--total-scale-factor', String(viewport.scale));
+  holder.style.setProperty('--scale-round-x', '1px');
+  holder.style.setProperty('--scale-round-y', '1px');
+  holder.style.width = `${viewport.width}px`;
+  holder.style.height = `${viewport.height}px`;
+  return holder;
+}
+
+export function drawPage(
+  page: PDFPageProxy,
+  textContent: TextContent,
+  viewport: PageViewport,
+  pixelRatio: number,
+  label: string,
+): PendingDrawing {
+  let render: SerializedRender | undefined;
+  let layer: TextLayer | undefined;
+  let cancelled = false;
+  const run = async (): Promise<PageDrawing> => {
+    const canvas = document.createElement('canvas');
+    const context = canvas.getContext('2d', { alpha: false });
+    if (!context) throw new CanvasUnavailableError();
+    canvas.width = Math.floor(viewport.width * pixelRatio);
+    canvas.height = Math.floor(viewport.height * pixelRatio);
+    canvas.style.width = `${viewport.width}px`;
+    canvas.style.height = `${viewport.height}px`;
+    canvas.setAttribute('aria-label', label);
+    const holder = textLayerHolder(viewport);
+    render = serializedRender(page, {
+      canvas,
+      canvasContext: context,
+      viewport,
+      ...(pixelRatio !== 1 ? { transform: [pixelRatio, 0, 0, pixelRatio, 0, 0] } : {}),
+    });
+    await render.promise;
+    if (cancelled) throw new DOMException('superseded', 'AbortError');
+    layer = new TextLayer({ textContentSource: textContent, container: holder, viewport });
+    await layer.render();
+    return { canvas, textLayer: holder, textElements: layer.textDivs };
+  };
+  return {
+    promise: run(),
+    cancel() {
+      cancelled = true;
+      render?.cancel();
+      layer?.cancel();
+    },
+  };
+}
