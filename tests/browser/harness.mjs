@@ -4,8 +4,8 @@ const registered = [];
 
 /**
  * @param {string} name
- * @param {(context: { page: import('playwright-core').Page, browserContext: import('playwright-core').BrowserContext, url: (path: string) => string }) => Promise<void>} run
- * @param {{ viewport?: { width: number, height: number }, hasTouch?: boolean }} [options]
+ * @param {(context: { page: import('playwright-core').Page, browserContext: import('playwright-core').BrowserContext, url: (path: string) => string, translationStandIn: (options?: object) => Promise<{ standIn: any, url: string }> }) => Promise<void>} run
+ * @param {{ viewport?: { width: number, height: number }, hasTouch?: boolean, deviceScaleFactor?: number, reducedMotion?: 'reduce' | 'no-preference', timeout?: number }} [options]
  */
 export function test(name, run, options = {}) {
   registered.push({ name, run, options });

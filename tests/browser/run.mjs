@@ -1,6 +1,9 @@
 // Runs every browser test (tests/browser/*.browser.mjs) in Debian's chromium: builds the test
-// pages with Vite (or reuses the last build when nothing they are made from changed), serves
-// them on loopback, launches one headless browser and gives each test its own context.
+// pages with Vite (or reuses the last build when nothing they are made from changed), serves them
+// and web/public/ (pdf.js data, the sample book) on loopback, launches one headless browser and
+// gives each test its own context, and a translation stand-in on loopback when it asks for one.
+import '../../tools/stand-in/typescript-hooks.mjs';
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -15,6 +18,7 @@ const repo = resolve(here, '../..');
 // One build folder per checkout: worktrees share node_modules, and a run must never serve pages
 // that another checkout's run is rebuilding.
 const cacheDir = join(repo, 'node_modules/.cache', `quillmere-browser-pages-${createHash('sha256').update(repo).digest('hex').slice(0, 12)}`);
+const publicDir = join(repo, 'web/public');
 const CONCURRENCY = 3;
 const TEST_TIMEOUT_MS = 20_000;
 
@@ -62,13 +66,31 @@ const CONTENT_TYPES = {
   '.ttf': 'font/ttf',
   '.svg': 'image/svg+xml',
   '.json': 'application/json',
+  '.pdf': 'application/pdf',
+  '.wasm': 'application/wasm',
+  '.webp': 'image/webp',
 };
 
-function serve(root) {
+/** The file under one of the roots (the first that has it), or nothing. */
+function servedFile(roots, path) {
+  for (const root of roots) {
+    const file = normalize(join(root, path === '/' ? 'index.html' : path));
+    if (file.startsWith(root + sep) && existsSync(file) && statSync(file).isFile()) return file;
+  }
+  return undefined;
+}
+
+/** pdf.js's data files are copied into web/public/pdfjs/ by the sync script; copy them when missing. */
+function ensurePdfjsData() {
+  if (existsSync(join(publicDir, 'pdfjs/cmaps'))) return;
+  execFileSync(process.execPath, [join(repo, 'tools/sync-pdfjs-assets.mjs')], { stdio: 'inherit' });
+}
+
+function serve(roots) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? '/', 'http://127.0.0.1').pathname);
-    const file = normalize(join(root, path === '/' ? 'index.html' : path));
-    if (!file.startsWith(root + sep) || !existsSync(file) || !statSync(file).isFile()) {
+    const file = servedFile(roots, path);
+    if (!file) {
       response.writeHead(404).end('not found');
       return;
     }
@@ -108,9 +130,12 @@ async function main() {
   const filter = process.argv[2];
   const tests = (await loadTests()).filter((t) => !filter || t.name.includes(filter));
   const { dir, reused } = await buildPages();
-  const server = await serve(dir);
+  ensurePdfjsData();
+  const server = await serve([dir, publicDir]);
   const { port } = server.address();
   const origin = `http://127.0.0.1:${port}`;
+  const { createTranslationStandIn } = await import('../../tools/stand-in/translationStandIn.ts');
+  const { listenOnLoopback } = await import('../../tools/stand-in/loopbackServer.ts');
   const browser = await chromium.launch({
     executablePath: CHROMIUM,
     // Playwright gives every launch a fresh, temporary user-data directory of its own.
@@ -126,12 +151,26 @@ async function main() {
       const browserContext = await browser.newContext({
         viewport: next.options.viewport ?? { width: 1280, height: 800 },
         hasTouch: next.options.hasTouch ?? false,
+        deviceScaleFactor: next.options.deviceScaleFactor ?? 1,
+        reducedMotion: next.options.reducedMotion ?? 'no-preference',
       });
       const page = await browserContext.newPage();
       const pageErrors = [];
       page.on('pageerror', (error) => pageErrors.push(error));
+      const standIns = [];
+      /** A translation stand-in on loopback that the page's origin may call; closed after the test. */
+      const translationStandIn = async (options = {}) => {
+        const standIn = createTranslationStandIn({ monthlyPageAllowance: 1_000, ...options, allowedOrigins: [origin] });
+        const server = await listenOnLoopback(standIn.handle, '127.0.0.1', 0);
+        standIns.push(server);
+        return { standIn, url: server.url };
+      };
       try {
-        await withTimeout(next.run({ page, browserContext, url: (path) => origin + path }), TEST_TIMEOUT_MS, next.name);
+        await withTimeout(
+          next.run({ page, browserContext, url: (path) => origin + path, translationStandIn }),
+          next.options.timeout ?? TEST_TIMEOUT_MS,
+          next.name,
+        );
         if (pageErrors.length) throw pageErrors[0];
         passed += 1;
         console.log(`ok    ${next.name}`);
@@ -140,6 +179,7 @@ async function main() {
         console.log(`FAIL  ${next.name}\n      ${error instanceof Error ? error.stack ?? error.message : error}`);
       } finally {
         await browserContext.close().catch(() => {});
+        await Promise.all(standIns.map((server) => server.close()));
       }
     }
   }

@@ -135,6 +135,7 @@ export function PdfPage(props: PdfPageProps) {
       const drawing = await pending.promise;
       if (!current) return;
       drawingRef.current!.replaceChildren(drawing.canvas, drawing.textLayer);
+      drawing.fitTextWidths();
       drawnRef.current = { pageIndex, drawing };
       setRendered({ pageIndex, width: viewport.width, height: viewport.height, zoom });
       setStatus('ready');

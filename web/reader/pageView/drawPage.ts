@@ -17,6 +17,31 @@ export interface PageDrawing {
   textLayer: HTMLDivElement;
   /** One element per text item, for the selection. */
   textElements: HTMLElement[];
+  /** Call once the text layer is in the document: stretches each span to its item's exact width. */
+  fitTextWidths(): void;
+}
+
+interface TextItemLike {
+  str?: string;
+  width?: number;
+  transform?: number[];
+}
+
+/**
+ * The text layer sizes each span from a canvas measurement at the screen's pixel ratio, which
+ * differs from the laid-out text by a few tenths of a percent; a long line then ends pixels away
+ * from its glyphs. Measuring the laid-out spans (one layout, all reads before any write) and
+ * stretching each to its item's width keeps every span over its glyphs.
+ */
+function stretchSpans(holder: HTMLElement, spans: readonly HTMLElement[], items: readonly TextItemLike[], scale: number): void {
+  const minFontSize = parseFloat(holder.style.getPropertyValue('--min-font-size')) || 1;
+  const widths = spans.map((span) => span.offsetWidth);
+  spans.forEach((span, n) => {
+    const item = items[n];
+    const transform = item?.transform;
+    if (!item?.str?.trim() || !(item.width! > 0) || !transform || transform[1] !== 0 || transform[2] !== 0 || !(widths[n] > 0)) return;
+    span.style.setProperty('--scale-x', String((item.width! * scale * minFontSize) / widths[n]));
+  });
 }
 
 export interface PendingDrawing {
@@ -69,7 +94,14 @@ export function drawPage(
     if (cancelled) throw new DOMException('superseded', 'AbortError');
     layer = new TextLayer({ textContentSource: textContent, container: holder, viewport });
     await layer.render();
-    return { canvas, textLayer: holder, textElements: layer.textDivs };
+    const spans = layer.textDivs;
+    const items = (textContent.items as TextItemLike[]).filter((item) => item.str !== undefined);
+    return {
+      canvas,
+      textLayer: holder,
+      textElements: spans,
+      fitTextWidths: () => stretchSpans(holder, spans, items, viewport.scale),
+    };
   };
   return {
     promise: run(),

@@ -1,0 +1,222 @@
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { test, waitInPage } from './harness.mjs';
+
+const LEFT = ['Left column line one here', 'Left column line two here', 'Left column line three', 'Left column line four'];
+const RIGHT = ['Working memory holds items', 'for a few seconds only', 'before they fade away', 'unless they are rehearsed'];
+
+/** A 612 × 792 page with two columns of four lines each. */
+async function twoColumnPdf() {
+  const pdf = await PDFDocument.create();
+  const font = await pdf.embedFont(StandardFonts.Helvetica);
+  const page = pdf.addPage([612, 792]);
+  LEFT.forEach((text, n) => page.drawText(text, { x: 60, y: 700 - n * 20, size: 14, font }));
+  RIGHT.forEach((text, n) => page.drawText(text, { x: 330, y: 700 - n * 20, size: 14, font }));
+  return Buffer.from(await pdf.save()).toString('base64');
+}
+
+async function open(page, url, source, pageIndex = 0, options = {}) {
+  await page.goto(url('/pdfPage.html'));
+  await page.waitForFunction(() => window.pageEvents?.includes('ready'));
+  await page.evaluate(([s, p, o]) => window.openPdfPage(s, p, o), [source, pageIndex, options]);
+}
+
+const ready = (page) => waitInPage(page, () => document.querySelector('.pdf-page')?.getAttribute('data-status') === 'ready', undefined, 'the page never became ready', 15000);
+
+async function setZoom(page, zoom) {
+  const before = await page.evaluate(() => window.draws.length);
+  await page.evaluate((z) => window.setZoom(z), zoom);
+  await waitInPage(page, (n) => window.draws.length > n, before, 'no drawing after the zoom');
+  await waitInPage(
+    page,
+    () => document.querySelector('.pdf-page')?.getAttribute('data-status') === 'ready' && !document.querySelector('.pdf-page').style.transform,
+    undefined,
+    'the zoomed drawing never landed',
+  );
+}
+
+/** The span boxes against their text items' viewport boxes, as the largest gap in px. */
+const spanMisfit = (page, pageNumber) =>
+  page.evaluate(async (number) => {
+    const layer = document.querySelector('.textLayer');
+    const box = layer.getBoundingClientRect();
+    const pdfPage = await window.pdfDocument.getPage(number);
+    const scale = box.width / pdfPage.getViewport({ scale: 1 }).width;
+    const viewport = pdfPage.getViewport({ scale });
+    const content = await pdfPage.getTextContent();
+    const spans = [...layer.querySelectorAll('span')].filter((span) => span.textContent.trim() !== '');
+    let worst = 0;
+    let compared = 0;
+    let detail;
+    for (const item of content.items) {
+      if (!item.str?.trim() || !(item.width > 0)) continue;
+      const index = spans.findIndex((span) => span.textContent === item.str);
+      if (index < 0) continue;
+      const [span] = spans.splice(index, 1);
+      const rect = span.getBoundingClientRect();
+      const [x] = viewport.convertToViewportPoint(item.transform[4], item.transform[5]);
+      const gap = Math.max(Math.abs(rect.left - box.left - x), Math.abs(rect.width - item.width * scale));
+      if (gap > worst) detail = { text: item.str, left: rect.left - box.left - x, width: rect.width - item.width * scale };
+      worst = Math.max(worst, gap);
+      compared += 1;
+    }
+    return { worst, compared, detail };
+  }, pageNumber);
+
+test(
+  'the sample book draws at backing size viewport × ratio with the text layer over its glyphs at 1, 1.5 and 3',
+  async ({ page, url }) => {
+    await open(page, url, { url: '/samples/openstax-psychology-ch1.pdf' }, 2);
+    await ready(page);
+    for (const zoom of [1, 1.5, 3]) {
+      if (zoom !== 1) await setZoom(page, zoom);
+      const canvas = await page.evaluate(() => {
+        const element = document.querySelector('.pdf-drawing canvas');
+        const context = element.getContext('2d');
+        const pixels = context.getImageData(0, 0, element.width, element.height).data;
+        let ink = 0;
+        for (let i = 0; i < pixels.length; i += 4 * 7) if (pixels[i] < 128) ink += 1;
+        return { width: element.width, cssWidth: parseFloat(element.style.width), height: element.height, cssHeight: parseFloat(element.style.height), ink };
+      });
+      const ratio = Math.min(2, Math.sqrt(16_000_000 / (canvas.cssWidth * canvas.cssHeight)));
+      assert.equal(canvas.width, Math.floor(canvas.cssWidth * ratio), `backing width at zoom ${zoom}`);
+      assert.equal(canvas.height, Math.floor(canvas.cssHeight * ratio), `backing height at zoom ${zoom}`);
+      assert.ok(canvas.ink > 100, `ink on the canvas at zoom ${zoom}`);
+      const misfit = await spanMisfit(page, 3);
+      assert.ok(misfit.compared > 10, 'spans were compared');
+      assert.ok(misfit.worst <= 2, `span boxes within 2 px at zoom ${zoom}: ${JSON.stringify(misfit.detail)}`);
+    }
+  },
+  { deviceScaleFactor: 2, timeout: 40_000 },
+);
+
+/** Drags from the start of the right column's first line to the end of its second, at the shown scale. */
+async function dragRightColumn(page, endOutside = false) {
+  const points = await page.evaluate(() => {
+    const spans = [...document.querySelectorAll('.textLayer span')];
+    spans.find((span) => span.textContent.startsWith('Working')).scrollIntoView({ block: 'center', inline: 'center' });
+    const first = spans.find((span) => span.textContent.startsWith('Working')).getBoundingClientRect();
+    const second = spans.find((span) => span.textContent.startsWith('for a few')).getBoundingClientRect();
+    return { from: [first.left + 1, first.top + first.height / 2], to: [second.right - 1, second.top + second.height / 2] };
+  });
+  await page.mouse.move(...points.from);
+  await page.mouse.down();
+  await page.mouse.move(points.to[0], points.to[1], { steps: 8 });
+  if (endOutside) await page.mouse.move(20, 20, { steps: 4 });
+  await page.mouse.up();
+}
+
+async function anchorOfDrag(page) {
+  await page.evaluate(() => window.getSelection().removeAllRanges());
+  await dragRightColumn(page);
+  await page.waitForSelector('.selection-toolbar');
+  await page.getByRole('button', { name: '展開' }).click();
+  const anchor = await page.evaluate(() => window.actions.at(-1).anchor);
+  assert.equal(await page.locator('.selection-toolbar').count(), 0);
+  return anchor;
+}
+
+test('a drag over two lines of the right column gives an anchor of exactly those words, the same at zoom 2', async ({ page, url }) => {
+  await open(page, url, { base64: await twoColumnPdf() });
+  await ready(page);
+  const one = await anchorOfDrag(page);
+  assert.equal(one.selectedText, `${RIGHT[0]} ${RIGHT[1]}`);
+  assert.equal(one.quote.exact, one.selectedText);
+  const hash = createHash('sha256').update(JSON.stringify({ exact: one.quote.exact, prefix: one.quote.prefix, suffix: one.quote.suffix })).digest('hex');
+  assert.equal(one.contextHash, hash);
+  await setZoom(page, 2);
+  const two = await anchorOfDrag(page);
+  assert.equal(two.selectedText, one.selectedText);
+  assert.equal(two.rects.length, one.rects.length);
+  two.rects.forEach((rect, n) => {
+    for (const key of ['x', 'y', 'width', 'height']) assert.ok(Math.abs(rect[key] - one.rects[n][key]) <= 0.005, `${key} of rect ${n}`);
+  });
+});
+
+test('a drag ending outside the text layer shows no toolbar', async ({ page, url }) => {
+  await open(page, url, { base64: await twoColumnPdf() });
+  await ready(page);
+  await dragRightColumn(page, true);
+  await page.waitForTimeout(150);
+  assert.equal(await page.locator('.selection-toolbar').count(), 0);
+});
+
+test('a Control+wheel burst scales by CSS without scrolling and draws once, 180 ms after the last event; plain wheel scrolls', async ({ page, url }) => {
+  await open(page, url, { base64: await twoColumnPdf() });
+  await ready(page);
+  const drawsBefore = await page.evaluate(() => window.draws.length);
+  await page.mouse.move(300, 300);
+  await page.keyboard.down('Control');
+  const snapshot = () =>
+    page.evaluate(() => ({
+      transform: document.querySelector('.pdf-page').style.transform,
+      draws: window.draws.length,
+      changes: window.zoomChanges.length,
+      windowScroll: window.scrollY,
+    }));
+  const during = [];
+  for (let n = 0; n < 4; n += 1) {
+    await page.mouse.wheel(0, -60);
+    during.push(await snapshot());
+    await page.waitForTimeout(30);
+  }
+  await page.keyboard.up('Control');
+  for (const state of during) {
+    assert.match(state.transform, /scale\(/);
+    assert.equal(state.draws, drawsBefore);
+    assert.equal(state.changes, 0);
+    assert.equal(state.windowScroll, 0);
+  }
+  await waitInPage(page, () => window.zoomChanges.length === 1, undefined, 'no commit');
+  await ready(page);
+  await page.waitForTimeout(250);
+  assert.equal(await page.evaluate(() => window.draws.length), drawsBefore + 1);
+  assert.ok((await page.evaluate(() => window.zoomChanges[0])) > 1.5);
+  await page.mouse.wheel(0, 200);
+  await waitInPage(page, () => document.querySelector('.pdf-host').scrollTop > 0, undefined, 'plain wheel did not scroll');
+});
+
+test('double click goes from 1 to 2 and from 1.5 to 1', async ({ page, url }) => {
+  await open(page, url, { base64: await twoColumnPdf() });
+  await ready(page);
+  await page.mouse.dblclick(200, 600);
+  await waitInPage(page, () => window.zoomChanges.at(-1) === 2, undefined, 'double click at 1 did not go to 2');
+  await page.evaluate(() => window.setZoom(1.5));
+  await ready(page);
+  await page.waitForTimeout(400);
+  await page.mouse.dblclick(200, 300);
+  await waitInPage(page, () => window.zoomChanges.at(-1) === 1, undefined, 'double click at 1.5 did not go to 1');
+});
+
+test('a two-finger pinch zooms about the fingers and commits on release', async ({ page, url }) => {
+  await open(page, url, { base64: await twoColumnPdf() });
+  await ready(page);
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  await touch('touchStart', [[250, 400], [350, 400]]);
+  for (const spread of [70, 90, 120]) await touch('touchMove', [[300 - spread, 400], [300 + spread, 400]]);
+  assert.equal(await page.evaluate(() => window.zoomChanges.length), 0);
+  await touch('touchEnd', []);
+  await waitInPage(page, () => window.zoomChanges.length === 1, undefined, 'the pinch did not commit');
+  const zoom = await page.evaluate(() => window.zoomChanges[0]);
+  assert.ok(zoom > 2 && zoom <= 2.5, `pinch zoom ${zoom}`);
+}, { hasTouch: true });
+
+test('a superseded page never shows the failure; a failing one does', async ({ page, url }) => {
+  await open(page, url, { url: '/samples/openstax-psychology-ch1.pdf' }, 0, { failPages: [5] });
+  await page.evaluate(() => {
+    window.sawFailure = false;
+    new MutationObserver(() => {
+      if (document.querySelector('.pdf-page-error')) window.sawFailure = true;
+    }).observe(document.body, { subtree: true, childList: true });
+  });
+  for (const pageIndex of [1, 2, 3, 4, 2]) {
+    await page.evaluate((p) => window.showPage(p), pageIndex);
+    await page.waitForTimeout(15);
+  }
+  await ready(page);
+  assert.equal(await page.evaluate(() => window.sawFailure), false);
+  await page.evaluate(() => window.showPage(5));
+  await page.getByRole('alert').filter({ hasText: '這一頁無法顯示' }).waitFor();
+});
