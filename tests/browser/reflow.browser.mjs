@@ -1,0 +1,181 @@
+import assert from 'node:assert/strict';
+import { test, waitInPage } from './harness.mjs';
+
+const TASK_ID = '6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b';
+
+async function open(page, url, pageIndex) {
+  await page.goto(url('/reflow.html'));
+  await page.waitForFunction(() => window.pageEvents?.includes('ready'));
+  await page.evaluate((p) => window.openReflow({}, p), pageIndex);
+  await page.waitForSelector('.reflow-block');
+  return page.evaluate(() =>
+    [...document.querySelectorAll('.reflow-block')].map((element) => ({ blockId: element.dataset.blockId, text: element.textContent })),
+  );
+}
+
+function response(sections) {
+  return {
+    taskId: TASK_ID,
+    mode: 'translate',
+    title: '測試',
+    summary: '測試',
+    method: 'faithful-translation',
+    sections,
+    followUp: '無',
+    verificationStatus: 'verified',
+    verificationIssues: [],
+    warnings: [],
+    captionTranslations: [],
+    glossaryAdditions: [],
+  };
+}
+
+const cite = (block, pageIndex = 2) => ({ blockId: block.blockId, pageIndex, excerpt: block.text });
+
+async function translate(page, sections) {
+  await page.evaluate((r) => window.setTranslation(r), response(sections));
+  await page.waitForSelector('[data-reading-kind="translation"]');
+}
+
+/** Selects from `offset` of the first marked text to `endOffset` of the second, by a real drag. */
+async function drag(page, fromSelector, toSelector) {
+  const from = await page.locator(fromSelector).first().boundingBox();
+  const to = await page.locator(toSelector).first().boundingBox();
+  await page.mouse.move(from.x + 2, from.y + 6);
+  await page.mouse.down();
+  await page.mouse.move(to.x + 30, to.y + 6, { steps: 10 });
+  await page.mouse.up();
+}
+
+const toolbar = (page) => page.getByRole('toolbar', { name: '選取文字工具' });
+
+/** Selects the whole contents of an element, as the document selection. */
+const selectContents = (page, selector) =>
+  page.evaluate((s) => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector(s));
+    window.getSelection().removeAllRanges();
+    window.getSelection().addRange(range);
+  }, selector);
+
+test('a drag over a passage and a source block around an unmarked button gives both parts, mixed, with the source sheet', async ({ page, url }) => {
+  const blocks = await open(page, url, 2);
+  await translate(page, [{ heading: '為何學心理學', body: '學生修第一門心理學課，常是出於好奇。', evidence: [cite(blocks[1])] }]);
+  await drag(page, '[data-reading-kind="translation"]', `[data-block-id="${blocks[2].blockId}"] [data-reading-text]`);
+  await toolbar(page).waitFor();
+  await page.getByRole('button', { name: '看原文' }).click();
+  const sheet = page.getByRole('dialog', { name: '選取內容與原文' });
+  await sheet.waitFor();
+  assert.equal(await toolbar(page).count(), 0);
+  const shown = await sheet.evaluate((element) => ({
+    heading: element.querySelector('h3').textContent,
+    quote: element.querySelector('blockquote').textContent,
+    pages: [...element.querySelectorAll('.reading-source-block button')].map((button) => button.textContent),
+  }));
+  assert.equal(shown.heading, '你選取的文字');
+  const [first, second] = shown.quote.split('\n');
+  assert.ok('為何學心理學 學生修第一門心理學課，常是出於好奇。'.includes(first.trim()) && first.length > 4, first);
+  assert.ok(blocks[2].text.startsWith(second), second);
+  assert.equal(shown.quote.split('\n').length, 2);
+  assert.deepEqual(shown.pages, ['查看第 3 頁', '查看第 3 頁']);
+  await sheet.getByRole('button', { name: '查看第 3 頁' }).first().click();
+  await waitInPage(page, () => window.handed.some((entry) => entry.tool === 'page' && entry.page === 2), undefined, 'the page was not opened');
+  assert.equal(await page.getByRole('dialog', { name: '選取內容與原文' }).count(), 0);
+});
+
+test('two passages citing the same excerpt give one source; a press on the bar keeps the selection; an emoji counts one', async ({ page, url }) => {
+  const blocks = await open(page, url, 2);
+  await translate(page, [
+    { heading: '好奇', body: '前半段😀譯文。', evidence: [cite(blocks[1])] },
+    { heading: '興趣', body: '後半段譯文。', evidence: [cite(blocks[1])] },
+  ]);
+  await page.evaluate((id) => {
+    const holders = document.querySelectorAll(`[data-block-id="${id}"] [data-reading-text]`);
+    const range = document.createRange();
+    range.setStart(holders[0], 0);
+    range.setEnd(holders[1], holders[1].childNodes.length);
+    window.getSelection().removeAllRanges();
+    window.getSelection().addRange(range);
+  }, blocks[1].blockId);
+  await toolbar(page).waitFor();
+  const count = await page.locator('.reading-selection-count').textContent();
+  const expected = [...'好奇 前半段😀譯文。\n興趣 後半段譯文。'].length;
+  assert.equal(count, `已選取 ${expected} 字`);
+  const box = await page.locator('.reading-selection-count').boundingBox();
+  await page.mouse.move(box.x + 4, box.y + 4);
+  await page.mouse.down();
+  await page.mouse.up();
+  assert.notEqual(await page.evaluate(() => window.getSelection().toString()), '');
+  await page.getByRole('button', { name: '解說' }).click();
+  const handed = await page.evaluate(() => window.handed.at(-1));
+  assert.equal(handed.tool, 'explain');
+  assert.deepEqual(handed.selection.sources, [{ pageIndex: 2, blockId: blocks[1].blockId, excerpt: blocks[1].text }]);
+  assert.equal(handed.selection.kind, 'translation');
+  assert.equal(await page.evaluate(() => window.getSelection().rangeCount), 0);
+  assert.equal(await toolbar(page).count(), 0);
+});
+
+test('bad sources, an open dialog and a selection inside a dialog show no toolbar', async ({ page, url }) => {
+  const blocks = await open(page, url, 2);
+  const holder = `[data-block-id="${blocks[1].blockId}"] [data-reading-text]`;
+  await selectContents(page, holder);
+  await toolbar(page).waitFor();
+  await page.evaluate(() => window.openDialog());
+  await page.keyboard.press('Shift');
+  await waitInPage(page, () => !document.querySelector('.reading-selection-toolbar'), undefined, 'an open dialog left the toolbar');
+  await selectContents(page, '[role="dialog"] [data-reading-text]');
+  await page.waitForTimeout(250);
+  assert.equal(await toolbar(page).count(), 0);
+  await page.keyboard.press('Escape');
+  await page.locator(holder).evaluate((element) => element.setAttribute('data-reading-sources', '[{"pageIndex":-1,"excerpt":"x"}]'));
+  await selectContents(page, holder);
+  await page.waitForTimeout(250);
+  assert.equal(await toolbar(page).count(), 0);
+});
+
+test('a triple click selects the paragraph; a formula counts once, as its TeX source', async ({ page, url }) => {
+  const blocks = await open(page, url, 2);
+  await translate(page, [{ heading: '能量', body: '質能等價 $E=mc^2$ 成立。', evidence: [cite(blocks[1])] }]);
+  await page.waitForSelector('.katex');
+  const plain = page.locator(`[data-block-id="${blocks[2].blockId}"] p`);
+  await plain.click({ clickCount: 3, position: { x: 10, y: 8 } });
+  await toolbar(page).waitFor();
+  await page.getByRole('button', { name: '寫筆記' }).click();
+  const tripled = await page.evaluate(() => window.handed.at(-1));
+  assert.equal(tripled.selection.text, blocks[2].text.trim());
+  await selectContents(page, '[data-reading-kind="translation"]');
+  await toolbar(page).waitFor();
+  await page.getByRole('button', { name: '解說' }).click();
+  const formula = await page.evaluate(() => window.handed.at(-1).selection.text);
+  assert.equal(formula, '能量 質能等價 E=mc^2 成立。');
+});
+
+test('a figure opens enlarged, traps focus and closes on Escape', async ({ page, url }) => {
+  await open(page, url, 4);
+  const frame = page.locator('.reflow-figure-frame').first();
+  await frame.waitFor();
+  await page.getByRole('button', { name: '點擊放大' }).first().click();
+  const modal = page.getByRole('dialog', { name: '圖表高解析檢視' });
+  await modal.waitFor();
+  assert.match(await modal.locator('h2').textContent(), /^第 5 頁圖表高解析檢視$/);
+  for (let n = 0; n < 5; n += 1) {
+    await page.keyboard.press('Tab');
+    assert.ok(await modal.evaluate((element) => element.contains(document.activeElement)), 'focus left the modal');
+  }
+  await page.keyboard.press('Escape');
+  await waitInPage(page, () => !document.querySelector('[role="dialog"]'), undefined, 'Escape did not close the modal');
+});
+
+test('a figure whose image cannot be made disappears and its caption returns as text', async ({ page, url }) => {
+  await page.addInitScript(() => {
+    const original = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function getContext(...args) {
+      return window.refuseCanvas ? null : original.apply(this, args);
+    };
+    window.refuseCanvas = true;
+  });
+  const blocks = await open(page, url, 4);
+  await page.waitForTimeout(1500);
+  assert.equal(await page.locator('.reflow-figure, .reflow-figure-placeholder').count(), 0);
+  assert.ok(blocks.some((block) => block.text.startsWith('Figure 1.2')), 'the caption shows as text');
+});
