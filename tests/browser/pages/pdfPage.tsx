@@ -3,6 +3,7 @@ import { createRoot } from 'react-dom/client';
 import type { PDFDocumentProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { PdfPage } from '../../../web/reader';
 import type { SourceAnchor } from '../../../web/store';
+import { drawDirectly } from './drawDirectly';
 import { report } from './events';
 import { openTestPdf } from './openPdf';
 
@@ -14,7 +15,9 @@ interface Shown {
 declare global {
   interface Window {
     openPdfPage(source: { url?: string; base64?: string }, pageIndex: number, options?: { failPages?: number[] }): Promise<void>;
-    showPage(pageIndex: number): void;
+    showPage(pageIndex: number, zoom?: number): void;
+    /** pdf.js alone, as the view draws the page: text content, canvas drawing, text layer; in ms. */
+    drawDirectly(pageIndex: number, zoom: number): Promise<number>;
     setZoom(zoom: number): void;
     /** Every drawing started, with its time. */
     draws: { page: number; time: number }[];
@@ -25,6 +28,7 @@ declare global {
 }
 
 window.draws = [];
+window.drawDirectly = (pageIndex, zoom) => drawDirectly(window.pdfDocument, pageIndex, zoom);
 window.zoomChanges = [];
 window.actions = [];
 
@@ -57,8 +61,8 @@ function Harness() {
     window.pdfDocument = pdf.document;
     setShown({ document: recorded(pdf.document, options.failPages ?? []), pageIndex });
   };
-  window.showPage = (pageIndex) => {
-    setZoom(1);
+  window.showPage = (pageIndex, pageZoom = 1) => {
+    setZoom(pageZoom);
     setShown((current) => current && { ...current, pageIndex });
   };
   if (!shown) return null;

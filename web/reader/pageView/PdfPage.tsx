@@ -6,7 +6,7 @@ import type { PDFDocumentProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { Warning } from '@phosphor-icons/react';
 import { anchorMatchesPage, type SourceAnchor } from '../../store';
 import { columnLines } from './columnLines';
-import { drawPage, type PageDrawing } from './drawPage';
+import { drawPage, releaseCanvas, type PageDrawing } from './drawPage';
 import { anchorForSelection } from './selectionAnchor';
 import { selectionAdapter } from './selectionAdapter';
 import { columnScrollRatio, detectTextColumn, fitColumnZoom } from './textColumn';
@@ -105,6 +105,14 @@ export function PdfPage(props: PdfPageProps) {
     fittedRef.current.clear();
   }, [pdf]);
 
+  useEffect(
+    () => () => {
+      const drawn = drawnRef.current?.drawing.canvas;
+      if (drawn) releaseCanvas(drawn);
+    },
+    [],
+  );
+
   useEffect(() => {
     if (!(availableWidth > 0)) return undefined;
     let current = true;
@@ -134,7 +142,9 @@ export function PdfPage(props: PdfPageProps) {
       pending = drawPage(page, textContent, viewport, ratio, `PDF 第 ${pageIndex + 1} 頁`);
       const drawing = await pending.promise;
       if (!current) return;
+      const previous = drawnRef.current?.drawing.canvas;
       drawingRef.current!.replaceChildren(drawing.canvas, drawing.textLayer);
+      if (previous) releaseCanvas(previous);
       drawing.fitTextWidths();
       drawnRef.current = { pageIndex, drawing };
       setRendered({ pageIndex, width: viewport.width, height: viewport.height, zoom });

@@ -44,6 +44,12 @@ function stretchSpans(holder: HTMLElement, spans: readonly HTMLElement[], items:
   });
 }
 
+/** Gives a canvas's backing store back at once rather than at the next garbage collection. */
+export function releaseCanvas(canvas: HTMLCanvasElement): void {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
 export interface PendingDrawing {
   readonly promise: Promise<PageDrawing>;
   cancel(): void;
@@ -74,8 +80,8 @@ export function drawPage(
   let render: SerializedRender | undefined;
   let layer: TextLayer | undefined;
   let cancelled = false;
+  const canvas = document.createElement('canvas');
   const run = async (): Promise<PageDrawing> => {
-    const canvas = document.createElement('canvas');
     const context = canvas.getContext('2d', { alpha: false });
     if (!context) throw new CanvasUnavailableError();
     canvas.width = Math.floor(viewport.width * pixelRatio);
@@ -109,6 +115,7 @@ export function drawPage(
       cancelled = true;
       render?.cancel();
       layer?.cancel();
+      releaseCanvas(canvas);
     },
   };
 }
