@@ -21,6 +21,7 @@ import {
   DRAG_THRESHOLD,
   FALLBACK_CLOSING_HEIGHT,
   OPENING_OFFSET,
+  prefersReducedMotion,
   STALE_VELOCITY_MS,
   shouldDismissSheet,
   stepSpring,
@@ -51,10 +52,6 @@ interface Motion extends SpringState {
   frame: number;
   drag: DragRecord | undefined;
   lastWasDrag: boolean;
-}
-
-function prefersReducedMotion(): boolean {
-  return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
 }
 
 export function ReaderSheet({ title, eyebrow, onClose, children, className, desktopSide = false }: ReaderSheetProps) {

@@ -43,3 +43,8 @@ export function shouldDismissSheet(offset: number, speed: number, height: number
   if (offset > Math.min(DISMISS_DISTANCE, DISMISS_FRACTION * measured)) return true;
   return offset > FLICK_DISTANCE && speed > FLICK_SPEED;
 }
+
+/** Whether the reader asked the system for reduced motion. */
+export function prefersReducedMotion(): boolean {
+  return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+}

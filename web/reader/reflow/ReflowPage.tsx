@@ -4,6 +4,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import type { PageFigure } from '../../pdf/figures/extractPageFigures';
 import type { AnalysedDocument } from '../../pdf/figures/pageFigureImages';
 import type { ContentBlock, LearningResponse } from '../../store';
+import { prefersReducedMotion } from '../../app/sheets';
 import { FormulaText } from '../FormulaText';
 import { readingTextAttributes } from '../selection/readingMarkup';
 import { loadReflowPage, type ReflowPageContent } from './loadReflowPage';
@@ -30,10 +31,6 @@ export interface ReflowPageProps {
 type Loaded = { key: string; content: ReflowPageContent | undefined; figures: PageFigure[] };
 
 const noFigures: PageFigure[] = [];
-
-function prefersReducedMotion(): boolean {
-  return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
-}
 
 export function ReflowPage({
   document: pdf,
