@@ -1,7 +1,7 @@
 // One figure of the reflowed page: a placeholder while its image is made, then the image with its
 // caption and the enlarged view.
 import { useState } from 'react';
-import { figureCaptionTranslation } from '../../pdf/figurePlacement';
+import { figureCaptionTranslation } from '../../pdf/figures/figurePlacement';
 import type { PageFigure } from '../../pdf/figures/extractPageFigures';
 import { AccessibleModal } from '../../app/sheets';
 import type { CaptionTranslation } from '../../store';

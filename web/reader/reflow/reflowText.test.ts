@@ -5,7 +5,7 @@ import { bulletList } from './bulletList';
 import { isRedundantHeading } from './isRedundantHeading';
 import { pageTranslationState } from './pageTranslationState';
 import { headingShowsSource, pieceShape, reflowLayout } from './reflowLayout';
-import { learningResponse } from '../../store/testFixtures';
+import { learningResponse } from '../../store/testing/testFixtures';
 import { learningResponseSchema } from '../../store';
 
 describe('pieceShape', () => {

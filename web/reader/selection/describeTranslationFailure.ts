@@ -1,5 +1,5 @@
 // What the reader is told about a page whose translation failed, and which button fits.
-import type { ChapterPageState } from '../../translation/chapterTranslationRun';
+import type { ChapterPageState } from '../../translation/chapterRun/chapterTranslationRun';
 
 export type TranslationFailureAction = 'login' | 'quota' | 'retry' | 'source';
 

@@ -1,5 +1,5 @@
 // Whether the reader has dismissed the reading tools hint, kept in local storage across launches.
-import { safeLocalStorage } from '../../store/localStore';
+import { safeLocalStorage } from '../../store/database/localStore';
 
 export const TOOLS_HINT_KEY = 'quillmere-tools-hint-v1';
 const DISMISSED = 'dismissed';
