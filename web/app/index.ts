@@ -2,7 +2,7 @@
 export { useEscapeToClose } from './sheets/escapeStack';
 export { useBackdropDismiss } from './sheets/backdropDismiss';
 export { trapFocusInSheet } from './sheets/focusTrap';
-export { AccessibleModal, ReaderSheet } from './sheets';
+export { AccessibleModal, prefersReducedMotion, ReaderSheet } from './sheets';
 export { loadStoredSettings } from './settings/settings';
 export type { ReaderSettings, ReadingMode } from './settings/settings';
 export { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH } from './sampleBook/sampleBook';

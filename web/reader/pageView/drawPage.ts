@@ -2,7 +2,7 @@
 // the caller swaps both in once they are complete, so the previous drawing stays until then.
 import { TextLayer, type PageViewport, type PDFPageProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import type { TextContent } from 'pdfjs-dist/types/src/display/api';
-import { serializedRender, type SerializedRender } from '../../pdf/render/serializedRender';
+import { serializedRender, type SerializedRender } from '../../pdf';
 
 export class CanvasUnavailableError extends Error {
   override readonly name = 'CanvasUnavailableError';

@@ -1,5 +1,5 @@
 // A selection on the source page's text layer as a source anchor with its quote.
-import { orderSelectionFragments, type PositionedFragment } from '../../pdf/lines/textLines';
+import { orderSelectionFragments, type PositionedFragment } from '../../pdf';
 import { collapseWhitespace, createSelectionAnchor, normalizeSelectionRects, quoteSelectorForRange, type SourceAnchor } from '../../store';
 
 export interface SelectionOnPage {

@@ -1,5 +1,5 @@
 // The page's text column, for fitting a narrow window to the text rather than to the paper.
-import { median } from '../../pdf/lines/median';
+import { median } from '../../pdf';
 import { clampZoom } from './zoom';
 
 export interface ColumnLine {

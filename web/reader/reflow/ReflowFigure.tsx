@@ -1,9 +1,8 @@
 // One figure of the reflowed page: a placeholder while its image is made, then the image with its
 // caption and the enlarged view.
 import { useState } from 'react';
-import { figureCaptionTranslation } from '../../pdf/figures/figurePlacement';
-import type { PageFigure } from '../../pdf/figures/extractPageFigures';
-import { AccessibleModal } from '../../app/sheets';
+import { figureCaptionTranslation, type PageFigure } from '../../pdf';
+import { AccessibleModal } from '../../app';
 import type { CaptionTranslation } from '../../store';
 import { FormulaText } from '../FormulaText';
 

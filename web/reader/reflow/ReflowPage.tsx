@@ -1,10 +1,9 @@
 // The page re-typeset in the reading column: its paragraphs in reading order, its figures where
 // they stood, and the translated passages in place of the source they cite.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import type { PageFigure } from '../../pdf/figures/extractPageFigures';
-import type { AnalysedDocument } from '../../pdf/figures/pageFigureImages';
+import type { AnalysedDocument, PageFigure } from '../../pdf';
 import type { ContentBlock, LearningResponse } from '../../store';
-import { prefersReducedMotion } from '../../app/sheets';
+import { prefersReducedMotion } from '../../app';
 import { FormulaText } from '../FormulaText';
 import { readingTextAttributes } from '../selection/readingMarkup';
 import { loadReflowPage, type ReflowPageContent } from './loadReflowPage';

@@ -1,8 +1,7 @@
 // Loads what the reflowed page shows: the page's paragraph blocks first, then its figures, first
 // without pictures and then with them. The PDF analysis is loaded on first use.
 import type { ContentBlock } from '../../store';
-import type { PageFigure } from '../../pdf/figures/extractPageFigures';
-import type { AnalysedDocument } from '../../pdf/figures/pageFigureImages';
+import type { AnalysedDocument, PageFigure } from '../../pdf';
 
 export interface ReflowPageContent {
   blocks: ContentBlock[];
@@ -22,10 +21,7 @@ export async function loadReflowPage(
   pageIndex: number,
   events: ReflowLoadEvents,
 ): Promise<void> {
-  const [{ pageParagraphs, loadPageFigureImages }, { extractPageFigures }] = await Promise.all([
-    import('../../pdf/figures/pageFigureImages'),
-    import('../../pdf/figures/extractPageFigures'),
-  ]);
+  const { pageParagraphs, loadPageFigureImages, extractPageFigures } = await import('../../pdf');
   const page = await document.getPage(pageIndex + 1);
   const viewport = page.getViewport({ scale: 1 });
   const blocks = await pageParagraphs(page, documentId, pageIndex);

@@ -1,6 +1,6 @@
 // The translation of one page as the reflowed page takes it from the chapter run.
 import type { LearningResponse } from '../../store';
-import type { ChapterPageState } from '../../translation/chapterRun/chapterTranslationRun';
+import type { ChapterPageState } from '../../translation';
 
 export type TranslationStatus = 'idle' | 'loading' | 'ready' | 'error';
 

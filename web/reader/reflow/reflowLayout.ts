@@ -1,7 +1,7 @@
 // The reflowed page as a sequence: figures at the place where they stood, blocks not hidden, and
 // how each piece of text is shaped.
 import type { ContentBlock } from '../../store';
-import type { PageFigure } from '../../pdf/figures/extractPageFigures';
+import type { PageFigure } from '../../pdf';
 import { isApparatusTitle, normalizeTitle } from './apparatusTitles';
 import { bulletList, type BulletList } from './bulletList';
 import type { TranslationMaps } from './mapTranslationToBlocks';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { lineBlock } from '../../pdf/testing/blockFixtures';
-import type { PageFigure } from '../../pdf/figures/extractPageFigures';
+import type { PageFigure } from '../../pdf';
 import { bulletList } from './bulletList';
 import { isRedundantHeading } from './isRedundantHeading';
 import { pageTranslationState } from './pageTranslationState';

@@ -2,7 +2,7 @@
 // reader selected.
 import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { X } from '@phosphor-icons/react';
-import { ReaderSheet } from '../../app/sheets';
+import { ReaderSheet } from '../../app';
 import type { ReadingSelection } from './readingMarkup';
 import { codePointCount } from './selectionWithSources';
 import { watchReadingSelection } from './selectionWatcher';

@@ -1,5 +1,5 @@
 // The guide to the reading tools: what each does, one button per tool.
-import { ReaderSheet } from '../../app/sheets';
+import { ReaderSheet } from '../../app';
 import './selection.css';
 
 export interface ReadingToolsGuideProps {

@@ -1,5 +1,5 @@
 // What the reader is told about a page whose translation failed, and which button fits.
-import type { ChapterPageState } from '../../translation/chapterRun/chapterTranslationRun';
+import type { ChapterPageState } from '../../translation';
 
 export type TranslationFailureAction = 'login' | 'quota' | 'retry' | 'source';
 
