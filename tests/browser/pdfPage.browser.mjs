@@ -220,3 +220,21 @@ test('a superseded page never shows the failure; a failing one does', async ({ p
   await page.evaluate(() => window.showPage(5));
   await page.getByRole('alert').filter({ hasText: '這一頁無法顯示' }).waitFor();
 });
+
+test('a page without text draws, with no column fit in a narrow window', async ({ page, url }) => {
+  const { PDFDocument } = await import('pdf-lib');
+  const pdf = await PDFDocument.create();
+  pdf.addPage([612, 792]).drawRectangle({ x: 100, y: 400, width: 300, height: 200 });
+  await open(page, url, { base64: Buffer.from(await pdf.save()).toString('base64') });
+  await ready(page);
+  assert.deepEqual(await page.evaluate(() => window.zoomChanges), []);
+}, { viewport: { width: 400, height: 700 } });
+
+test('a narrow window fits the text column and scrolls to its left edge', async ({ page, url }) => {
+  await open(page, url, { base64: await twoColumnPdf() });
+  await waitInPage(page, () => window.zoomChanges.length === 1, undefined, 'no column fit');
+  await ready(page);
+  const fit = await page.evaluate(() => window.zoomChanges[0]);
+  assert.ok(fit > 1 && fit <= 3, `fit ${fit}`);
+  await waitInPage(page, () => document.querySelector('.pdf-host').scrollLeft > 0, undefined, 'not scrolled to the text block');
+}, { viewport: { width: 400, height: 700 } });

@@ -179,3 +179,14 @@ test('a figure whose image cannot be made disappears and its caption returns as 
   assert.equal(await page.locator('.reflow-figure, .reflow-figure-placeholder').count(), 0);
   assert.ok(blocks.some((block) => block.text.startsWith('Figure 1.2')), 'the caption shows as text');
 });
+
+test('a page without text says so and points back to the page view', async ({ page, url }) => {
+  const { PDFDocument } = await import('pdf-lib');
+  const pdf = await PDFDocument.create();
+  pdf.addPage([612, 792]);
+  const base64 = Buffer.from(await pdf.save()).toString('base64');
+  await page.goto(url('/reflow.html'));
+  await page.waitForFunction(() => window.pageEvents?.includes('ready'));
+  await page.evaluate((b) => window.openReflow({ base64: b }, 0), base64);
+  await page.getByText('這一頁沒有可擷取的文字，請切換回原頁檢視。').waitFor();
+});
