@@ -194,6 +194,14 @@ describe('chapter notes set-up', () => {
     expect(exhausted[0]?.usage?.remaining).toBe(remaining);
   });
 
+  it('keeps the pages asked for before its run starts and hands them to the run', async () => {
+    const { setup, status } = setUp({ currentPage: 0 });
+    setup.requestPages([4, 5]);
+    await flow(1_000);
+    expect(status()).toMatchObject({ 4: 'ready', 5: 'ready' });
+    expect(translatedPerPage().get(4)).toBe(1);
+  });
+
   it('serves built-in pages without asking the service and never re-checks the allowance for them', async () => {
     const builtIn: LearningResponse = learningResponseSchema.parse(learningResponse());
     const { status } = setUp({ initialResponses: new Map([[0, builtIn], [1, builtIn], [2, builtIn]]) });

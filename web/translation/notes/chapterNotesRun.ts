@@ -97,6 +97,9 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
   const service = inputs.service ?? createServiceSession();
   let ended = false;
   let run: ChapterTranslationRun | undefined;
+  // Pages asked for before the run exists (the views show the window's pages at once); the run
+  // takes them when it starts.
+  const requestedEarly = new Set<number>();
   let writer: CheckpointWriter | undefined;
   let pages: ChapterPageState[] = [];
   const current = () => !ended;
@@ -244,6 +247,8 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       },
       runPage: (page, attempt) => runChapterPage(page, attempt, target),
     });
+    if (requestedEarly.size > 0) run.requestPages([...requestedEarly], { retryFailed: false });
+    requestedEarly.clear();
   }
 
   async function readyResponse(page: CheckpointPage): Promise<LearningResponse | undefined> {
@@ -312,7 +317,9 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
   return {
     ready,
     requestPages: (requested) => {
-      if (current()) run?.requestPages(requested, { retryFailed: false });
+      if (!current()) return;
+      if (run) run.requestPages(requested, { retryFailed: false });
+      else for (const page of requested) requestedEarly.add(page);
     },
     retryFailedPages: () => {
       if (current()) run?.retryFailedPages();
