@@ -33,3 +33,36 @@ export { mapTranslationToBlocks, type BlockPassage, type TranslationMaps } from 
 export { isRedundantHeading } from './reflow/isRedundantHeading';
 export { bulletList, type BulletList } from './reflow/bulletList';
 export { apparatusTitles } from './reflow/apparatusTitles';
+
+export { ReadAloudSheet, type ReadAloudLanguageOption, type ReadAloudSheetProps } from './readAloud/ReadAloudSheet';
+export {
+  createReadAloudController,
+  readAloudRates,
+  type ReadAloudController,
+  type ReadAloudState,
+  type ReadAloudStatus,
+} from './readAloud/readAloudController';
+export { bindReadAloudLifecycle } from './readAloud/readAloudLifecycle';
+export { createSpeechDriver, type SpeechDriver, type SpeechEngine, type SpeechRequest } from './readAloud/speechDriver';
+export { maxSpeechChunkChars, prepareReadAloudParagraphs, splitSpeechChunks, type PreparedParagraph, type ReadAloudParagraph } from './readAloud/speechChunks';
+export { ReaderSpeechError, toReaderSpeechError, type ReaderSpeechErrorCode } from './readAloud/speechErrors';
+export { normalizeLanguageTag, pickLocalVoice, type SpeechVoice } from './readAloud/voices';
+export { ImmersiveTranslationPage, type ImmersiveTranslationPageProps } from './immersive/ImmersiveTranslationPage';
+export {
+  compactForComparison,
+  figureLabelNumber,
+  figureTapAction,
+  isCaptionDuplicate,
+  isHeadingEcho,
+  longestCommonSubsequence,
+  parseKeyTermList,
+  stripLeadingHeading,
+  type KeyTerm,
+} from './immersive/passageComparison';
+export { reduceChromeHide, initialChromeHideState, type ChromeHideEvent, type ChromeHideState } from './flow/chromeHide';
+export { pickVisiblePage, type FlowPageBox } from './flow/visiblePage';
+export { useFlowChromeHiding, FLOW_CHROME, FLOW_HIDDEN } from './flow/useFlowChromeHiding';
+export { useFlowPageRequests } from './flow/useFlowPageRequests';
+export { useVisibleFlowPage, type VisibleFlowPage } from './flow/useVisibleFlowPage';
+export { useHoldRequestedPage } from './flow/useHoldRequestedPage';
+export { FlowPageMarker, useReportVisiblePosition } from './flow/FlowPageMarker';
