@@ -1,9 +1,10 @@
-// The reader subsystem's front door: what other subsystems may use from it. The source page and
-// the reflowed page are loaded on demand, each as its own module.
+// The reader subsystem's front door: what other subsystems may use from it. The source page, the reflowed page and the immersive page are
+// loaded on demand, each as its own module.
 import { lazy } from 'react';
 
 export const PdfPage = lazy(() => import('./pageView/PdfPage'));
 export const ReflowPage = lazy(() => import('./reflow/ReflowPage'));
+export const ImmersiveTranslationPage = lazy(() => import('./immersive/ImmersiveTranslationPage'));
 export type { PdfPageProps, SelectionAction } from './pageView/PdfPage';
 export type { ReflowPageProps } from './reflow/ReflowPage';
 
@@ -47,7 +48,7 @@ export { createSpeechDriver, type SpeechDriver, type SpeechEngine, type SpeechRe
 export { maxSpeechChunkChars, prepareReadAloudParagraphs, splitSpeechChunks, type PreparedParagraph, type ReadAloudParagraph } from './readAloud/speechChunks';
 export { ReaderSpeechError, toReaderSpeechError, type ReaderSpeechErrorCode } from './readAloud/speechErrors';
 export { normalizeLanguageTag, pickLocalVoice, type SpeechVoice } from './readAloud/voices';
-export { ImmersiveTranslationPage, type ImmersiveTranslationPageProps } from './immersive/ImmersiveTranslationPage';
+export type { ImmersiveTranslationPageProps } from './immersive/ImmersiveTranslationPage';
 export {
   compactForComparison,
   figureLabelNumber,

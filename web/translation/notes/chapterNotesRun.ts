@@ -247,7 +247,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       },
       runPage: (page, attempt) => runChapterPage(page, attempt, target),
     });
-    if (requestedEarly.size > 0) run.requestPages([...requestedEarly], { retryFailed: false });
+    if (requestedEarly.size > 0) run?.requestPages([...requestedEarly], { retryFailed: false });
     requestedEarly.clear();
   }
 
