@@ -1,0 +1,83 @@
+// The immersive page on the sample book's built-in responses, with the reading toolbar. Every
+// tool hands its arguments to `window.immersiveHanded`, with whether a sheet was still open at that time.
+import { StrictMode, Suspense, useState } from 'react';
+import { createRoot } from 'react-dom/client';
+import { SAMPLE_BOOK_CONTENT_HASH } from '../../../web/app/sampleBook';
+import { sampleBookTranslations } from '../../../web/app/sampleBookTranslations';
+import type { LocalPdf } from '../../../web/pdf';
+import { ImmersiveTranslationPage, ReadingSelectionToolbar, type ReadingSelection } from '../../../web/reader';
+import { deriveDocumentId, type UserOverride } from '../../../web/store';
+import { passageOverrideRecord, translationOverrideTarget } from '../../../web/translation/userOverrides';
+import { report } from './events';
+import { openTestPdf } from './openPdf';
+
+interface Handed {
+  tool: string;
+  args: unknown[];
+  sheetOpen: boolean;
+}
+
+declare global {
+  interface Window {
+    openImmersive(pageIndex: number): Promise<void>;
+    /** A correction of section `section` saved against an older model text of it. */
+    correctAgainstOlderText(section: number, value: string): void;
+    immersiveHanded: Handed[];
+    selections: ReadingSelection[];
+  }
+}
+
+window.immersiveHanded = [];
+window.selections = [];
+const documentId = deriveDocumentId(SAMPLE_BOOK_CONTENT_HASH);
+const hand =
+  (tool: string) =>
+  (...args: unknown[]) =>
+    window.immersiveHanded.push({ tool, args, sheetOpen: document.querySelector('.reader-sheet') !== null });
+
+function Harness() {
+  const [shown, setShown] = useState<{ book: LocalPdf; pageIndex: number }>();
+  const [overrides, setOverrides] = useState<UserOverride[]>([]);
+  window.openImmersive = async (pageIndex) => setShown({ book: await openTestPdf({}), pageIndex });
+  window.correctAgainstOlderText = (section, value) => {
+    const pageIndex = shown!.pageIndex;
+    const response = sampleBookTranslations.get(pageIndex)!;
+    const older = { sections: response.sections.map((entry, i) => (i === section ? { ...entry, body: `${entry.body}（舊版）` } : entry)) };
+    const target = translationOverrideTarget(pageIndex, section, older, 'zh-Hant')!;
+    setOverrides([passageOverrideRecord({ documentId, documentHash: SAMPLE_BOOK_CONTENT_HASH, target, value })]);
+  };
+  if (!shown) return null;
+  return (
+    <main data-reader-selection-root>
+      <Suspense fallback={null}>
+        <ImmersiveTranslationPage
+          document={shown.book.document}
+          documentId={documentId}
+          documentHash={SAMPLE_BOOK_CONTENT_HASH}
+          pageIndex={shown.pageIndex}
+          response={sampleBookTranslations.get(shown.pageIndex)!}
+          chapterTitle="心理學導論"
+          userOverrides={overrides}
+          onOpenSource={hand('source')}
+          onExplainExcerpt={hand('explain')}
+          onCaptureExcerpt={hand('note')}
+          onCreateCard={hand('card')}
+          onEditTranslation={hand('edit')}
+        />
+      </Suspense>
+      <ReadingSelectionToolbar
+        documentKey={documentId}
+        onNote={(selection) => window.selections.push(selection)}
+        onExplain={(selection) => window.selections.push(selection)}
+        onOpenPage={() => undefined}
+      />
+    </main>
+  );
+}
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <Harness />
+  </StrictMode>,
+);
+report('ready');

@@ -1,0 +1,37 @@
+// Read-aloud bundled on its own, so the desktop test can run it in the real program's web view
+// over the web view's own speech synthesis: the controller with the default driver, and the sheet.
+import { createElement } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { createReadAloudController, ReadAloudSheet, type ReadAloudParagraph, type ReadAloudState } from '../../web/reader';
+
+/** Every utterance handed to the engine, by its text. */
+export const spoken: string[] = [];
+const speak = speechSynthesis.speak.bind(speechSynthesis);
+speechSynthesis.speak = (utterance) => {
+  spoken.push(utterance.text);
+  speak(utterance);
+};
+
+export interface Reading {
+  states: ReadAloudState[];
+  play(): Promise<void>;
+  pause(): Promise<void>;
+  close(): Promise<void>;
+}
+
+export function startReading(paragraphs: ReadAloudParagraph[], language: string, maxChars: number): Reading {
+  const controller = createReadAloudController({ paragraphs, language, maxChars });
+  const states: ReadAloudState[] = [];
+  controller.subscribe((state) => states.push(state));
+  return { states, play: () => controller.play(), pause: () => controller.pause(), close: () => controller.close() };
+}
+
+let root: Root | undefined;
+
+export function showSheet(paragraphs: ReadAloudParagraph[], language: string): void {
+  const host = document.createElement('div');
+  document.body.append(host);
+  root?.unmount();
+  root = createRoot(host);
+  root.render(createElement(ReadAloudSheet, { paragraphs, language }));
+}
