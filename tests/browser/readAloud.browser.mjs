@@ -24,6 +24,10 @@ function fakeSpeech() {
     current?.onend?.();
   };
   const synthesis = {
+    get speaking() {
+      return speaking !== undefined;
+    },
+    pending: false,
     getVoices: () => [voice],
     speak(utterance) {
       log.push({ text: utterance.text, rate: utterance.rate, voice: utterance.voice?.name });

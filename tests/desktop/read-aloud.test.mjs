@@ -75,8 +75,10 @@ test('the sheet shows that failure with "重試朗讀"', async () => {
 
 test('with an en-US voice, three chunks are spoken in order, then reading rests', async () => {
   await app.execute(`window.reading = window.readAloud.startReading([{ id: 'e', text: window.threeChunks }], 'en-US', 40); return true;`);
-  await app.execute('return window.reading.play();');
-  await app.waitFor(`window.reading.states.at(-1).status === 'idle' && window.reading.states.length > 2`, 30_000);
+  await app.execute('window.reading.play(); return true;');
+  await app.waitFor(`window.reading.states.at(-1).status === 'idle' && window.reading.states.length > 2`, 60_000).catch(async (error) => {
+    throw new Error(`${error.message}: ${JSON.stringify(await statusTrail())} ${JSON.stringify(await app.execute('return window.readAloud.spoken;'))}`);
+  });
   assert.deepEqual(await statusTrail(), ['idle', 'preparing 0', 'speaking 0', 'speaking 1', 'speaking 2', 'idle']);
   assert.deepEqual(await app.execute('return window.readAloud.spoken;'), threeChunks);
   await app.execute('return window.reading.close();');

@@ -2,7 +2,9 @@
 // over the web view's own speech synthesis: the controller with the default driver, and the sheet.
 import { createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { createReadAloudController, ReadAloudSheet, type ReadAloudParagraph, type ReadAloudState } from '../../web/reader';
+import { createReadAloudController, type ReadAloudState } from '../../web/reader/readAloud/readAloudController';
+import { ReadAloudSheet } from '../../web/reader/readAloud/ReadAloudSheet';
+import type { ReadAloudParagraph } from '../../web/reader/readAloud/speechChunks';
 
 /** Every utterance handed to the engine, by its text. */
 export const spoken: string[] = [];

@@ -17,6 +17,8 @@ function fakeEngine(initial: object[], { outcome = 'end' }: { outcome?: 'end' | 
   const events = new EventTarget();
   const spoken: FakeUtterance[] = [];
   const synthesis = {
+    speaking: false,
+    pending: false,
     getVoices: () => voices,
     cancel: vi.fn(),
     speak: (utterance: FakeUtterance) => {
@@ -56,6 +58,9 @@ describe('the web speech driver', () => {
     expect((await listing).map((entry) => entry.name)).toEqual(['slt']);
     announce([{ ...kal, name: 'late' }]);
     await driver.speak({ text: 'hello', language: 'en-US', rate: 42, voice: 0 });
+    expect(synthesis.cancel).not.toHaveBeenCalled();
+    synthesis.speaking = true;
+    await driver.speak({ text: 'again', language: 'en-US', rate: 1, voice: 0 });
     expect(synthesis.cancel).toHaveBeenCalledTimes(1);
     expect(spoken[0]).toMatchObject({ text: 'hello', lang: 'en-US', rate: 1, pitch: 1, volume: 1 });
     expect(spoken[0].voice).toBe(voice);

@@ -20,7 +20,7 @@ export interface SpeechDriver {
 
 /** The parts of the page's speech synthesis the driver uses. */
 export interface SpeechEngine {
-  synthesis: Pick<SpeechSynthesis, 'getVoices' | 'speak' | 'cancel' | 'addEventListener' | 'removeEventListener'>;
+  synthesis: Pick<SpeechSynthesis, 'speaking' | 'pending' | 'getVoices' | 'speak' | 'cancel' | 'addEventListener' | 'removeEventListener'>;
   Utterance: new (text: string) => SpeechSynthesisUtterance;
 }
 
@@ -90,7 +90,9 @@ export function createSpeechDriver(options: SpeechDriverOptions = {}): SpeechDri
     async speak({ text, language, rate, voice }) {
       try {
         const { synthesis, Utterance } = usable();
-        synthesis.cancel();
+        // Only what is being spoken: the desktop web view's engine answers a cancel with nothing
+        // to cancel by firing `end` of the utterance that ended last once more.
+        if (synthesis.speaking || synthesis.pending) synthesis.cancel();
         const utterance = new Utterance(text);
         const chosen = listing[voice];
         if (chosen) utterance.voice = chosen;
@@ -99,7 +101,9 @@ export function createSpeechDriver(options: SpeechDriverOptions = {}): SpeechDri
         utterance.pitch = 1;
         utterance.volume = 1;
         await new Promise<void>((resolve, reject) => {
-          utterance.onend = () => resolve();
+          // Settled a task later: the desktop web view's engine never ends an utterance that was
+          // started in the same task as the previous one's `end`.
+          utterance.onend = () => setTimeout(resolve, 0);
           utterance.onerror = (event) => reject({ error: event.error });
           synthesis.speak(utterance);
         });
