@@ -1,7 +1,7 @@
 // On opening, holds the requested page at its remembered place (its `resumeOffset` share above the
 // reading line) while the pages above it load and change height, until the reader takes over.
 import { useEffect } from 'react';
-import { scrollsItself } from './flowScrolling';
+import { flowPageElements, scrollsItself } from './flowScrolling';
 import { READING_LINE } from './visiblePage';
 
 const TAKE_OVER_EVENTS = ['wheel', 'touchstart', 'pointerdown', 'keydown'] as const;
@@ -21,19 +21,20 @@ export function useHoldRequestedPage(
   useEffect(() => {
     if (!flow || pageIndex == null) return;
     let frame = 0;
-    let held: Element | null = null;
+    // The flow and every page in it: when the flow scrolls itself, pages above that grow change
+    // neither the flow's own size nor its subtree.
     const sizes = typeof ResizeObserver === 'function' ? new ResizeObserver(() => schedule()) : undefined;
-    sizes?.observe(flow);
+    const observeSizes = () => {
+      if (!sizes) return;
+      sizes.disconnect();
+      sizes.observe(flow);
+      for (const element of flowPageElements(flow)) sizes.observe(element);
+    };
 
     const hold = () => {
       frame = 0;
       const page = flow.querySelector(`.immersive-translation[data-page-index="${pageIndex}"]`);
       if (!page) return;
-      if (page !== held) {
-        if (held) sizes?.unobserve(held);
-        held = page;
-        sizes?.observe(page);
-      }
       const box = page.getBoundingClientRect();
       const delta = box.top + box.height * resumeOffset - READING_LINE * window.innerHeight;
       if (Math.abs(delta) >= 1) scrollAtOnce(flow, delta);
@@ -41,8 +42,12 @@ export function useHoldRequestedPage(
     function schedule() {
       if (!frame) frame = requestAnimationFrame(hold);
     }
-    const mutations = new MutationObserver(schedule);
+    const mutations = new MutationObserver(() => {
+      observeSizes();
+      schedule();
+    });
     mutations.observe(flow, { childList: true, subtree: true });
+    observeSizes();
 
     const release = () => {
       cancelAnimationFrame(frame);

@@ -1,0 +1,143 @@
+import assert from 'node:assert/strict';
+import { test, waitInPage } from './harness.mjs';
+
+const layouts = [
+  ['the window scrolls', ''],
+  ['the flow scrolls itself', '?layout=self'],
+];
+
+async function open(page, url, query) {
+  await page.goto(url(`/flow.html${query}`));
+  await page.waitForFunction(() => window.pageEvents?.includes('ready'));
+  await page.mouse.move(640, 400);
+}
+
+async function startFlow(page, options) {
+  await page.evaluate((o) => window.startFlow(o), options);
+  await page.waitForSelector('[data-page-index="0"]');
+}
+
+/** The scroll position of the reading: the window's and the flow element's own. */
+const scrollPosition = (page) => page.evaluate(() => window.scrollY + (document.querySelector('.flow')?.scrollTop ?? 0));
+
+/** Turns the wheel by `dy` and waits until scrolling has come to rest. */
+async function wheel(page, dy) {
+  await page.mouse.wheel(0, dy);
+  let last = -1;
+  for (let still = 0; still < 3; ) {
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const now = await scrollPosition(page);
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+}
+
+const requested = (page) => page.evaluate(() => window.requested);
+const pageTop = (page, index) => page.evaluate((i) => document.querySelector(`[data-page-index="${i}"]`).getBoundingClientRect().top, index);
+const chromeHidden = (page) => page.evaluate(() => document.documentElement.hasAttribute('data-flow-hidden'));
+const equalPages = (pages) => Array.from({ length: pages }, () => 600);
+
+for (const [layout, query] of layouts) {
+  test(`${layout}: pages half a view above and a view below are asked once per target`, async ({ page, url }) => {
+    await open(page, url, query);
+    await startFlow(page, { heights: equalPages(30), pageIndex: null, resumeOffset: 0 });
+    await waitInPage(page, () => window.requested.length > 0, undefined, 'nothing requested');
+    assert.deepEqual((await requested(page)).flat(), [0, 1, 2]);
+    await wheel(page, 2_400);
+    await wheel(page, -1_200);
+    await wheel(page, 1_200);
+    const asked = (await requested(page)).flat();
+    assert.deepEqual(asked, [...new Set(asked)], 'no page asked twice');
+    for (const expected of [3, 4, 5, 6]) assert.ok(asked.includes(expected), `page ${expected} asked`);
+    assert.ok(!asked.includes(8), 'page 8 is too far below');
+    const before = asked.length;
+    await page.evaluate(() => window.setTarget('b'));
+    await waitInPage(page, (n) => window.requested.flat().length > n, before, 'nothing asked after the target changed');
+    assert.deepEqual((await requested(page)).flat().slice(before).sort((a, b) => a - b), [3, 4, 5, 6]);
+  });
+
+  test(`${layout}: pages near the view are run when the chapter run starts late`, async ({ page, url }) => {
+    await open(page, url, query);
+    await page.evaluate(() => window.startNotesFlow(20));
+    await page.waitForSelector('.flow-placeholder[data-page-index="12"]');
+    await wheel(page, 9_000);
+    await page.waitForTimeout(200);
+    assert.deepEqual(await page.evaluate(() => window.ranPages), []);
+    await page.evaluate(() => window.releaseRun());
+    await waitInPage(page, () => [9, 10, 11].every((p) => window.ranPages.includes(p)), undefined, 'the pages near the view were not run');
+    await page.waitForSelector('article.immersive-translation[data-page-index="10"]');
+  });
+
+  test(`${layout}: the chrome hides on a steady scroll down, shows again on rest and when a sheet opens`, async ({ page, url }) => {
+    await open(page, url, query);
+    await startFlow(page, { heights: equalPages(40), pageIndex: null, resumeOffset: 0 });
+    await page.mouse.wheel(0, 100);
+    await page.waitForTimeout(100);
+    assert.equal(await chromeHidden(page), false, 'one quick turn does not hide');
+    for (let step = 0; step < 6; step += 1) {
+      await page.mouse.wheel(0, 60);
+      await page.waitForTimeout(90);
+    }
+    await waitInPage(
+      page,
+      () => document.documentElement.hasAttribute('data-flow-hidden') && document.querySelector('.flow-chrome').inert,
+      undefined,
+      'the chrome did not hide and turn inert',
+    );
+    await page.mouse.click(30, 20);
+    assert.equal(await page.evaluate(() => window.pageEvents.includes('chrome clicked')), false, 'hidden chrome takes no click');
+    await page.mouse.move(640, 400);
+    await waitInPage(page, () => !document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'the chrome did not come back', 2_000);
+    assert.equal(await page.evaluate(() => document.querySelector('.flow-chrome').inert), false);
+    for (let step = 0; step < 8; step += 1) {
+      await page.mouse.wheel(0, 60);
+      await page.waitForTimeout(90);
+    }
+    await waitInPage(page, () => document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'the chrome did not hide again');
+    await page.evaluate(() => window.setSheetOpen(true));
+    await waitInPage(page, () => !document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'an open sheet leaves the chrome hidden', 300);
+    for (let step = 0; step < 8; step += 1) {
+      await page.mouse.wheel(0, 60);
+      await page.waitForTimeout(90);
+    }
+    assert.equal(await chromeHidden(page), false, 'no hiding while a sheet is open');
+  });
+
+  test(`${layout}: at the chapter end the visible page is the last one in view; the marker pulses for 1,100 ms`, async ({ page, url }) => {
+    await open(page, url, query);
+    await startFlow(page, { heights: [1_200, 1_200, 300], pageIndex: null, resumeOffset: 0 });
+    await page.evaluate(() => {
+      const marker = document.querySelector('.flow-page-marker');
+      window.markerTimes = { scrolled: 0, shown: [] };
+      window.addEventListener('scroll', () => (window.markerTimes.scrolled = performance.now()), true);
+      new MutationObserver(() => window.markerTimes.shown.push([performance.now(), marker.hasAttribute('data-visible')])).observe(marker, { attributes: true });
+    });
+    await wheel(page, 5_000);
+    const marker = page.locator('.flow-page-marker');
+    await waitInPage(page, () => document.querySelector('.flow-page-marker').textContent === '第 3 頁', undefined, 'not the last page');
+    assert.equal(await marker.getAttribute('data-visible'), '');
+    const positions = await page.evaluate(() => window.positions);
+    assert.deepEqual(positions.at(-1)[0], 2);
+    await waitInPage(page, () => !document.querySelector('.flow-page-marker').hasAttribute('data-visible'), undefined, 'the marker stays', 3_000);
+    const { scrolled, shown } = await page.evaluate(() => window.markerTimes);
+    const hiddenAt = shown.at(-1)[0];
+    assert.equal(shown.at(-1)[1], false);
+    assert.ok(hiddenAt - scrolled >= 1_050 && hiddenAt - scrolled < 1_600, `the marker went ${hiddenAt - scrolled} ms after the last scroll`);
+  });
+
+  test(`${layout}: a page held at offset 0.4 stays put while pages above grow, until a key press`, async ({ page, url }) => {
+    await open(page, url, query);
+    await startFlow(page, { heights: Array.from({ length: 20 }, () => 800), pageIndex: 10, resumeOffset: 0.4 });
+    const held = -0.4 * 800 + 0.25 * 800;
+    await waitInPage(page, (top) => Math.abs(document.querySelector('[data-page-index="10"]').getBoundingClientRect().top - top) < 1.5, held, 'the page was not brought to its place');
+    await page.evaluate(() => window.growAbove(10, 300));
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    assert.ok(Math.abs((await pageTop(page, 10)) - held) < 1.5, 'held at once, without smooth scrolling');
+    await waitInPage(page, () => window.positions.some(([p, offset]) => p === 10 && Math.abs(offset - 0.4) <= 0.01), undefined, 'the held page was not reported');
+    await page.keyboard.press('Shift');
+    await page.evaluate(() => window.growAbove(10, 300));
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await page.waitForTimeout(100);
+    assert.ok(Math.abs((await pageTop(page, 10)) - (held + 3_000)) < 1.5, 'released: the page moves with the content above it');
+  });
+}
