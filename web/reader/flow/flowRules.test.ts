@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { initialChromeHideState, reduceChromeHide, type ChromeHideEvent, type ChromeHideState } from './chromeHide';
 import { flowMarkerPage } from './FlowPageMarker';
-import { pageOffset, pickVisiblePage } from './visiblePage';
+import { flowPageIndex, pageOffset, pickVisiblePage } from './visiblePage';
 
 const scroll = (y: number, at: number): ChromeHideEvent => ({ type: 'scroll', y, at });
 const settle: ChromeHideEvent = { type: 'settle' };
@@ -72,5 +72,20 @@ describe('flowMarkerPage', () => {
     ['the desk page when nothing is ready', null, 9, [], 9],
   ])('%s', (_name, visible, desk, ready, page) => {
     expect(flowMarkerPage(visible, desk, ready)).toBe(page);
+  });
+});
+
+describe('flowPageIndex', () => {
+  it.each([
+    ['12', 12],
+    ['0', 0],
+    [null, undefined],
+    ['', undefined],
+    ['x', undefined],
+    ['1.5', undefined],
+    ['-1', undefined],
+    [' 3', undefined],
+  ])('reads %j as %s', (value, page) => {
+    expect(flowPageIndex({ getAttribute: () => value } as unknown as Element)).toBe(page);
   });
 });
