@@ -1,6 +1,7 @@
 // Times the work of the flow hooks per animation frame: every scroll, wheel, pointer and key
 // listener, every observer callback and every animation-frame callback of the page is timed, and
-// the time is added to the frame it ran in. Loaded before anything else of the page.
+// the time is added to the frame it ran in. React's own root listeners for those events are timed
+// too, so the figure is an upper bound. Loaded before anything else of the page.
 declare global {
   interface Window {
     hookTiming: { frameWork: number[]; frameTimes: number[]; recording: boolean };

@@ -4,6 +4,7 @@
 import { useEffect } from 'react';
 import { initialChromeHideState, reduceChromeHide, SETTLE_MS, type ChromeHideEvent } from './chromeHide';
 import { flowScrollPosition, listenToFlowScroll } from './flowScrolling';
+import './flow.css';
 
 export const FLOW_HIDDEN = 'data-flow-hidden';
 export const FLOW_CHROME = 'data-flow-chrome';
