@@ -3,8 +3,8 @@
 import './hookTiming';
 import { useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH } from '../../web/app/sampleBook';
-import { sampleBookTranslations } from '../../web/app/sampleBookTranslations';
+import { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH } from '../../web/app/sampleBook/sampleBook';
+import { sampleBookTranslations } from '../../web/app/sampleBook/sampleBookTranslations';
 import { configurePdfWorker, openLocalPdf, type LocalPdf } from '../../web/pdf';
 import ImmersiveTranslationPage from '../../web/reader/immersive/ImmersiveTranslationPage';
 import { FlowPageMarker } from '../../web/reader/flow/FlowPageMarker';

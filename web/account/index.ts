@@ -65,5 +65,5 @@ async function start(): Promise<void> {
 }
 
 void start();
-export { desktopShellBridge } from './signIn/desktopShell';
+export { desktopShellBridge, isDesktopShell } from './signIn/desktopShell';
 export type { NativeShellBridge, ShellEnvironment } from './signIn/desktopShell';

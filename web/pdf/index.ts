@@ -175,3 +175,4 @@ export { pageParagraphs } from './figures/pageFigureImages';
 export type { PageRenderParameters } from './render/pageImages';
 export { loadFigurePlacements } from './figures/figurePlacements';
 export { CJK_CHAR } from './lines/scripts';
+export { usePageLoad } from './figures/usePageLoad';

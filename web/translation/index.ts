@@ -6,3 +6,10 @@ export { clearPageBlockCache } from './pageRun/pageBlocks';
 export { translatedSectionsOfPage } from './checkpoints/translatedChapters';
 export type { ChapterPageState, TranslationAuthorization } from './chapterRun/chapterTranslationRun';
 export { filterPlausibleGlossaryTerms, glossaryForRequest, selectGlossaryTerms } from './glossary/glossary';
+export { sourceOnlyLabel, sourceOnlyReason } from './pageRun/sourceOnly';
+export {
+  passageOverrideRecord,
+  translationOverrideState,
+  translationOverrideTarget,
+  type TranslationOverrideTarget,
+} from './corrections/userOverrides';

@@ -14,8 +14,8 @@ import {
   useVisibleFlowPage,
 } from '../../../web/reader';
 import type { LearningResponse } from '../../../web/store';
-import type { PageRunDocument } from '../../../web/translation/expandPage';
-import { useChapterNotes } from '../../../web/translation/useChapterNotes';
+import type { PageRunDocument } from '../../../web/translation/pageRun/expandPage';
+import { useChapterNotes } from '../../../web/translation/notes/useChapterNotes';
 import { report } from './events';
 
 interface FlowOptions {

@@ -2,12 +2,12 @@
 // tool hands its arguments to `window.immersiveHanded`, with whether a sheet was still open at that time.
 import { StrictMode, Suspense, useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { SAMPLE_BOOK_CONTENT_HASH } from '../../../web/app/sampleBook';
-import { sampleBookTranslations } from '../../../web/app/sampleBookTranslations';
+import { SAMPLE_BOOK_CONTENT_HASH } from '../../../web/app/sampleBook/sampleBook';
+import { sampleBookTranslations } from '../../../web/app/sampleBook/sampleBookTranslations';
 import type { LocalPdf } from '../../../web/pdf';
 import { ImmersiveTranslationPage, ReadingSelectionToolbar, type ReadingSelection } from '../../../web/reader';
 import { deriveDocumentId, type UserOverride } from '../../../web/store';
-import { passageOverrideRecord, translationOverrideTarget } from '../../../web/translation/userOverrides';
+import { passageOverrideRecord, translationOverrideTarget } from '../../../web/translation/corrections/userOverrides';
 import { report } from './events';
 import { openTestPdf } from './openPdf';
 

@@ -2,14 +2,12 @@
 // the passages that mention them, the reader's corrections in place of the model's text, and a
 // tool sheet per passage.
 import { memo, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
-import { assignFiguresToSections, figureCaptionText, orderedPageFigures } from '../../pdf/figurePlacement';
-import type { PageFigure } from '../../pdf/figures/extractPageFigures';
-import type { AnalysedDocument } from '../../pdf/figures/pageFigureImages';
-import { usePageFigureImages } from '../../pdf/figures/usePageFigureImages';
-import { useFigurePlacements } from '../../pdf/useFigurePlacements';
+import { assignFiguresToSections, figureCaptionText, orderedPageFigures } from '../../pdf';
+import { type PageFigure, type AnalysedDocument, usePageFigureImages } from '../../pdf';
+import { useFigurePlacements } from '../../pdf';
 import type { LearningResponse, UserOverride } from '../../store';
-import { sourceOnlyLabel, sourceOnlyReason } from '../../translation/sourceOnly';
-import type { TranslationOverrideTarget } from '../../translation/userOverrides';
+import { sourceOnlyLabel, sourceOnlyReason } from '../../translation';
+import type { TranslationOverrideTarget } from '../../translation';
 import { FormulaText } from '../FormulaText';
 import { readingTextAttributes } from '../selection/readingMarkup';
 import { ImmersiveFigure } from './ImmersiveFigure';

@@ -1,7 +1,7 @@
 // The tools of one passage: adjust the translation, explain, check the source, note, card. Each
 // tool closes the sheet first and runs on the next animation frame.
 import { useState } from 'react';
-import { ReaderSheet } from '../../app/sheets';
+import { ReaderSheet } from '../../app';
 import { FormulaText } from '../FormulaText';
 import type { ImmersivePassage } from './immersivePassages';
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { PageFigure } from '../../pdf/figures/extractPageFigures';
-import { blockId, contentHash, documentId } from '../../store/testFixtures';
-import { passageOverrideRecord, translationOverrideTarget } from '../../translation/userOverrides';
+import type { PageFigure } from '../../pdf';
+import { blockId, contentHash, documentId } from '../../store/testing/testFixtures';
+import { passageOverrideRecord, translationOverrideTarget } from '../../translation';
 import { immersivePassages, type PassageInputs } from './immersivePassages';
 import { clickToggles, movePress, startPress } from './passagePress';
 

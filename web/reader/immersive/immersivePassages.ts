@@ -1,8 +1,8 @@
 // The passages of an immersive page: which heading, text, term list and figures each shows, the
 // reader's correction in force, and the source it rests on.
-import type { PageFigure } from '../../pdf/figures/extractPageFigures';
+import type { PageFigure } from '../../pdf';
 import type { LearningResponse, UserOverride } from '../../store';
-import { translationOverrideState, translationOverrideTarget, type TranslationOverrideTarget } from '../../translation/userOverrides';
+import { translationOverrideState, translationOverrideTarget, type TranslationOverrideTarget } from '../../translation';
 import type { ReadingSource } from '../selection/readingMarkup';
 import { endTrimmed, isCaptionDuplicate, isHeadingEcho, parseKeyTermList, stripLeadingHeading, type KeyTerm } from './passageComparison';
 

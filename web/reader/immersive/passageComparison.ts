@@ -1,6 +1,6 @@
 // Comparing passage headings, bodies and figure captions, to keep the immersive page free of
 // repeats: a heading echoed by its body, a caption repeated as a heading or a passage.
-import { parseFigureLabel } from '../../pdf/figurePlacement';
+import { parseFigureLabel } from '../../pdf';
 
 const COMPARISON_NOISE = /[\s。．.:：、,，;；!！?？「」『』（）()【】\-—–~～]/gu;
 const TRAILING_NOISE = /[\s。．.:：、,，;；!！?？]+$/u;

@@ -1,6 +1,5 @@
 // The texts of a page's paragraphs by block id: the sources that passages rest on.
-import { pageParagraphs, type AnalysedDocument } from '../../pdf/figures/pageFigureImages';
-import { usePageLoad } from '../../pdf/figures/usePageLoad';
+import { pageParagraphs, type AnalysedDocument, usePageLoad } from '../../pdf';
 
 const none: ReadonlyMap<string, string> = new Map();
 

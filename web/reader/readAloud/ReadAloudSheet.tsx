@@ -1,6 +1,6 @@
 // The read-aloud sheet: the controls, the error with a retry, and the paragraphs 30 at a time.
 import { useState } from 'react';
-import { ReaderSheet } from '../../app/sheets';
+import { ReaderSheet } from '../../app';
 import { readAloudRates, type ReadAloudState } from './readAloudController';
 import { groupRangeLabel, paragraphsPerGroup } from './readAloudGroups';
 import type { ReadAloudParagraph } from './speechChunks';

@@ -1,5 +1,5 @@
 // Speech over the web view's own speech synthesis.
-import { isDesktopShell } from '../../account/desktopShell';
+import { isDesktopShell } from '../../account';
 import { ReaderSpeechError, toReaderSpeechError, unsupportedSpeechMessage } from './speechErrors';
 import { toSpeechVoice, type SpeechVoice } from './voices';
 
