@@ -36,7 +36,7 @@ describe('outlineTitlesToTranslate', () => {
 describe('loadOutlineTitles', () => {
   let store: ReaderStore;
   let standIn: ReturnType<typeof createTranslationStandIn>;
-  const settings = { academicDomain: 'medicine', targetLanguage: 'zh-TW' } as const;
+  const settings = { academicDomain: 'medical', targetLanguage: 'zh-TW' } as const;
   const load = (sections: DocumentSection[], signal?: AbortSignal) =>
     loadOutlineTitles(documentId, sections, {
       store,
@@ -62,7 +62,7 @@ describe('loadOutlineTitles', () => {
     const record = await store.getOutlineTitles(documentId, outlineStructureVersion, 'zh-TW');
     expect(record).toMatchObject({ titles: { a: '〔zh-TW〕Renal physiology' }, provider: 'stand-in', model: 'stand-in-translator' });
     const body = standIn.requests[0].body as Record<string, unknown>;
-    expect(body).toMatchObject({ documentId, domain: 'medicine', targetLanguage: 'zh-TW' });
+    expect(body).toMatchObject({ documentId, domain: 'medical', targetLanguage: 'zh-TW' });
   });
 
   it('sends nothing for a book whose titles are all Chinese', async () => {

@@ -60,7 +60,7 @@ export async function overviewBook(
       title: 'Renal Physiology',
       pageCount: 30,
       targetLanguage: 'zh-TW',
-      domain: 'medicine',
+      domain: 'medical',
       store,
       sections: [],
       readPage: async (page) => {
