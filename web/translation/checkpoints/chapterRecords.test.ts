@@ -12,7 +12,7 @@ import {
 import { cachedResult, contentHash, documentId, learningResponse, sha256Hex } from '../../store/testing/testFixtures';
 import { buildChapterCheckpoint, CheckpointWriter, loadChapterCheckpoint, pauseChapterCheckpoint } from './chapterCheckpoints';
 import type { ChapterPageState } from '../chapterRun/chapterTranslationRun';
-import { cacheTranslatedChapter, translatedChapterIds } from './translatedChapters';
+import { cacheTranslatedChapter, loadTranslatedChapterIds, translatedChapterIds } from './translatedChapters';
 
 const identity: CheckpointIdentity = {
   documentId,
@@ -173,6 +173,32 @@ describe('translated chapters', () => {
     expect(
       translatedChapterIds([chapter('s1', 0, 63, all(0, 63)), chapter('s1#w1', 64, 70, all(64, 70)), chapter('s2', 71, 80, all(71, 79))]),
     ).toEqual(new Set(['s1', 's1#w1']));
+  });
+
+  it.each<[string, Partial<ChapterCheckpoint['pages'][number]>, boolean]>([
+    ['a blank page the run found no text on', { status: 'unavailable', errorCode: 'NoReadableSourceError' }, true],
+    ['a page ready without sections of its own', { status: 'ready' }, true],
+    ['a page that failed for another reason', { status: 'unavailable', errorCode: 'http-500' }, false],
+    ['a page still queued', { status: 'queued' }, false],
+  ])('counts %s as covered: %s', async (_, page, readable) => {
+    const sections = [10, 11, 13].map((pageIndex) => ({ sectionId: `${pageIndex}-0`, originalText: 'o', translatedText: 't', evidenceBlockIds: [], pageIndex }));
+    const window = { ...target, pageEnd: 13 };
+    await store.putTranslatedChapter({
+      chapterId: 's1',
+      documentId,
+      title: 't',
+      pageStart: 10,
+      pageEnd: 13,
+      modelId: 'm',
+      provider: 'p',
+      sections,
+      verificationStatus: 'verified',
+      createdAt: '2026-12-01T00:00:00Z',
+      updatedAt: '2026-12-01T00:00:00Z',
+    });
+    const identity13 = { ...identity, pageEnd: window.pageEnd };
+    await store.putChapterCheckpoint(buildChapterCheckpoint(identity13, [{ pageIndex: 12, attempts: 1, status: 'ready', ...page }]));
+    expect((await loadTranslatedChapterIds(store, documentId)).has('s1')).toBe(readable);
   });
 
   it('names checkpoints by identity', () => {

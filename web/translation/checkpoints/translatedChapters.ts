@@ -1,10 +1,13 @@
 // The stored translation of a chapter window: every ready page's sections merged into one record
 // per book and window, written one at a time per store, book and window.
 import {
+  chapterCheckpointSchema,
   chapterWindowLimits,
   isVerifiedResponse,
   translatedChapterSchema,
+  type ChapterCheckpoint,
   type ChapterTarget,
+  type CheckpointPage,
   type LearningResponse,
   type ReaderStore,
   type TranslatedChapter,
@@ -111,15 +114,64 @@ export async function cacheTranslatedChapter(
   }
 }
 
-/** The chapter records with at least one section on every page of their (first 64) pages. */
-export function translatedChapterIds(chapters: readonly TranslatedChapter[]): Set<string> {
+/** Code of a page the run found no readable text on (a blank page). */
+export const NO_READABLE_SOURCE = 'NoReadableSourceError';
+
+/**
+ * A page with nothing to translate that the run has finished: a blank page, or a page ready
+ * without sections of its own (a source-only page). It has no sections in the chapter record.
+ */
+export function isPageWithoutText(page: Pick<CheckpointPage, 'status' | 'errorCode'> & { response?: LearningResponse }): boolean {
+  if (page.status === 'unavailable') return page.errorCode === NO_READABLE_SOURCE;
+  return page.status === 'ready' && (!page.response || page.response.sections.length === 0);
+}
+
+/** The pages of each window (by target key) that its checkpoints mark as without text. */
+function pagesWithoutText(documentId: string, checkpoints: readonly ChapterCheckpoint[]): Map<string, Set<number>> {
+  const pages = new Map<string, Set<number>>();
+  for (const checkpoint of checkpoints) {
+    if (checkpoint.documentId !== documentId) continue;
+    const known = pages.get(checkpoint.targetKey) ?? new Set<number>();
+    for (const page of checkpoint.pages) {
+      // A checkpoint records no responses: any ready page of it has been shown, with or without sections.
+      if (page.status === 'ready' || isPageWithoutText(page)) known.add(page.pageIndex);
+    }
+    pages.set(checkpoint.targetKey, known);
+  }
+  return pages;
+}
+
+/**
+ * The chapter records with every page of their (first 64) pages covered: a section on it, or, as
+ * the window's checkpoints tell, a page finished without text of its own.
+ */
+export function translatedChapterIds(
+  chapters: readonly TranslatedChapter[],
+  checkpoints: readonly ChapterCheckpoint[] = [],
+): Set<string> {
   const ids = new Set<string>();
   for (const chapter of chapters) {
     const last = Math.min(chapter.pageEnd, chapter.pageStart + chapterWindowLimits.maxPageCount - 1);
     const covered = new Set(chapter.sections.map((section) => section.pageIndex));
+    for (const page of pagesWithoutText(chapter.documentId, checkpoints).get(chapter.chapterId) ?? []) covered.add(page);
     let complete = last >= chapter.pageStart;
     for (let page = chapter.pageStart; complete && page <= last; page += 1) complete = covered.has(page);
     if (complete) ids.add(chapter.chapterId);
   }
   return ids;
+}
+
+/** The book's readable chapter ids from its stored chapter records and checkpoints. */
+export async function loadTranslatedChapterIds(
+  store: Pick<ReaderStore, 'listTranslatedChapters' | 'listChapterCheckpoints'>,
+  documentId: string,
+): Promise<Set<string>> {
+  const [chapters, checkpoints] = await Promise.all([store.listTranslatedChapters(documentId), store.listChapterCheckpoints(documentId)]);
+  // Records that fail their schema are not trusted.
+  const valid = <T,>(schema: { safeParse(value: unknown): { success: boolean; data?: T } }, records: readonly unknown[]) =>
+    records.flatMap((record) => {
+      const parsed = schema.safeParse(record);
+      return parsed.success ? [parsed.data as T] : [];
+    });
+  return translatedChapterIds(valid<TranslatedChapter>(translatedChapterSchema, chapters), valid<ChapterCheckpoint>(chapterCheckpointSchema, checkpoints));
 }
