@@ -10,6 +10,9 @@ export const standInIdentity = {
 
 export const maxStreamSections = 32;
 
+/** Length of a guide section's quote: the opening words of the block it summarises. */
+const guideExcerptChars = 80;
+
 export interface BlockInput {
   blockId: string;
   pageIndex: number;
@@ -93,13 +96,21 @@ function groups<T>(items: T[], count: number): T[][] {
 export function learningResult(request: LearningRunInput) {
   const target = request.targetLanguage ?? 'zh-TW';
   const blocks = readableBlocks(request.blocks);
+  // A guide (the overview's mode) summarises: each section quotes the opening words of its first block.
+  const guide = request.mode === 'guide';
   const sections = groups(blocks, maxStreamSections).map((group, index) => {
     const first = group[0];
     return {
       heading:
         first.kind === 'heading' ? clip(renderTranslation(first.text, target), 200) : `第 ${index + 1} 段`,
-      body: group.map((block) => renderTranslation(block.text, target)).join('\n\n'),
-      evidence: group.map((block) => ({ blockId: block.blockId, pageIndex: block.pageIndex, excerpt: block.text })),
+      body: guide
+        ? renderTranslation(snippet(first.text), target)
+        : group.map((block) => renderTranslation(block.text, target)).join('\n\n'),
+      evidence: (guide ? [first] : group).map((block) => ({
+        blockId: block.blockId,
+        pageIndex: block.pageIndex,
+        excerpt: guide ? clip(block.text.trim(), guideExcerptChars) : block.text,
+      })),
     };
   });
   const glossary = Object.entries(request.glossary ?? {});

@@ -41,9 +41,19 @@ export interface GenerateBookOverviewOptions {
   makeClient?: () => Promise<OverviewClient>;
 }
 
-/** Lets the page paint and take input between pages of a long run. */
+/**
+ * Lets the page paint and take input between pages of a long run. A message turn, unlike a zero
+ * time-out, is not held back to 4 ms once time-outs nest.
+ */
 function yieldToPage(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
 }
 
 interface SegmentText {
@@ -86,19 +96,21 @@ export async function generateBookOverview(options: GenerateBookOverviewOptions)
     targetLanguage: defaultTargetLanguage(options.targetLanguage),
   };
   const segments = overviewSegmentsOf(options.sections, pageCount);
-  let profile = startingBookProfile(options.previous, book, options.sections.length > 0, new Date().toISOString());
-  let chapters: OverviewChapter[] = profile.chapters;
-  const processed = new Set(profile.coverage?.processedPages);
-  const unreadable = new Set(profile.coverage?.unreadablePages);
+  // The run's own state; what it saves and reports are copies made from it.
+  const base = startingBookProfile(options.previous, book, options.sections.length > 0, new Date().toISOString());
+  let profile = base;
+  let chapters: OverviewChapter[] = base.chapters;
+  const processed = new Set(base.coverage?.processedPages);
+  const unreadable = new Set(base.coverage?.unreadablePages);
   const client = await (options.makeClient ?? createAgentClient)();
   throwIfOverviewCancelled(signal);
   const context = { documentId: book.documentId, targetLanguage: book.targetLanguage, domain: options.domain, client, store, signal };
 
+  // The store validates the profile before it writes it and gives back its own parsed copy.
   const save = async () => {
-    profile = savedBookProfile(profile, chapters, processed, unreadable, new Date().toISOString());
-    await store.putBookProfile(profile);
+    profile = await store.putBookProfile(savedBookProfile(base, chapters, processed, unreadable, new Date().toISOString()));
     throwIfOverviewCancelled(signal);
-    options.onProgress?.(structuredClone(profile));
+    options.onProgress?.(profile);
   };
 
   for (const segment of segments) {

@@ -4,6 +4,7 @@ import {
   bookProfileSchema,
   type BookProfile,
   type OverviewChapter,
+  type OverviewCoverage,
   type OverviewSourceReference,
   type TargetLanguage,
 } from '../../store';
@@ -114,7 +115,7 @@ export function combineOverviewParts(
 
 const ascending = (pages: Iterable<number>) => [...pages].sort((a, b) => a - b);
 
-/** The profile to save: chapters in page order, synopsis and topics from them, pages ascending, validated. */
+/** The profile to save: chapters in page order, synopsis and topics from them, pages ascending. */
 export function savedBookProfile(
   profile: BookProfile,
   chapters: readonly OverviewChapter[],
@@ -128,12 +129,16 @@ export function savedBookProfile(
   const synopsis =
     sorted.length > 0 ? sorted.map((chapter) => `${chapter.title}：${chapter.summary}`).join('\n\n') : unreadableSynopsis;
   const keyTopics = [...new Set(sorted.flatMap((chapter) => chapter.keyPoints))].slice(0, maxKeyTopics);
-  return bookProfileSchema.parse({
+  return {
     ...profile,
     synopsis,
     keyTopics,
     chapters: sorted,
-    coverage: { ...profile.coverage, processedPages: ascending(processed), unreadablePages: ascending(unreadable) },
+    coverage: {
+      ...(profile.coverage as OverviewCoverage),
+      processedPages: ascending(processed),
+      unreadablePages: ascending(unreadable),
+    },
     updatedAt: now,
-  });
+  };
 }

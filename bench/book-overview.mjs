@@ -1,0 +1,11 @@
+// Times the whole-book overview of a generated book without chapters (2,000 pages by default),
+// the stand-in translation service answering at once in the same process. The overview's own work
+// (everything but reading the pages: segments, batches, requests, quote checks and the save after
+// every segment) is set against reading the pages (pdf.js's text extraction and the page analysis
+// that the overview's readPage does), and the peak memory is printed. The goal: the overview's own
+// work takes at most half the time of reading the pages.
+//   node bench/book-overview.mjs [pages]
+import { importWebModule } from './importWebModule.mjs';
+
+const module = await importWebModule(new URL('./bookOverviewBench.ts', import.meta.url));
+await module.runBookOverviewBench(Number(process.argv[2] ?? 2_000));
