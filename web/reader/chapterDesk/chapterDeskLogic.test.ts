@@ -5,6 +5,7 @@ import type { ChapterPageState } from '../../translation/chapterTranslationRun';
 import { carryPagesInto, isChapterEndReached, keptCarriedPages, noCarriedPages } from './chapterEnd';
 import { chapterMatchesQuery, chapterNumberText, chapterSizeText, isReadableChapter, normalisedQuery } from './chapterRail';
 import { exportChapterOf } from './exportChapter';
+import { exportChapterNotes } from './exportChapterNotes';
 import {
   chapterHeadingFromPages,
   chapterHeadings,
@@ -175,11 +176,10 @@ describe('chapter rail', () => {
   });
 
   it('gives the size from the book map with its content type, else where the chapter starts', () => {
-    const labels = { comparison: '比較型', mechanism: '機轉型', criteria: '標準型', procedure: '流程型', narrative: '敘述型' };
     const stats = (contentType: 'mechanism' | 'narrative') => ({ sections: [{ sectionId: 'c3', pageStart: 10, pageEnd: 27, contentType }] }) as never;
-    expect(chapterSizeText(chapter, stats('mechanism'), labels)).toBe('18 頁 · 機轉型');
-    expect(chapterSizeText(chapter, stats('narrative'), labels)).toBe('18 頁');
-    expect(chapterSizeText(chapter, undefined, labels)).toBe('第 11 頁');
+    expect(chapterSizeText(chapter, stats('mechanism'))).toBe('18 頁 · 機轉型');
+    expect(chapterSizeText(chapter, stats('narrative'))).toBe('18 頁');
+    expect(chapterSizeText(chapter, undefined)).toBe('第 11 頁');
   });
 
   it.each<[string, ChapterPageState[], boolean]>([
@@ -219,5 +219,25 @@ describe('exportChapterOf', () => {
       ['10-0', 'A', 'The nephron'],
       ['12-0', 'B', 'The nephron'],
     ]);
+  });
+});
+
+describe('exportChapterNotes', () => {
+  const withSections = exportChapterOf(chapter, documentId, new Map([[10, response('A')]]), [], '2026-04-01T00:00:00Z');
+  it.each<[string, TranslatedChapter | undefined, (() => Promise<'download' | 'cancelled'>) | undefined, string, boolean]>([
+    ['no chapter', undefined, undefined, '本章尚未有譯文', false],
+    ['a chapter without passages', { ...withSections, sections: [] }, undefined, '本章尚未有譯文', false],
+    ['a saved file', withSections, async () => 'download', '已匯出筆記', true],
+    ['a cancelled save', withSections, async () => 'cancelled', '已取消匯出', true],
+    ['a failed save', withSections, async () => Promise.reject(new Error('disk full')), '匯出失敗，請再試一次', true],
+  ])('%s', async (_, exported, outcome, message, saves) => {
+    const calls: string[][] = [];
+    const save = async (text: string, filename: string) => (calls.push([text, filename]), (outcome ?? (async () => 'download' as const))());
+    expect(await exportChapterNotes({ chapter: exported, title: '腎臟 生理/學:一', pageIndex: 10, glossaryTerms: [], save })).toBe(message);
+    expect(calls.length > 0).toBe(saves);
+    if (saves) {
+      expect(calls[0][1]).toBe('腎臟_生理_學_一_精讀筆記.md');
+      expect(calls[0][0]).toContain('# 腎臟 生理/學:一');
+    }
   });
 });

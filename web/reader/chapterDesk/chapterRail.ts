@@ -1,5 +1,6 @@
 // The chapter rail's entries: which chapters the search lists, their numbers, sizes and states.
-import { chapterKeyOfTarget, type BookMap, type ChapterTarget, type ContentType, type DocumentSection } from '../../store';
+import { chapterKeyOfTarget, type BookMap, type ChapterTarget, type DocumentSection } from '../../store';
+import { contentTypeLabels } from '../../study';
 import { bilingualTitle, parseChapterNumber } from '../../translation/chapterLabels';
 import type { ChapterPageState } from '../../translation/chapterTranslationRun';
 import { isPageWithoutText } from '../../translation/translatedChapters';
@@ -33,12 +34,11 @@ export function chapterNumberText(title: string, label: string, position: number
 export function chapterSizeText(
   section: Pick<DocumentSection, 'sectionId' | 'pageStart'>,
   map: Pick<BookMap, 'sections'> | undefined,
-  typeLabels: Readonly<Record<ContentType, string>>,
 ): string {
   const stats = map?.sections.find((entry) => entry.sectionId === section.sectionId);
   if (!stats) return `第 ${section.pageStart + 1} 頁`;
   const pages = `${stats.pageEnd - stats.pageStart + 1} 頁`;
-  return stats.contentType === 'narrative' ? pages : `${pages} · ${typeLabels[stats.contentType]}`;
+  return stats.contentType === 'narrative' ? pages : `${pages} · ${contentTypeLabels[stats.contentType]}`;
 }
 
 /**

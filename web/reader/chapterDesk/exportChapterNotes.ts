@@ -1,0 +1,34 @@
+// Exports the current chapter's translation as Markdown notes, and what the reader is told.
+import type { TranslatedChapter } from '../../store';
+import { chapterMarkdownFileName, chapterMarkdownType, downloadTextFile, exportChapterMarkdown, type MarkdownGlossaryTerm } from '../../study';
+
+export const exportMessages = {
+  empty: '本章尚未有譯文',
+  cancelled: '已取消匯出',
+  saved: '已匯出筆記',
+  failed: '匯出失敗，請再試一次',
+} as const;
+
+/** How long an export message stays. */
+export const exportMessageMs = 2_500;
+
+export interface ChapterExportRequest {
+  chapter: TranslatedChapter | undefined;
+  /** The chapter's primary title, or nothing without a chapter. */
+  title: string | undefined;
+  pageIndex: number;
+  glossaryTerms: readonly MarkdownGlossaryTerm[];
+  save?: typeof downloadTextFile;
+}
+
+/** Saves the chapter's notes; the message to show. Nothing is saved for a chapter without passages. */
+export async function exportChapterNotes({ chapter, title, pageIndex, glossaryTerms, save = downloadTextFile }: ChapterExportRequest): Promise<string> {
+  if (!chapter || chapter.sections.length === 0) return exportMessages.empty;
+  const shownTitle = title ?? `第 ${pageIndex + 1} 頁重點整理`;
+  try {
+    const outcome = await save(exportChapterMarkdown(shownTitle, chapter, glossaryTerms), chapterMarkdownFileName(shownTitle), chapterMarkdownType);
+    return outcome === 'cancelled' ? exportMessages.cancelled : exportMessages.saved;
+  } catch {
+    return exportMessages.failed;
+  }
+}
