@@ -29,6 +29,7 @@ describe('page errors', () => {
     ['type error', new TypeError('x'), { exhausted: false, transient: false, retryable: false, code: 'TypeError' }],
     ['range error', new RangeError('x'), { exhausted: false, transient: false, retryable: false, code: 'RangeError' }],
     ['reference error', new ReferenceError('x'), { exhausted: false, transient: false, retryable: false, code: 'ReferenceError' }],
+    ['a page without readable text', Object.assign(new Error('x'), { name: 'NoReadableSourceError' }), { exhausted: false, transient: false, retryable: false, code: 'NoReadableSourceError' }],
     ['another error', new Error('x'), { exhausted: false, transient: false, retryable: true, code: 'Error' }],
     ['error without a name', unnamed, { exhausted: false, transient: false, retryable: true, code: 'error' }],
     ['a string', 'boom', { exhausted: false, transient: false, retryable: false, code: 'unknown-error' }],

@@ -41,13 +41,18 @@ function isProgrammingError(error: unknown): boolean {
   );
 }
 
+/** A page the run found no readable text on: trying it again finds none either. */
+function isNoReadableSource(error: unknown): boolean {
+  return (error as { name?: unknown } | null)?.name === 'NoReadableSourceError';
+}
+
 /**
- * Transient failures, and any other error object except a service answer, a cancellation and a
- * programming error.
+ * Transient failures, and any other error object except a service answer, a cancellation, a page
+ * without readable text and a programming error.
  */
 export function isRetryablePageError(error: unknown): boolean {
   if (isTransientAgentError(error)) return true;
-  if (error instanceof AgentApiError || isAbortError(error) || isProgrammingError(error)) return false;
+  if (error instanceof AgentApiError || isAbortError(error) || isNoReadableSource(error) || isProgrammingError(error)) return false;
   return error instanceof Error;
 }
 
