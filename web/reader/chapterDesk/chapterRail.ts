@@ -17,11 +17,15 @@ export function normalisedQuery(query: string): string {
   return query.trim().toLocaleLowerCase(searchLocale);
 }
 
+/** The text a search looks in: the Chinese and English titles and the raw title, lower-cased. */
+export function chapterSearchText(displayTitle: string, label: string, rawTitle: string): string {
+  const { primary, secondary } = bilingualTitle(displayTitle, label);
+  return [primary, secondary ?? '', rawTitle].join(' ').toLocaleLowerCase(searchLocale);
+}
+
 /** Whether a chapter's Chinese and English titles hold the (normalised) query as plain text. */
 export function chapterMatchesQuery(query: string, displayTitle: string, label: string, rawTitle: string): boolean {
-  if (query === '') return true;
-  const { primary, secondary } = bilingualTitle(displayTitle, label);
-  return [primary, secondary ?? '', rawTitle].join(' ').toLocaleLowerCase(searchLocale).includes(query);
+  return query === '' || chapterSearchText(displayTitle, label, rawTitle).includes(query);
 }
 
 /** "03" for a labelled chapter (its printed number, else its position), "—" without a label. */
