@@ -1,0 +1,29 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { LocalPdf } from '../../pdf';
+import { openPdfBytes } from '../../pdf/testing/nodePdf';
+import { PROSE, Flow, referencesPage } from '../../pdf/testing/pageFixtures';
+import { buildPdf } from '../../pdf/testing/pdfFixtures';
+import { documentId } from '../../store/testFixtures';
+import { readOverviewPage } from './readOverviewPage';
+
+let pdf: LocalPdf;
+
+beforeAll(async () => {
+  const flow = new Flow(70);
+  for (const paragraph of PROSE.slice(0, 3)) await flow.paragraph(paragraph);
+  pdf = await openPdfBytes(await buildPdf({ pages: [{ texts: flow.texts }, await referencesPage(), { texts: [] }] }));
+});
+
+afterAll(() => pdf.close());
+
+describe('readOverviewPage', () => {
+  it.each<[string, number, (texts: string[]) => void]>([
+    ['a page of prose gives its paragraphs', 0, (texts) => expect(texts.join(' ')).toContain(PROSE[0].slice(0, 30))],
+    ['a page kept in the source language gives only captions and footnotes', 1, (texts) => expect(texts).toEqual([])],
+    ['a blank page gives nothing', 2, (texts) => expect(texts).toEqual([])],
+  ])('%s', async (_, pageIndex, check) => {
+    const blocks = await readOverviewPage(pdf.document, documentId, pageIndex);
+    expect(blocks.every((block) => block.pageIndex === pageIndex && block.documentId === documentId)).toBe(true);
+    check(blocks.map((block) => block.text));
+  });
+});
