@@ -3,6 +3,7 @@ import type { LocalPdf } from '../../pdf';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import { PROSE, Flow, referencesPage } from '../../pdf/testing/pageFixtures';
 import { buildPdf } from '../../pdf/testing/pdfFixtures';
+import type { ContentBlock } from '../../store';
 import { documentId } from '../../store/testFixtures';
 import { readOverviewPage } from './readOverviewPage';
 
@@ -17,13 +18,17 @@ beforeAll(async () => {
 afterAll(() => pdf.close());
 
 describe('readOverviewPage', () => {
-  it.each<[string, number, (texts: string[]) => void]>([
-    ['a page of prose gives its paragraphs', 0, (texts) => expect(texts.join(' ')).toContain(PROSE[0].slice(0, 30))],
-    ['a page kept in the source language gives only captions and footnotes', 1, (texts) => expect(texts).toEqual([])],
-    ['a blank page gives nothing', 2, (texts) => expect(texts).toEqual([])],
+  it.each<[string, number, (blocks: ContentBlock[]) => void]>([
+    ['a page of prose gives its paragraphs', 0, (blocks) => expect(blocks.map((block) => block.text).join(' ')).toContain(PROSE[0].slice(0, 30))],
+    [
+      'a page kept in the source language gives only its captions and footnotes',
+      1,
+      (blocks) => expect(blocks.length > 0 && blocks.every((block) => block.kind === 'caption' || block.kind === 'footnote')).toBe(true),
+    ],
+    ['a blank page gives nothing', 2, (blocks) => expect(blocks).toEqual([])],
   ])('%s', async (_, pageIndex, check) => {
     const blocks = await readOverviewPage(pdf.document, documentId, pageIndex);
     expect(blocks.every((block) => block.pageIndex === pageIndex && block.documentId === documentId)).toBe(true);
-    check(blocks.map((block) => block.text));
+    check(blocks);
   });
 });
