@@ -36,6 +36,12 @@ function Probe({ sections, status }: { sections: DocumentSection[]; status: Outl
 
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
 
+/** Lets the page's promises run until the hook shows `expected` (or two seconds pass). */
+async function shows(expected: Record<string, string>): Promise<void> {
+  for (let waited = 0; waited < 2_000 && JSON.stringify(shown.at(-1)) !== JSON.stringify(expected); waited += 20) await settle();
+  expect(shown.at(-1)).toEqual(expected);
+}
+
 beforeEach(async () => {
   forgetAnsweredOutlineRequests();
   root = createRoot(document.createElement('div'));
@@ -62,8 +68,7 @@ describe('useOutlineTitles', () => {
     expect(standIn.requests).toHaveLength(0);
     act(() => root.render(<Probe sections={sections} status="ready" />));
     expect(shown.at(-1)).toEqual({});
-    await settle();
-    expect(shown.at(-1)).toEqual({ a: '〔zh-TW〕Renal physiology' });
+    await shows({ a: '〔zh-TW〕Renal physiology' });
   });
 
   it('cancels the earlier request when the sections change', async () => {
@@ -71,8 +76,7 @@ describe('useOutlineTitles', () => {
     act(() => root.render(<Probe sections={[section('a', 'Renal physiology')]} status="ready" />));
     await act(() => hold.reached);
     act(() => root.render(<Probe sections={[section('b', 'Acid and base')]} status="ready" />));
-    await settle();
+    await shows({ b: '〔zh-TW〕Acid and base' });
     expect(standIn.requests[0].clientGone).toBe(true);
-    expect(shown.at(-1)).toEqual({ b: '〔zh-TW〕Acid and base' });
   });
 });
