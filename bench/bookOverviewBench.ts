@@ -7,7 +7,7 @@ import { openPdfBytes } from '../web/pdf/testing/nodePdf';
 import { buildPdf } from '../web/pdf/testing/pdfFixtures';
 import { deriveDocumentId, ReaderStore } from '../web/store';
 import { generateBookOverview } from '../web/translation/overview/generateBookOverview';
-import { captionFootnoteBlocks } from '../web/translation/sourceOnly';
+import { captionFootnoteBlocks } from '../web/translation/pageRun/sourceOnly';
 import { book } from './pdfAnalysisBench';
 
 function cachedPage(page: TextPage, content: Awaited<ReturnType<TextPage['getTextContent']>>): TextPage {

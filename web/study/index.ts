@@ -1,5 +1,6 @@
 // The study subsystem's front door: exports, chapter study and quizzes, flashcards, answers and concept
 // maps, study capture and notes, and the learning-data archive.
+export { leadingUnits } from './text/codePoints';
 export {
   exportChapterMarkdown,
   chapterMarkdownFileName,

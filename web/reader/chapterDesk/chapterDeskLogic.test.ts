@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { learningResponseSchema, type ChapterTarget, type DocumentSection, type LearningResponse, type TranslatedChapter } from '../../store';
-import { documentId, learningResponse } from '../../store/testFixtures';
-import type { ChapterPageState } from '../../translation/chapterTranslationRun';
+import { documentId, learningResponse } from '../../store/testing/testFixtures';
+import type { ChapterPageState } from '../../translation';
 import { carryPagesInto, isChapterEndReached, keptCarriedPages, noCarriedPages } from './chapterEnd';
 import { chapterMatchesQuery, chapterNumberText, chapterSizeText, isReadableChapter, normalisedQuery } from './chapterRail';
 import { exportChapterOf } from './exportChapter';

@@ -1,7 +1,6 @@
 // When the reader has reached the end of a chapter, and the pages carried along into the next one.
 import { chapterKeyOfTarget, type ChapterTarget, type DocumentSection } from '../../store';
-import type { ChapterPageState } from '../../translation/chapterTranslationRun';
-import { isPageWithoutText } from '../../translation/translatedChapters';
+import { isPageWithoutText, type ChapterPageState } from '../../translation';
 
 export function hasPassages(page: ChapterPageState): boolean {
   return !!page.response && page.response.sections.length > 0;

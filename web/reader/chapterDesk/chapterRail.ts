@@ -1,9 +1,7 @@
 // The chapter rail's entries: which chapters the search lists, their numbers, sizes and states.
 import { chapterKeyOfTarget, type BookMap, type ChapterTarget, type DocumentSection } from '../../store';
 import { contentTypeLabels } from '../../study';
-import { bilingualTitle, parseChapterNumber } from '../../translation/chapterLabels';
-import type { ChapterPageState } from '../../translation/chapterTranslationRun';
-import { isPageWithoutText } from '../../translation/translatedChapters';
+import { bilingualTitle, isPageWithoutText, parseChapterNumber, type ChapterPageState } from '../../translation';
 
 const searchLocale = 'zh-TW';
 

@@ -1,7 +1,7 @@
 // The chapter as the Markdown export takes it: the ready pages' passages in page order, with the
 // provider and model the service reported for this chapter's stored translation.
 import { chapterKeyOfTarget, compareNewestFirst, type DocumentSection, type LearningResponse, type TranslatedChapter } from '../../store';
-import { translatedSectionsOfPage, unknownServiceName } from '../../translation/translatedChapters';
+import { translatedSectionsOfPage, unknownServiceName } from '../../translation';
 
 /** The provider and model of the chapter's newest stored record that names them. */
 function reportedService(chapterId: string, savedChapters: readonly TranslatedChapter[]) {

@@ -2,7 +2,7 @@
 // the chapter's title from its first page, and each section matched to the heading that carries
 // its number (or, without a chapter number, the first unnumbered heading on its first page).
 import { chapterKeyOfTarget, type DocumentSection, type LearningResponse, type TranslatedChapter } from '../../store';
-import { bilingualTitle, type BilingualTitle } from '../../translation/chapterLabels';
+import { bilingualTitle, type BilingualTitle } from '../../translation';
 
 export interface PageHeading {
   pageIndex: number;

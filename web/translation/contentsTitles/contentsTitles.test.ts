@@ -1,9 +1,9 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { createAgentApiClient } from '../../api/agentApiClient';
+import { createAgentApiClient } from '../../api/testing/agentFixtures';
 import { faults, createTranslationStandIn } from '../../../tools/stand-in/translationStandIn';
 import { ReaderStore, type DocumentSection } from '../../store';
-import { documentId } from '../../store/testFixtures';
+import { documentId } from '../../store/testing/testFixtures';
 import { forgetAnsweredOutlineRequests, loadOutlineTitles, outlineStructureVersion } from './loadOutlineTitles';
 import { outlineTitlesToTranslate } from './outlineTitlesToTranslate';
 

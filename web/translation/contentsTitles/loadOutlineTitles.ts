@@ -1,9 +1,8 @@
 // Translated contents titles of a book, kept per book and target language. Titles already stored
 // are never sent again; titles of sections found later (headings detected while pages are read)
 // are sent once per session and merged into the stored record.
-import type { AgentApiClient } from '../../api/agentApiClient';
-import { createAgentClient } from '../../api/createAgentClient';
-import { loadStoredSettings, type ReaderSettings } from '../../app/settings';
+import { createAgentClient, type AgentApiClient } from '../../api';
+import { loadStoredSettings, type ReaderSettings } from '../../app';
 import {
   currentReaderStore,
   defaultTargetLanguage,
@@ -13,7 +12,7 @@ import {
   type ReaderStore,
   type TargetLanguage,
 } from '../../store';
-import { throwIfCancelled } from '../pageRunErrors';
+import { throwIfCancelled } from '../pageRun/pageRunErrors';
 import { outlineTitlesToTranslate } from './outlineTitlesToTranslate';
 
 /** The structure version the stored titles belong to. */

@@ -3,11 +3,11 @@ import { IDBFactory } from 'fake-indexeddb';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { createAgentApiClient } from '../../api/agentApiClient';
+import { createAgentApiClient } from '../../api/testing/agentFixtures';
 import { createTranslationStandIn } from '../../../tools/stand-in/translationStandIn';
 import { ReaderStore, type DocumentSection } from '../../store';
-import { documentId } from '../../store/testFixtures';
-import type { OutlineStatus } from '../useBookMapBuilder';
+import { documentId } from '../../store/testing/testFixtures';
+import type { OutlineStatus } from '../bookMap/useBookMapBuilder';
 import { forgetAnsweredOutlineRequests, type LoadOutlineTitlesOptions } from './loadOutlineTitles';
 import { useOutlineTitles } from './useOutlineTitles';
 

@@ -3,7 +3,7 @@
 // sections of the same book grow, the titles already known stay shown.
 import { useEffect, useRef, useState } from 'react';
 import type { DocumentSection } from '../../store';
-import type { OutlineStatus } from '../useBookMapBuilder';
+import type { OutlineStatus } from '../bookMap/useBookMapBuilder';
 import { loadOutlineTitles, type LoadOutlineTitlesOptions, type OutlineTitleMap } from './loadOutlineTitles';
 
 const noTitles: OutlineTitleMap = Object.freeze({});

@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import type { BookProfile } from '../../store';
-import { contentHash, documentId } from '../../store/testFixtures';
+import { contentHash, documentId } from '../../store/testing/testFixtures';
 import { buttonLabelled, pageText, useTestRoot } from '../../study/testing/renderedDialog';
 import { BookOverviewSheet, type BookOverviewSheetProps } from './BookOverviewSheet';
 import { freshBookProfile, savedBookProfile } from './overviewProfile';

@@ -1,8 +1,8 @@
 // The whole-book overview sheet: coverage, the one generation at a time (closing the sheet stops
 // it), the unreadable pages and each segment's summary with its quoted sources.
 import { useEffect, useRef, useState } from 'react';
-import { ReaderSheet } from '../../app/sheets';
-import { FormulaText } from '../../reader/FormulaText';
+import { ReaderSheet } from '../../app';
+import { FormulaText } from '../../reader';
 import type { BookProfile, OverviewChapter, OverviewSourceReference } from '../../store';
 import {
   overviewCompleteText,

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { faults } from '../../../tools/stand-in/translationStandIn';
 import { learningResponseSchema, type BookProfile, type LearningResponse } from '../../store';
-import { contentHash, documentId, otherContentHash } from '../../store/testFixtures';
+import { contentHash, documentId, otherContentHash } from '../../store/testing/testFixtures';
 import { generateBookOverview } from './generateBookOverview';
 import { freshBookProfile, isResumableBookProfile } from './overviewProfile';
 import { overviewBatches } from './overviewSegments';

@@ -1,7 +1,7 @@
 // The whole-book overview: the book summarised segment by segment, each summary checked against
 // its source, the profile saved after every segment so a stopped run resumes where it stopped and
 // no page is sent twice.
-import { createAgentClient } from '../../api/createAgentClient';
+import { createAgentClient } from '../../api';
 import {
   defaultTargetLanguage,
   type AcademicDomain,

@@ -4,7 +4,7 @@ import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import { PROSE, Flow, referencesPage } from '../../pdf/testing/pageFixtures';
 import { buildPdf } from '../../pdf/testing/pdfFixtures';
 import type { ContentBlock } from '../../store';
-import { documentId } from '../../store/testFixtures';
+import { documentId } from '../../store/testing/testFixtures';
 import { readOverviewPage } from './readOverviewPage';
 
 let pdf: LocalPdf;

@@ -2,9 +2,9 @@
 // grouped into paragraphs and triaged; a page kept in the source language gives only its captions
 // and footnotes. No recognition of scanned pages: the overview never charges for it.
 import type { ContentBlock } from '../../store';
-import type { AnalysedDocument } from '../../pdf/figures/pageFigureImages';
+import type { AnalysedDocument } from '../../pdf';
 import { throwIfOverviewCancelled } from './overviewErrors';
-import { captionFootnoteBlocks } from '../sourceOnly';
+import { captionFootnoteBlocks } from '../pageRun/sourceOnly';
 
 export async function readOverviewPage(
   document: AnalysedDocument,
@@ -12,10 +12,7 @@ export async function readOverviewPage(
   pageIndex: number,
   signal?: AbortSignal,
 ): Promise<ContentBlock[]> {
-  const [{ extractPageContentBlocks, groupBlocksIntoParagraphs, triagePageBlocks }, { extractPageFigures }] = await Promise.all([
-    import('../../pdf'),
-    import('../../pdf/figures/extractPageFigures'),
-  ]);
+  const { extractPageContentBlocks, extractPageFigures, groupBlocksIntoParagraphs, triagePageBlocks } = await import('../../pdf');
   const page = await document.getPage(pageIndex + 1);
   const blocks = await extractPageContentBlocks(page, documentId, pageIndex);
   throwIfOverviewCancelled(signal);

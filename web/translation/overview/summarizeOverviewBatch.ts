@@ -1,6 +1,6 @@
 // One overview request: a stored summary of the same text when there is one, else an allowance
 // check and a plain learning run in "guide" mode, its verified answer kept for next time.
-import type { AgentApiClient, AgentContract, PageUsage } from '../../api/agentApiClient';
+import type { AgentApiClient, AgentContract, PageUsage } from '../../api';
 import {
   isVerifiedResponse,
   learningCacheKey,

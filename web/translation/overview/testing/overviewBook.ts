@@ -1,10 +1,10 @@
 // A small made-up book for the overview's tests: prose pages, table-only pages and blank pages,
 // read through the in-process stand-in translation service and a fresh fake-indexeddb store.
 import { IDBFactory } from 'fake-indexeddb';
-import { createAgentApiClient } from '../../../api/agentApiClient';
+import { createAgentApiClient } from '../../../api/testing/agentFixtures';
 import { createTranslationStandIn, type TranslationStandInOptions } from '../../../../tools/stand-in/translationStandIn';
 import { ReaderStore, type ContentBlock, type ContentBlockKind, type DocumentSection } from '../../../store';
-import { contentHash, documentId } from '../../../store/testFixtures';
+import { contentHash, documentId } from '../../../store/testing/testFixtures';
 import type { GenerateBookOverviewOptions } from '../generateBookOverview';
 
 export function pageBlockId(page: number, n: number): string {
