@@ -147,3 +147,5 @@ export function BookOverviewSheet(props: BookOverviewSheetProps) {
     </ReaderSheet>
   );
 }
+
+export default BookOverviewSheet;
