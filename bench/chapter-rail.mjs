@@ -1,0 +1,17 @@
+// Types a search into the chapter rail of a 500-chapter book in Debian's chromium, one keystroke
+// at a time and back again, and prints the time from each keystroke to the next layout of the
+// filtered rail. Target: at most 16 ms per keystroke.
+//   node bench/chapter-rail.mjs [chapters] [query]
+import { withBenchPage } from './chromiumPage.mjs';
+
+const chapters = Number(process.argv[2] ?? 500);
+const query = process.argv[3] ?? 'renal physiology';
+
+const times = await withBenchPage('chapter-rail-bench', (page) =>
+  page.evaluate(([count, typed]) => window.benchRail(count, typed), [chapters, query]),
+);
+const sorted = [...times].sort((a, b) => a - b);
+const median = sorted[Math.floor(sorted.length / 2)];
+const worst = sorted[sorted.length - 1];
+console.log(`${chapters} chapters, ${times.length} keystrokes of "${query}" and back`);
+console.log(`median ${median.toFixed(1)} ms, slowest ${worst.toFixed(1)} ms per keystroke (target ≤ 16 ms) ${worst <= 16 ? 'within' : 'OVER'}`);

@@ -1,0 +1,80 @@
+// The chapter rail of a 500-chapter book in the browser: each keystroke of a search re-derives the
+// desk's view and renders the filtered rail; a keystroke's time runs to the browser's next layout.
+import { createElement } from 'react';
+import { flushSync } from 'react-dom';
+import { createRoot } from 'react-dom/client';
+import { ChapterRail } from '../../web/reader/chapterDesk/ChapterRail';
+import { deskView } from '../../web/reader/chapterDesk/deskView';
+import { deriveDocumentId, type DocumentSection } from '../../web/store';
+import '../../web/reader/chapterDesk/chapterDesk.css';
+
+declare global {
+  interface Window {
+    benchRail(chapters: number, query: string): Promise<number[]>;
+  }
+}
+
+const topics = ['Renal physiology', 'Acid base balance', 'Cardiac output', 'Pulmonary circulation', 'Hepatic metabolism', 'Neural control'];
+
+function book(count: number): DocumentSection[] {
+  const documentId = deriveDocumentId('rail bench');
+  return Array.from({ length: count }, (_, n) => ({
+    sectionId: `c${n}`,
+    documentId,
+    title: `${(n % 99) + 1} ${topics[n % topics.length]} and the regulation of system ${n}`,
+    depth: 0,
+    pageStart: n * 4,
+    pageEnd: n * 4 + 3,
+    source: 'pdf-outline' as const,
+  }));
+}
+
+window.benchRail = async (count, query) => {
+  const sections = book(count);
+  const outlineTitles = Object.fromEntries(sections.filter((_, n) => n % 2 === 0).map((section) => [section.sectionId, `第 ${section.sectionId} 章：腎臟與酸鹼平衡`]));
+  // The rail as the desk shows it: a side column that scrolls on its own.
+  const host = document.getElementById('root')!;
+  host.className = 'chapter-desk-rail';
+  const root = createRoot(host);
+  const choose = () => undefined;
+  const render = (typed: string) =>
+    flushSync(() =>
+      root.render(
+        createElement(ChapterRail, {
+          view: deskView({
+            sections,
+            outlineTitles,
+            bookMap: undefined,
+            pageIndex: 40,
+            pageCount: count * 4,
+            query: typed,
+            target: undefined,
+            pages: [],
+            done: 0,
+            total: 0,
+            exhausted: false,
+            translatedChapterIds: new Set(),
+            savedChapters: [],
+            autoNotes: false,
+            translationNeedsSignIn: false,
+          }),
+          query: typed,
+          onQueryChange: () => undefined,
+          outlineStatus: 'ready',
+          bookMap: undefined,
+          onChoose: choose,
+        }),
+      ),
+    );
+  render('');
+  void host.offsetHeight;
+  const times: number[] = [];
+  for (const typed of [...Array.from(query, (_, n) => query.slice(0, n + 1)), ...Array.from(query, (_, n) => query.slice(0, query.length - n - 1))]) {
+    const started = performance.now();
+    render(typed);
+    void host.offsetHeight;
+    times.push(performance.now() - started);
+  }
+  root.unmount();
+  return times;
+};

@@ -1,0 +1,136 @@
+// The chapter list of the desk, shown in the side rail and in the contents sheet.
+import { memo, useEffect, useMemo, useState } from 'react';
+import { Check } from '@phosphor-icons/react';
+import type { BookMapView, OutlineStatus } from '../../translation';
+import type { DeskView, RailEntry, SubsectionEntry } from './deskView';
+
+export interface ChapterRailProps {
+  view: DeskView;
+  query: string;
+  onQueryChange(query: string): void;
+  outlineStatus: OutlineStatus;
+  bookMap: BookMapView | undefined;
+  /** A chapter or section was chosen: the page it starts on. */
+  onChoose(page: number): void;
+}
+
+const noSubsections: readonly SubsectionEntry[] = [];
+
+/** Rows drawn at once; more follow as the reader scrolls to the end of the list. */
+const railPageRows = 40;
+
+interface RailRowProps {
+  entry: RailEntry;
+  subsections: readonly SubsectionEntry[];
+  onChoose(page: number): void;
+}
+
+/** Rows whose shown values are unchanged keep their markup while a search types on. */
+function sameRow(before: RailRowProps, after: RailRowProps): boolean {
+  const a = before.entry;
+  const b = after.entry;
+  return (
+    a.section === b.section &&
+    a.number === b.number &&
+    a.title === b.title &&
+    a.size === b.size &&
+    a.readable === b.readable &&
+    a.current === b.current &&
+    a.processing === b.processing &&
+    before.subsections === after.subsections &&
+    before.onChoose === after.onChoose
+  );
+}
+
+const RailRow = memo(function RailRow({ entry, subsections, onChoose }: RailRowProps) {
+  return (
+    <li>
+      <button
+        type="button"
+        className={entry.current ? 'chapter-rail-entry active' : 'chapter-rail-entry'}
+        aria-current={entry.current ? 'true' : undefined}
+        onClick={() => onChoose(entry.section.pageStart)}
+      >
+        <span className="chapter-rail-number">{entry.number}</span>
+        <span className="chapter-rail-titles">
+          <strong>{entry.title.primary}</strong>
+          {entry.title.secondary ? <span lang="en">{entry.title.secondary}</span> : null}
+        </span>
+        <span className="chapter-rail-size">{entry.size}</span>
+        {entry.readable ? (
+          <span className="chapter-rail-state readable">
+            <Check aria-hidden="true" /> 可閱讀
+          </span>
+        ) : entry.processing ? (
+          <span className="chapter-rail-state">整理中</span>
+        ) : null}
+      </button>
+      {subsections.length > 0 ? (
+        <ul className="chapter-rail-subsections">
+          {subsections.map((sub) => (
+            <li key={sub.section.sectionId}>
+              <button type="button" onClick={() => onChoose(sub.section.pageStart)}>
+                {sub.title.primary}
+              </button>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </li>
+  );
+}, sameRow);
+
+export function ChapterRail({ view, query, onQueryChange, outlineStatus, bookMap, onChoose }: ChapterRailProps) {
+  const listed = useMemo(() => view.railEntries.filter((entry) => entry.listed), [view.railEntries]);
+  // A long book's rail grows as it is scrolled, so a keystroke of the search redraws a page of rows at most.
+  const [limit, setLimit] = useState(railPageRows);
+  const [more, setMore] = useState<HTMLLIElement | null>(null);
+  useEffect(() => setLimit(railPageRows), [query]);
+  useEffect(() => {
+    if (!more || typeof IntersectionObserver !== 'function') return undefined;
+    const observer = new IntersectionObserver((entries) => {
+      if (entries.some((entry) => entry.isIntersecting)) setLimit((shown) => shown + railPageRows);
+    });
+    observer.observe(more);
+    return () => observer.disconnect();
+  }, [more]);
+  // The current chapter is always among the rows drawn.
+  const shown = listed.slice(0, Math.max(limit, listed.findIndex((entry) => entry.current) + 1));
+  return (
+    <div className="chapter-rail">
+      <header className="chapter-rail-header">
+        <p>
+          目錄 <span lang="en">CONTENTS</span>
+        </p>
+        <p className="chapter-rail-count">{view.railHeader}</p>
+        {view.readableCount > 0 ? <p className="chapter-rail-readable">已有 {view.readableCount} 章可閱讀</p> : null}
+      </header>
+      <input
+        type="search"
+        className="chapter-rail-search"
+        placeholder="搜尋章節"
+        aria-label="搜尋章節"
+        value={query}
+        onChange={(event) => onQueryChange(event.target.value)}
+      />
+      {outlineStatus === 'loading' ? <p className="chapter-rail-note">正在辨識章節…</p> : null}
+      <ol className="chapter-rail-list">
+        {shown.map((entry) => (
+          <RailRow
+            key={entry.section.sectionId}
+            entry={entry}
+            subsections={entry.current ? view.subsections : noSubsections}
+            onChoose={onChoose}
+          />
+        ))}
+        {shown.length < listed.length ? <li ref={setMore} className="chapter-rail-more" aria-hidden="true" /> : null}
+      </ol>
+      {outlineStatus === 'ready' && listed.length === 0 ? (
+        <p className="chapter-rail-note">{view.chapters.length > 0 ? '找不到相符章節' : '這本書沒有可用的章節目錄'}</p>
+      ) : null}
+      {bookMap?.map && !bookMap.complete ? (
+        <p className="chapter-rail-note">正在本機分析全書結構 {Math.round(bookMap.progress * 100)}%</p>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,85 @@
+import { describe, expect, it } from 'vitest';
+import { learningResponseSchema, type ChapterTarget, type DocumentSection } from '../../store';
+import { documentId, learningResponse } from '../../store/testing/testFixtures';
+import type { ChapterPageState } from '../../translation';
+import { deskView, type DeskInputs } from './deskView';
+
+const section = (sectionId: string, title: string, pageStart: number, pageEnd: number, depth = 0): DocumentSection => ({
+  sectionId,
+  documentId,
+  title,
+  depth,
+  pageStart,
+  pageEnd,
+  source: 'pdf-outline',
+});
+const sections = [section('c1', '1 Introduction', 0, 2), section('c1.1', '1.1 Scope', 1, 2, 1), section('c2', '2 Acid Base Balance', 3, 5)];
+const target: ChapterTarget = { key: 'c1', title: 'Introduction', pageStart: 0, pageEnd: 2 };
+const response = learningResponseSchema.parse(learningResponse());
+const ready = (pageIndex: number): ChapterPageState => ({ pageIndex, status: 'ready', attempts: 1, response });
+const page = (pageIndex: number, status: ChapterPageState['status'], errorCode?: string): ChapterPageState => ({
+  pageIndex,
+  status,
+  attempts: 1,
+  ...(errorCode ? { errorCode } : {}),
+});
+
+function inputs(overrides: Partial<DeskInputs> = {}): DeskInputs {
+  return {
+    sections,
+    outlineTitles: {},
+    bookMap: undefined,
+    pageIndex: 0,
+    pageCount: 6,
+    query: '',
+    target,
+    pages: [],
+    done: 0,
+    total: 3,
+    exhausted: false,
+    translatedChapterIds: new Set(),
+    savedChapters: [],
+    autoNotes: true,
+    translationNeedsSignIn: false,
+    ...overrides,
+  };
+}
+
+describe('deskView', () => {
+  it.each<[string, Partial<DeskInputs>, string, Record<string, unknown>?]>([
+    ['a run without passages yet', { pages: [page(0, 'running'), page(1, 'queued')] }, 'waiting'],
+    ['a blank page while the others run', { pages: [page(0, 'running'), page(2, 'unavailable', 'NoReadableSourceError')] }, 'waiting'],
+    ['a reader who must sign in', { translationNeedsSignIn: true, pages: [page(0, 'idle')] }, 'sign-in'],
+    ['a failure before any passage', { pages: [page(0, 'unavailable', 'http-422')] }, 'failure', { title: '這一頁翻譯未完成', canRetry: true }],
+    ['a failure after passages', { pages: [ready(0), page(1, 'unavailable', 'http-422')] }, 'failure', { title: '第 2 頁翻譯未完成', canRetry: true }],
+    ['a failure once the allowance ran out', { exhausted: true, pages: [ready(0), page(1, 'unavailable', 'http-500')] }, 'failure', { canRetry: false }],
+    ['the allowance code', { pages: [page(1, 'unavailable', 'page_allowance_exhausted')] }, 'failure', { title: '本月翻譯額度已用完', canRetry: false }],
+    ['no automatic translation', { autoNotes: false }, 'start'],
+    ['passages arriving', { pages: [ready(0), page(1, 'running')] }, 'none'],
+  ])('the primary column for %s', (_, overrides, kind, fields = {}) => {
+    expect(deskView(inputs(overrides)).primary).toMatchObject({ kind, ...fields });
+  });
+
+  it('counts progress without pages that have no text of their own', () => {
+    const view = deskView(inputs({ done: 2, pages: [ready(0), ready(1), page(2, 'unavailable', 'NoReadableSourceError')] }));
+    expect(view.progress).toEqual({ count: '2 / 3 頁', label: '整理中 2/3' });
+    expect(view.railEntries[0]).toMatchObject({ readable: true, current: true, number: '01' });
+    expect(view.chapterEnd).toBe(true);
+    expect(view.nextTitle).toBe('第 2 章');
+  });
+
+  it('titles the heading row and the sections of the current chapter', () => {
+    const view = deskView(inputs({ outlineTitles: { c2: '酸鹼平衡' } }));
+    expect(view).toMatchObject({ kicker: '第 1 章', title: '前言', secondary: 'Introduction', nextTitle: '酸鹼平衡' });
+    expect(view.subsections.map((entry) => entry.title.primary)).toEqual(['第 1 節']);
+    expect(deskView(inputs({ sections: [], pageIndex: 4 }))).toMatchObject({ kicker: '第 5 頁', title: '第 5 頁', railHeader: '6 頁' });
+  });
+
+  it('keeps every rail row and marks the ones the search lists', () => {
+    const view = deskView(inputs({ query: ' ACID ' }));
+    expect(view.railEntries.map((entry) => [entry.section.sectionId, entry.listed])).toEqual([
+      ['c1', false],
+      ['c2', true],
+    ]);
+  });
+});

@@ -1,0 +1,258 @@
+// Everything the chapter desk shows, derived on every render from its properties: the chapters
+// and the current one, the rail entries, the chapter and section titles, the run's progress, the
+// page that failed, and which case the primary column is in.
+import { type ChapterTarget, type DocumentSection, type LearningResponse, type TranslatedChapter } from '../../store';
+import {
+  bilingualTitle,
+  chapterLabels,
+  chapterLevelSections,
+  chapterPageProgress,
+  chapterProgressCount,
+  chapterProgressLabel,
+  countChapters,
+  isPageWithoutText,
+  parseChapterNumber,
+  type BilingualTitle,
+  type BookMapView,
+  type ChapterPageState,
+} from '../../translation';
+import { describeTranslationFailure, type TranslationFailure } from '../selection/describeTranslationFailure';
+import { isChapterEndReached } from './chapterEnd';
+import {
+  chapterAtPage,
+  chapterNumberText,
+  chapterSearchText,
+  chapterSizeText,
+  displayTitleOf,
+  isReadableChapter,
+  normalisedQuery,
+  railHeaderCount,
+  subsectionsOf,
+} from './chapterRail';
+import { chapterHeadings, chapterTitleOf, matchSectionHeadings, numberSections, sectionTitleOf } from './sectionHeadings';
+
+export interface DeskInputs {
+  sections: readonly DocumentSection[];
+  outlineTitles: Readonly<Record<string, string>>;
+  bookMap: BookMapView | undefined;
+  pageIndex: number;
+  pageCount: number;
+  query: string;
+  target: ChapterTarget | undefined;
+  pages: readonly ChapterPageState[];
+  done: number;
+  total: number;
+  exhausted: boolean;
+  translatedChapterIds: ReadonlySet<string>;
+  savedChapters: readonly TranslatedChapter[];
+  autoNotes: boolean;
+  translationNeedsSignIn: boolean;
+}
+
+export interface RailEntry {
+  section: DocumentSection;
+  /** Whether the search lists it (rows stay in place, hidden, so typing never rebuilds the list). */
+  listed: boolean;
+  number: string;
+  title: BilingualTitle;
+  size: string;
+  readable: boolean;
+  current: boolean;
+  processing: boolean;
+}
+
+export interface SubsectionEntry {
+  section: DocumentSection;
+  title: BilingualTitle;
+}
+
+export type PrimaryCase =
+  | { kind: 'waiting' }
+  | { kind: 'sign-in' }
+  | { kind: 'failure'; page: ChapterPageState; failure: TranslationFailure; title: string; canRetry: boolean }
+  | { kind: 'start' }
+  | { kind: 'none' };
+
+export interface DeskView {
+  chapters: DocumentSection[];
+  labels: string[];
+  chapterCount: number;
+  railHeader: string;
+  readableCount: number;
+  railEntries: RailEntry[];
+  current: DocumentSection | undefined;
+  currentPosition: number;
+  next: DocumentSection | undefined;
+  nextTitle: string | undefined;
+  kicker: string;
+  title: string;
+  secondary: string | undefined;
+  /** The current chapter's display title as Chinese primary and English secondary. */
+  currentTitle: BilingualTitle | undefined;
+  subsections: SubsectionEntry[];
+  readyPages: Map<number, LearningResponse>;
+  processing: boolean;
+  hasPassages: boolean;
+  waitingForFirstPassage: boolean;
+  progress: { count: string; status?: string; label: string } | undefined;
+  primary: PrimaryCase;
+  chapterEnd: boolean;
+}
+
+/** The run's ready pages that have a response, by page index in page order. */
+export function readyResponses(pages: readonly ChapterPageState[]): Map<number, LearningResponse> {
+  const ready = new Map<number, LearningResponse>();
+  for (const page of [...pages].sort((a, b) => a.pageIndex - b.pageIndex)) {
+    if (page.status === 'ready' && page.response) ready.set(page.pageIndex, page.response);
+  }
+  return ready;
+}
+
+/** Pages that did not become ready; a page without text of its own is finished, not failed. */
+function failedPages(pages: readonly ChapterPageState[]): ChapterPageState[] {
+  return pages.filter((page) => page.status === 'unavailable' && !isPageWithoutText(page));
+}
+
+function failurePage(pages: readonly ChapterPageState[], pageIndex: number): ChapterPageState | undefined {
+  const unavailable = failedPages(pages);
+  return unavailable.find((page) => page.pageIndex === pageIndex) ?? unavailable[0];
+}
+
+interface BookChapters {
+  chapters: DocumentSection[];
+  labels: string[];
+  chapterCount: number;
+}
+
+/** The chapters of a list of sections, worked out once per list (a search re-derives the view per keystroke). */
+const chaptersBySections = new WeakMap<readonly DocumentSection[], BookChapters>();
+
+function bookChapters(sections: readonly DocumentSection[]): BookChapters {
+  let known = chaptersBySections.get(sections);
+  if (!known) {
+    const chapters = chapterLevelSections(sections);
+    const labels = chapterLabels(chapters.map((chapter) => chapter.title));
+    known = { chapters, labels, chapterCount: countChapters(chapters.map((chapter) => chapter.title)) };
+    chaptersBySections.set(sections, known);
+  }
+  return known;
+}
+
+interface ChapterTitles {
+  displayTitle: string;
+  title: BilingualTitle;
+  searchText: string;
+}
+
+/** A chapter's shown titles and search text, kept while its display title and label stay the same. */
+const titlesByChapter = new WeakMap<DocumentSection, ChapterTitles & { label: string }>();
+
+function chapterTitles(chapter: DocumentSection, displayTitle: string, label: string): ChapterTitles {
+  const known = titlesByChapter.get(chapter);
+  if (known && known.displayTitle === displayTitle && known.label === label) return known;
+  const fresh = { displayTitle, label, title: bilingualTitle(displayTitle, label), searchText: chapterSearchText(displayTitle, label, chapter.title) };
+  titlesByChapter.set(chapter, fresh);
+  return fresh;
+}
+
+export function deskView(inputs: DeskInputs): DeskView {
+  const { pages, pageIndex, outlineTitles, target } = inputs;
+  const { chapters, labels, chapterCount } = bookChapters(inputs.sections);
+  const current = chapterAtPage(chapters, pageIndex);
+  const currentPosition = current ? chapters.indexOf(current) : -1;
+  const label = currentPosition >= 0 ? labels[currentPosition] : '';
+  const readyPages = readyResponses(pages);
+  const processing = pages.some((page) => page.status === 'queued' || page.status === 'running');
+  const hasPassages = pages.some((page) => !!page.response && page.response.sections.length > 0);
+  const failed = failurePage(pages, pageIndex);
+  const unavailableCount = failedPages(pages).length;
+
+  const readable = chapters.map((chapter) => isReadableChapter(chapter, inputs.translatedChapterIds, target, pages));
+  const query = normalisedQuery(inputs.query);
+  const railEntries = chapters.map((chapter, position) => {
+    const titles = chapterTitles(chapter, displayTitleOf(chapter, outlineTitles), labels[position]);
+    const isCurrent = chapter === current;
+    return {
+      section: chapter,
+      listed: query === '' || titles.searchText.includes(query),
+      number: chapterNumberText(chapter.title, labels[position], position),
+      title: titles.title,
+      size: chapterSizeText(chapter, inputs.bookMap?.map),
+      readable: readable[position],
+      current: isCurrent,
+      processing: isCurrent && processing,
+    };
+  });
+
+  const headings = current ? chapterHeadings(current.sectionId, inputs.savedChapters, readyPages) : [];
+  const displayTitle = current ? displayTitleOf(current, outlineTitles) : '';
+  const title = current ? chapterTitleOf(displayTitle, label, current.pageStart, headings) : `第 ${pageIndex + 1} 頁`;
+  const currentBilingual = current ? bilingualTitle(displayTitle, label) : undefined;
+  const secondary = currentBilingual?.secondary && currentBilingual.secondary !== title ? currentBilingual.secondary : undefined;
+
+  const numbered = numberSections(subsectionsOf(current, inputs.sections));
+  const matched = matchSectionHeadings(numbered, headings, current ? parseChapterNumber(current.title) : undefined);
+  const subsections = numbered.map((entry) => ({
+    section: entry.section,
+    title: sectionTitleOf(entry, displayTitleOf(entry.section, outlineTitles), matched),
+  }));
+
+  const next = currentPosition >= 0 ? chapters[currentPosition + 1] : undefined;
+  const nextTitle = next
+    ? bilingualTitle(displayTitleOf(next, outlineTitles), `第 ${currentPosition + 2} 章`).primary
+    : undefined;
+
+  const mapStats = current ? inputs.bookMap?.map?.sections.find((entry) => entry.sectionId === current.sectionId) : undefined;
+  const chapterPageCount = mapStats
+    ? mapStats.pageEnd - mapStats.pageStart + 1
+    : current
+      ? current.pageEnd - current.pageStart + 1
+      : undefined;
+  const counted = chapterPageProgress({ autoNotes: inputs.autoNotes, done: inputs.done, queuedPageCount: inputs.total, chapterPageCount });
+  const progress = counted
+    ? {
+        ...chapterProgressCount({ ...counted, unavailableCount, processing }),
+        label: chapterProgressLabel({ autoNotes: inputs.autoNotes, ...counted, unavailableCount, processing }),
+      }
+    : undefined;
+
+  const waitingForFirstPassage = inputs.autoNotes && !inputs.translationNeedsSignIn && !hasPassages && !failed && processing;
+  let primary: PrimaryCase = { kind: 'none' };
+  if (waitingForFirstPassage) primary = { kind: 'waiting' };
+  else if (inputs.autoNotes && inputs.translationNeedsSignIn && !hasPassages) primary = { kind: 'sign-in' };
+  else if (inputs.autoNotes && failed) {
+    const failure = describeTranslationFailure(failed);
+    primary = {
+      kind: 'failure',
+      page: failed,
+      failure,
+      title: hasPassages ? `第 ${failed.pageIndex + 1} 頁翻譯未完成` : failure.title,
+      canRetry: failure.action === 'retry' && !inputs.exhausted,
+    };
+  } else if (!inputs.autoNotes) primary = { kind: 'start' };
+
+  return {
+    chapters,
+    labels,
+    chapterCount,
+    railHeader: railHeaderCount(chapterCount, inputs.pageCount),
+    readableCount: readable.filter(Boolean).length,
+    railEntries,
+    current,
+    currentPosition,
+    next,
+    nextTitle,
+    kicker: current ? label || '本章' : `第 ${pageIndex + 1} 頁`,
+    title,
+    secondary,
+    currentTitle: currentBilingual,
+    subsections,
+    readyPages,
+    processing,
+    hasPassages,
+    waitingForFirstPassage,
+    progress,
+    primary,
+    chapterEnd: isChapterEndReached(inputs.autoNotes, current, target, pages),
+  };
+}
