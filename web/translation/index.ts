@@ -12,7 +12,6 @@ export {
 export { chapterPageProgress, chapterProgressCount, chapterProgressLabel } from './chapterRun/chapterProgress';
 export type { ChapterNotes } from './notes/useChapterNotes';
 export type { OutlineStatus } from './bookMap/useBookMapBuilder';
-export type { TranslationOverrideTarget } from './corrections/userOverrides';
 export { loadOutlineTitles, type OutlineTitleMap } from './contentsTitles/loadOutlineTitles';
 export { useOutlineTitles } from './contentsTitles/useOutlineTitles';
 export { expandPage } from './pageRun/expandPage';
