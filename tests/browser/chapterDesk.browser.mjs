@@ -1,0 +1,204 @@
+import assert from 'node:assert/strict';
+import { test, waitInPage } from './harness.mjs';
+
+const { faults } = await import('../../tools/stand-in/translationStandIn.ts');
+const { deriveDocumentId } = await import('../../web/store/records/identifiers.ts');
+
+const documentId = deriveDocumentId('chapter desk test book');
+
+const section = (sectionId, title, pageStart, pageEnd, depth = 0) => ({
+  sectionId,
+  documentId,
+  title,
+  depth,
+  pageStart,
+  pageEnd,
+  source: 'pdf-outline',
+});
+const chapters = [section('c1', '1 Introduction', 0, 2), section('c2', '2 Acid Base Balance', 3, 5)];
+
+async function openDesk(page, url, agent, { sections = chapters, pageIndex = 0 } = {}) {
+  await page.goto(url(`/chapterDesk.html?agent=${encodeURIComponent(agent ?? '')}`));
+  await page.waitForFunction(() => window.pageEvents?.includes('ready'));
+  await page.evaluate((setup) => window.desk.open(setup), { sections, pageIndex });
+  await page.locator('.chapter-desk').waitFor();
+}
+
+const events = (page) => page.evaluate(() => window.pageEvents.slice());
+
+test('the desk starts with its card, waits for the first passage, streams passages and carries the read pages into the next chapter', async ({ page, url, translationStandIn }) => {
+  const { standIn, url: agent } = await translationStandIn();
+  await page.clock.install();
+  await openDesk(page, url, agent);
+  const card = page.locator('.chapter-desk-start');
+  assert.equal(await card.locator('h2').textContent(), '前言');
+  assert.match(await card.textContent(), /中文閱讀.*以中文閱讀這一章，需要時再對照原文。/u);
+
+  // Both pages with text are held at their replies: no passage arrives until the test says so;
+  // the first then stops after its first passage.
+  const held = [standIn.hold({ endpoint: 'run', call: 1 }), standIn.hold({ endpoint: 'run', call: 2 })];
+  const firstPassage = standIn.hold({ endpoint: 'run', call: 1, afterSections: 1 });
+  await page.getByRole('button', { name: '開始讀這一章' }).click();
+  await page.getByText('正在翻譯第一段').waitFor();
+  await page.getByText('已等待 0 秒。譯文會逐段顯示，不必等整章完成。').waitFor();
+  await Promise.all(held.map((hold) => hold.reached));
+  await page.clock.fastForward(15_000);
+  await page.getByText('翻譯回應比平常久').waitFor();
+  assert.match(await page.locator('.chapter-desk-card').textContent(), /已等待 1[5-9] 秒/u);
+
+  held[0].release();
+  await firstPassage.reached;
+  await page.locator('.immersive-translation[data-page-index="0"]').waitFor();
+  await page.getByLabel('第 1 頁整理中').waitFor();
+  firstPassage.release();
+  held[1].release();
+  await waitInPage(page, () => !document.querySelector('[aria-label="第 1 頁整理中"]'), undefined, 'the first page kept streaming');
+  await page.locator('.immersive-translation[data-page-index="1"]').waitFor();
+  const end = page.locator('footer[aria-label="章末操作"]');
+  await end.waitFor();
+  assert.match(await end.textContent(), /本章結束/u);
+  // The blank third page leaves the chapter readable.
+  await page.locator('.chapter-rail-entry.active').getByText('可閱讀').waitFor();
+
+  await page.getByRole('button', { name: '下一章：第 2 章' }).click();
+  await page.locator('.immersive-translation[data-page-index="3"]').waitFor();
+  const order = await page.evaluate(() =>
+    [...document.querySelectorAll('.chapter-flow .immersive-translation, .chapter-flow .chapter-continues-heading')].map((element) =>
+      element.classList.contains('chapter-continues-heading') ? `h:${element.textContent}` : element.getAttribute('data-page-index'),
+    ),
+  );
+  const title = await page.locator('.chapter-desk-heading h1').textContent();
+  assert.deepEqual(order.slice(0, 3), ['0', '1', `h:${title}`]);
+
+  await page.locator('.chapter-desk-rail .chapter-rail-entry').first().click();
+  await waitInPage(page, () => !document.querySelector('.chapter-continues-heading'), undefined, 'a rail choice keeps the carried pages');
+  assert.ok((await events(page)).includes('open-chapter:0'));
+}, { timeout: 40_000 });
+
+test('a page the service keeps refusing gets its soft block and a retry', async ({ page, url, translationStandIn }) => {
+  const { standIn, url: agent } = await translationStandIn();
+  standIn.script({ endpoint: 'run', page: 4 }, faults.status(422, { error: 'invalid_request', message: 'refused' }));
+  await openDesk(page, url, agent, { pageIndex: 3 });
+  await page.getByRole('button', { name: '開始讀這一章' }).click();
+  const block = page.locator('.chapter-flow-source[data-page-index="4"]');
+  await block.waitFor();
+  assert.match(await block.textContent(), /第 5 頁 · 原文/u);
+  await page.getByRole('button', { name: '開啟第 5 頁原文' }).click();
+  await page.locator('.chapter-desk-card').getByText('第 5 頁翻譯未完成').waitFor();
+  const runsBefore = standIn.requests.filter((entry) => entry.endpoint === 'run').length;
+  await page.getByRole('button', { name: '重試未完成頁面' }).click();
+  for (let waited = 0; standIn.requests.filter((entry) => entry.endpoint === 'run').length === runsBefore; waited += 50) {
+    assert.ok(waited < 5_000, 'the retry did not ask again');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.ok((await events(page)).includes('source:4'));
+}, { timeout: 30_000 });
+
+test('a spent monthly allowance shows its notice without a retry', async ({ page, url, translationStandIn }) => {
+  const { url: agent } = await translationStandIn({ monthlyPageAllowance: 1 });
+  await openDesk(page, url, agent, { pageIndex: 3 });
+  await page.getByRole('button', { name: '開始讀這一章' }).click();
+  await page.locator('.chapter-flow-source[data-page-index="4"]').getByText('本月翻譯額度已用完').waitFor();
+  await page.locator('.chapter-desk-card').getByText('第 5 頁翻譯未完成').waitFor();
+  assert.equal(await page.getByRole('button', { name: '重試未完成頁面' }).count(), 0);
+}, { timeout: 30_000 });
+
+test('the rail numbers labelled chapters, marks unlabelled ones and finds chapters by their English titles', async ({ page, url }) => {
+  const sections = [section('a', '1 Introduction', 0, 1), section('b', '3 Renal Physiology', 2, 3), section('r', 'References', 4, 5)];
+  await openDesk(page, url, undefined, { sections, pageIndex: 2 });
+  const rail = page.locator('.chapter-desk-rail');
+  assert.deepEqual(await rail.locator('.chapter-rail-number').allTextContents(), ['01', '03', '—']);
+  assert.match(await rail.locator('.chapter-rail-count').textContent(), /共 2 章/u);
+  await rail.getByRole('searchbox', { name: '搜尋章節' }).fill('INTROD');
+  assert.deepEqual(await rail.locator('.chapter-rail-entry strong').allTextContents(), ['前言']);
+  await rail.getByRole('searchbox', { name: '搜尋章節' }).fill('(a+');
+  await rail.getByText('找不到相符章節').waitFor();
+});
+
+test('a book without chapters counts pages and names the page it is on', async ({ page, url }) => {
+  await openDesk(page, url, undefined, { sections: [], pageIndex: 4 });
+  assert.equal(await page.locator('.chapter-desk-rail .chapter-rail-count').textContent(), '6 頁');
+  assert.equal(await page.locator('.chapter-desk-heading h1').textContent(), '第 5 頁');
+  await page.locator('.chapter-desk-rail').getByText('這本書沒有可用的章節目錄').waitFor();
+});
+
+test('an export without a chapter saves nothing; a chapter downloads its Markdown notes', async ({ page, url, translationStandIn }) => {
+  const { url: agent } = await translationStandIn();
+  await openDesk(page, url, agent, { sections: [], pageIndex: 0 });
+  await page.getByRole('button', { name: '開始讀這一章' }).click();
+  await page.locator('.immersive-translation[data-page-index="0"]').waitFor();
+  let downloads = 0;
+  page.on('download', () => (downloads += 1));
+  await page.getByRole('button', { name: '匯出筆記' }).click();
+  await page.getByRole('status').filter({ hasText: '本章尚未有譯文' }).waitFor();
+  assert.equal(downloads, 0);
+
+  await openDesk(page, url, agent);
+  await page.getByRole('button', { name: '開始讀這一章' }).click();
+  await page.locator('.immersive-translation[data-page-index="0"]').waitFor();
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: '匯出筆記' }).click()]);
+  assert.equal(download.suggestedFilename(), '前言_精讀筆記.md');
+  const text = await (await download.createReadStream()).toArray();
+  assert.match(Buffer.concat(text).toString('utf8'), /^# 前言/u);
+  await page.getByRole('status').filter({ hasText: '已匯出筆記' }).waitFor();
+}, { timeout: 30_000 });
+
+test('an export cancelled in the desktop save panel says so', async ({ page, url, translationStandIn }) => {
+  const { url: agent } = await translationStandIn();
+  await page.addInitScript(() => {
+    window.nativeShellBridge = { invoke: async () => ({ saved: false }) };
+  });
+  await openDesk(page, url, agent);
+  await page.getByRole('button', { name: '開始讀這一章' }).click();
+  await page.locator('.immersive-translation[data-page-index="0"]').waitFor();
+  await page.getByRole('button', { name: '匯出筆記' }).click();
+  await page.getByRole('status').filter({ hasText: '已取消匯出' }).waitFor();
+}, { timeout: 30_000 });
+
+test('review options run on the next frame; the quiz sheet shows loading, failure and no questions', async ({ page, url, translationStandIn }) => {
+  const { url: agent } = await translationStandIn();
+  await openDesk(page, url, agent);
+  await page.getByRole('button', { name: '開始讀這一章' }).click();
+  await page.locator('.immersive-translation[data-page-index="0"]').waitFor();
+
+  await page.evaluate(() => window.desk.set({ reviewRequest: 1 }));
+  const review = page.getByRole('dialog', { name: '複習本章' });
+  await review.getByRole('group', { name: '本章複習方式' }).waitFor();
+  assert.match(await review.textContent(), /點選後準備本章的 AI 記憶卡.*用幾題小測驗檢查理解.*查看筆記與摘錄/u);
+  const sameFrame = await page.evaluate(() => {
+    const button = [...document.querySelectorAll('.chapter-desk-review button')].find((b) => b.textContent?.includes('本章筆記'));
+    button.click();
+    return window.pageEvents.includes('study-notes');
+  });
+  assert.equal(sameFrame, false);
+  await waitInPage(page, () => window.pageEvents.includes('study-notes'), undefined, 'the notes option did not run');
+
+  await page.getByRole('button', { name: '觀念測驗' }).click();
+  const quiz = page.getByRole('dialog', { name: '本章測驗' });
+  await quiz.getByText('目前沒有可用的測驗題目。').waitFor();
+  await quiz.getByRole('button', { name: '重新產生測驗' }).waitFor();
+  await page.evaluate(() => window.desk.set({ studyLoading: true }));
+  await quiz.getByText('正在根據本章內容準備測驗…').waitFor();
+  assert.equal(await quiz.getByRole('button', { name: '重新產生測驗' }).count(), 0);
+  await page.evaluate(() => window.desk.set({ studyLoading: false, studyError: 'failed' }));
+  await quiz.getByRole('alert').filter({ hasText: '測驗準備失敗，請重試。' }).waitFor();
+  await quiz.getByRole('button', { name: '重新產生測驗' }).click();
+  assert.ok((await events(page)).includes('retry-study'));
+
+  const question = (n) => ({ question: `問題 ${n}`, options: ['甲', '乙', '丙', '丁'], correctOptionIndex: 0, explanation: '說明', sectionIndex: 0 });
+  await page.evaluate((quiz) => window.desk.set({ studyError: undefined, study: { keyPoints: ['重點一', '重點二', '重點三'], quiz } }), [0, 1, 2, 3].map(question));
+  await page.getByText('問題 0').waitFor();
+  assert.equal(await page.getByRole('dialog', { name: '本章測驗' }).count(), 0);
+  assert.match(await page.getByRole('region', { name: '本章重點' }).textContent(), /重點一/u);
+}, { timeout: 30_000 });
+
+test('a long rail draws a page of rows and more as it is scrolled to its end', async ({ page, url }) => {
+  const sections = Array.from({ length: 100 }, (_, n) => section(`s${n}`, `${n + 1} Topic ${n + 1}`, n % 6, n % 6));
+  await openDesk(page, url, undefined, { sections, pageIndex: 0 });
+  const rows = page.locator('.chapter-desk-rail .chapter-rail-entry');
+  assert.equal(await rows.count(), 40);
+  await page.locator('.chapter-desk-rail .chapter-rail-more').scrollIntoViewIfNeeded();
+  await waitInPage(page, () => document.querySelectorAll('.chapter-desk-rail .chapter-rail-entry').length === 80, undefined, 'the rail did not grow');
+  await page.locator('.chapter-desk-rail').getByRole('searchbox', { name: '搜尋章節' }).fill('Topic 9');
+  assert.equal(await rows.count(), 11);
+});

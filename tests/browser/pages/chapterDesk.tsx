@@ -1,0 +1,175 @@
+// The chapter desk over a real chapter run: a two-chapter book the test made, the run's page
+// requests going to the translation stand-in on loopback (its address is the "agent" query
+// parameter). The test drives the desk's inputs through `window.desk`.
+import { StrictMode, useMemo, useState } from 'react';
+import { createRoot } from 'react-dom/client';
+import { createAgentApiClient } from '../../../web/api/agentApiClient';
+import { pageParagraphs } from '../../../web/pdf/figures/pageFigureImages';
+import type { LocalPdf } from '../../../web/pdf';
+import { ChapterDesk } from '../../../web/reader/chapterDesk/ChapterDesk';
+import { deriveDocumentId, type DocumentSection, type StudyResponse } from '../../../web/store';
+import { chapterTargetForPage } from '../../../web/translation/chapterRun/chapterWindows';
+import type { PageRunDocument } from '../../../web/translation/pageRun/expandPage';
+import type { ChapterPageRunner } from '../../../web/translation/pageRun/pageRunner';
+import { useChapterNotes } from '../../../web/translation/notes/useChapterNotes';
+import { report } from './events';
+import { buildPdf, type PageSpec } from '../../../web/pdf/testing/pdfFixtures';
+import { addDocumentStructure } from '../../../web/pdf/testing/outlineFixtures';
+import { configurePdfWorker, openLocalPdf } from '../../../web/pdf';
+
+const prose = [
+  'The kidney filters the blood and keeps the balance of water and salts in the body.',
+  'Each nephron begins with a glomerulus where plasma is pressed through a fine barrier.',
+  'The tubule then takes back what the body needs and leaves the rest to be excreted.',
+];
+
+function bookPage(heading: string | null, lines: string[]): PageSpec {
+  const texts = heading ? [{ text: heading, x: 72, y: 90, size: 18 }] : [];
+  lines.forEach((text, n) => texts.push({ text, x: 72, y: 140 + n * 22, size: 11 }));
+  return { texts };
+}
+
+/** Two outline chapters of three pages each; the third page of the first is blank. */
+async function twoChapterBook(): Promise<LocalPdf> {
+  const pages = [
+    bookPage('1 Introduction', prose),
+    bookPage(null, [...prose].reverse()),
+    { texts: [] },
+    bookPage('2 Acid Base Balance', prose),
+    bookPage(null, prose),
+    bookPage(null, prose.slice(1)),
+  ];
+  const bytes = await addDocumentStructure(await buildPdf({ pages }), {
+    outline: [
+      { title: '1 Introduction', page: 0 },
+      { title: '2 Acid Base Balance', page: 3 },
+    ],
+  });
+  configurePdfWorker();
+  return openLocalPdf({ file: new Blob([bytes as BlobPart], { type: 'application/pdf' }) });
+}
+
+export interface DeskSetup {
+  sections: DocumentSection[];
+  pageIndex: number;
+}
+
+declare global {
+  interface Window {
+    desk: {
+      open(setup: DeskSetup): Promise<void>;
+      set(patch: Partial<DeskState>): void;
+    };
+  }
+}
+
+interface DeskState {
+  pageIndex: number;
+  autoNotes: boolean;
+  query: string;
+  reviewRequest: number;
+  study: Pick<StudyResponse, 'keyPoints' | 'quiz'> | undefined;
+  studyLoading: boolean;
+  studyError: string | undefined;
+}
+
+export const deskDocumentId = deriveDocumentId('chapter desk test book');
+const client = createAgentApiClient({
+  baseURL: new URLSearchParams(location.search).get('agent') ?? '',
+  requireAccessToken: false,
+  fetcher: (input, init) => fetch(input, init),
+});
+
+/** A page without text fails as the page run fails it: there is nothing to read. */
+class NoReadableSourceError extends Error {
+  override readonly name = 'NoReadableSourceError';
+}
+
+const runPage: ChapterPageRunner<PageRunDocument> = async (options) => {
+  const page = await options.document.getPage(options.pageIndex + 1);
+  const blocks = await pageParagraphs(page, options.documentId, options.pageIndex);
+  if (blocks.length === 0) throw new NoReadableSourceError('這一頁沒有可讀文字');
+  const result = await client.runLearningStream(
+    {
+      taskId: crypto.randomUUID(),
+      mode: 'translate',
+      scope: { kind: 'section', documentId: options.documentId, label: options.label, pageStart: options.pageIndex, pageEnd: options.pageIndex, anchorIds: [] },
+      blocks,
+      targetLanguage: 'zh-TW',
+    },
+    (section, index) => options.onSection?.(section, index),
+    { signal: options.signal },
+  );
+  return result.response;
+};
+
+function Desk({ book, sections, initial }: { book: LocalPdf; sections: DocumentSection[]; initial: DeskState }) {
+  const [state, setState] = useState(initial);
+  window.desk.set = (patch) => setState((current) => ({ ...current, ...patch }));
+  const pageCount = book.document.numPages;
+  const target = useMemo(() => chapterTargetForPage(sections, state.pageIndex, pageCount), [sections, state.pageIndex, pageCount]);
+  const notes = useChapterNotes(book.document, deskDocumentId, target, state.pageIndex, state.autoNotes ? 'authorized' : 'not-authorized', undefined, {
+    documentHash: 'b'.repeat(64),
+    accountId: 'anonymous',
+    requestVersion: 'c'.repeat(64),
+    store: null,
+    runPage,
+    pageQuota: async () => null,
+  });
+  return (
+    <ChapterDesk
+      documentState={{ documentId: deskDocumentId, documentHash: 'b'.repeat(64), handle: book }}
+      sections={sections}
+      outlineTitles={{}}
+      outlineStatus="ready"
+      pageIndex={state.pageIndex}
+      pageCount={pageCount}
+      notes={notes}
+      translatedChapterIds={new Set()}
+      savedChapters={[]}
+      autoNotes={state.autoNotes}
+      query={state.query}
+      onQueryChange={(query) => setState((current) => ({ ...current, query }))}
+      onOpenChapter={(page) => {
+        report(`open-chapter:${page}`);
+        setState((current) => ({ ...current, pageIndex: page, autoNotes: true }));
+      }}
+      onToggleAutoNotes={() => setState((current) => ({ ...current, autoNotes: !current.autoNotes }))}
+      onOpenSource={(page) => report(`source:${page}`)}
+      onOpenReadableSource={(page) => report(`readable-source:${page}`)}
+      onOpenFlashcards={() => report('flashcards')}
+      onOpenStudyNotes={() => report('study-notes')}
+      onEnsureStudy={() => report('ensure-study')}
+      onRetryStudy={() => report('retry-study')}
+      reviewRequest={state.reviewRequest}
+      study={state.study}
+      studyLoading={state.studyLoading}
+      studyError={state.studyError}
+      onLoadQuizProgress={async () => undefined}
+      onSaveQuizProgress={() => undefined}
+    />
+  );
+}
+
+function Harness() {
+  const [shown, setShown] = useState<{ book: LocalPdf; sections: DocumentSection[]; initial: DeskState }>();
+  window.desk = {
+    async open(setup) {
+      const book = await twoChapterBook();
+      setShown({
+        book,
+        sections: setup.sections,
+        initial: { pageIndex: setup.pageIndex, autoNotes: false, query: '', reviewRequest: 0, study: undefined, studyLoading: false, studyError: undefined },
+      });
+    },
+    set: () => undefined,
+  };
+  return shown ? <Desk {...shown} /> : null;
+}
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <Harness />
+  </StrictMode>,
+);
+report('ready');
