@@ -1,18 +1,15 @@
 // The chapter desk over a real chapter run: a two-chapter book the test made, the run's page
-// requests going to the translation stand-in on loopback (its address is the "agent" query
-// parameter). The test drives the desk's inputs through `window.desk`.
+// requests going to the translation stand-in on loopback. The test drives the desk's inputs
+// through `window.desk`.
 import { StrictMode, useMemo, useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { createAgentApiClient } from '../../../web/api/agentApiClient';
-import { pageParagraphs } from '../../../web/pdf/figures/pageFigureImages';
 import type { LocalPdf } from '../../../web/pdf';
 import { ChapterDesk } from '../../../web/reader/chapterDesk/ChapterDesk';
 import { deriveDocumentId, type DocumentSection, type StudyResponse } from '../../../web/store';
 import { chapterTargetForPage } from '../../../web/translation/chapterRun/chapterWindows';
-import type { PageRunDocument } from '../../../web/translation/pageRun/expandPage';
-import type { ChapterPageRunner } from '../../../web/translation/pageRun/pageRunner';
 import { useChapterNotes } from '../../../web/translation/notes/useChapterNotes';
 import { report } from './events';
+import { standInPageRun } from './standInPageRun';
 import { buildPdf, type PageSpec } from '../../../web/pdf/testing/pdfFixtures';
 import { addDocumentStructure } from '../../../web/pdf/testing/outlineFixtures';
 import { configurePdfWorker, openLocalPdf } from '../../../web/pdf';
@@ -74,35 +71,6 @@ interface DeskState {
 }
 
 export const deskDocumentId = deriveDocumentId('chapter desk test book');
-const client = createAgentApiClient({
-  baseURL: new URLSearchParams(location.search).get('agent') ?? '',
-  requireAccessToken: false,
-  fetcher: (input, init) => fetch(input, init),
-});
-
-/** A page without text fails as the page run fails it: there is nothing to read. */
-class NoReadableSourceError extends Error {
-  override readonly name = 'NoReadableSourceError';
-}
-
-const runPage: ChapterPageRunner<PageRunDocument> = async (options) => {
-  const page = await options.document.getPage(options.pageIndex + 1);
-  const blocks = await pageParagraphs(page, options.documentId, options.pageIndex);
-  if (blocks.length === 0) throw new NoReadableSourceError('這一頁沒有可讀文字');
-  const result = await client.runLearningStream(
-    {
-      taskId: crypto.randomUUID(),
-      mode: 'translate',
-      scope: { kind: 'section', documentId: options.documentId, label: options.label, pageStart: options.pageIndex, pageEnd: options.pageIndex, anchorIds: [] },
-      blocks,
-      targetLanguage: 'zh-TW',
-    },
-    (section, index) => options.onSection?.(section, index),
-    { signal: options.signal },
-  );
-  return result.response;
-};
-
 function Desk({ book, sections, initial }: { book: LocalPdf; sections: DocumentSection[]; initial: DeskState }) {
   const [state, setState] = useState(initial);
   window.desk.set = (patch) => setState((current) => ({ ...current, ...patch }));
@@ -113,7 +81,7 @@ function Desk({ book, sections, initial }: { book: LocalPdf; sections: DocumentS
     accountId: 'anonymous',
     requestVersion: 'c'.repeat(64),
     store: null,
-    runPage,
+    runPage: standInPageRun,
     pageQuota: async () => null,
   });
   return (
