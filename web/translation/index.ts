@@ -33,3 +33,5 @@ export {
   translationOverrideTarget,
   type TranslationOverrideTarget,
 } from './corrections/userOverrides';
+export { isResumableBookProfile, parsedBookProfile } from './overview/overviewProfile';
+export { BookOverviewError, overviewMessages, type BookOverviewErrorCode } from './overview/overviewErrors';
