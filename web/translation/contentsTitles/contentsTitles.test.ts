@@ -74,7 +74,7 @@ describe('loadOutlineTitles', () => {
     ['a failure status', () => standIn.script({ endpoint: 'outline' }, faults.status(503))],
     ['an empty answer', () => standIn.script({ endpoint: 'outline' }, faults.raw(JSON.stringify({ taskId: crypto.randomUUID(), titles: [], provider: 'p', model: 'm' })))],
     ['an answer of blank titles and ids that were not sent', () =>
-      standIn.script({ endpoint: 'outline' }, faults.raw(JSON.stringify({ taskId: crypto.randomUUID(), titles: [{ id: 'zzz', title: '別的' }], provider: 'p', model: 'm' })))],
+      standIn.script({ endpoint: 'outline' }, faults.raw(JSON.stringify({ taskId: crypto.randomUUID(), titles: [{ id: 'zzz', title: '別的' }, { id: 'a', title: '  ' }], provider: 'p', model: 'm' })))],
     ['an answer that fails its schema', () => standIn.script({ endpoint: 'outline' }, faults.raw('{"titles": "no"}'))],
   ])('stores nothing after %s', async (_, script) => {
     script();
