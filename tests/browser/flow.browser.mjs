@@ -141,3 +141,11 @@ for (const [layout, query] of layouts) {
     assert.ok(Math.abs((await pageTop(page, 10)) - (held + 3_000)) < 1.5, 'released: the page moves with the content above it');
   });
 }
+
+test('the flow scrolls itself below the top of the window: the held and the visible page count from its own top', async ({ page, url }) => {
+  await open(page, url, '?layout=self&top=200');
+  await startFlow(page, { heights: Array.from({ length: 20 }, () => 800), pageIndex: 10, resumeOffset: 0.4 });
+  const held = await page.evaluate(() => 200 + 0.25 * (window.innerHeight - 200) - 0.4 * 800);
+  await waitInPage(page, (top) => Math.abs(document.querySelector('[data-page-index="10"]').getBoundingClientRect().top - top) < 1.5, held, 'the page was not brought to its place in the flow');
+  await waitInPage(page, () => window.positions.some(([p, offset]) => p === 10 && Math.abs(offset - 0.4) <= 0.01), undefined, 'the held page was not reported at its offset');
+});

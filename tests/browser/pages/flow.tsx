@@ -1,5 +1,6 @@
 // A chapter flow of plain pages with the flow hooks, the page marker and a piece of reading
-// chrome. "?layout=self" makes the flow element scroll itself; otherwise the window scrolls.
+// chrome. "?layout=self" makes the flow element scroll itself; otherwise the window scrolls; with
+// "&top=N" the self-scrolling flow starts N pixels down the window.
 // `startFlow` shows pages of given heights whose requests are logged; `startNotesFlow` shows the
 // pages of a chapter run whose set-up is held until `releaseRun`.
 import { StrictMode, useMemo, useState, type ReactNode } from 'react';
@@ -41,7 +42,10 @@ declare global {
 window.requested = [];
 window.positions = [];
 window.ranPages = [];
-const selfScrolling = new URLSearchParams(location.search).get('layout') === 'self';
+const query = new URLSearchParams(location.search);
+const selfScrolling = query.get('layout') === 'self';
+const flowTop = Number(query.get('top') ?? 0);
+const flowStyle = selfScrolling && flowTop > 0 ? { marginTop: flowTop, height: `calc(100vh - ${flowTop}px)` } : undefined;
 const chromeAttribute = { [FLOW_CHROME]: '' };
 
 const taskId = '6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b';
@@ -98,7 +102,7 @@ function Flow({ children, requestPages, targetKey, pageIndex, resumeOffset, read
           選單
         </button>
       </header>
-      <div ref={setFlow} className={selfScrolling ? 'flow flow-self' : 'flow'}>
+      <div ref={setFlow} className={selfScrolling ? 'flow flow-self' : 'flow'} style={flowStyle}>
         <FlowPageMarker visible={visible} pageIndex={pageIndex ?? 0} readyPages={readyPages} />
         {children}
         <div data-page-index="not-a-page" className="flow-odd" />

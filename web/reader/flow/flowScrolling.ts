@@ -11,6 +11,19 @@ export function scrollsItself(flow: Element): boolean {
   return hasOwnScroll(flow) && flow.scrollHeight > flow.clientHeight;
 }
 
+/**
+ * The strip of the window the reading shows through, in viewport pixels: the window itself, or,
+ * when the flow scrolls itself, the part of the flow's own box that lies inside the window (a flow
+ * may sit below a header, and its page positions count from its own top).
+ */
+export function flowView(flow: Element): { top: number; height: number } {
+  if (!hasOwnScroll(flow)) return { top: 0, height: window.innerHeight };
+  const box = flow.getBoundingClientRect();
+  const top = Math.max(0, box.top + flow.clientTop);
+  const bottom = Math.min(window.innerHeight, box.top + flow.clientTop + flow.clientHeight);
+  return { top, height: Math.max(0, bottom - top) };
+}
+
 /** The scroll position of the reading: the window's and the flow element's own, added. */
 export function flowScrollPosition(flow: Element | null): number {
   return window.scrollY + (flow?.scrollTop ?? 0);

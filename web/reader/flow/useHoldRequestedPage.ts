@@ -1,7 +1,7 @@
 // On opening, holds the requested page at its remembered place (its `resumeOffset` share above the
 // reading line) while the pages above it load and change height, until the reader takes over.
 import { useEffect } from 'react';
-import { flowPageElements, scrollsItself } from './flowScrolling';
+import { flowPageElements, flowView, scrollsItself } from './flowScrolling';
 import { READING_LINE } from './visiblePage';
 
 const TAKE_OVER_EVENTS = ['wheel', 'touchstart', 'pointerdown', 'keydown'] as const;
@@ -36,7 +36,8 @@ export function useHoldRequestedPage(
       const page = flow.querySelector(`.immersive-translation[data-page-index="${pageIndex}"]`);
       if (!page) return;
       const box = page.getBoundingClientRect();
-      const delta = box.top + box.height * resumeOffset - READING_LINE * window.innerHeight;
+      const view = flowView(flow);
+      const delta = box.top - view.top + box.height * resumeOffset - READING_LINE * view.height;
       if (Math.abs(delta) >= 1) scrollAtOnce(flow, delta);
     };
     function schedule() {

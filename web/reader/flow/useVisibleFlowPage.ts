@@ -1,6 +1,6 @@
 // Tracks the page the reader is on and how far into it, and whether they scrolled just now.
 import { useEffect, useState } from 'react';
-import { flowPageElements, listenToFlowScroll } from './flowScrolling';
+import { flowPageElements, flowView, listenToFlowScroll } from './flowScrolling';
 import { flowPageIndex, pageOffset, pickVisiblePage, type FlowPageBox } from './visiblePage';
 
 export interface VisibleFlowPage {
@@ -15,14 +15,14 @@ export const SCROLLING_INDICATOR_MS = 1_100;
 
 const nothingVisible: VisibleFlowPage = { pageIndex: null, visible: false, offset: 0 };
 
-/** The boxes of the page elements with a numeric page index, in flow order. */
-function measure(elements: readonly HTMLElement[]): FlowPageBox[] {
+/** The boxes of the page elements with a numeric page index, in flow order, relative to the view's top. */
+function measure(elements: readonly HTMLElement[], viewTop: number): FlowPageBox[] {
   const boxes: FlowPageBox[] = [];
   for (const element of elements) {
     const pageIndex = flowPageIndex(element);
     if (pageIndex === undefined) continue;
     const { top, bottom } = element.getBoundingClientRect();
-    boxes.push({ pageIndex, top, bottom });
+    boxes.push({ pageIndex, top: top - viewTop, bottom: bottom - viewTop });
   }
   return boxes;
 }
@@ -39,8 +39,9 @@ export function useVisibleFlowPage(flow: HTMLElement | null, targetKey: string |
 
     const measureNow = () => {
       frame = 0;
-      const boxes = measure(elements);
-      const viewHeight = window.innerHeight;
+      const view = flowView(flow);
+      const boxes = measure(elements, view.top);
+      const viewHeight = view.height;
       const page = pickVisiblePage(boxes, viewHeight);
       if (page === undefined) return;
       const offset = pageOffset(boxes.find((box) => box.pageIndex === page)!, viewHeight);
