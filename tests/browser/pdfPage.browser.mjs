@@ -203,6 +203,31 @@ test('a two-finger pinch zooms about the fingers and commits on release', async 
   assert.ok(zoom > 2 && zoom <= 2.5, `pinch zoom ${zoom}`);
 }, { hasTouch: true });
 
+test('a tap within 320 ms of a pinch end is no double tap; two taps later are', async ({ page, url }) => {
+  await open(page, url, { base64: await twoColumnPdf() });
+  await ready(page);
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  const tap = async ([x, y]) => {
+    await touch('touchStart', [[x, y]]);
+    await touch('touchEnd', []);
+  };
+  await touch('touchStart', [[250, 400], [350, 400]]);
+  await touch('touchMove', [[230, 400], [370, 400]]);
+  const pinchEnded = await page.evaluate(() => performance.now());
+  await touch('touchEnd', []);
+  await tap([370, 400]);
+  const tapped = await page.evaluate(() => performance.now());
+  assert.ok(tapped - pinchEnded < 320, `the tap came ${tapped - pinchEnded} ms after the pinch`);
+  await waitInPage(page, () => window.zoomChanges.length === 1, undefined, 'the pinch did not commit');
+  await page.waitForTimeout(400);
+  assert.equal(await page.evaluate(() => window.zoomChanges.length), 1, 'the tap after the pinch made a double tap');
+  await tap([370, 400]);
+  await tap([370, 400]);
+  await waitInPage(page, () => window.zoomChanges.length === 2, undefined, 'two taps later made no double tap');
+  assert.equal(await page.evaluate(() => window.zoomChanges[1]), 1);
+}, { hasTouch: true });
+
 test('a superseded page never shows the failure; a failing one does', async ({ page, url }) => {
   await open(page, url, { url: '/samples/openstax-psychology-ch1.pdf' }, 0, { failPages: [5] });
   await page.evaluate(() => {

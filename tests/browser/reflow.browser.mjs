@@ -115,6 +115,20 @@ test('two passages citing the same excerpt give one source; a press on the bar k
   assert.equal(await toolbar(page).count(), 0);
 });
 
+test('Escape closes the source sheet and leaves the page as it was', async ({ page, url }) => {
+  const blocks = await open(page, url, 2);
+  await selectContents(page, `[data-block-id="${blocks[1].blockId}"] [data-reading-text]`);
+  await toolbar(page).waitFor();
+  await page.getByRole('button', { name: '看原文' }).click();
+  const sheet = page.getByRole('dialog', { name: '選取內容與原文' });
+  await sheet.waitFor();
+  await page.keyboard.press('Escape');
+  await waitInPage(page, () => !document.querySelector('[role="dialog"]'), undefined, 'Escape did not close the source sheet');
+  assert.equal(await toolbar(page).count(), 0);
+  assert.deepEqual(await page.evaluate(() => window.handed), []);
+  assert.ok(await page.locator(`[data-block-id="${blocks[1].blockId}"]`).isVisible());
+});
+
 test('bad sources, an open dialog and a selection inside a dialog show no toolbar', async ({ page, url }) => {
   const blocks = await open(page, url, 2);
   const holder = `[data-block-id="${blocks[1].blockId}"] [data-reading-text]`;
@@ -133,21 +147,61 @@ test('bad sources, an open dialog and a selection inside a dialog show no toolba
   assert.equal(await toolbar(page).count(), 0);
 });
 
-test('a triple click selects the paragraph; a formula counts once, as its TeX source', async ({ page, url }) => {
-  const blocks = await open(page, url, 2);
-  await translate(page, [{ heading: '能量', body: '質能等價 $E=mc^2$ 成立。', evidence: [cite(blocks[1])] }]);
-  await page.waitForSelector('.katex');
-  const plain = page.locator(`[data-block-id="${blocks[2].blockId}"] p`);
-  await plain.click({ clickCount: 3, position: { x: 10, y: 8 } });
-  await toolbar(page).waitFor();
+/** Triple-clicks the paragraph and returns the text the toolbar hands on. */
+async function tripleClicked(page, selector) {
+  await page.locator(selector).click({ clickCount: 3, position: { x: 10, y: 8 } });
+  await toolbar(page).waitFor({ timeout: 3000 });
   await page.getByRole('button', { name: '寫筆記' }).click();
-  const tripled = await page.evaluate(() => window.handed.at(-1));
-  assert.equal(tripled.selection.text, blocks[2].text.trim());
+  return page.evaluate(() => window.handed.at(-1).selection);
+}
+
+test('a triple click selects the paragraph, also before a source toggle; a formula counts once, as its TeX source', async ({ page, url }) => {
+  const blocks = await open(page, url, 2);
+  const passage = '學生修第一門心理學課，常是出於好奇。';
+  await translate(page, [
+    { heading: '能量', body: '質能等價 $E=mc^2$ 成立。', evidence: [cite(blocks[1])] },
+    { heading: '好奇', body: passage, evidence: [cite(blocks[2])] },
+  ]);
+  await page.waitForSelector('.katex');
+  // Chromium ends this range at offset 0 of the "對照原文" button after the passage.
+  const translated = await tripleClicked(page, `[data-block-id="${blocks[2].blockId}"] [data-reading-kind="translation"] p`);
+  assert.ok(translated.text.endsWith(passage), translated.text);
+  assert.equal(translated.kind, 'translation');
+  const original = await tripleClicked(page, `[data-block-id="${blocks[3].blockId}"] p`);
+  assert.equal(original.text, blocks[3].text.trim());
   await selectContents(page, '[data-reading-kind="translation"]');
   await toolbar(page).waitFor();
   await page.getByRole('button', { name: '解說' }).click();
   const formula = await page.evaluate(() => window.handed.at(-1).selection.text);
   assert.equal(formula, '能量 質能等價 E=mc^2 成立。');
+});
+
+test('a figure shows its placeholder before its image', async ({ page, url }) => {
+  await page.goto(url('/reflow.html'));
+  await page.waitForFunction(() => window.pageEvents?.includes('ready'));
+  await page.evaluate(() => {
+    window.figureSteps = [];
+    /** Which of the two shows, and the block that follows it. */
+    const note = (step, element) => {
+      const before = element.nextElementSibling?.getAttribute('data-block-id') ?? null;
+      if (window.figureSteps.at(-1)?.step !== step) window.figureSteps.push({ step, before });
+    };
+    new MutationObserver(() => {
+      const placeholder = document.querySelector('.reflow-figure-placeholder');
+      const image = document.querySelector('.reflow-figure');
+      if (placeholder) note('placeholder', placeholder);
+      if (image) note('image', image);
+    }).observe(document.body, { subtree: true, childList: true });
+  });
+  await page.evaluate(() => window.openReflow({}, 4));
+  await page.locator('.reflow-figure img').first().waitFor();
+  const [placeholder, image, ...rest] = await page.evaluate(() => window.figureSteps);
+  assert.deepEqual(
+    [placeholder?.step, image?.step, rest.length],
+    ['placeholder', 'image', 0],
+  );
+  assert.equal(placeholder.before, image.before, 'the image took the placeholder\'s place');
+  assert.equal(await page.locator('.reflow-figure-placeholder').count(), 0, 'every placeholder gave way to its image');
 });
 
 test('a figure opens enlarged, traps focus and closes on Escape', async ({ page, url }) => {
