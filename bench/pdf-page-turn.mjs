@@ -27,37 +27,50 @@ try {
   await page.waitForFunction(() => document.querySelector('.pdf-page')?.dataset.status === 'ready', undefined, { timeout: 30_000 });
   const pageCount = await page.evaluate(() => window.pdfDocument.numPages);
 
+  // pdf.js alone opens its own copy of the document now, outside the figures.
+  await page.evaluate(() => window.drawDirectly(0, 1));
+  const settle = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 50)))));
+  const turnView = (pageIndex, zoom) =>
+    page.evaluate(
+      ([p, z]) =>
+        new Promise((resolve) => {
+          const started = performance.now();
+          const element = document.querySelector('.pdf-page');
+          const label = `PDF 第 ${p + 1} 頁`;
+          // Ready for the new page: a fast turn may never show the loading state at all.
+          const observer = new MutationObserver(() => {
+            if (element.dataset.status === 'ready' && element.querySelector('.pdf-drawing canvas')?.getAttribute('aria-label') === label) {
+              observer.disconnect();
+              resolve(performance.now() - started);
+            }
+          });
+          observer.observe(element, { attributes: true, childList: true, subtree: true });
+          setTimeout(() => {
+            observer.disconnect();
+            resolve(Number.NaN);
+          }, 10_000);
+          window.showPage(p, z);
+        }),
+      [pageIndex, zoom],
+    );
+
   for (const zoom of [1, 2]) {
     const view = [];
     const direct = [];
     for (let round = 0; round < rounds; round += 1) {
       for (let pageIndex = 1; pageIndex < pageCount; pageIndex += 1) {
         const shown = round % 2 === 0 ? pageIndex : pageCount - 1 - pageIndex;
-        direct.push(await page.evaluate(([p, z]) => window.drawDirectly(p, z), [shown, zoom]));
-        view.push(
-          await page.evaluate(
-            ([p, z]) =>
-              new Promise((resolve) => {
-                const started = performance.now();
-                const element = document.querySelector('.pdf-page');
-                let turned = false;
-                const observer = new MutationObserver(() => {
-                  turned ||= element.dataset.status === 'loading';
-                  if (turned && element.dataset.status === 'ready' && element.querySelector('.textLayer span')) {
-                    observer.disconnect();
-                    resolve(performance.now() - started);
-                  }
-                });
-                observer.observe(element, { attributes: true, childList: true, subtree: true });
-                setTimeout(() => {
-                  observer.disconnect();
-                  resolve(Number.NaN);
-                }, 10_000);
-                window.showPage(p, z);
-              }),
-            [shown, zoom],
-          ),
-        );
+        // Each side draws every page from its own document; which goes first alternates, and
+        // the browser settles (frames composited, canvases released) before each measurement.
+        const sides = [
+          async () => direct.push(await page.evaluate(([p, z]) => window.drawDirectly(p, z), [shown, zoom])),
+          async () => view.push(await turnView(shown, zoom)),
+        ];
+        if (pageIndex % 2 === 1) sides.reverse();
+        for (const side of sides) {
+          await settle();
+          await side();
+        }
       }
     }
     const missed = view.filter((time) => Number.isNaN(time)).length;

@@ -246,6 +246,25 @@ test('a superseded page never shows the failure; a failing one does', async ({ p
   await page.getByRole('alert').filter({ hasText: '這一頁無法顯示' }).waitFor();
 });
 
+test('a quick turn keeps the loading label hidden; a slow one shows it until the page is drawn', async ({ page, url }) => {
+  await open(page, url, { url: '/samples/openstax-psychology-ch1.pdf' }, 0, { slowPages: [2] });
+  await ready(page);
+  await page.evaluate(() => {
+    window.labelShown = false;
+    new MutationObserver(() => {
+      if (document.querySelector('.pdf-page-loading')) window.labelShown = true;
+    }).observe(document.body, { subtree: true, childList: true });
+  });
+  await page.evaluate(() => window.showPage(1));
+  await waitInPage(page, () => document.querySelector('.pdf-drawing canvas')?.getAttribute('aria-label') === 'PDF 第 2 頁', undefined, 'page 2 never drew');
+  assert.equal(await page.evaluate(() => window.labelShown), false);
+  await page.evaluate(() => window.showPage(2));
+  await page.getByText('正在排版頁面').waitFor();
+  assert.equal(await page.locator('.pdf-page').getAttribute('aria-busy'), 'true');
+  await waitInPage(page, () => document.querySelector('.pdf-drawing canvas')?.getAttribute('aria-label') === 'PDF 第 3 頁', undefined, 'page 3 never drew');
+  assert.equal(await page.locator('.pdf-page-loading').count(), 0);
+});
+
 test('a page without text draws, with no column fit in a narrow window', async ({ page, url }) => {
   const { PDFDocument } = await import('pdf-lib');
   const pdf = await PDFDocument.create();

@@ -14,7 +14,7 @@ interface Shown {
 
 declare global {
   interface Window {
-    openPdfPage(source: { url?: string; base64?: string }, pageIndex: number, options?: { failPages?: number[] }): Promise<void>;
+    openPdfPage(source: { url?: string; base64?: string }, pageIndex: number, options?: { failPages?: number[]; slowPages?: number[] }): Promise<void>;
     showPage(pageIndex: number, zoom?: number): void;
     /** pdf.js alone, as the view draws the page: text content, canvas drawing, text layer; in ms. */
     drawDirectly(pageIndex: number, zoom: number): Promise<number>;
@@ -28,15 +28,23 @@ declare global {
 }
 
 window.draws = [];
-window.drawDirectly = (pageIndex, zoom) => drawDirectly(window.pdfDocument, pageIndex, zoom);
+let directDocument: Promise<PDFDocumentProxy> | undefined;
+let openedSource: { url?: string; base64?: string } = {};
+// pdf.js alone works on its own copy of the document, so that neither side draws from pages,
+// fonts or operator lists the other one has already loaded.
+window.drawDirectly = async (pageIndex, zoom) => {
+  directDocument ??= openTestPdf(openedSource).then((pdf) => pdf.document);
+  return drawDirectly(await directDocument, pageIndex, zoom);
+};
 window.zoomChanges = [];
 window.actions = [];
 
-/** The document with each page's drawings recorded, and the listed pages failing to load. */
-function recorded(document: PDFDocumentProxy, failPages: number[]): Shown['document'] {
+/** The document with each page's drawings recorded, the listed pages failing or slow to load. */
+function recorded(document: PDFDocumentProxy, failPages: number[], slowPages: number[]): Shown['document'] {
   return {
     async getPage(number: number) {
       if (failPages.includes(number - 1)) throw new Error('page refused');
+      if (slowPages.includes(number - 1)) await new Promise((resolve) => setTimeout(resolve, 800));
       const page = await document.getPage(number);
       const marked = page as typeof page & { recorded?: boolean };
       if (!marked.recorded) {
@@ -57,9 +65,11 @@ function Harness() {
   const [zoom, setZoom] = useState(1);
   window.setZoom = setZoom;
   window.openPdfPage = async (source, pageIndex, options = {}) => {
+    openedSource = source;
+    directDocument = undefined;
     const pdf = await openTestPdf(source);
     window.pdfDocument = pdf.document;
-    setShown({ document: recorded(pdf.document, options.failPages ?? []), pageIndex });
+    setShown({ document: recorded(pdf.document, options.failPages ?? [], options.slowPages ?? []), pageIndex });
   };
   window.showPage = (pageIndex, pageZoom = 1) => {
     setZoom(pageZoom);

@@ -2,6 +2,7 @@
 // it; zooms by buttons, pinch, Control/Command with the wheel and double tap; turns a selection
 // into a source anchor.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import type { PDFDocumentProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { Warning } from '@phosphor-icons/react';
 import { anchorMatchesPage, type SourceAnchor } from '../../store';
@@ -47,6 +48,8 @@ interface Toolbar {
 
 const MIN_RENDER_WIDTH = 280;
 const MAX_RENDER_WIDTH = 920;
+/** A turn shows its loading label only once it takes this long; a quick turn changes nothing on screen. */
+const SLOW_TURN_MS = 300;
 
 const ACTIONS: [SelectionAction, string][] = [
   ['expand', '展開'],
@@ -70,6 +73,7 @@ export function PdfPage(props: PdfPageProps) {
   const drawingRef = useRef<HTMLDivElement>(null);
   const [availableWidth, setAvailableWidth] = useState(0);
   const [status, setStatus] = useState<Status>('loading');
+  const [slowTurn, setSlowTurn] = useState(false);
   const [rendered, setRendered] = useState<Rendered>();
   const [preview, setPreview] = useState<number>();
   const [toolbar, setToolbar] = useState<Toolbar>();
@@ -113,33 +117,41 @@ export function PdfPage(props: PdfPageProps) {
     [],
   );
 
-  useEffect(() => {
+  // A layout effect: the turn starts in the commit that asked for it, not after the next paint.
+  useLayoutEffect(() => {
     if (!(availableWidth > 0)) return undefined;
     let current = true;
     let pending: ReturnType<typeof drawPage> | undefined;
-    if (drawnRef.current?.pageIndex !== pageIndex) setStatus('loading');
+    let slowTimer: ReturnType<typeof setTimeout> | undefined;
+    if (drawnRef.current?.pageIndex !== pageIndex) {
+      setStatus('loading');
+      slowTimer = setTimeout(() => setSlowTurn(true), SLOW_TURN_MS);
+    }
     setToolbar(undefined);
     void (async () => {
       const page = await pdf.getPage(pageIndex + 1);
       if (!current) return;
       const pageWidth = page.getViewport({ scale: 1 }).width;
-      const textContent = await cachedTextContent(pdf, pageIndex, () => page.getTextContent());
-      if (!current) return;
       const renderWidth = Math.min(MAX_RENDER_WIDTH, Math.max(MIN_RENDER_WIDTH, availableWidth));
+      const viewport = page.getViewport({ scale: (renderWidth * zoom) / pageWidth });
+      const ratio = renderOutputScale(viewport.width, viewport.height, window.devicePixelRatio || 1);
+      // The text is read while the canvas draws; a column fit that changes the zoom drops the drawing.
+      const textContent = cachedTextContent(pdf, pageIndex, () => page.getTextContent());
+      pending = drawPage(page, textContent, viewport, ratio, `PDF 第 ${pageIndex + 1} 頁`);
+      pending.promise.catch(() => undefined);
       const fitKey = `${pageIndex}:${Math.round(availableWidth)}`;
       if (!fittedRef.current.has(fitKey)) {
         fittedRef.current.add(fitKey);
-        const column = detectTextColumn(columnLines(textContent.items));
+        const column = detectTextColumn(columnLines((await textContent).items));
+        if (!current) return;
         const fit = fitColumnZoom({ availableWidth, pageWidth, column, renderWidth });
         if (fit > zoom && zoom <= 1) {
+          pending.cancel();
           pendingColumnRef.current = columnScrollRatio(column, pageWidth);
           onZoomChangeRef.current(fit);
           return;
         }
       }
-      const viewport = page.getViewport({ scale: (renderWidth * zoom) / pageWidth });
-      const ratio = renderOutputScale(viewport.width, viewport.height, window.devicePixelRatio || 1);
-      pending = drawPage(page, textContent, viewport, ratio, `PDF 第 ${pageIndex + 1} 頁`);
       const drawing = await pending.promise;
       if (!current) return;
       const previous = drawnRef.current?.drawing.canvas;
@@ -147,8 +159,14 @@ export function PdfPage(props: PdfPageProps) {
       if (previous) releaseCanvas(previous);
       drawing.fitTextWidths();
       drawnRef.current = { pageIndex, drawing };
-      setRendered({ pageIndex, width: viewport.width, height: viewport.height, zoom });
-      setStatus('ready');
+      // The new drawing, its size and the ready state land in one commit, before the next frame:
+      // no frame shows the new canvas under the old page's box or loading state.
+      flushSync(() => {
+        setRendered({ pageIndex, width: viewport.width, height: viewport.height, zoom });
+        setStatus('ready');
+        setSlowTurn(false);
+      });
+      clearTimeout(slowTimer);
       const host = hostRef.current!;
       if (pendingColumnRef.current !== undefined) {
         const ratioLeft = pendingColumnRef.current;
@@ -158,10 +176,13 @@ export function PdfPage(props: PdfPageProps) {
     })().catch((error: unknown) => {
       if (!current) return;
       console.warn('[PdfPage] 這一頁無法顯示', error);
+      clearTimeout(slowTimer);
+      setSlowTurn(false);
       setStatus('error');
     });
     return () => {
       current = false;
+      clearTimeout(slowTimer);
       pending?.cancel();
     };
   }, [pdf, pageIndex, zoom, availableWidth]);
@@ -320,7 +341,7 @@ export function PdfPage(props: PdfPageProps) {
               ))}
             </div>
           ) : null}
-          {status === 'loading' ? <div className="pdf-page-loading">正在排版頁面</div> : null}
+          {status === 'loading' && (slowTurn || !rendered) ? <div className="pdf-page-loading">正在排版頁面</div> : null}
           {status === 'error' ? (
             <div className="pdf-page-error" role="alert">
               <Warning size={20} aria-hidden="true" /> 這一頁無法顯示

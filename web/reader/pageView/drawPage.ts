@@ -1,5 +1,6 @@
-// Draws one page into a fresh opaque canvas with the PDF library's selectable text layer over it;
-// the caller swaps both in once they are complete, so the previous drawing stays until then.
+// Draws one page into a fresh opaque canvas with the PDF library's selectable text layer over it,
+// its text read while the canvas draws; the caller swaps both in once they are complete, so the
+// previous drawing stays until then.
 import { TextLayer, type PageViewport, type PDFPageProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import type { TextContent } from 'pdfjs-dist/types/src/display/api';
 import { serializedRender, type SerializedRender } from '../../pdf';
@@ -72,7 +73,7 @@ function textLayerHolder(viewport: PageViewport): HTMLDivElement {
 
 export function drawPage(
   page: PDFPageProxy,
-  textContent: TextContent,
+  textContent: Promise<TextContent>,
   viewport: PageViewport,
   pixelRatio: number,
   label: string,
@@ -96,12 +97,18 @@ export function drawPage(
       viewport,
       ...(pixelRatio !== 1 ? { transform: [pixelRatio, 0, 0, pixelRatio, 0, 0] } : {}),
     });
-    await render.promise;
+    const content = await Promise.all([render.promise, textContent]).then(
+      ([, text]) => text,
+      (error: unknown) => {
+        render?.cancel();
+        throw error;
+      },
+    );
     if (cancelled) throw new DOMException('superseded', 'AbortError');
-    layer = new TextLayer({ textContentSource: textContent, container: holder, viewport });
+    layer = new TextLayer({ textContentSource: content, container: holder, viewport });
     await layer.render();
     const spans = layer.textDivs;
-    const items = (textContent.items as TextItemLike[]).filter((item) => item.str !== undefined);
+    const items = (content.items as TextItemLike[]).filter((item) => item.str !== undefined);
     return {
       canvas,
       textLayer: holder,
