@@ -1,0 +1,165 @@
+// The state of everything the reader sees, held outside React so that the shell's operations are
+// plain functions a Node test runs; the shell component subscribes to it and only renders it.
+import type { DocumentSection, ReadingView, SourceAnchor } from '../../store';
+import type { LocalPdf } from '../../pdf/openLocalPdf';
+import type { TranslationAuthorization } from '../../translation/chapterTranslationRun';
+import type { ReadingTask, ScopeKind } from '../assistant/readingTask';
+
+export interface ReadyDocument {
+  /** The shelf title when the stored record has one, else the resolved PDF title. */
+  title: string;
+  documentId: string;
+  documentHash: string;
+  handle: LocalPdf;
+}
+
+export type DocumentState =
+  | { status: 'empty' }
+  | { status: 'loading'; fileName: string }
+  | { status: 'ready'; value: ReadyDocument }
+  | { status: 'error'; message: string };
+
+export interface VisiblePosition {
+  documentId: string;
+  navigationPage: number;
+  pageIndex: number;
+  offset: number;
+}
+
+export type OutlineStatus = 'idle' | 'loading' | 'ready';
+
+export const panelNames = [
+  'workspace',
+  'assistant',
+  'scopeMenu',
+  'overflow',
+  'toolsGuide',
+  'settings',
+  'account',
+  'shelfManager',
+  'flashcards',
+  'studyCapture',
+  'notesReview',
+  'readAloud',
+  'overview',
+  'conceptMap',
+  'glossary',
+  'correction',
+  'termEditor',
+  'sectionSheet',
+  'chapterSheet',
+] as const;
+export type PanelName = (typeof panelNames)[number];
+export type Panels = Readonly<Record<PanelName, boolean>>;
+
+export const closedPanels: Panels = Object.freeze(
+  Object.fromEntries(panelNames.map((name) => [name, false])) as Record<PanelName, boolean>,
+);
+
+/** The panels of the open book that every open and every return to the shelf closes. */
+export const bookPanels: readonly PanelName[] = [
+  'assistant',
+  'studyCapture',
+  'sectionSheet',
+  'chapterSheet',
+  'toolsGuide',
+  'glossary',
+  'termEditor',
+  'correction',
+  'flashcards',
+];
+
+export interface PassageTarget {
+  contentHash: string;
+  pageIndex: number;
+  blockId: string;
+  excerpt: string;
+}
+
+export interface ShellState {
+  document: DocumentState;
+  pageIndex: number;
+  lastReadPageIndex: number;
+  resumeOffset: number;
+  visiblePosition: VisiblePosition | undefined;
+  pageMode: boolean;
+  view: ReadingView;
+  sourceReading: boolean;
+  zoom: number;
+  activeBlock: { blockId: string; source: 'notes' | 'reader' } | undefined;
+  authorization: TranslationAuthorization;
+  arrivalCard: boolean;
+  outlineStatus: OutlineStatus;
+  outlineSections: DocumentSection[];
+  /** The open book's cover as a data URL, written with the reading position. */
+  coverDataUrl: string | undefined;
+  panels: Panels;
+  /** The page view's status line about a marked source passage. */
+  sourceStatus: string | undefined;
+  markedAnchor: SourceAnchor | undefined;
+  task: ReadingTask | undefined;
+  scopeKind: ScopeKind;
+  selection: SourceAnchor | undefined;
+  pendingPassage: PassageTarget | undefined;
+}
+
+export const initialShellState: ShellState = {
+  document: { status: 'empty' },
+  pageIndex: 0,
+  lastReadPageIndex: 0,
+  resumeOffset: 0,
+  visiblePosition: undefined,
+  pageMode: false,
+  view: 'reflow',
+  sourceReading: false,
+  zoom: 1,
+  activeBlock: undefined,
+  authorization: 'not-authorized',
+  arrivalCard: false,
+  outlineStatus: 'idle',
+  outlineSections: [],
+  coverDataUrl: undefined,
+  panels: closedPanels,
+  sourceStatus: undefined,
+  markedAnchor: undefined,
+  task: undefined,
+  scopeKind: 'section',
+  selection: undefined,
+  pendingPassage: undefined,
+};
+
+export type ShellPatch = Partial<ShellState> | ((state: ShellState) => Partial<ShellState>);
+
+export interface ShellStore {
+  get(): ShellState;
+  set(patch: ShellPatch): void;
+  subscribe(listener: () => void): () => void;
+}
+
+export function createShellStore(initial: ShellState = initialShellState): ShellStore {
+  let state = initial;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => state,
+    set(patch) {
+      const changes = typeof patch === 'function' ? patch(state) : patch;
+      state = { ...state, ...changes };
+      for (const listener of listeners) listener();
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+/** The panels with `names` set to `open`. */
+export function withPanels(panels: Panels, names: readonly PanelName[], open: boolean): Panels {
+  const next = { ...panels };
+  for (const name of names) next[name] = open;
+  return next;
+}
+
+export function readyDocument(state: ShellState): ReadyDocument | undefined {
+  return state.document.status === 'ready' ? state.document.value : undefined;
+}
