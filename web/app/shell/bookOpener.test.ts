@@ -151,7 +151,7 @@ describe('openPdfFile', () => {
     await Promise.all([first, second]);
     await settle();
     const open = readyDocument(harness.shell.get())!;
-    expect(open.title).toBe('second');
+    expect(open.title).toBe('Second');
     expect(harness.opened.map((entry) => entry.closed)).toEqual([true, false]);
     expect(open.handle).toBe(harness.opened[1]!.pdf);
   });
@@ -226,7 +226,7 @@ describe('openPdfFile', () => {
     const state = harness.shell.get();
     expect(state).toMatchObject({ pageIndex: 4, lastReadPageIndex: 4, view: 'page', ...expected });
     expect(readyDocument(state)!.title).toBe('My shelf name');
-    expect(await harness.store.getDocument(hash)).toMatchObject({ title: 'book', shelfTitle: 'My shelf name' });
+    expect(await harness.store.getDocument(hash)).toMatchObject({ title: 'Book', shelfTitle: 'My shelf name' });
   });
 
   test('a dropped open then a second file: the file input is cleared as soon as each file is taken', async () => {

@@ -1,6 +1,19 @@
 // The state of everything the reader sees, held outside React so that the shell's operations are
 // plain functions a Node test runs; the shell component subscribes to it and only renders it.
-import type { DocumentSection, ReadingView, SourceAnchor } from '../../store';
+import type {
+  BookProfile,
+  ContentBlock,
+  DocumentSection,
+  Flashcard,
+  GlossaryTerm,
+  ReaderStore,
+  ReadingView,
+  SelectedQuote,
+  SourceAnchor,
+  StudyNote,
+  UserOverride,
+} from '../../store';
+import type { ConceptMap } from '../../api/conceptMapSchemas';
 import type { LocalPdf } from '../../pdf/openLocalPdf';
 import type { TranslationAuthorization } from '../../translation/chapterTranslationRun';
 import type { ReadingTask, ScopeKind } from '../assistant/readingTask';
@@ -76,6 +89,32 @@ export interface PassageTarget {
   excerpt: string;
 }
 
+/** What the open book brings with it from its store. */
+export interface BookData {
+  store: ReaderStore | undefined;
+  glossary: GlossaryTerm[];
+  profile: BookProfile | undefined;
+  cards: Flashcard[];
+  notes: StudyNote[];
+  overrides: UserOverride[];
+}
+
+export const emptyBookData: BookData = { store: undefined, glossary: [], profile: undefined, cards: [], notes: [], overrides: [] };
+
+export interface CaptureSource {
+  pageIndex: number;
+  excerpt: string;
+  blockId?: string;
+  sourceAnchor?: SourceAnchor;
+  selectedQuote?: SelectedQuote;
+}
+
+export type ConceptMapState =
+  | { status: 'idle' }
+  | { status: 'loading' }
+  | { status: 'ready'; map: ConceptMap; blocks: ContentBlock[] }
+  | { status: 'error' };
+
 export interface ShellState {
   document: DocumentState;
   pageIndex: number;
@@ -101,6 +140,12 @@ export interface ShellState {
   scopeKind: ScopeKind;
   selection: SourceAnchor | undefined;
   pendingPassage: PassageTarget | undefined;
+  book: BookData;
+  capture: { source: CaptureSource | undefined; mode: 'note' | 'card' };
+  conceptMap: ConceptMapState;
+  composer: string;
+  glossaryMessage: string | undefined;
+  reviewRequest: number;
 }
 
 export const initialShellState: ShellState = {
@@ -126,6 +171,12 @@ export const initialShellState: ShellState = {
   scopeKind: 'section',
   selection: undefined,
   pendingPassage: undefined,
+  book: emptyBookData,
+  capture: { source: undefined, mode: 'note' },
+  conceptMap: { status: 'idle' },
+  composer: '',
+  glossaryMessage: undefined,
+  reviewRequest: 0,
 };
 
 export type ShellPatch = Partial<ShellState> | ((state: ShellState) => Partial<ShellState>);

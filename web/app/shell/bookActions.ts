@@ -1,0 +1,306 @@
+// What the shell does for the open book on behalf of its views and sheets: captures, saves under
+// the book-and-account guard with their exact failures, and the way from any saved passage back to
+// its source page with a message that says how exactly it could be located.
+import { saveFlashcardsSerialized } from '../../study/flashcards/saveFlashcardsSerialized';
+import {
+  createAnchor,
+  hashText,
+  randomId,
+  sourceAnchorForBlock,
+  type ContentBlock,
+  type EvidenceReference,
+  type Flashcard,
+  type GlossaryTerm,
+  type ChapterQuizProgress,
+  type SelectedQuote,
+  type SourceAnchor,
+  type UserOverride,
+} from '../../store';
+import { passageOverrideRecord, termOverrideRecord, type TranslationOverrideTarget } from '../../translation/userOverrides';
+import type { FunnelEvent } from '../funnelJournal';
+import { beginBookWrite, BookGuardError, type BookGeneration, type GuardContext } from './bookGuard';
+import { readyDocument, withPanels, type CaptureSource, type PassageTarget, type ReadyDocument, type ShellStore } from './shellState';
+import type { ScopeBlockCache } from './scopeBlockCache';
+
+export const sourceStatusMessages = {
+  otherVersion: '來源文件版本不同，無法精確定位。請核對引文與原頁。',
+  marked: '已標出保存時的原文位置。',
+  pageOnly: '這筆舊紀錄只保留頁碼，請在原頁核對引文。',
+  evidenceUnmarked: '已開啟引用所在的原頁，但無法標示確切位置，請對照引文。',
+  passageUnmatched: '已開啟原頁，請對照引文確認位置。',
+} as const;
+export const termSourceMissingMessage = '尚未取得這個術語的原文位置；請開啟出現此術語的章節後再核對。';
+export const CARD_EXCERPT_LENGTH = 280;
+
+export interface BookActionsDeps extends GuardContext<ReadyDocument> {
+  shell: ShellStore;
+  generation: BookGeneration<ReadyDocument>;
+  blocks: ScopeBlockCache;
+  /** The paragraph blocks of pages first..last of the open book. */
+  readParagraphs(document: ReadyDocument, first: number, last: number): Promise<ContentBlock[]>;
+  recordMilestone(event: FunnelEvent): void;
+  /** A short success vibration where the platform and the settings allow it. */
+  successHaptic(): void;
+  now?: () => string;
+}
+
+export function createBookActions(deps: BookActionsDeps) {
+  const { shell } = deps;
+  const now = deps.now ?? (() => new Date().toISOString());
+  let captureCounter = 0;
+
+  function pageBlocks(page: number): Promise<ContentBlock[]> {
+    const open = readyDocument(shell.get());
+    if (!open) return Promise.resolve([]);
+    return deps.blocks.read(open.documentHash, page, page, () => deps.readParagraphs(open, page, page));
+  }
+
+  function rangeBlocks(first: number, last: number): Promise<ContentBlock[]> {
+    const open = readyDocument(shell.get());
+    if (!open) return Promise.resolve([]);
+    return deps.blocks.read(open.documentHash, first, last, () => deps.readParagraphs(open, first, last));
+  }
+
+  async function anchorOfBlock(page: number, blockId: string): Promise<SourceAnchor | undefined> {
+    const open = readyDocument(shell.get());
+    if (!open) return undefined;
+    try {
+      const blocks = await pageBlocks(page);
+      const block = blocks.find((candidate) => candidate.blockId === blockId);
+      return block && block.text.trim() ? sourceAnchorForBlock(open.documentHash, block, blocks) : undefined;
+    } catch {
+      return undefined;
+    }
+  }
+
+  function openSourcePage(page: number, blockId?: string, anchor?: SourceAnchor): void {
+    deps.recordMilestone('source_check');
+    const open = readyDocument(shell.get());
+    const matches = anchor !== undefined && open !== undefined && anchor.documentId === open.documentId && anchor.documentHash === open.documentHash;
+    const sourceStatus = anchor === undefined ? sourceStatusMessages.pageOnly : matches ? sourceStatusMessages.marked : sourceStatusMessages.otherVersion;
+    shell.set({
+      markedAnchor: matches ? anchor : undefined,
+      sourceStatus,
+      pageIndex: page,
+      resumeOffset: 0,
+      zoom: 1,
+      ...(blockId ? { activeBlock: { blockId, source: 'notes' as const } } : {}),
+      sourceReading: true,
+      view: 'page',
+      pageMode: true,
+    });
+  }
+
+  async function jumpToEvidence(evidence: Pick<EvidenceReference, 'blockId' | 'pageIndex'>): Promise<void> {
+    const holds = deps.generation.noted();
+    const anchor = await anchorOfBlock(evidence.pageIndex, evidence.blockId);
+    if (!holds()) return;
+    shell.set((state) => ({ panels: withPanels(state.panels, ['assistant'], false) }));
+    openSourcePage(evidence.pageIndex, evidence.blockId, anchor);
+    if (!anchor) shell.set({ sourceStatus: sourceStatusMessages.evidenceUnmarked });
+  }
+
+  async function jumpToTermSource(term: Pick<GlossaryTerm, 'sourceBlockIds'>): Promise<void> {
+    if (term.sourceBlockIds.length === 0) return;
+    const holds = deps.generation.noted();
+    const blocks = await deps.blocks.settledBlocks();
+    if (!holds()) return;
+    const wanted = new Set(term.sourceBlockIds);
+    const block = blocks.find((candidate) => wanted.has(candidate.blockId));
+    const open = readyDocument(shell.get());
+    if (!block || !open) {
+      shell.set({ glossaryMessage: termSourceMissingMessage });
+      return;
+    }
+    shell.set((state) => ({ panels: withPanels(state.panels, ['glossary'], false) }));
+    openSourcePage(block.pageIndex, block.blockId, sourceAnchorForBlock(open.documentHash, block, blocks));
+  }
+
+  /** The workspace's passage on its source page: marked when its block is found by id and text. */
+  async function showPassage(target: PassageTarget): Promise<void> {
+    const holds = deps.generation.noted();
+    try {
+      const blocks = await pageBlocks(target.pageIndex);
+      if (!holds()) return;
+      const block = blocks.find((candidate) => candidate.blockId === target.blockId && candidate.text === target.excerpt);
+      const open = readyDocument(shell.get());
+      shell.set({ pendingPassage: undefined });
+      const anchor = block && open ? sourceAnchorForBlock(open.documentHash, block, blocks) : undefined;
+      openSourcePage(target.pageIndex, block?.blockId, anchor);
+      if (!block) shell.set({ sourceStatus: sourceStatusMessages.passageUnmatched });
+    } catch {
+      if (!holds()) return;
+      shell.set({ pendingPassage: undefined });
+      openSourcePage(target.pageIndex);
+    }
+  }
+
+  async function captureExcerpt(
+    page: number,
+    excerpt: string,
+    blockId?: string,
+    mode: 'note' | 'card' = 'note',
+    selectedQuote?: SelectedQuote,
+  ): Promise<void> {
+    const counter = ++captureCounter;
+    const holds = deps.generation.noted();
+    const sourceAnchor = blockId ? await anchorOfBlock(page, blockId) : undefined;
+    if (counter !== captureCounter || !holds()) return;
+    const source: CaptureSource = {
+      pageIndex: page,
+      excerpt,
+      ...(blockId ? { blockId } : {}),
+      ...(sourceAnchor ? { sourceAnchor } : {}),
+      ...(selectedQuote ? { selectedQuote } : {}),
+    };
+    shell.set((state) => ({ capture: { source, mode }, panels: withPanels(state.panels, ['studyCapture'], true) }));
+  }
+
+  /** The anchor of an explain that the chapter desk asks for with a page and a text only. */
+  function textAnchor(page: number, text: string): SourceAnchor | undefined {
+    const open = readyDocument(shell.get());
+    if (!open) return undefined;
+    return createAnchor({
+      documentId: open.documentId,
+      documentHash: open.documentHash,
+      pageIndex: page,
+      selectedText: text,
+      contextHash: hashText(`${page}:${text}`),
+      rects: [{ x: 0, y: 0, width: 0.01, height: 0.01 }],
+    });
+  }
+
+  async function saveNote(source: CaptureSource, body: string): Promise<void> {
+    const write = await beginBookWrite(deps);
+    const at = now();
+    const note = await write.store.putStudyNote({
+      noteId: randomId(),
+      documentId: write.document.documentId,
+      pageIndex: source.pageIndex,
+      ...(source.blockId ? { blockId: source.blockId } : {}),
+      ...(source.sourceAnchor ? { sourceAnchor: source.sourceAnchor } : {}),
+      ...(source.selectedQuote ? { selectedQuote: source.selectedQuote } : {}),
+      sourceExcerpt: source.excerpt,
+      body,
+      createdAt: at,
+      updatedAt: at,
+    });
+    write.check();
+    shell.set((state) => ({ book: { ...state.book, notes: [note, ...state.book.notes] } }));
+    deps.successHaptic();
+  }
+
+  async function saveCard(source: CaptureSource, front: string, back: string): Promise<void> {
+    const write = await beginBookWrite(deps).catch((error: unknown) => {
+      if (error instanceof BookGuardError && error.code === 'storage-unavailable') {
+        throw new BookGuardError('storage-unavailable', 'Local storage unavailable or book changed');
+      }
+      throw error;
+    });
+    const at = now();
+    const card: Flashcard = {
+      cardId: randomId(),
+      documentId: write.document.documentId,
+      pageIndex: source.pageIndex,
+      front,
+      back,
+      sourceExcerpt: source.excerpt.slice(0, CARD_EXCERPT_LENGTH),
+      ...(source.sourceAnchor ? { sourceAnchor: source.sourceAnchor } : {}),
+      evidenceBlockIds: source.blockId ? [source.blockId] : [],
+      tags: [],
+      repetitions: 0,
+      intervalDays: 0,
+      easeFactor: 2.5,
+      createdAt: at,
+      updatedAt: at,
+    };
+    const cards = await saveFlashcardsSerialized(write.store, write.document.documentId, [], [card], write.check);
+    if (!write.holds()) return;
+    shell.set((state) => ({ book: { ...state.book, cards } }));
+    deps.successHaptic();
+  }
+
+  async function saveFlashcards(next: Flashcard[]): Promise<void> {
+    const write = await beginBookWrite(deps);
+    const known = shell.get().book.cards;
+    const cards = await saveFlashcardsSerialized(write.store, write.document.documentId, known, next, write.check);
+    if (write.holds()) shell.set((state) => ({ book: { ...state.book, cards } }));
+  }
+
+  async function loadQuizProgress(key: string): Promise<ChapterQuizProgress | undefined> {
+    const store = await deps.store();
+    return (await store?.getQuizProgress(key))?.progress;
+  }
+
+  async function saveQuizProgress(key: string, progress: ChapterQuizProgress): Promise<void> {
+    const store = await deps.store();
+    if (!store) throw new BookGuardError('storage-unavailable', 'Local storage unavailable');
+    await store.putQuizProgress({ key, progress, updatedAt: now() });
+  }
+
+  function replaceOverride(removed: UserOverride | undefined, added: UserOverride | undefined): void {
+    shell.set((state) => ({
+      book: {
+        ...state.book,
+        overrides: [
+          ...(added ? [added] : []),
+          ...state.book.overrides.filter((override) => override.overrideId !== removed?.overrideId && override.overrideId !== added?.overrideId),
+        ],
+      },
+    }));
+  }
+
+  async function saveTranslationCorrection(
+    target: TranslationOverrideTarget | undefined,
+    current: UserOverride | undefined,
+    value: string,
+    returnToModel: boolean,
+  ): Promise<void> {
+    const open = readyDocument(shell.get());
+    const store = shell.get().book.store;
+    if (!open || open !== deps.generation.keptDocument || !store || !target) throw new Error('No local book or book changed');
+    const holds = deps.generation.noted();
+    if (returnToModel) {
+      if (current) await store.deleteUserOverride(current.overrideId);
+      if (holds()) replaceOverride(current, undefined);
+      return;
+    }
+    const record = passageOverrideRecord({ documentId: open.documentId, documentHash: open.documentHash, target, revision: current, value, now: now() });
+    const saved = await store.putUserOverride(record);
+    if (holds()) replaceOverride(current, saved);
+  }
+
+  async function saveGlossaryCorrection(term: GlossaryTerm, current: UserOverride | undefined, value: string, returnToModel: boolean): Promise<void> {
+    const open = readyDocument(shell.get());
+    const store = shell.get().book.store;
+    if (!open || open !== deps.generation.keptDocument || !store) throw new Error('Book changed');
+    const holds = deps.generation.noted();
+    if (returnToModel) {
+      if (current) await store.deleteUserOverride(current.overrideId);
+      if (holds()) replaceOverride(current, undefined);
+      return;
+    }
+    const saved = await store.putUserOverride(termOverrideRecord({ term, documentHash: open.documentHash, revision: current, value, now: now() }));
+    if (holds()) replaceOverride(current, saved);
+  }
+
+  return {
+    pageBlocks,
+    rangeBlocks,
+    openSourcePage,
+    jumpToEvidence,
+    jumpToTermSource,
+    showPassage,
+    captureExcerpt,
+    textAnchor,
+    saveNote,
+    saveCard,
+    saveFlashcards,
+    loadQuizProgress,
+    saveQuizProgress,
+    saveTranslationCorrection,
+    saveGlossaryCorrection,
+  };
+}
+
+export type BookActions = ReturnType<typeof createBookActions>;
