@@ -1,0 +1,126 @@
+import { randomUUID } from 'node:crypto';
+import { IDBFactory } from 'fake-indexeddb';
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { createAnchor, ReaderStore, type ContentBlock } from '../../store';
+import { contentHash, documentId, otherContentHash } from '../../store/testFixtures';
+import type { LocalPdf } from '../../pdf/openLocalPdf';
+import { BookGeneration } from './bookGuard';
+import { createBookActions, sourceStatusMessages, termSourceMissingMessage, type BookActions } from './bookActions';
+import { ScopeBlockCache } from './scopeBlockCache';
+import { createShellStore, type ReadyDocument, type ShellStore } from './shellState';
+
+const paragraph = (pageIndex: number, text: string): ContentBlock => ({
+  blockId: randomUUID(),
+  documentId,
+  pageIndex,
+  kind: 'paragraph',
+  source: 'pdf-text-layer',
+  text,
+  rect: { x: 0.1, y: 0.2, width: 0.8, height: 0.1 },
+  readingOrder: 0,
+  confidence: 1,
+});
+
+const pageTwo = [paragraph(2, 'First passage on page three.'), paragraph(2, 'Second passage on page three.')];
+
+let shell: ShellStore;
+let store: ReaderStore;
+let generation: BookGeneration<ReadyDocument>;
+let userId: string | null;
+let actions: BookActions;
+let storeAvailable: boolean;
+const book: ReadyDocument = { title: 'Book', documentId, documentHash: contentHash, handle: {} as LocalPdf };
+
+beforeEach(async () => {
+  store = await ReaderStore.open(new IDBFactory());
+  shell = createShellStore();
+  shell.set({ document: { status: 'ready', value: book } });
+  generation = new BookGeneration();
+  userId = 'user-1';
+  storeAvailable = true;
+  generation.observe(book, userId);
+  actions = createBookActions({
+    shell,
+    generation,
+    openDocument: () => (shell.get().document.status === 'ready' ? book : undefined),
+    userId: () => userId,
+    store: async () => (storeAvailable ? store : undefined),
+    blocks: new ScopeBlockCache(),
+    readParagraphs: async (_, first) => (first === 2 ? pageTwo : []),
+    recordMilestone: () => undefined,
+    successHaptic: () => undefined,
+  });
+});
+
+afterEach(() => store.close());
+
+const source = { pageIndex: 2, excerpt: 'First passage on page three.' };
+
+describe('saving under the guard', () => {
+  test.each([
+    ['no book is open', () => shell.set({ document: { status: 'empty' } }), 'Book changed', 'Book changed'],
+    ['the store is unavailable', () => (storeAvailable = false), 'Local storage unavailable', 'Local storage unavailable or book changed'],
+  ])('when %s', async (_, arrange, noteMessage, cardMessage) => {
+    arrange();
+    await expect(actions.saveNote(source, 'my note')).rejects.toThrow(noteMessage);
+    await expect(actions.saveCard(source, 'front', 'back')).rejects.toThrow(cardMessage);
+  });
+
+  test('a note saved after an account switch fails with "Book or account changed" and is not shown', async () => {
+    const saving = actions.saveNote(source, 'my note');
+    userId = 'user-2';
+    generation.observe(book, userId);
+    await expect(saving).rejects.toThrow('Book or account changed');
+    expect(shell.get().book.notes).toEqual([]);
+  });
+
+  test('a note and a card are stored and shown first', async () => {
+    await actions.saveNote(source, 'my note');
+    await actions.saveCard({ ...source, excerpt: 'x'.repeat(400), blockId: pageTwo[0]!.blockId }, 'front', 'back');
+    expect(shell.get().book.notes.map((note) => note.body)).toEqual(['my note']);
+    expect(await store.listStudyNotes(documentId)).toHaveLength(1);
+    const [card] = shell.get().book.cards;
+    expect(card).toMatchObject({ front: 'front', easeFactor: 2.5, evidenceBlockIds: [pageTwo[0]!.blockId] });
+    expect(card!.sourceExcerpt).toHaveLength(280);
+  });
+});
+
+describe('the source page', () => {
+  const anchor = (hash: string) =>
+    createAnchor({ documentId, documentHash: hash, pageIndex: 2, selectedText: 'x', contextHash: hash, rects: [{ x: 0, y: 0, width: 1, height: 1 }] });
+
+  test.each([
+    ['a matching anchor', () => anchor(contentHash), sourceStatusMessages.marked, true],
+    ['an anchor of another version', () => anchor(otherContentHash), sourceStatusMessages.otherVersion, false],
+    ['no anchor', () => undefined, sourceStatusMessages.pageOnly, false],
+  ])('%s', (_, make, message, marked) => {
+    const given = make();
+    actions.openSourcePage(2, 'block', given);
+    expect(shell.get()).toMatchObject({ sourceStatus: message, view: 'page', pageMode: true, sourceReading: true, pageIndex: 2 });
+    expect(shell.get().markedAnchor).toBe(marked ? given : undefined);
+  });
+
+  test.each([
+    ['found by id and text', pageTwo[1]!.blockId, pageTwo[1]!.text, sourceStatusMessages.marked],
+    ['not found', pageTwo[1]!.blockId, 'changed text', sourceStatusMessages.passageUnmatched],
+  ])('a workspace passage %s', async (_, blockId, excerpt, message) => {
+    await actions.showPassage({ contentHash, pageIndex: 2, blockId, excerpt });
+    expect(shell.get().sourceStatus).toBe(message);
+    expect(shell.get().markedAnchor !== undefined).toBe(message === sourceStatusMessages.marked);
+  });
+
+  test('evidence whose block cannot be found opens its page with the unmarked message', async () => {
+    await actions.jumpToEvidence({ blockId: randomUUID(), pageIndex: 2 });
+    expect(shell.get()).toMatchObject({ sourceStatus: sourceStatusMessages.evidenceUnmarked, pageIndex: 2 });
+  });
+
+  test.each([
+    ['read', true, sourceStatusMessages.marked, undefined],
+    ['not read yet', false, undefined, termSourceMissingMessage],
+  ])('a term whose source page was %s', async (_, read, status, glossaryMessage) => {
+    if (read) await actions.pageBlocks(2);
+    await actions.jumpToTermSource({ sourceBlockIds: [pageTwo[0]!.blockId] });
+    expect(shell.get().sourceStatus).toBe(status);
+    expect(shell.get().glossaryMessage).toBe(glossaryMessage);
+  });
+});
