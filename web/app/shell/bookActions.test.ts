@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { createAnchor, ReaderStore, type ContentBlock } from '../../store';
+import { createAnchor, ReaderStore, type ContentBlock, type SourceAnchor } from '../../store';
 import { contentHash, documentId, otherContentHash } from '../../store/testFixtures';
 import type { LocalPdf } from '../../pdf/openLocalPdf';
 import { BookGeneration } from './bookGuard';
@@ -86,13 +86,13 @@ describe('saving under the guard', () => {
 });
 
 describe('the source page', () => {
-  const anchor = (hash: string) =>
+  const anchor = (hash: string): SourceAnchor =>
     createAnchor({ documentId, documentHash: hash, pageIndex: 2, selectedText: 'x', contextHash: hash, rects: [{ x: 0, y: 0, width: 1, height: 1 }] });
 
   test.each([
     ['a matching anchor', () => anchor(contentHash), sourceStatusMessages.marked, true],
     ['an anchor of another version', () => anchor(otherContentHash), sourceStatusMessages.otherVersion, false],
-    ['no anchor', () => undefined, sourceStatusMessages.pageOnly, false],
+    ['no anchor', (): SourceAnchor | undefined => undefined, sourceStatusMessages.pageOnly, false],
   ])('%s', (_, make, message, marked) => {
     const given = make();
     actions.openSourcePage(2, 'block', given);

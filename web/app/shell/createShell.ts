@@ -1,0 +1,257 @@
+// The shell's plain parts, made once for the life of the shell component: its state, the guard, the
+// position writer with the one record queue, the scope-block cache, opening a book, the book's
+// actions and the reading assistant. The component renders the state and calls these.
+import { createAgentClient } from '../../api/createAgentClient';
+import type { PdfOpening } from './bookOpener';
+import {
+  currentReaderStore,
+  DocumentWriteQueue,
+  hashBlob,
+  deriveDocumentId,
+  restoreReadingPosition,
+  resetReaderStore,
+  type ContentBlock,
+  type DocumentSection,
+} from '../../store';
+import { clearPageBlockCache } from '../../translation/pageBlocks';
+import { filterPlausibleGlossaryTerms } from '../../translation/glossary';
+import { chapterTargetForPage } from '../../translation/chapterWindows';
+import { createAssistant } from '../assistant/assistantController';
+import type { ScopeRange } from '../assistant/readingTask';
+import { recordFunnelEvent, type FunnelEvent } from '../funnelJournal';
+import { fetchSampleBook, SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook';
+import { loadStoredSettings } from '../settings';
+import { createBookActions } from './bookActions';
+import { BookGeneration } from './bookGuard';
+import { createBookOpener } from './bookOpener';
+import { ReadingPositionWriter } from './readingPositionWriter';
+import { ScopeBlockCache } from './scopeBlockCache';
+import {
+  createShellStore,
+  emptyBookData,
+  readyDocument,
+  withPanels,
+  type ReadyDocument,
+  type ShellState,
+} from './shellState';
+
+export interface ShellHost {
+  /** Reloads the bookshelf of the current account. */
+  reloadShelf(): void;
+  /** Whether the sample is among the shelf's recent books. */
+  sampleOnShelf(): boolean;
+  openFilePicker(): void;
+  clearFileInput(): void;
+  successHaptic(): void;
+  nextFrame(run: () => void): void;
+  focusComposer(): void;
+}
+
+async function loadPdfOpening(): Promise<PdfOpening> {
+  const [pdf, assets] = await Promise.all([import('../../pdf'), import('../../pdf/pdfAssets')]);
+  assets.configurePdfWorker();
+  return {
+    openLocalPdf: (file) => pdf.openLocalPdf({ file }),
+    hashBlob: (file) => hashBlob(file),
+    deriveDocumentId,
+    resolvePdfTitle: (handle, name) => pdf.resolvePdfTitle(handle.document, name),
+    extractDocumentOutline: (handle, id) => pdf.extractDocumentOutline(handle.document, id),
+    renderPdfCover: (handle) => pdf.renderPdfCover(handle.document),
+    openErrorMessage: pdf.pdfOpenErrorMessage,
+  };
+}
+
+async function readParagraphs(document: ReadyDocument, first: number, last: number): Promise<ContentBlock[]> {
+  const pdf = await import('../../pdf');
+  const lines = await pdf.extractScopeContentBlocks(document.handle.document, document.documentId, first, last);
+  return pdf.groupBlocksIntoParagraphs(lines);
+}
+
+/** The deepest section holding the page (ties: the later start) and the chapter holding it. */
+export function sectionsAt(sections: readonly DocumentSection[], page: number): { section?: DocumentSection; chapter?: DocumentSection } {
+  const holding = sections.filter((section) => section.pageStart <= page && page <= section.pageEnd);
+  const section = holding.reduce<DocumentSection | undefined>(
+    (best, candidate) =>
+      !best || candidate.depth > best.depth || (candidate.depth === best.depth && candidate.pageStart > best.pageStart) ? candidate : best,
+    undefined,
+  );
+  const chapter = holding.find((candidate) => candidate.depth === 0) ?? holding[0];
+  return { section, chapter };
+}
+
+const asRange = (section: DocumentSection | undefined): ScopeRange | undefined => section;
+
+export function createShell(host: ShellHost) {
+  const shell = createShellStore();
+  const generation = new BookGeneration<ReadyDocument>();
+  const queue = new DocumentWriteQueue();
+  const blocks = new ScopeBlockCache();
+  let userId: string | null = null;
+  /** The book's sections as the shell chose them (outline, printed contents or detected). */
+  let sections: readonly DocumentSection[] = [];
+
+  const store = () => currentReaderStore();
+  const openDocument = () => readyDocument(shell.get());
+  const recordMilestone = (event: FunnelEvent) => recordFunnelEvent(userId, event);
+
+  const positionWriter = new ReadingPositionWriter({ queue, store, cover: () => shell.get().coverDataUrl });
+
+  const actions = createBookActions({
+    shell,
+    generation,
+    openDocument,
+    userId: () => userId,
+    store,
+    blocks,
+    readParagraphs,
+    recordMilestone,
+    successHaptic: host.successHaptic,
+  });
+
+  const assistant = createAssistant({
+    shell,
+    documentId: () => openDocument()?.documentId,
+    noteGeneration: () => {
+      const holds = generation.noted();
+      const noted = userId;
+      return () => holds() && userId === noted;
+    },
+    store,
+    readPages: (first, last) => actions.rangeBlocks(first, last),
+    createClient: createAgentClient,
+    settings: () => loadStoredSettings(),
+    rangesAt: (page) => {
+      const found = sectionsAt(sections, page);
+      return { section: asRange(found.section), chapter: asRange(found.chapter) };
+    },
+    readingPage: () => {
+      const state = shell.get();
+      return !state.pageMode && state.visiblePosition?.navigationPage === state.pageIndex ? state.visiblePosition.pageIndex : state.pageIndex;
+    },
+    nextFrame: host.nextFrame,
+    focusComposer: host.focusComposer,
+  });
+
+  const opener = createBookOpener({
+    shell,
+    userId: () => userId,
+    store,
+    loadPdf: loadPdfOpening,
+    restorePosition: restoreReadingPosition,
+    writeQueue: queue,
+    flushPosition: () => positionWriter.flush(),
+    resetAssistant: () => {
+      assistant.reset();
+      blocks.clear();
+    },
+    clearPageCaches: clearPageBlockCache,
+    reloadShelf: host.reloadShelf,
+    openFilePicker: host.openFilePicker,
+    clearFileInput: host.clearFileInput,
+    fetchSample: () => fetchSampleBook(),
+    sampleHash: SAMPLE_BOOK_CONTENT_HASH,
+    sampleOnShelf: host.sampleOnShelf,
+    recordMilestone,
+    showPassage: actions.showPassage,
+  });
+
+  /** Runs on every render: the generation follows the open book and the account. */
+  function observe(state: ShellState): number {
+    return generation.observe(readyDocument(state), userId);
+  }
+
+  /**
+   * Loads what the open book brings from its store; run whenever the open book's id or the account
+   * changes. Closes the per-book panels and forgets a running overview or concept map first.
+   */
+  async function loadBookData(): Promise<void> {
+    const holds = generation.noted();
+    assistant.closeConceptMap();
+    shell.set((state) => ({
+      book: emptyBookData,
+      markedAnchor: undefined,
+      sourceStatus: undefined,
+      glossaryMessage: undefined,
+      reviewRequest: 0,
+      panels: withPanels(state.panels, ['correction', 'glossary', 'termEditor', 'toolsGuide', 'overview', 'notesReview', 'readAloud'], false),
+    }));
+    const open = openDocument();
+    if (!open) return;
+    const bookStore = await store();
+    if (!bookStore || !holds()) return;
+    const id = open.documentId;
+    const [glossary, profile, deck, notes, overrides] = await Promise.all([
+      bookStore.getGlossary(id).catch(() => undefined),
+      bookStore.getBookProfile(id).catch(() => undefined),
+      bookStore.getFlashcards(id).catch(() => undefined),
+      bookStore.listStudyNotes(id).catch(() => []),
+      bookStore.listUserOverrides(id).catch(() => []),
+    ]);
+    if (!holds()) return;
+    shell.set({
+      book: {
+        store: bookStore,
+        glossary: glossary ? filterPlausibleGlossaryTerms(glossary.terms) : [],
+        profile,
+        cards: deck?.cards ?? [],
+        notes,
+        overrides,
+      },
+    });
+  }
+
+  /**
+   * The account panel's session change: the same account again retries the chapter's failed pages
+   * (the caller does that); another account returns to the shelf under the old account first and
+   * opens the new account's store.
+   */
+  function changeAccount(nextUserId: string | null): boolean {
+    if (nextUserId === userId) return false;
+    opener.returnToShelf();
+    userId = nextUserId;
+    resetReaderStore();
+    shell.set((state) => ({ panels: withPanels(state.panels, ['shelfManager'], false) }));
+    return true;
+  }
+
+  function setUserId(next: string | null): void {
+    userId = next;
+  }
+
+  function setSections(next: readonly DocumentSection[]): void {
+    sections = next;
+  }
+
+  function chapterTarget(state: ShellState) {
+    const open = readyDocument(state);
+    return open ? chapterTargetForPage(sections, state.pageIndex, open.handle.document.numPages) : undefined;
+  }
+
+  function dispose(): void {
+    assistant.abortTask();
+    assistant.closeConceptMap();
+    positionWriter.dispose();
+    opener.dispose();
+  }
+
+  return {
+    shell,
+    generation,
+    queue,
+    blocks,
+    positionWriter,
+    actions,
+    assistant,
+    opener,
+    observe,
+    loadBookData,
+    changeAccount,
+    setUserId,
+    userId: () => userId,
+    setSections,
+    chapterTarget,
+    dispose,
+  };
+}
+
+export type Shell = ReturnType<typeof createShell>;
