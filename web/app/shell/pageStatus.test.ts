@@ -1,0 +1,29 @@
+import { describe, expect, test } from 'vitest';
+import { pageStatusLine, type StatusInputs } from './pageStatus';
+
+const base: StatusInputs = {
+  view: 'reflow',
+  sourceStatus: undefined,
+  sourceReading: false,
+  needsSignIn: false,
+  failure: undefined,
+  pageLoading: false,
+  translationShown: false,
+};
+
+describe('the page status line', () => {
+  test.each<[string, Partial<StatusInputs>, string | undefined, string | undefined]>([
+    ['a marked source page', { view: 'page', sourceStatus: '已標出保存時的原文位置。' }, '已標出保存時的原文位置。', '收起標示'],
+    ['a source page without a mark', { view: 'page', failure: { title: 'x', action: 'retry' } }, undefined, undefined],
+    ['nobody signed in', { needsSignIn: true }, '登入後即可開始翻譯，書籍與閱讀進度都會保留。', '登入並開始翻譯'],
+    ['reading the source', { sourceReading: true, needsSignIn: true }, '原文閱讀中', '重試中文'],
+    ['a failure that asks for sign-in', { failure: { title: '登入後開始翻譯', action: 'login' } }, '登入後開始翻譯', '重新登入'],
+    ['the allowance exhausted', { failure: { title: '本月翻譯額度已用完', action: 'quota' } }, '本月翻譯額度已用完', undefined],
+    ['a page loading', { pageLoading: true }, '正在翻譯，完成的段落會立即顯示。', undefined],
+    ['a page loading with text shown', { pageLoading: true, translationShown: true }, undefined, undefined],
+  ])('%s', (_, inputs, text, button) => {
+    const line = pageStatusLine({ ...base, ...inputs });
+    expect(line?.text).toBe(text);
+    expect(line?.button?.label).toBe(button);
+  });
+});
