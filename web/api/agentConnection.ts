@@ -45,6 +45,8 @@ export function resolveAgentConnection(inputs: AgentConnectionInputs): AgentConn
  * the shipped build to the hosted service with the token required.
  */
 export function currentAgentConnection(): AgentConnection {
+  // The shipped build never reads the loopback table, so its bundle holds no stand-in address.
+  if (!isLocalDevelopment) return { baseURL: buildConfig.translationServiceUrl, requireAccessToken: true };
   return resolveAgentConnection({
     platform: 'web',
     configuredBaseURL: buildConfig.translationServiceUrl,

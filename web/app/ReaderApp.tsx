@@ -1,0 +1,237 @@
+// The application shell: it owns what the reader sees and wires the subsystems together. Its logic
+// lives in ./shell; this component renders the shell's state and sends the reader's intents.
+import { useEffect, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
+import { getCurrentUser, type AuthUser } from '../account';
+import type { PageUsage } from '../api/agentApiError';
+import { createAgentClient } from '../api/createAgentClient';
+import { isLocalDevelopment } from '../buildConfig';
+import { parseSamplePreviewUrl } from './samplePreview';
+import { applyThemeAndFont, followSystemColorScheme, loadStoredSettings } from './settings';
+import { requestVersion } from './requestVersion';
+import { createShell, type ShellHost } from './shell/createShell';
+import { OpeningCard } from './shell/OpeningCard';
+import { PageWorkspace } from './shell/PageWorkspace';
+import { pageStatusLine, positionRecordOf, type StatusButton } from './shell/pageStatus';
+import { flushOnPageHide } from './shell/readingPositionWriter';
+import { droppedPdf, overlayIsOpen, shortcutFor } from './shell/shellInput';
+import { readyDocument, withPanels, type PanelName } from './shell/shellState';
+import { ShellHeader } from './shell/ShellHeader';
+import { useBookRuns } from './shell/useBookRuns';
+import { useModeScrolling } from './shell/useModeScrolling';
+import './shell/shell.css';
+
+const FILE_INPUT_ID = 'reader-file-input';
+
+function readingIdentity() {
+  const settings = loadStoredSettings();
+  return { requestVersion: requestVersion(settings), readingMode: settings.readingMode, readingInstruction: settings.readingInstruction };
+}
+
+export function ReaderApp() {
+  const fileInput = useRef<HTMLInputElement>(null);
+  const composer = useRef<HTMLTextAreaElement | null>(null);
+  const [shelfVersion, setShelfVersion] = useState(0);
+  const [shell] = useState(() => {
+    const host: ShellHost = {
+      reloadShelf: () => setShelfVersion((version) => version + 1),
+      sampleOnShelf: () => false,
+      openFilePicker: () => fileInput.current?.click(),
+      clearFileInput: () => {
+        if (fileInput.current) fileInput.current.value = '';
+      },
+      successHaptic: () => undefined,
+      nextFrame: (run) => requestAnimationFrame(run),
+      focusComposer: () => composer.current?.focus(),
+    };
+    return createShell(host);
+  });
+  const state = useSyncExternalStore(shell.shell.subscribe, shell.shell.get);
+  const [identity, setIdentity] = useState(readingIdentity);
+  const [currentUser, setCurrentUser] = useState<AuthUser | null>(null);
+  const [authResolved, setAuthResolved] = useState(false);
+  const [usage, setUsage] = useState<PageUsage | null>(null);
+  const userId = currentUser?.userId ?? null;
+  shell.observe(state);
+
+  const open = readyDocument(state);
+  const pageCount = open?.handle.document.numPages ?? 0;
+  const runs = useBookRuns(shell, state, userId, authResolved, identity);
+  const set = shell.shell.set;
+  const setPanel = (name: PanelName, value: boolean) => set((current) => ({ panels: withPanels(current.panels, [name], value) }));
+
+  // Mount: a sample-preview link in the page's own address opens the sample; the keyboard inset is
+  // nothing on the desktop; the current user; theme and fonts, following the system's dark mode.
+  useEffect(() => {
+    if (parseSamplePreviewUrl(window.location.href, window.location.origin)) void shell.opener.handlePreviewLink();
+    document.documentElement.style.setProperty('--reader-keyboard-inset', '0px');
+    let live = true;
+    getCurrentUser()
+      .catch(() => null)
+      .then((user) => {
+        if (!live) return;
+        shell.setUserId(user?.userId ?? null);
+        setCurrentUser(user);
+        setAuthResolved(true);
+      });
+    applyThemeAndFont(loadStoredSettings());
+    const stopFollowing = followSystemColorScheme();
+    const stopHide = flushOnPageHide(window, () => void shell.positionWriter.flush());
+    return () => {
+      live = false;
+      stopFollowing();
+      stopHide();
+      shell.dispose();
+    };
+  }, [shell]);
+
+  // Keyboard shortcuts (off while any sheet, modal or the account panel is open) and the drop target.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const action = shortcutFor(event, navigator.platform, overlayIsOpen(document));
+      if (!action) return;
+      event.preventDefault();
+      if (action === 'open-file') fileInput.current?.click();
+      else setPanel(action === 'settings' ? 'settings' : 'account', true);
+    };
+    const cancel = (event: DragEvent) => event.preventDefault();
+    const onDrop = (event: DragEvent) => {
+      event.preventDefault();
+      const file = droppedPdf(event.dataTransfer?.files);
+      if (file) void shell.opener.openPdfFile(file);
+    };
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('dragover', cancel);
+    window.addEventListener('drop', onDrop);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('dragover', cancel);
+      window.removeEventListener('drop', onDrop);
+    };
+  }, [shell]);
+
+  // The book's own data whenever the open book or the account changes.
+  const documentId = open?.documentId;
+  useEffect(() => {
+    void shell.loadBookData();
+  }, [shell, documentId, userId]);
+
+  // Usage: once at start and whenever the account changes.
+  useEffect(() => {
+    let live = true;
+    if (userId === null) {
+      setUsage(null);
+      return undefined;
+    }
+    createAgentClient()
+      .then((client) => client.pageQuota())
+      .catch(() => null)
+      .then((answer) => live && setUsage(answer));
+    return () => {
+      live = false;
+    };
+  }, [userId]);
+
+  // The reading position: the writer compares with the last one taken and writes only on a change.
+  useEffect(() => {
+    shell.positionWriter.update(userId, positionRecordOf(state));
+  });
+
+  useModeScrolling(state.document.status, state.pageMode, state.view);
+
+  // In page mode with the reflowed page, translation authorised and not reading the source: ask the
+  // chapter run for the current page.
+  const requestPage = runs.notes.requestPages;
+  const wantsPage = state.pageMode && state.view === 'reflow' && state.authorization === 'authorized' && !state.sourceReading && (userId !== null || runs.isSample);
+  useEffect(() => {
+    if (wantsPage) requestPage([state.pageIndex]);
+  }, [wantsPage, state.pageIndex, requestPage]);
+
+  // Settings changes renew the request identity.
+  useEffect(() => {
+    if (!state.panels.settings) setIdentity(readingIdentity());
+  }, [state.panels.settings]);
+
+  const onFileChosen = (event: ChangeEvent<HTMLInputElement>) => {
+    const file = event.target.files?.[0];
+    if (file) void shell.opener.openPdfFile(file);
+  };
+
+  const currentPage = runs.notes.pages.find((page) => page.pageIndex === state.pageIndex);
+  const needsSignIn = authResolved && userId === null && !runs.isSample;
+  const status = pageStatusLine({
+    view: state.view,
+    sourceStatus: state.sourceStatus,
+    sourceReading: state.sourceReading,
+    needsSignIn,
+    failure: currentPage?.status === 'unavailable' ? { title: currentPage.error ?? '這一頁翻譯未完成', action: currentPage.errorCode === 'page_allowance_exhausted' ? 'quota' : 'retry' } : undefined,
+    pageLoading: currentPage?.status === 'running' || currentPage?.status === 'queued',
+    translationShown: (currentPage?.response?.sections.length ?? 0) > 0,
+  });
+  const onStatusButton = (action: StatusButton) => {
+    if (action === 'clear-mark') return set({ sourceStatus: undefined, markedAnchor: undefined });
+    set({ sourceReading: false });
+    if (action === 'retry') {
+      shell.opener.openChapter();
+      runs.notes.retryFailedPages();
+      requestPage([state.pageIndex]);
+    } else setPanel('account', true);
+  };
+
+  const mainClass = `app-shell${open && state.pageMode ? ' reader-mode' : ''}`;
+  void shelfVersion;
+  void usage;
+  return (
+    <main className={mainClass} data-reader-selection-root="">
+      <ShellHeader
+        title={open?.title}
+        pageMode={state.pageMode}
+        pageIndex={state.pageIndex}
+        pageCount={pageCount}
+        accountLabel={currentUser ? currentUser.displayName || currentUser.email : undefined}
+        developmentBuild={isLocalDevelopment}
+        workspaceAvailable={false}
+        onReturnToShelf={shell.opener.returnToShelf}
+        onToggleMode={() => set((current) => ({ pageMode: !current.pageMode }))}
+        onOpenTools={() => setPanel('toolsGuide', true)}
+        onOpenAccount={() => setPanel('account', true)}
+        onOpenSettings={() => setPanel('settings', true)}
+        onOpenWorkspace={() => setPanel('workspace', true)}
+      />
+      <input ref={fileInput} id={FILE_INPUT_ID} type="file" accept=".pdf,application/pdf" hidden onChange={onFileChosen} />
+      {state.document.status === 'empty' || state.document.status === 'error' ? (
+        <section className="reader-stage home-stage">
+          {state.document.status === 'error' ? (
+            <p className="home-notice" role="alert">
+              {state.document.message}
+            </p>
+          ) : null}
+        </section>
+      ) : null}
+      {state.document.status === 'loading' ? <OpeningCard fileName={state.document.fileName} /> : null}
+      {open && state.pageMode ? (
+        <PageWorkspace
+          pageIndex={state.pageIndex}
+          pageCount={pageCount}
+          view={state.view}
+          zoom={state.zoom}
+          overflowOpen={state.panels.overflow}
+          assistantOpen={state.panels.assistant}
+          dueCards={0}
+          noteCount={state.book.notes.length}
+          status={status}
+          onPage={(step) => set((current) => ({ resumeOffset: 0, zoom: 1, pageIndex: Math.min(Math.max(current.pageIndex + step, 0), pageCount - 1) }))}
+          onView={(view) => {
+            if (view === 'reflow') shell.opener.openChapter();
+            set({ view, zoom: 1 });
+          }}
+          onZoom={(step) => set((current) => ({ zoom: Math.min(Math.max(current.zoom + step, 1), 3) }))}
+          onOverflow={(value) => setPanel('overflow', value)}
+          onFlashcards={() => setPanel('flashcards', true)}
+          onNotes={() => setPanel('notesReview', true)}
+          onAssistant={() => (state.panels.assistant ? shell.assistant.closeSheet() : setPanel('assistant', true))}
+          onStatusButton={onStatusButton}
+        />
+      ) : null}
+    </main>
+  );
+}

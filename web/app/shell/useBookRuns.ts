@@ -1,0 +1,83 @@
+// The runs of the open book as React state: its sections (outline, printed contents, else detected
+// from the book map's headings), the book map, the opening preparation and the chapter run of the
+// window the reader is in.
+import { useEffect, useMemo, useState } from 'react';
+import { chooseDocumentSections, extractPrintedTocSections } from '../../pdf';
+import type { DocumentSection, LearningResponse } from '../../store';
+import { chapterLevelSections } from '../../translation/chapterLabels';
+import { chapterTargetForPage, chapterWindow } from '../../translation/chapterWindows';
+import { bookMapHeadingRecords } from '../../translation/bookMap';
+import { useBookMapBuilder } from '../../translation/useBookMapBuilder';
+import { useChapterNotes } from '../../translation/useChapterNotes';
+import { useOpeningPreparation } from '../../translation/useOpeningPreparation';
+import { builtInPageResponses } from '../sampleBookTranslations';
+import { SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook';
+import type { ReadingMode } from '../settings';
+import type { Shell } from './createShell';
+import { readyDocument, type ShellState } from './shellState';
+
+export interface ReadingIdentity {
+  requestVersion: string;
+  readingMode: ReadingMode;
+  readingInstruction: string;
+}
+
+export function useBookRuns(shell: Shell, state: ShellState, userId: string | null, authResolved: boolean, identity: ReadingIdentity) {
+  const open = readyDocument(state);
+  const pdf = open?.handle.document;
+  const documentId = open?.documentId;
+  const pageCount = pdf?.numPages ?? 0;
+  const isSample = open?.documentHash === SAMPLE_BOOK_CONTENT_HASH;
+
+  const [printedToc, setPrintedToc] = useState<{ documentId: string; sections: DocumentSection[] } | undefined>();
+  useEffect(() => {
+    setPrintedToc(undefined);
+    if (!pdf || !documentId || state.outlineStatus !== 'ready' || state.outlineSections.length > 0) return undefined;
+    let live = true;
+    extractPrintedTocSections(pdf, documentId).then(
+      (sections) => live && setPrintedToc({ documentId, sections }),
+      () => live && setPrintedToc({ documentId, sections: [] }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [pdf, documentId, state.outlineStatus, state.outlineSections]);
+
+  const bookMap = useBookMapBuilder(pdf, documentId, pageCount, state.outlineSections, state.outlineStatus === 'ready' ? 'ready' : 'loading', state.pageIndex, (page, paragraphs) => {
+    if (open) shell.blocks.seed(open.documentHash, page, paragraphs);
+  });
+
+  const sections = useMemo(() => {
+    if (!documentId) return [];
+    return chooseDocumentSections({
+      documentId,
+      pageCount,
+      outline: state.outlineSections,
+      printedToc: printedToc?.documentId === documentId ? printedToc.sections : [],
+      headings: bookMap.map ? bookMapHeadingRecords(bookMap.map) : [],
+    }).sections;
+  }, [documentId, pageCount, state.outlineSections, printedToc, bookMap.map]);
+  shell.setSections(sections);
+
+  const target = open ? chapterTargetForPage(sections, state.pageIndex, pageCount) : undefined;
+  const openingTargets = useMemo(() => chapterLevelSections(sections).map((section) => chapterWindow(section, section.pageStart)), [sections]);
+  const accountId = userId ?? 'anonymous';
+  const runIdentity = {
+    documentHash: open?.documentHash ?? '',
+    accountId,
+    requestVersion: identity.requestVersion,
+    readingMode: identity.readingMode,
+    readingQuestion: identity.readingInstruction,
+  };
+  const preparationEnabled = authResolved && userId !== null && state.outlineStatus === 'ready' && !isSample;
+  const opening = useOpeningPreparation(pdf, documentId, openingTargets, runIdentity, preparationEnabled);
+  const authorization = isSample || userId !== null ? state.authorization : 'not-authorized';
+  const initialResponses: ReadonlyMap<number, LearningResponse> | undefined = isSample ? builtInPageResponses(open?.documentHash) : undefined;
+  const notes = useChapterNotes(pdf, documentId, target, state.pageIndex, authorization, initialResponses, {
+    ...runIdentity,
+    openingPreparation: opening.preparation,
+    preparationPending: !isSample && (!authResolved || state.outlineStatus !== 'ready' || opening.pending),
+  });
+
+  return { sections, bookMap, target, opening, notes, isSample };
+}
