@@ -1,5 +1,5 @@
 // The real program under Xvfb: the window's size and minimum, the entry page with its module
-// script and WebAssembly file served from the embedded table, and the command object.
+// script and a WebAssembly file served from the embedded table, and the command object.
 //   node tests/desktop/window.test.mjs BUILT_PROGRAM [DIST_DIR]
 // When DIST_DIR is given it must be hidden (empty) for this run, so nothing can come from disk.
 import assert from 'node:assert/strict';
@@ -32,19 +32,19 @@ test('the build output is out of reach for this run', { skip: !hiddenDist }, () 
 
 test('the entry page runs its module script and compiles its WebAssembly file', async () => {
   assert.equal(await app.url(), 'quillmere-app://localhost/index.html');
-  await app.waitFor('document.documentElement.dataset.wasmProbe && document.documentElement.dataset.wasmProbe !== "loading"');
-  const page = await app.execute(`return {
-    moduleScript: document.documentElement.dataset.moduleScript,
-    wasmProbe: document.documentElement.dataset.wasmProbe,
-    scripts: [...document.querySelectorAll('script[type=module]')].map((s) => s.src),
-  };`);
-  assert.equal(page.moduleScript, 'ran');
+  await app.waitFor('document.querySelector("main.app-shell") !== null');
+  const scripts = await app.execute(`return [...document.querySelectorAll('script[type=module]')].map((s) => s.src);`);
   const userAgent = await app.execute('return navigator.userAgent;');
   assert.ok(userAgent.split(' ').includes(`${config.desktopUserAgentToken}/${config.version}`), userAgent);
-  assert.equal(page.wasmProbe, 'ok');
-  assert.match(page.scripts[0], /^quillmere-app:\/\/localhost\/assets\/.+\.js$/);
+  assert.match(scripts[0], /^quillmere-app:\/\/localhost\/assets\/.+\.js$/);
   const wasm = await app.executeAsync(`const done = arguments[0];
-    fetch('/pdfjs/wasm/openjpeg.wasm').then(async (r) => done([r.status, r.headers.get('content-type'), (await r.arrayBuffer()).byteLength]));`);
+    fetch('/pdfjs/wasm/openjpeg.wasm')
+      .then(async (r) => {
+        const bytes = await r.arrayBuffer();
+        await WebAssembly.compile(bytes);
+        done([r.status, r.headers.get('content-type'), bytes.byteLength]);
+      })
+      .catch((error) => done([0, String(error), 0]));`);
   assert.deepEqual(wasm.slice(0, 2), [200, 'application/wasm']);
   assert.ok(wasm[2] > 0);
 });

@@ -1,0 +1,113 @@
+// The real application shell in chromium: its shortcuts, its drop target, the brand link and the
+// error fallback.
+import assert from 'node:assert/strict';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { test, waitInPage } from './harness.mjs';
+
+async function pdfBytes(pages = 3) {
+  const document = await PDFDocument.create();
+  const font = await document.embedFont(StandardFonts.Helvetica);
+  for (let i = 0; i < pages; i += 1) {
+    document.addPage([595, 842]).drawText(`Page ${i + 1} of the test book`, { x: 60, y: 760, size: 14, font });
+  }
+  return Buffer.from(await document.save());
+}
+
+/** Opens the shell and waits for its mount effects (the theme is applied in the same pass as the key listener). */
+async function openShell(page, url) {
+  await page.goto(url('/reader.html'));
+  await page.waitForSelector('main.app-shell');
+  await waitInPage(page, () => document.documentElement.hasAttribute('data-theme'), undefined, 'the shell did not mount');
+}
+
+/** Puts an element over the shell the way a sheet, a modal or the account panel does. */
+async function addOverlay(page, kind) {
+  await page.evaluate((kind) => {
+    const element = document.createElement('div');
+    if (kind === 'sheet') element.className = 'reader-sheet-portal';
+    else {
+      element.setAttribute('role', 'dialog');
+      if (kind === 'modal') element.setAttribute('aria-modal', 'true');
+    }
+    document.body.append(element);
+  }, kind);
+}
+
+for (const [name, overlay, expectChooser] of [
+  ['Ctrl-O gives a file chooser', undefined, true],
+  ['Ctrl-O gives none with a sheet open', 'sheet', false],
+  ['Ctrl-O gives none with a modal open', 'modal', false],
+  ['Ctrl-O gives none with the account panel open', 'panel', false],
+]) {
+  test(name, async ({ page, url }) => {
+    await openShell(page, url);
+    if (overlay) await addOverlay(page, overlay);
+    const chooser = page.waitForEvent('filechooser', { timeout: 1500 }).then(
+      () => true,
+      () => false,
+    );
+    await page.keyboard.press('Control+o');
+    assert.equal(await chooser, expectChooser);
+  });
+}
+
+for (const [name, fileName, type, opens] of [
+  ['a dropped PDF opens', 'book.pdf', 'application/pdf', true],
+  ['a dropped "BOOK.PDF" without a type opens', 'BOOK.PDF', '', true],
+  ['a dropped text file does nothing', 'notes.txt', 'text/plain', false],
+]) {
+  test(name, async ({ page, url }) => {
+    await openShell(page, url);
+    const bytes = [...(await pdfBytes())];
+    await page.evaluate(
+      ({ bytes, fileName, type }) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], fileName, { type }));
+        window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
+      },
+      { bytes, fileName, type },
+    );
+    if (opens) {
+      await waitInPage(page, () => document.querySelector('.chapter-reading-bar') !== null, undefined, 'the dropped PDF did not open');
+    } else {
+      await page.waitForTimeout(300);
+      assert.equal(await page.locator('.landing-top-bar').count(), 1);
+      assert.equal(await page.locator('.loading-stage').count(), 0);
+    }
+  });
+}
+
+test('the brand link returns to the shelf without navigating', async ({ page, url }) => {
+  await openShell(page, url);
+  await page.setInputFiles('#reader-file-input', { name: 'book.pdf', mimeType: 'application/pdf', buffer: await pdfBytes() });
+  await page.waitForSelector('.chapter-reading-bar');
+  await page.evaluate(() => {
+    window.stayedOnPage = true;
+  });
+  await page.click('.brand-link');
+  await page.waitForSelector('.landing-top-bar');
+  assert.equal(await page.evaluate(() => window.stayedOnPage), true);
+  assert.equal(new URL(page.url()).pathname, '/reader.html');
+});
+
+test('the same file chosen again after the first open is taken again', async ({ page, url }) => {
+  await openShell(page, url);
+  const file = { name: 'book.pdf', mimeType: 'application/pdf', buffer: await pdfBytes() };
+  await page.setInputFiles('#reader-file-input', file);
+  await page.waitForSelector('.chapter-reading-bar');
+  assert.equal(await page.locator('#reader-file-input').evaluate((input) => input.value), '');
+  await page.click('.back-to-shelf');
+  await page.waitForSelector('.landing-top-bar');
+  await page.setInputFiles('#reader-file-input', file);
+  await page.waitForSelector('.chapter-reading-bar');
+});
+
+test('a view that throws while rendering shows the fallback', async ({ page, url }) => {
+  page.on('pageerror', () => {});
+  await page.goto(url('/reader.html?crash=1'));
+  const fallback = page.locator('.app-error-fallback[role="alert"]');
+  await fallback.waitFor();
+  assert.equal(await fallback.locator('h1').textContent(), '這一頁暫時打不開');
+  assert.equal(await fallback.locator('button.primary-button').textContent(), '重新載入');
+  assert.equal(await fallback.locator('pre').textContent(), 'a view failed while rendering');
+});
