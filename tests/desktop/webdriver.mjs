@@ -2,7 +2,7 @@
 // program is started with "--automation"). Use under Xvfb:
 //
 //   const app = await startApp({ binary });
-//   await app.waitFor('document.documentElement.dataset.moduleScript === "ran"');
+//   await app.waitFor('document.querySelector("main.app-shell") !== null');
 //   const reply = await app.invoke('mac_native_request', { operation: 'x', args: {} });
 //   await app.close();
 import { spawn } from 'node:child_process';

@@ -140,6 +140,6 @@ test('a frame gets no command object, and a message without the page key is refu
 
 test('a reloaded page gets a new invoke key and its calls still work', async () => {
   await app.execute('window.beforeReload = true; location.reload();');
-  await app.waitFor('!window.beforeReload && window.nativeShellBridge && document.documentElement.dataset.moduleScript === "ran"');
+  await app.waitFor('!window.beforeReload && window.nativeShellBridge && document.querySelector("main.app-shell") !== null');
   assert.deepEqual(await app.invoke('plugin:app|name', {}), { ok: true, value: 'Quillmere' });
 });
