@@ -1,19 +1,21 @@
 // The runs of the open book as React state: its sections (outline, printed contents, else detected
 // from the book map's headings), the book map, the opening preparation and the chapter run of the
 // window the reader is in.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { chooseDocumentSections, extractPrintedTocSections } from '../../pdf';
 import type { DocumentSection, LearningResponse } from '../../store';
 import { chapterLevelSections } from '../../translation/chapterLabels';
 import { chapterTargetForPage, chapterWindow } from '../../translation/chapterWindows';
 import { bookMapHeadingRecords } from '../../translation/bookMap';
+import { serviceOfPages } from '../../translation/translatedChapters';
 import { useBookMapBuilder } from '../../translation/useBookMapBuilder';
 import { useChapterNotes } from '../../translation/useChapterNotes';
 import { useOpeningPreparation } from '../../translation/useOpeningPreparation';
 import { builtInPageResponses } from '../sampleBookTranslations';
 import { SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook';
 import type { ReadingMode } from '../settings';
-import type { Shell } from './createShell';
+import { chapterContent, ChapterRecordMemo, type ServiceNames } from './currentChapterRecord';
+import { sectionsAt, type Shell } from './createShell';
 import { readyDocument, type ShellState } from './shellState';
 
 export interface ReadingIdentity {
@@ -79,5 +81,21 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
     preparationPending: !isSample && (!authResolved || state.outlineStatus !== 'ready' || opening.pending),
   });
 
-  return { sections, bookMap, target, opening, notes, isSample };
+  const chapter = open ? sectionsAt(sections, state.pageIndex).chapter : undefined;
+  const readyKeys = notes.pages.filter((page) => page.status === 'ready').map((page) => `${page.pageIndex}:${page.resultKey ?? ''}`).join(',');
+  const [service, setService] = useState<ServiceNames | undefined>();
+  const bookStore = state.book.store;
+  useEffect(() => {
+    let live = true;
+    if (!bookStore || !documentId) return undefined;
+    void serviceOfPages(bookStore, documentId, notes.pages).then((names) => live && setService(names));
+    return () => {
+      live = false;
+    };
+    // The pages matter only through their ready pages and result keys.
+  }, [bookStore, documentId, readyKeys]);
+  const memo = useRef(new ChapterRecordMemo());
+  const chapterRecord = memo.current.take(documentId && chapter ? chapterContent(documentId, chapter, notes.pages) : undefined, service);
+
+  return { sections, bookMap, target, opening, notes, isSample, chapter, chapterRecord };
 }

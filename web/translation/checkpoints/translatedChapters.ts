@@ -38,7 +38,7 @@ export function translatedSectionsOfPage(pageIndex: number, response: LearningRe
 }
 
 /** The provider and model the service reported, from the stored result of the last of these pages that has one. */
-async function serviceOfPages(store: ChapterRecordStore, documentId: string, pages: readonly ChapterPageState[]) {
+export async function serviceOfPages(store: ChapterRecordStore, documentId: string, pages: readonly ChapterPageState[]) {
   for (const page of [...pages].reverse()) {
     if (!page.resultKey) continue;
     try {
