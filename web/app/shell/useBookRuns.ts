@@ -4,10 +4,13 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { chooseDocumentSections, extractPrintedTocSections } from '../../pdf';
 import type { DocumentSection, LearningResponse } from '../../store';
-import { chapterLevelSections } from '../../translation/chapterLabels';
+import { chapterLevelSections, firstChapterSection } from '../../translation/chapterLabels';
 import { chapterTargetForPage, chapterWindow } from '../../translation/chapterWindows';
 import { bookMapHeadingRecords } from '../../translation/bookMap';
-import { serviceOfPages } from '../../translation/translatedChapters';
+import { loadShownGlossary } from '../../translation/glossaryMerge';
+import { serviceOfPages, translatedChapterIds } from '../../translation/translatedChapters';
+import type { TranslatedChapter } from '../../store';
+import { recordFunnelEvent } from '../funnelJournal';
 import { useBookMapBuilder } from '../../translation/useBookMapBuilder';
 import { useChapterNotes } from '../../translation/useChapterNotes';
 import { useOpeningPreparation } from '../../translation/useOpeningPreparation';
@@ -97,5 +100,45 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
   const memo = useRef(new ChapterRecordMemo());
   const chapterRecord = memo.current.take(documentId && chapter ? chapterContent(documentId, chapter, notes.pages) : undefined, service);
 
-  return { sections, bookMap, target, opening, notes, isSample, chapter, chapterRecord };
+  // Chapter results: whenever the ready pages of the window change, the stored chapters are listed
+  // again and the glossary that the chapter run grew is read back.
+  const [chapters, setChapters] = useState<TranslatedChapter[]>([]);
+  const readyPages = notes.pages.filter((page) => page.status === 'ready').map((page) => page.pageIndex).join(',');
+  useEffect(() => {
+    if (!bookStore || !documentId) {
+      setChapters([]);
+      return undefined;
+    }
+    const holds = shell.generation.noted();
+    void bookStore
+      .listTranslatedChapters(documentId)
+      .catch(() => [])
+      .then((listed) => holds() && setChapters(listed));
+    void loadShownGlossary(bookStore, documentId)
+      .catch(() => undefined)
+      .then((glossary) => {
+        if (glossary && holds()) shell.shell.set((current) => ({ book: { ...current.book, glossary } }));
+      });
+    return undefined;
+  }, [shell, bookStore, documentId, readyPages]);
+  const translatedIds = useMemo(() => translatedChapterIds(chapters), [chapters]);
+
+  // A new import starts at its first chapter when that begins after page 0.
+  useEffect(() => {
+    if (!state.arrivalCard || state.outlineStatus !== 'ready' || state.pageIndex !== 0) return;
+    const first = firstChapterSection(sections);
+    if (first && first.pageStart > 0) shell.shell.set({ pageIndex: first.pageStart, resumeOffset: 0 });
+  }, [shell, state.arrivalCard, state.outlineStatus, state.pageIndex, sections]);
+
+  // The first readable page in page mode, once per account and book.
+  const firstReadable = useRef<string | undefined>(undefined);
+  useEffect(() => {
+    if (!state.pageMode || !documentId || readyPages === '') return;
+    const key = `${accountId}:${documentId}`;
+    if (firstReadable.current === key) return;
+    firstReadable.current = key;
+    recordFunnelEvent(userId, 'first_readable');
+  }, [state.pageMode, documentId, readyPages, accountId, userId]);
+
+  return { sections, bookMap, target, opening, notes, isSample, chapter, chapterRecord, chapters, translatedIds };
 }
