@@ -244,9 +244,9 @@ describe('shelf books and the workspace hand-off', () => {
   test.each([
     ['checked and missing on this device', false, missingShelfSourceMessage('我的書'), ['milestone:return_reading', 'file-picker']],
     ['not checked and not stored', undefined, unreadableSourceMessage, ['milestone:return_reading', 'reload-shelf']],
-  ])('a shelf book whose source is %s', async (_, hasSource, message, calls) => {
+  ])('a shelf book whose source is %s', async (_, sourceSaved, message, calls) => {
     const opener = createBookOpener(harness.deps);
-    await opener.openShelfBook({ contentHash: 'a'.repeat(64), title: '我的書', hasSource });
+    await opener.openShelfBook({ contentHash: 'a'.repeat(64), title: '我的書', sourceSaved });
     expect(harness.shell.get().document).toEqual({ status: 'error', message });
     expect(harness.calls).toEqual(calls);
   });

@@ -37,7 +37,7 @@ export interface OpenableShelfBook {
   /** The title the shelf shows. */
   title: string;
   /** False when the shelf checked the book and found no source PDF on this device; undefined when not checked. */
-  hasSource?: boolean;
+  sourceSaved?: boolean;
 }
 
 export interface BookOpenerDeps {
@@ -247,7 +247,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
       const file = await deps.fetchSample();
       return openPdfFile(file, { fromShelf: true, builtInSample: true });
     }
-    if (book.hasSource === false) {
+    if (book.sourceSaved === false) {
       shell.set({ document: { status: 'error', message: missingShelfSourceMessage(book.title) } });
       deps.openFilePicker();
       return;
