@@ -75,6 +75,8 @@ export async function startApp({ binary, cwd = process.cwd(), env = process.env,
       await request('POST', s(`/element/${Object.values(element)[0]}/click`), {});
     },
     windowRect: () => request('GET', s('/window/rect')),
+    /** The window's content as PNG bytes. */
+    screenshot: async () => Buffer.from(await request('GET', s('/screenshot')), 'base64'),
     setWindowRect: (rect) => request('POST', s('/window/rect'), rect),
     /** Calls `nativeShellBridge.invoke` in the page: {ok: true, value} or {ok: false, error}. */
     invoke: (name, args) =>
