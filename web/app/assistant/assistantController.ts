@@ -5,22 +5,20 @@ import type { ConceptMap } from '../../api/conceptMapSchemas';
 import type { AgentApiClient } from '../../api/agentApiClient';
 import { randomId, type AcademicDomain, type LearningMode, type ReadingScope, type SourceAnchor, type SourceLanguage, type TargetLanguage } from '../../store';
 import { withPanels, type ShellStore } from '../shell/shellState';
+import { anchorAsContentBlock, buildLearningScope, type ScopeRange } from '../../study/answers/learningScope';
+import { learningActionLabels, learningActionModes } from '../../study/answers/learningActions';
 import {
-  buildScope,
   collectScopeBlocks,
   explainSelectionPrompt,
   failureMessage,
   placeStreamedSection,
   runReadingTask,
   scopeActions,
-  selectionActions,
-  selectionBlock,
   selectionQuestionPrompt,
   type ReadingTask,
   type ReadingTaskDeps,
   type ScopeAction,
   type ScopeKind,
-  type ScopeRange,
   type SelectionAction,
 } from './readingTask';
 
@@ -56,7 +54,7 @@ export function createAssistant(deps: AssistantDeps) {
     const id = documentId();
     if (!id) return undefined;
     const { section, chapter } = deps.rangesAt(page);
-    return buildScope(kind, id, page, selection, section, chapter);
+    return buildLearningScope(kind, id, page, selection, section, chapter);
   }
 
   function currentScope(): ReadingScope | undefined {
@@ -119,13 +117,12 @@ export function createAssistant(deps: AssistantDeps) {
     const base = { taskId: randomId(), selectedText: anchor.selectedText, pageNumber: anchor.pageIndex + 1, scope };
     if (action === 'ask') {
       shell.set({ composer: '' });
-      setTask({ ...base, title: selectionActions.ask.title, status: 'idle' });
+      setTask({ ...base, title: learningActionLabels.ask, status: 'idle' });
       deps.nextFrame(deps.focusComposer);
       return;
     }
-    const { title, mode } = selectionActions[action];
-    setTask({ ...base, title, status: 'loading' });
-    return startReadingTask(mode!, scope, base.taskId, undefined, anchor);
+    setTask({ ...base, title: learningActionLabels[action], status: 'loading' });
+    return startReadingTask(learningActionModes[action], scope, base.taskId, undefined, anchor);
   }
 
   function explainSelection(selection: ExplainedSelection): Promise<void> | void {
@@ -228,7 +225,7 @@ export function createAssistant(deps: AssistantDeps) {
     const live = () => !controller.signal.aborted && holds();
     shell.set((state) => ({ conceptMap: { status: 'loading' }, panels: withPanels(state.panels, ['conceptMap'], true) }));
     try {
-      const blocks = anchor ? [selectionBlock(anchor)] : (await collectScopeBlocks(scope, deps.readPages)).blocks;
+      const blocks = anchor ? [anchorAsContentBlock(anchor)] : (await collectScopeBlocks(scope, deps.readPages)).blocks;
       if (blocks.length === 0) throw new Error('no blocks');
       const client = await deps.createClient();
       const settings = deps.settings();

@@ -6,7 +6,6 @@ import {
   learningCacheKey,
   type AcademicDomain,
   type ContentBlock,
-  type DocumentSection,
   type LearningMode,
   type LearningResponse,
   type LearningResponseSection,
@@ -15,6 +14,8 @@ import {
   type SourceAnchor,
   type TargetLanguage,
 } from '../../store';
+import { anchorAsContentBlock } from '../../study/answers/learningScope';
+import type { LearningAction } from '../../study/answers/learningActions';
 import { cancellation } from '../shell/bookGuard';
 
 export type ScopeKind = ReadingScope['kind'];
@@ -40,62 +41,7 @@ export const emptyScopeMessage = '目前範圍沒有足夠的可讀原文，請�
 export const taskFailedMessage = '無法建立這次學習任務。';
 export const noBookMessage = '尚未載入文件。';
 
-export type ScopeRange = Pick<DocumentSection, 'sectionId' | 'title' | 'pageStart' | 'pageEnd'>;
-
-/** The one scope rule: a selection, else the chapter or section, else the current page. */
-export function buildScope(
-  kind: ScopeKind,
-  documentId: string,
-  page: number,
-  selection: SourceAnchor | undefined,
-  section: ScopeRange | undefined,
-  chapter: ScopeRange | undefined,
-): ReadingScope {
-  if (kind === 'selection' && selection) {
-    const at = selection.pageIndex;
-    return { kind: 'selection', documentId, label: `選取內容，第 ${at + 1} 頁`, pageStart: at, pageEnd: at, anchorIds: [selection.anchorId] };
-  }
-  const range = kind === 'chapter' ? chapter : section;
-  if (range) {
-    return {
-      kind: kind === 'chapter' ? 'chapter' : 'section',
-      documentId,
-      label: range.title,
-      pageStart: range.pageStart,
-      pageEnd: range.pageEnd,
-      sectionId: range.sectionId,
-      anchorIds: [],
-    };
-  }
-  return { kind: 'section', documentId, label: `目前頁面，第 ${page + 1} 頁`, pageStart: page, pageEnd: page, anchorIds: [] };
-}
-
-/** A selection as the one paragraph block a task on it reads. */
-export function selectionBlock(anchor: SourceAnchor): ContentBlock {
-  return {
-    blockId: anchor.anchorId,
-    documentId: anchor.documentId,
-    pageIndex: anchor.pageIndex,
-    kind: 'paragraph',
-    source: 'pdf-text-layer',
-    text: anchor.selectedText,
-    rect: anchor.rects[0] ?? { x: 0, y: 0, width: 1, height: 1 },
-    readingOrder: 0,
-    confidence: 1,
-  };
-}
-
-export type SelectionAction = 'expand' | 'translate' | 'explain' | 'verify' | 'note' | 'ask' | 'visualize';
-
-export const selectionActions: Readonly<Record<SelectionAction, { title: string; mode: LearningMode | undefined }>> = {
-  expand: { title: '展開這段', mode: 'expand' },
-  translate: { title: '翻譯原文', mode: 'translate' },
-  explain: { title: '解釋這段', mode: 'explain' },
-  verify: { title: '查證內容', mode: 'verify' },
-  note: { title: '整理筆記', mode: 'note' },
-  ask: { title: '問這段', mode: undefined },
-  visualize: { title: '畫成概念圖', mode: undefined },
-};
+export type SelectionAction = LearningAction;
 
 export type ScopeAction = 'guide' | 'note' | 'discussion';
 export const scopeActions: Readonly<Record<ScopeAction, { label: string; word: string }>> = {
@@ -188,7 +134,7 @@ export async function runReadingTask(deps: ReadingTaskDeps, request: ReadingTask
 
   let taken: TaskBlocks;
   if (request.anchor) {
-    taken = { blocks: [selectionBlock(request.anchor)], scope: request.scope, truncated: false, lastPage: request.scope.pageEnd };
+    taken = { blocks: [anchorAsContentBlock(request.anchor)], scope: request.scope, truncated: false, lastPage: request.scope.pageEnd };
   } else {
     taken = await collectScopeBlocks(request.scope, deps.readPages);
     check();

@@ -17,7 +17,7 @@ import { clearPageBlockCache } from '../../translation/pageBlocks';
 import { filterPlausibleGlossaryTerms } from '../../translation/glossary';
 import { chapterTargetForPage } from '../../translation/chapterWindows';
 import { createAssistant } from '../assistant/assistantController';
-import type { ScopeRange } from '../assistant/readingTask';
+import type { ScopeRange } from '../../study/answers/learningScope';
 import { recordFunnelEvent, type FunnelEvent } from '../funnelJournal';
 import { fetchSampleBook, SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook';
 import { loadStoredSettings } from '../settings';

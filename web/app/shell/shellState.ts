@@ -8,12 +8,14 @@ import type {
   GlossaryTerm,
   ReaderStore,
   ReadingView,
-  SelectedQuote,
   SourceAnchor,
   StudyNote,
   UserOverride,
 } from '../../store';
 import type { ConceptMap } from '../../api/conceptMapSchemas';
+import type { CaptureSource } from '../../study/capture/draftIdentity';
+
+export type { CaptureSource };
 import type { LocalPdf } from '../../pdf/openLocalPdf';
 import type { TranslationAuthorization } from '../../translation/chapterTranslationRun';
 import type { ReadingTask, ScopeKind } from '../assistant/readingTask';
@@ -100,14 +102,6 @@ export interface BookData {
 }
 
 export const emptyBookData: BookData = { store: undefined, glossary: [], profile: undefined, cards: [], notes: [], overrides: [] };
-
-export interface CaptureSource {
-  pageIndex: number;
-  excerpt: string;
-  blockId?: string;
-  sourceAnchor?: SourceAnchor;
-  selectedQuote?: SelectedQuote;
-}
 
 export type ConceptMapState =
   | { status: 'idle' }
