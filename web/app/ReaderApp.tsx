@@ -16,6 +16,8 @@ import { flushOnPageHide } from './shell/readingPositionWriter';
 import { droppedPdf, overlayIsOpen, shortcutFor } from './shell/shellInput';
 import { readyDocument, withPanels, type PanelName } from './shell/shellState';
 import { ShellHeader } from './shell/ShellHeader';
+import { BookSheets } from './shell/BookSheets';
+import { useChapterStudy } from '../study/chapterStudy/useChapterStudy';
 import { useBookRuns } from './shell/useBookRuns';
 import { useModeScrolling } from './shell/useModeScrolling';
 import './shell/shell.css';
@@ -56,6 +58,7 @@ export function ReaderApp() {
   const open = readyDocument(state);
   const pageCount = open?.handle.document.numPages ?? 0;
   const runs = useBookRuns(shell, state, userId, authResolved, identity);
+  const study = useChapterStudy(runs.chapterRecord, { accountId: userId ?? 'anonymous', store: state.book.store ?? null });
   const set = shell.shell.set;
   const setPanel = (name: PanelName, value: boolean) => set((current) => ({ panels: withPanels(current.panels, [name], value) }));
 
@@ -232,6 +235,15 @@ export function ReaderApp() {
           onStatusButton={onStatusButton}
         />
       ) : null}
+      <BookSheets
+        shell={shell}
+        state={state}
+        sections={runs.sections}
+        notes={runs.notes}
+        chapterRecord={runs.chapterRecord}
+        study={study}
+        composerRef={composer}
+      />
     </main>
   );
 }

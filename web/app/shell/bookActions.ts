@@ -1,7 +1,8 @@
 // What the shell does for the open book on behalf of its views and sheets: captures, saves under
 // the book-and-account guard with their exact failures, and the way from any saved passage back to
 // its source page with a message that says how exactly it could be located.
-import { saveFlashcardsSerialized } from '../../study/flashcards/saveFlashcardsSerialized';
+import type { StudyChapter } from '../../study/flashcards/mergeStudyFlashcards';
+import { mergeStudyFlashcardsSerialized, saveFlashcardsSerialized } from '../../study/flashcards/saveFlashcardsSerialized';
 import {
   createAnchor,
   hashText,
@@ -14,6 +15,7 @@ import {
   type ChapterQuizProgress,
   type SelectedQuote,
   type SourceAnchor,
+  type StudyFlashcard,
   type UserOverride,
 } from '../../store';
 import { passageOverrideRecord, termOverrideRecord, type TranslationOverrideTarget } from '../../translation/userOverrides';
@@ -227,6 +229,13 @@ export function createBookActions(deps: BookActionsDeps) {
     if (write.holds()) shell.set((state) => ({ book: { ...state.book, cards } }));
   }
 
+  /** The chapter study's cards added to the deck as stored at the save's turn. */
+  async function mergeStudyCards(chapter: StudyChapter, studyCards: readonly StudyFlashcard[]): Promise<void> {
+    const write = await beginBookWrite(deps);
+    const cards = await mergeStudyFlashcardsSerialized(write.store, write.document.documentId, chapter, studyCards, write.check);
+    if (write.holds()) shell.set((state) => ({ book: { ...state.book, cards } }));
+  }
+
   async function loadQuizProgress(key: string): Promise<ChapterQuizProgress | undefined> {
     const store = await deps.store();
     return (await store?.getQuizProgress(key))?.progress;
@@ -296,6 +305,7 @@ export function createBookActions(deps: BookActionsDeps) {
     saveNote,
     saveCard,
     saveFlashcards,
+    mergeStudyCards,
     loadQuizProgress,
     saveQuizProgress,
     saveTranslationCorrection,

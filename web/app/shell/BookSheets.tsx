@@ -1,0 +1,127 @@
+// The sheets of the open book, each shown while its flag is set: the reading assistant, the concept
+// map, the study capture, the notes review and the flashcards.
+import type { RefObject } from 'react';
+import { FlashcardReviewDialog } from '../../study/flashcards/FlashcardReviewDialog';
+import { NoteReviewSheet } from '../../study/notes/NoteReviewSheet';
+import { StudyCaptureSheet } from '../../study/capture/StudyCaptureSheet';
+import type { ChapterStudyView } from '../../study/chapterStudy/useChapterStudy';
+import type { StudyNote, TranslatedChapter } from '../../store';
+import { AssistantSheet } from '../assistant/AssistantSheet';
+import { ConceptMapSheet } from '../assistant/ConceptMapSheet';
+import { scopeMenuEntries } from '../assistant/scopeMenu';
+import type { ChapterNotes } from '../../translation/useChapterNotes';
+import { sectionsAt, type Shell } from './createShell';
+import { readyDocument, withPanels, type ShellState, type PanelName } from './shellState';
+import type { DocumentSection } from '../../store';
+
+export interface BookSheetsProps {
+  shell: Shell;
+  state: ShellState;
+  sections: readonly DocumentSection[];
+  notes: ChapterNotes;
+  chapterRecord: TranslatedChapter | undefined;
+  study: ChapterStudyView;
+  composerRef: RefObject<HTMLTextAreaElement | null>;
+}
+
+export function BookSheets({ shell, state, sections, notes, chapterRecord, study, composerRef }: BookSheetsProps) {
+  const open = readyDocument(state);
+  if (!open) return null;
+  const set = shell.shell.set;
+  const close = (name: PanelName) => set((current) => ({ panels: withPanels(current.panels, [name], false) }));
+  const { actions, assistant } = shell;
+  const scope = state.task?.scope ?? assistant.currentScope();
+  const ranges = sectionsAt(sections, state.pageIndex);
+  const setActiveBlock = (block: { blockId: string; source: 'notes' | 'reader' }) => set({ activeBlock: block });
+  const jumpToNote = (note: StudyNote) => actions.openSourcePage(note.pageIndex, note.blockId, note.sourceAnchor);
+  return (
+    <>
+      {state.panels.assistant ? (
+        <AssistantSheet
+          task={state.task}
+          bookOpen
+          pdf={open.handle.document}
+          documentId={open.documentId}
+          pageNumber={state.pageIndex + 1}
+          scope={scope}
+          menuOpen={state.panels.scopeMenu}
+          menuEntries={scopeMenuEntries(state.selection, state.task, ranges.section, ranges.chapter, state.outlineStatus)}
+          composer={state.composer}
+          composerRef={composerRef}
+          notes={notes}
+          autoNotes={state.authorization === 'authorized'}
+          activeBlock={state.activeBlock}
+          setActiveBlock={setActiveBlock}
+          onClose={assistant.closeSheet}
+          onScopeAction={(action) => void assistant.runScopeAction(action)}
+          onJump={(evidence) => void actions.jumpToEvidence(evidence)}
+          onToggleAutoNotes={() => set((current) => ({ authorization: current.authorization === 'authorized' ? 'not-authorized' : 'authorized' }))}
+          onComposer={(composer) => set({ composer })}
+          onAsk={(event) => void assistant.askQuestion(event)}
+          onMenu={(value) => set((current) => ({ panels: withPanels(current.panels, ['scopeMenu'], value) }))}
+          onChooseScope={assistant.chooseScope}
+        />
+      ) : null}
+      {state.panels.conceptMap ? (
+        <ConceptMapSheet
+          state={state.conceptMap}
+          onClose={assistant.closeConceptMap}
+          onJump={(evidence) => {
+            assistant.closeConceptMap();
+            void actions.jumpToEvidence(evidence);
+          }}
+        />
+      ) : null}
+      {state.panels.studyCapture ? (
+        <StudyCaptureSheet
+          key={`${open.documentId}:${shell.userId() ?? 'anonymous'}`}
+          source={state.capture.source}
+          initialMode={state.capture.mode}
+          notes={state.book.notes}
+          documentId={open.documentId}
+          store={state.book.store}
+          onClose={() => close('studyCapture')}
+          onSaveNote={actions.saveNote}
+          onSaveCard={actions.saveCard}
+          onJumpToNote={(note) => {
+            jumpToNote(note);
+            close('studyCapture');
+          }}
+          onOpenNoteReview={() => set((current) => ({ panels: withPanels(withPanels(current.panels, ['studyCapture'], false), ['notesReview'], true) }))}
+        />
+      ) : null}
+      {state.panels.notesReview ? (
+        <NoteReviewSheet
+          key={`${open.documentId}:${shell.userId() ?? 'anonymous'}`}
+          documentId={open.documentId}
+          notes={state.book.notes}
+          cards={state.book.cards}
+          onSave={actions.saveFlashcards}
+          onJumpToNote={(note) => {
+            close('notesReview');
+            jumpToNote(note);
+          }}
+          onClose={() => close('notesReview')}
+        />
+      ) : null}
+      {state.panels.flashcards ? (
+        <FlashcardReviewDialog
+          documentId={open.documentId}
+          cards={state.book.cards}
+          onSave={actions.saveFlashcards}
+          onMergeStudyCards={actions.mergeStudyCards}
+          onClose={() => close('flashcards')}
+          onJump={(page, blockId, anchor) => {
+            actions.openSourcePage(page, blockId, anchor);
+            close('flashcards');
+          }}
+          chapter={chapterRecord}
+          studyCards={study.study?.flashcards}
+          studyLoading={study.loading}
+          studyError={study.error}
+          onRetryStudy={study.retry}
+        />
+      ) : null}
+    </>
+  );
+}
