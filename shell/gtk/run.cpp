@@ -27,7 +27,50 @@ struct MainWindow {
   GtkWidget* window = nullptr;
   WebKitWebView* web_view = nullptr;
   std::unique_ptr<GtkWindowHandle> handle;
+  bool closing = false;
 };
+
+// Closing the window loses nothing the page has not written yet: the page is told it is hidden
+// and its pending writes settle before the window goes. A page that never answers is not waited
+// for longer than kCloseGraceSeconds.
+constexpr const char* kBeforeClose = R"(
+  window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }));
+  const settle = window.quillmereSettleWrites;
+  if (typeof settle === 'function') await settle();
+)";
+constexpr guint kCloseGraceSeconds = 5;
+
+void finish_close(MainWindow& main) {
+  if (main.window == nullptr) return;
+  GtkWidget* window = main.window;
+  main.window = nullptr;
+  gtk_widget_destroy(window);
+}
+
+// The window closes after the page has settled its writes (or after the grace period).
+void request_close(MainWindow* main) {
+  if (main->closing) return;
+  main->closing = true;
+  g_timeout_add_seconds(kCloseGraceSeconds, +[](gpointer data) -> gboolean {
+    finish_close(*static_cast<MainWindow*>(data));
+    return G_SOURCE_REMOVE;
+  }, main);
+  webkit_web_view_call_async_javascript_function(
+      main->web_view, kBeforeClose, -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+        finish_close(*static_cast<MainWindow*>(data));
+      },
+      main);
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+  request_close(static_cast<MainWindow*>(data));
+  return TRUE;
+}
 
 void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<Application*>(data);
@@ -289,8 +332,11 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
   gtk_container_add(GTK_CONTAINER(window), overlay);
   main.handle = std::make_unique<GtkWindowHandle>(config.label, window, overlay);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  // The web view asks to close (an automation session ending): close the window, which quits.
-  g_signal_connect_swapped(main.web_view, "close", G_CALLBACK(gtk_widget_destroy), main.window);
+  g_signal_connect(main.window, "delete-event", G_CALLBACK(on_delete_event), &main);
+  // The web view asks to close (an automation session ending): close the window as the reader
+  // would, which quits.
+  g_signal_connect(main.web_view, "close",
+                   G_CALLBACK(+[](WebKitWebView*, gpointer data) { request_close(static_cast<MainWindow*>(data)); }), &main);
 
   webkit_web_view_load_uri(main.web_view, app_url(config.url).c_str());
   if (config.visible) {

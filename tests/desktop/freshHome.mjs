@@ -5,12 +5,29 @@ import { join } from 'node:path';
 import { startApp } from './webdriver.mjs';
 
 /**
+ * Copies the program over its copy from an earlier start, once that program has ended: a window
+ * that is closing may still be writing, and its file cannot be replaced while it runs.
+ */
+async function copyWhenFree(from, to, waitMs = 15000) {
+  const until = Date.now() + waitMs;
+  for (;;) {
+    try {
+      copyFileSync(from, to);
+      return;
+    } catch (error) {
+      if (error?.code !== 'ETXTBSY' || Date.now() > until) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+}
+
+/**
  * Copies `built` into `workDir` and starts the copy there under WebKitWebDriver, with `workDir` as
  * home and its data and cache folders beneath it; `env` adds to those variables.
  */
-export function startInFreshHome({ built, workDir, env = {} }) {
+export async function startInFreshHome({ built, workDir, env = {} }) {
   const binary = join(workDir, 'quillmere');
-  copyFileSync(built, binary);
+  await copyWhenFree(built, binary);
   return startApp({
     binary,
     cwd: workDir,
@@ -23,3 +40,4 @@ export function startInFreshHome({ built, workDir, env = {} }) {
     },
   });
 }
+

@@ -74,6 +74,11 @@ export async function startApp({ binary, cwd = process.cwd(), env = process.env,
       const element = await request('POST', s('/element'), { using: 'css selector', value: selector });
       await request('POST', s(`/element/${Object.values(element)[0]}/click`), {});
     },
+    /** Chooses the file at `path` in the first file input matching `selector` (hidden inputs too). */
+    async chooseFile(selector, path) {
+      const element = await request('POST', s('/element'), { using: 'css selector', value: selector });
+      await request('POST', s(`/element/${Object.values(element)[0]}/value`), { text: path });
+    },
     windowRect: () => request('GET', s('/window/rect')),
     /** The window's content as PNG bytes. */
     screenshot: async () => Buffer.from(await request('GET', s('/screenshot')), 'base64'),

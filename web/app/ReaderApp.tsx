@@ -12,7 +12,7 @@ import { createShell, type ShellHost } from './shell/createShell';
 import { OpeningCard } from './shell/OpeningCard';
 import { PageWorkspace } from './shell/PageWorkspace';
 import { pageStatusLine, positionRecordOf, type StatusButton } from './shell/pageStatus';
-import { flushOnPageHide } from './shell/readingPositionWriter';
+import { flushOnPageHide, settleWritesBeforeClose } from './shell/readingPositionWriter';
 import { droppedPdf, overlayIsOpen, shortcutFor } from './shell/shellInput';
 import { readyDocument, withPanels, type PanelName } from './shell/shellState';
 import { ShellHeader } from './shell/ShellHeader';
@@ -79,10 +79,12 @@ export function ReaderApp() {
     applyThemeAndFont(loadStoredSettings());
     const stopFollowing = followSystemColorScheme();
     const stopHide = flushOnPageHide(window, () => void shell.positionWriter.flush());
+    const stopSettle = settleWritesBeforeClose(window, () => shell.positionWriter.flush());
     return () => {
       live = false;
       stopFollowing();
       stopHide();
+      stopSettle();
       shell.dispose();
     };
   }, [shell]);

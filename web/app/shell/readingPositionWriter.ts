@@ -127,3 +127,18 @@ export function flushOnPageHide(target: Window, flush: () => void): () => void {
     target.document.removeEventListener('visibilitychange', onVisibility);
   };
 }
+
+declare global {
+  interface Window {
+    /** Called by the desktop window before it closes; it closes once the promise settles. */
+    quillmereSettleWrites?: () => Promise<void>;
+  }
+}
+
+/** Lets the desktop window wait for `settle` before it closes; gives the function that stops it. */
+export function settleWritesBeforeClose(target: Window, settle: () => Promise<void>): () => void {
+  target.quillmereSettleWrites = settle;
+  return () => {
+    if (target.quillmereSettleWrites === settle) delete target.quillmereSettleWrites;
+  };
+}
