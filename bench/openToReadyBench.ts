@@ -1,23 +1,13 @@
 import { performance } from 'node:perf_hooks';
 import { IDBFactory } from 'fake-indexeddb';
 import { createBookOpener, type PdfOpening } from '../web/app/shell/bookOpener';
-import { createShellStore } from '../web/app/shell/shellState';
-import { extractDocumentOutline, openLocalPdf, pdfOpenErrorMessage, resolvePdfTitle } from '../web/pdf';
-import { nodePdfAssets } from '../web/pdf/testing/nodePdf';
+import { nodeOpenerDeps, nodePdfOpening } from '../web/app/shell/testing/nodeOpening';
 import { buildPdf } from '../web/pdf/testing/pdfFixtures';
-import { deriveDocumentId, DocumentWriteQueue, hashBlob, ReaderStore, restoreReadingPosition } from '../web/store';
+import { hashBlob, ReaderStore } from '../web/store';
 import { book } from './pdfAnalysisBench';
 
-const analysis: PdfOpening = {
-  openLocalPdf: (file) => openLocalPdf({ file, ...nodePdfAssets }),
-  hashBlob: (file) => hashBlob(file),
-  deriveDocumentId,
-  resolvePdfTitle: (pdf, name) => resolvePdfTitle(pdf.document, name),
-  extractDocumentOutline: (pdf, id) => extractDocumentOutline(pdf.document, id),
-  // The cover renders in the background after the book is ready; it is not part of this figure.
-  renderPdfCover: async () => undefined,
-  openErrorMessage: pdfOpenErrorMessage,
-};
+// The cover renders in the background after the book is ready; it is not part of this figure.
+const analysis: PdfOpening = { ...nodePdfOpening, renderPdfCover: async () => undefined };
 
 async function baseline(file: File): Promise<number> {
   const started = performance.now();
@@ -29,30 +19,12 @@ async function baseline(file: File): Promise<number> {
 
 async function toReady(file: File): Promise<number> {
   const store = await ReaderStore.open(new IDBFactory());
-  const shell = createShellStore();
-  const opener = createBookOpener({
-    shell,
-    userId: () => null,
-    store: async () => store,
-    loadPdf: async () => analysis,
-    restorePosition: restoreReadingPosition,
-    writeQueue: new DocumentWriteQueue(),
-    flushPosition: async () => undefined,
-    resetAssistant: () => undefined,
-    clearPageCaches: () => undefined,
-    reloadShelf: () => undefined,
-    openFilePicker: () => undefined,
-    clearFileInput: () => undefined,
-    fetchSample: () => Promise.reject(new Error('no sample here')),
-    sampleHash: '',
-    sampleOnShelf: () => false,
-    recordMilestone: () => undefined,
-    showPassage: async () => undefined,
-  });
+  const deps = nodeOpenerDeps(store, { loadPdf: async () => analysis });
+  const opener = createBookOpener(deps);
   const started = performance.now();
   await opener.openPdfFile(file);
   const elapsed = performance.now() - started;
-  const state = shell.get().document;
+  const state = deps.shell.get().document;
   if (state.status !== 'ready') throw new Error(`the book did not open: ${JSON.stringify(state)}`);
   opener.dispose();
   store.close();

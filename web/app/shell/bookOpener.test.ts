@@ -1,19 +1,10 @@
 import { readFileSync } from 'node:fs';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { extractDocumentOutline, openLocalPdf, pdfOpenErrorMessage, renderPdfCover, resolvePdfTitle } from '../../pdf';
 import type { LocalPdf } from '../../pdf/openLocalPdf';
-import { nodePdfAssets } from '../../pdf/testing/nodePdf';
 import { buildPdf } from '../../pdf/testing/pdfFixtures';
-import {
-  deriveDocumentId,
-  DocumentWriteQueue,
-  hashBlob,
-  ReaderStore,
-  readingPositionKey,
-  restoreReadingPosition,
-  saveReadingPosition,
-} from '../../store';
+import { deriveDocumentId, hashBlob, ReaderStore, readingPositionKey, saveReadingPosition } from '../../store';
+import { nodeOpenerDeps, nodePdfOpening } from './testing/nodeOpening';
 import {
   createBookOpener,
   missingShelfSourceMessage,
@@ -60,9 +51,10 @@ beforeEach(async () => {
   const calls: string[] = [];
   let gate: Promise<void> | undefined;
   const analysis: PdfOpening = {
+    ...nodePdfOpening,
     async openLocalPdf(file) {
       const held = gate;
-      const pdf = await openLocalPdf({ file, ...nodePdfAssets });
+      const pdf = await nodePdfOpening.openLocalPdf(file);
       const entry = { pdf, closed: false };
       opened.push(entry);
       const close = pdf.close;
@@ -73,21 +65,10 @@ beforeEach(async () => {
       await held;
       return pdf;
     },
-    hashBlob: (file) => hashBlob(file),
-    deriveDocumentId,
-    resolvePdfTitle: (pdf, name) => resolvePdfTitle(pdf.document, name),
-    extractDocumentOutline: (pdf, id) => extractDocumentOutline(pdf.document, id),
-    renderPdfCover: (pdf) => renderPdfCover(pdf.document),
-    openErrorMessage: pdfOpenErrorMessage,
   };
-  const deps: BookOpenerDeps = {
+  const deps = nodeOpenerDeps(store, {
     shell,
-    userId: () => null,
-    store: async () => store,
     loadPdf: async () => analysis,
-    restorePosition: restoreReadingPosition,
-    writeQueue: new DocumentWriteQueue(),
-    flushPosition: async () => undefined,
     resetAssistant: () => calls.push('reset-assistant'),
     clearPageCaches: () => calls.push('clear-caches'),
     reloadShelf: () => calls.push('reload-shelf'),
@@ -95,10 +76,9 @@ beforeEach(async () => {
     clearFileInput: () => calls.push('clear-input'),
     fetchSample: () => pdfFile('sample.pdf'),
     sampleHash,
-    sampleOnShelf: () => false,
     recordMilestone: (event) => calls.push(`milestone:${event}`),
     showPassage: async (target) => void calls.push(`passage:${target.blockId}`),
-  };
+  });
   harness = {
     shell,
     store,
