@@ -2,8 +2,6 @@
 // lives in ./shell; this component renders the shell's state and sends the reader's intents.
 import { useEffect, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
 import { getCurrentUser, type AuthUser } from '../account';
-import type { PageUsage } from '../api/agentApiError';
-import { createAgentClient } from '../api/createAgentClient';
 import { isLocalDevelopment } from '../buildConfig';
 import { parseSamplePreviewUrl } from './samplePreview';
 import { applyThemeAndFont, followSystemColorScheme, loadStoredSettings } from './settings';
@@ -20,6 +18,7 @@ import { BookSheets } from './shell/BookSheets';
 import { useChapterStudy } from '../study/chapterStudy/useChapterStudy';
 import { useBookRuns } from './shell/useBookRuns';
 import { useModeScrolling } from './shell/useModeScrolling';
+import { useUsage } from './shell/useUsage';
 import './shell/shell.css';
 
 const FILE_INPUT_ID = 'reader-file-input';
@@ -51,13 +50,13 @@ export function ReaderApp() {
   const [identity, setIdentity] = useState(readingIdentity);
   const [currentUser, setCurrentUser] = useState<AuthUser | null>(null);
   const [authResolved, setAuthResolved] = useState(false);
-  const [usage, setUsage] = useState<PageUsage | null>(null);
   const userId = currentUser?.userId ?? null;
   shell.observe(state);
 
   const open = readyDocument(state);
   const pageCount = open?.handle.document.numPages ?? 0;
   const runs = useBookRuns(shell, state, userId, authResolved, identity);
+  const { usage, notice: usageNotice } = useUsage(userId, runs.notes);
   const study = useChapterStudy(runs.chapterRecord, { accountId: userId ?? 'anonymous', store: state.book.store ?? null });
   const set = shell.shell.set;
   const setPanel = (name: PanelName, value: boolean) => set((current) => ({ panels: withPanels(current.panels, [name], value) }));
@@ -119,22 +118,6 @@ export function ReaderApp() {
   useEffect(() => {
     void shell.loadBookData();
   }, [shell, documentId, userId]);
-
-  // Usage: once at start and whenever the account changes.
-  useEffect(() => {
-    let live = true;
-    if (userId === null) {
-      setUsage(null);
-      return undefined;
-    }
-    createAgentClient()
-      .then((client) => client.pageQuota())
-      .catch(() => null)
-      .then((answer) => live && setUsage(answer));
-    return () => {
-      live = false;
-    };
-  }, [userId]);
 
   // The reading position: the writer compares with the last one taken and writes only on a change.
   useEffect(() => {
@@ -202,6 +185,11 @@ export function ReaderApp() {
         onOpenSettings={() => setPanel('settings', true)}
         onOpenWorkspace={() => setPanel('workspace', true)}
       />
+      {usageNotice && open ? (
+        <p className="allowance-notice" role="status">
+          {usageNotice}
+        </p>
+      ) : null}
       <input ref={fileInput} id={FILE_INPUT_ID} type="file" accept=".pdf,application/pdf" hidden onChange={onFileChosen} />
       {state.document.status === 'empty' || state.document.status === 'error' ? (
         <section className="reader-stage home-stage">
