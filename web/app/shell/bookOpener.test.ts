@@ -10,6 +10,7 @@ import {
   missingShelfSourceMessage,
   unreadableSourceMessage,
   workspaceSourceMissingMessage,
+  type BookOpener,
   type BookOpenerDeps,
   type PdfOpening,
 } from './bookOpener';
@@ -260,10 +261,19 @@ describe('shelf books and the workspace hand-off', () => {
 });
 
 describe('the sample', () => {
-  test('a preview whose sample cannot be fetched shows its message', async () => {
+  test.each([
+    ['a preview link', (opener: BookOpener) => opener.handlePreviewLink(), ['milestone:trial_open']],
+    ["the home screen's sample button", (opener: BookOpener) => opener.openSampleFromHome(), []],
+  ])('%s whose sample cannot be fetched shows "試讀暫時無法開啟，請再試一次。"', async (_, open, calls) => {
     const opener = createBookOpener({ ...harness.deps, fetchSample: () => Promise.reject(new Error('offline')) });
-    await opener.handlePreviewLink();
+    await open(opener);
     expect(harness.shell.get().document).toEqual({ status: 'error', message: '試讀暫時無法開啟，請再試一次。' });
-    expect(harness.calls).toEqual(['milestone:trial_open']);
+    expect(harness.calls).toEqual(calls);
+  });
+
+  test('a preview opens the sample at page 0 in the reflowed view without the arrival card', async () => {
+    const opener = createBookOpener(harness.deps);
+    await opener.handlePreviewLink();
+    expect(harness.shell.get()).toMatchObject({ pageIndex: 0, view: 'reflow', arrivalCard: false, pageMode: false, document: { status: 'ready' } });
   });
 });

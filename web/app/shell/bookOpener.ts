@@ -70,6 +70,7 @@ export interface BookOpener {
   openPdfFile(file: File | undefined, options?: OpenOptions): Promise<void>;
   openShelfBook(book: OpenableShelfBook): Promise<void>;
   openSampleBook(direct: boolean): Promise<void>;
+  openSampleFromHome(): Promise<void>;
   handlePreviewLink(): Promise<void>;
   onOpenPdfSource(target: PassageTarget, signal: AbortSignal): Promise<void>;
   returnToShelf(): void;
@@ -272,6 +273,15 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
     });
   }
 
+  /** The home screen's sample buttons: a sample that cannot be fetched says so, as the preview path does. */
+  async function openSampleFromHome(): Promise<void> {
+    try {
+      await openSampleBook(false);
+    } catch {
+      shell.set({ document: { status: 'error', message: previewFailedMessage } });
+    }
+  }
+
   async function handlePreviewLink(): Promise<void> {
     if (previewRunning) return;
     deps.recordMilestone('trial_open');
@@ -336,6 +346,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
     openPdfFile,
     openShelfBook,
     openSampleBook,
+    openSampleFromHome,
     handlePreviewLink,
     onOpenPdfSource,
     returnToShelf,
