@@ -19,6 +19,10 @@ import { useChapterStudy } from '../study/chapterStudy/useChapterStudy';
 import { useBookRuns } from './shell/useBookRuns';
 import { useModeScrolling } from './shell/useModeScrolling';
 import { useUsage } from './shell/useUsage';
+import { BookShelfManager, isSampleBook, LandingStage, useShelf, type ShelfBook } from './home';
+import { SettingsModal } from './settings/index';
+import { AuthOverlay } from '../account/panel';
+import { recordFunnelEvent } from './funnelJournal';
 import './shell/shell.css';
 
 const FILE_INPUT_ID = 'reader-file-input';
@@ -31,11 +35,14 @@ function readingIdentity() {
 export function ReaderApp() {
   const fileInput = useRef<HTMLInputElement>(null);
   const composer = useRef<HTMLTextAreaElement | null>(null);
-  const [shelfVersion, setShelfVersion] = useState(0);
+  const shelf = useShelf();
+  const shelfRef = useRef(shelf);
+  shelfRef.current = shelf;
+  const accountChanged = useRef(false);
   const [shell] = useState(() => {
     const host: ShellHost = {
-      reloadShelf: () => setShelfVersion((version) => version + 1),
-      sampleOnShelf: () => false,
+      reloadShelf: () => void shelfRef.current.loadShelf(),
+      sampleOnShelf: () => shelfRef.current.recentBooks.some(isSampleBook),
       openFilePicker: () => fileInput.current?.click(),
       clearFileInput: () => {
         if (fileInput.current) fileInput.current.value = '';
@@ -76,6 +83,7 @@ export function ReaderApp() {
         setAuthResolved(true);
       });
     applyThemeAndFont(loadStoredSettings());
+    void shelfRef.current.loadShelf();
     const stopFollowing = followSystemColorScheme();
     const stopHide = flushOnPageHide(window, () => void shell.positionWriter.flush());
     const stopSettle = settleWritesBeforeClose(window, () => shell.positionWriter.flush());
@@ -134,11 +142,6 @@ export function ReaderApp() {
     if (wantsPage) requestPage([state.pageIndex]);
   }, [wantsPage, state.pageIndex, requestPage]);
 
-  // Settings changes renew the request identity.
-  useEffect(() => {
-    if (!state.panels.settings) setIdentity(readingIdentity());
-  }, [state.panels.settings]);
-
   const onFileChosen = (event: ChangeEvent<HTMLInputElement>) => {
     const file = event.target.files?.[0];
     if (file) void shell.opener.openPdfFile(file);
@@ -166,8 +169,29 @@ export function ReaderApp() {
   };
 
   const mainClass = `app-shell${open && state.pageMode ? ' reader-mode' : ''}`;
-  void shelfVersion;
   void usage;
+  const startReview = async (book: ShelfBook) => {
+    recordFunnelEvent(userId, 'review_open');
+    if (isSampleBook(book)) await shell.opener.openSampleFromHome();
+    else await shell.opener.openShelfBook(book);
+    if (readyDocument(shell.shell.get())) set((current) => ({ pageMode: false, panels: withPanels(current.panels, ['flashcards'], true) }));
+  };
+  const onSessionChange = (user: AuthUser | null) => {
+    setCurrentUser(user);
+    const nextId = user?.userId ?? null;
+    if (user && nextId === shell.userId()) {
+      runs.notes.retryFailedPages();
+      return;
+    }
+    if (!shell.changeAccount(nextId)) return;
+    accountChanged.current = true;
+    shelf.resetShelf();
+    void shelf.loadShelf();
+  };
+  const closeAccountPanel = () => {
+    setPanel('account', false);
+    if (accountChanged.current) window.location.reload();
+  };
   return (
     <main className={mainClass} data-reader-selection-root="">
       <ShellHeader
@@ -192,13 +216,17 @@ export function ReaderApp() {
       ) : null}
       <input ref={fileInput} id={FILE_INPUT_ID} type="file" accept=".pdf,application/pdf" hidden onChange={onFileChosen} />
       {state.document.status === 'empty' || state.document.status === 'error' ? (
-        <section className="reader-stage home-stage">
-          {state.document.status === 'error' ? (
-            <p className="home-notice" role="alert">
-              {state.document.message}
-            </p>
-          ) : null}
-        </section>
+        <LandingStage
+          onChoosePdf={() => fileInput.current?.click()}
+          onOpenSample={() => void shell.opener.openSampleFromHome()}
+          onOpenBook={(book) => void shell.opener.openShelfBook(book)}
+          onStartReview={(book) => void startReview(book)}
+          onManageBooks={() => setPanel('shelfManager', true)}
+          recentBooks={shelf.recentBooks}
+          shelfLoading={shelf.shelfLoading}
+          fileInputId={FILE_INPUT_ID}
+          notice={state.document.status === 'error' ? state.document.message : undefined}
+        />
       ) : null}
       {state.document.status === 'loading' ? <OpeningCard fileName={state.document.fileName} /> : null}
       {open && state.pageMode ? (
@@ -234,6 +262,29 @@ export function ReaderApp() {
         study={study}
         composerRef={composer}
       />
+      <SettingsModal
+        isOpen={state.panels.settings}
+        onClose={() => setPanel('settings', false)}
+        onSettingsChange={(settings) => {
+          applyThemeAndFont(settings);
+          setIdentity(readingIdentity());
+        }}
+      />
+      <BookShelfManager
+        books={shelf.visibleBooks}
+        hiddenBooks={shelf.hiddenBooks}
+        isOpen={state.panels.shelfManager}
+        accountKey={userId ?? 'anonymous'}
+        onClose={() => setPanel('shelfManager', false)}
+        onOpenBook={(book) => {
+          setPanel('shelfManager', false);
+          void shell.opener.openShelfBook(book);
+        }}
+        onRename={shelf.operations.onRename}
+        onHide={shelf.operations.onHide}
+        onRestore={shelf.operations.onRestore}
+      />
+      <AuthOverlay isOpen={state.panels.account} onClose={closeAccountPanel} onSessionChange={onSessionChange} />
     </main>
   );
 }
