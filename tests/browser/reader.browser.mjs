@@ -20,28 +20,41 @@ async function openShell(page, url) {
   await waitInPage(page, () => document.documentElement.hasAttribute('data-theme'), undefined, 'the shell did not mount');
 }
 
-/** Puts an element over the shell the way a sheet, a modal or the account panel does. */
-async function addOverlay(page, kind) {
-  await page.evaluate((kind) => {
-    const element = document.createElement('div');
-    if (kind === 'sheet') element.className = 'reader-sheet-portal';
-    else {
-      element.setAttribute('role', 'dialog');
-      if (kind === 'modal') element.setAttribute('aria-modal', 'true');
-    }
-    document.body.append(element);
-  }, kind);
+async function openBook(page) {
+  await page.setInputFiles('#reader-file-input', { name: 'book.pdf', mimeType: 'application/pdf', buffer: await pdfBytes() });
+  await page.waitForSelector('.chapter-reading-bar');
 }
+
+const overlays = {
+  /** The settings sheet, a modal dialog. */
+  settings: async (page) => {
+    await page.keyboard.press('Control+,');
+    await page.waitForSelector('[role="dialog"]');
+  },
+  /** The account panel. */
+  account: async (page) => {
+    await page.keyboard.press('Control+u');
+    await page.waitForSelector('[role="dialog"]');
+  },
+  /** The reading assistant, a sheet over page-by-page reading. */
+  sheet: async (page) => {
+    await openBook(page);
+    await page.getByRole('button', { name: '逐頁閱讀' }).click();
+    await page.getByRole('button', { name: '更多' }).click();
+    await page.getByRole('button', { name: '導讀', exact: true }).click();
+    await page.waitForSelector('.reader-sheet', { state: 'attached' });
+  },
+};
 
 for (const [name, overlay, expectChooser] of [
   ['Ctrl-O gives a file chooser', undefined, true],
   ['Ctrl-O gives none with a sheet open', 'sheet', false],
-  ['Ctrl-O gives none with a modal open', 'modal', false],
-  ['Ctrl-O gives none with the account panel open', 'panel', false],
+  ['Ctrl-O gives none with the settings modal open', 'settings', false],
+  ['Ctrl-O gives none with the account panel open', 'account', false],
 ]) {
   test(name, async ({ page, url }) => {
     await openShell(page, url);
-    if (overlay) await addOverlay(page, overlay);
+    if (overlay) await overlays[overlay](page);
     const chooser = page.waitForEvent('filechooser', { timeout: 1500 }).then(
       () => true,
       () => false,
@@ -79,8 +92,7 @@ for (const [name, fileName, type, opens] of [
 
 test('the brand link returns to the shelf without navigating', async ({ page, url }) => {
   await openShell(page, url);
-  await page.setInputFiles('#reader-file-input', { name: 'book.pdf', mimeType: 'application/pdf', buffer: await pdfBytes() });
-  await page.waitForSelector('.chapter-reading-bar');
+  await openBook(page);
   await page.evaluate(() => {
     window.stayedOnPage = true;
   });
