@@ -13,7 +13,7 @@ if (!built) {
   process.exit(2);
 }
 
-const HOME_SHOWN = 'document.querySelector("main.app-shell .landing-top-bar") !== null';
+const HOME_SHOWN = 'document.querySelector("main.app-shell .landing-stage:not(.shelf-loading)") !== null';
 const times = [];
 for (let round = 0; round < Number(roundsText); round += 1) {
   const workDir = mkdtempSync(join(tmpdir(), 'quillmere-start-bench-'));
