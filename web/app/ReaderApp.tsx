@@ -16,6 +16,8 @@ import { readyDocument, withPanels, type PanelName } from './shell/shellState';
 import { ShellHeader } from './shell/ShellHeader';
 import { BookSheets } from './shell/BookSheets';
 import { useChapterStudy } from '../study/chapterStudy/useChapterStudy';
+import { BookStructureOverview } from '../translation/BookStructureOverview';
+import { firstChapterSection } from '../translation/chapterLabels';
 import { useBookRuns } from './shell/useBookRuns';
 import { useModeScrolling } from './shell/useModeScrolling';
 import { useUsage } from './shell/useUsage';
@@ -168,8 +170,33 @@ export function ReaderApp() {
     } else setPanel('account', true);
   };
 
+  const arrivalCard =
+    open && state.arrivalCard ? (
+      <BookStructureOverview
+        title={open.title}
+        document={open.handle.document}
+        pageCount={pageCount}
+        sections={runs.sections}
+        bookMap={runs.bookMap}
+        profile={state.book.profile}
+        pageUsage={usage}
+        openingProgress={runs.opening.progress}
+        onOpenSource={() => set({ view: 'page', pageMode: true, zoom: 1 })}
+        onSelectSection={(section) => {
+          set({ arrivalCard: false });
+          shell.opener.openChapter(section.pageStart);
+        }}
+        onContinue={() => {
+          set({ arrivalCard: false });
+          const start = state.lastReadPageIndex > 0 ? state.lastReadPageIndex : (firstChapterSection(runs.sections)?.pageStart ?? 0);
+          shell.opener.openChapter(start);
+        }}
+        lastReadPageIndex={state.lastReadPageIndex}
+        onDismiss={() => set({ arrivalCard: false })}
+      />
+    ) : null;
+
   const mainClass = `app-shell${open && state.pageMode ? ' reader-mode' : ''}`;
-  void usage;
   const startReview = async (book: ShelfBook) => {
     recordFunnelEvent(userId, 'review_open');
     if (isSampleBook(book)) await shell.opener.openSampleFromHome();
@@ -229,6 +256,7 @@ export function ReaderApp() {
         />
       ) : null}
       {state.document.status === 'loading' ? <OpeningCard fileName={state.document.fileName} /> : null}
+      {open && !state.pageMode ? <section className="chapter-reading">{arrivalCard}</section> : null}
       {open && state.pageMode ? (
         <PageWorkspace
           pageIndex={state.pageIndex}
