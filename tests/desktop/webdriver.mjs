@@ -74,6 +74,11 @@ export async function startApp({ binary, cwd = process.cwd(), env = process.env,
       const element = await request('POST', s('/element'), { using: 'css selector', value: selector });
       await request('POST', s(`/element/${Object.values(element)[0]}/click`), {});
     },
+    /** Types `text` into the first element matching `selector`, as the reader would. */
+    async type(selector, text) {
+      const element = await request('POST', s('/element'), { using: 'css selector', value: selector });
+      await request('POST', s(`/element/${Object.values(element)[0]}/value`), { text });
+    },
     /** Chooses the file at `path` in the first file input matching `selector` (hidden inputs too). */
     async chooseFile(selector, path) {
       const element = await request('POST', s('/element'), { using: 'css selector', value: selector });
