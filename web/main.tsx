@@ -2,8 +2,7 @@
 // the authentication client, and render the shell under its error boundary.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { installReadableStreamIteration } from './app/readableStreamIteration';
-import { ReaderErrorBoundary } from './app/ReaderErrorBoundary';
+import { installReadableStreamIteration, ReaderErrorBoundary } from './app';
 import { ReaderApp } from './app/ReaderApp';
 import './app/theme.css';
 // Creates the one authentication client and tells the store and the service client who is signed in.

@@ -11,7 +11,7 @@ const webRoot = fileURLToPath(new URL('.', import.meta.url));
 const subsystems = ['store', 'api', 'app', 'pdf', 'translation', 'reader', 'study', 'sources', 'account'];
 const separatelyLoaded = new Set([
   'pageOcr', 'coverThumbnail', 'pdfWorker', 'PdfPage', 'ReflowPage', 'ChapterDesk',
-  'LocalReadingWorkspace', 'readableNotesArchive', 'pdfResearchSources', 'localStore', 'agentConnection',
+  'LocalReadingWorkspace', 'ReaderApp', 'readableNotesArchive', 'pdfResearchSources', 'localStore', 'agentConnection',
 ]);
 const options: ts.CompilerOptions = { moduleResolution: ts.ModuleResolutionKind.Bundler, module: ts.ModuleKind.ESNext, jsx: ts.JsxEmit.ReactJSX };
 

@@ -14,6 +14,7 @@ export { InvalidCredentialsError, SocialSignInCancelledError, AccountError, Auth
 export type { AuthSession, AuthUser } from './session/authRecords';
 export { createAccountServices, type AccountServices } from './session/accountServices';
 export { purgeLocalDatabases } from './deletion/accountDeletion';
+export { AuthOverlayView, type AuthOverlayProps } from './panel/AuthOverlayView';
 
 const client = new AuthClient({
   config: builtInAuthConfig,

@@ -1,10 +1,10 @@
 // The application shell: it owns what the reader sees and wires the subsystems together. Its logic
 // lives in ./shell; this component renders the shell's state and sends the reader's intents.
 import { useEffect, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
-import { getCurrentUser, type AuthUser } from '../account';
+import { accountServices, AuthOverlayView, getCurrentUser, type AuthUser } from '../account';
 import { isLocalDevelopment } from '../buildConfig';
-import { parseSamplePreviewUrl } from './samplePreview';
-import { applyThemeAndFont, followSystemColorScheme, loadStoredSettings } from './settings';
+import { parseSamplePreviewUrl } from './sampleBook/samplePreview';
+import { applyThemeAndFont, followSystemColorScheme, loadStoredSettings } from './settings/settings';
 import { requestVersion } from './requestVersion';
 import { createShell, type ShellHost } from './shell/createShell';
 import { OpeningCard } from './shell/OpeningCard';
@@ -15,15 +15,14 @@ import { droppedPdf, overlayIsOpen, shortcutFor } from './shell/shellInput';
 import { readyDocument, withPanels, type PanelName } from './shell/shellState';
 import { ShellHeader } from './shell/ShellHeader';
 import { BookSheets } from './shell/BookSheets';
-import { useChapterStudy } from '../study/chapterStudy/useChapterStudy';
-import { BookStructureOverview } from '../translation/BookStructureOverview';
-import { firstChapterSection } from '../translation/chapterLabels';
+import { useChapterStudy } from '../study';
+import { BookStructureOverview } from '../translation';
+import { firstChapterSection } from '../translation';
 import { useBookRuns } from './shell/useBookRuns';
 import { useModeScrolling } from './shell/useModeScrolling';
 import { useUsage } from './shell/useUsage';
 import { BookShelfManager, isSampleBook, LandingStage, useShelf, type ShelfBook } from './home';
-import { SettingsModal } from './settings/index';
-import { AuthOverlay } from '../account/panel';
+import { SettingsModal } from './settings';
 import { recordFunnelEvent } from './funnelJournal';
 import './shell/shell.css';
 
@@ -312,7 +311,7 @@ export function ReaderApp() {
         onHide={shelf.operations.onHide}
         onRestore={shelf.operations.onRestore}
       />
-      <AuthOverlay isOpen={state.panels.account} onClose={closeAccountPanel} onSessionChange={onSessionChange} />
+      <AuthOverlayView account={accountServices} isOpen={state.panels.account} onClose={closeAccountPanel} onSessionChange={onSessionChange} />
     </main>
   );
 }

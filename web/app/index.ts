@@ -7,3 +7,5 @@ export { loadStoredSettings } from './settings/settings';
 export type { ReaderSettings, ReadingMode } from './settings/settings';
 export { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH } from './sampleBook/sampleBook';
 export { builtInPageResponses, sampleBookTranslations } from './sampleBook/sampleBookTranslations';
+export { installReadableStreamIteration } from './readableStreamIteration';
+export { ReaderErrorBoundary } from './ReaderErrorBoundary';

@@ -27,8 +27,18 @@ export {
 export type { ChapterPageState, TranslationAuthorization } from './chapterRun/chapterTranslationRun';
 export { filterPlausibleGlossaryTerms, glossaryForRequest, selectGlossaryTerms } from './glossary/glossary';
 export { sourceOnlyLabel, sourceOnlyReason } from './pageRun/sourceOnly';
+export { chapterTargetForPage, chapterWindow } from './chapterRun/chapterWindows';
+export { firstChapterSection } from './labels/chapterLabels';
+export { bookMapHeadingRecords } from './bookMap/bookMap';
+export { BookStructureOverview } from './bookMap/BookStructureOverview';
+export { useBookMapBuilder } from './bookMap/useBookMapBuilder';
+export { loadShownGlossary } from './glossary/glossaryMerge';
+export { serviceOfPages, translatedChapterIds, unknownServiceName } from './checkpoints/translatedChapters';
+export { useChapterNotes, type ChapterNotes } from './notes/useChapterNotes';
+export { useOpeningPreparation } from './opening/useOpeningPreparation';
 export {
   passageOverrideRecord,
+  termOverrideRecord,
   translationOverrideState,
   translationOverrideTarget,
   type TranslationOverrideTarget,

@@ -1,6 +1,6 @@
 // The concept map of a scope: loading, failed, or the map whose nodes lead back to the source.
 import type { EvidenceReference } from '../../store';
-import { ConceptMapView } from '../../study/conceptMap/ConceptMapView';
+import { ConceptMapView } from '../../study';
 import { ReaderSheet } from '../sheets';
 import type { ConceptMapState } from '../shell/shellState';
 

@@ -1,6 +1,6 @@
 // The reading assistant's one task: its scope, the blocks it reads, the cached or asked answer, and
 // the streamed partial answer shown while it arrives.
-import type { AgentApiClient } from '../../api/agentApiClient';
+import type { AgentApiClient } from '../../api';
 import {
   isVerifiedResponse,
   learningCacheKey,
@@ -14,8 +14,8 @@ import {
   type SourceAnchor,
   type TargetLanguage,
 } from '../../store';
-import { anchorAsContentBlock } from '../../study/answers/learningScope';
-import type { LearningAction } from '../../study/answers/learningActions';
+import { anchorAsContentBlock } from '../../study';
+import type { LearningAction } from '../../study';
 import { cancellation } from '../shell/bookGuard';
 
 export type ScopeKind = ReadingScope['kind'];

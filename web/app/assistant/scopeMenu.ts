@@ -1,7 +1,7 @@
 // The composer's scope button and menu texts.
 import type { ReadingScope, SourceAnchor } from '../../store';
-import { scopeKindLabel } from '../../study/answers/learningActions';
-import type { ScopeRange } from '../../study/answers/learningScope';
+import { scopeKindLabel } from '../../study';
+import type { ScopeRange } from '../../study';
 import type { OutlineStatus } from '../shell/shellState';
 import type { ReadingTask } from './readingTask';
 

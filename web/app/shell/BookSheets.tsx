@@ -1,15 +1,15 @@
 // The sheets of the open book, each shown while its flag is set: the reading assistant, the concept
 // map, the study capture, the notes review and the flashcards.
 import type { RefObject } from 'react';
-import { FlashcardReviewDialog } from '../../study/flashcards/FlashcardReviewDialog';
-import { NoteReviewSheet } from '../../study/notes/NoteReviewSheet';
-import { StudyCaptureSheet } from '../../study/capture/StudyCaptureSheet';
-import type { ChapterStudyView } from '../../study/chapterStudy/useChapterStudy';
+import { FlashcardReviewDialog } from '../../study';
+import { NoteReviewSheet } from '../../study';
+import { StudyCaptureSheet } from '../../study';
+import type { ChapterStudyView } from '../../study';
 import type { StudyNote, TranslatedChapter } from '../../store';
 import { AssistantSheet } from '../assistant/AssistantSheet';
 import { ConceptMapSheet } from '../assistant/ConceptMapSheet';
 import { scopeMenuEntries } from '../assistant/scopeMenu';
-import type { ChapterNotes } from '../../translation/useChapterNotes';
+import type { ChapterNotes } from '../../translation';
 import { sectionsAt, type Shell } from './createShell';
 import { readyDocument, withPanels, type ShellState, type PanelName } from './shellState';
 import type { DocumentSection } from '../../store';

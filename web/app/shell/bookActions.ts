@@ -1,8 +1,8 @@
 // What the shell does for the open book on behalf of its views and sheets: captures, saves under
 // the book-and-account guard with their exact failures, and the way from any saved passage back to
 // its source page with a message that says how exactly it could be located.
-import type { StudyChapter } from '../../study/flashcards/mergeStudyFlashcards';
-import { mergeStudyFlashcardsSerialized, saveFlashcardsSerialized } from '../../study/flashcards/saveFlashcardsSerialized';
+import type { StudyChapter } from '../../study';
+import { mergeStudyFlashcardsSerialized, saveFlashcardsSerialized } from '../../study';
 import {
   createAnchor,
   hashText,
@@ -18,7 +18,7 @@ import {
   type StudyFlashcard,
   type UserOverride,
 } from '../../store';
-import { passageOverrideRecord, termOverrideRecord, type TranslationOverrideTarget } from '../../translation/userOverrides';
+import { passageOverrideRecord, termOverrideRecord, type TranslationOverrideTarget } from '../../translation';
 import type { FunnelEvent } from '../funnelJournal';
 import { beginBookWrite, BookGuardError, type BookGeneration, type GuardContext } from './bookGuard';
 import { readyDocument, withPanels, type CaptureSource, type PassageTarget, type ReadyDocument, type ShellStore } from './shellState';

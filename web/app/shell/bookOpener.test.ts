@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { LocalPdf } from '../../pdf/openLocalPdf';
+import type { LocalPdf } from '../../pdf';
 import { buildPdf } from '../../pdf/testing/pdfFixtures';
 import { deriveDocumentId, hashBlob, ReaderStore, readingPositionKey, saveReadingPosition } from '../../store';
 import { nodeOpenerDeps, nodePdfOpening } from './testing/nodeOpening';

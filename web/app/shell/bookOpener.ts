@@ -2,7 +2,7 @@
 // book, a sample-preview link and the local sources workspace's hand-off. Opens may overlap; the open
 // counter lets only the last one finish, and every PDF that an overtaken or failed open leaves
 // behind is closed.
-import type { LocalPdf } from '../../pdf/openLocalPdf';
+import type { LocalPdf } from '../../pdf';
 import type { DocumentRecord, DocumentSection, DocumentWriteQueue, ReaderStore, ReadingPosition } from '../../store';
 import type { FunnelEvent } from '../funnelJournal';
 import { cancellation } from './bookGuard';

@@ -1,7 +1,7 @@
 // The shell's plain parts, made once for the life of the shell component: its state, the guard, the
 // position writer with the one record queue, the scope-block cache, opening a book, the book's
 // actions and the reading assistant. The component renders the state and calls these.
-import { createAgentClient } from '../../api/createAgentClient';
+import { createAgentClient } from '../../api';
 import type { PdfOpening } from './bookOpener';
 import {
   currentReaderStore,
@@ -13,14 +13,14 @@ import {
   type ContentBlock,
   type DocumentSection,
 } from '../../store';
-import { clearPageBlockCache } from '../../translation/pageBlocks';
-import { filterPlausibleGlossaryTerms } from '../../translation/glossary';
-import { chapterTargetForPage } from '../../translation/chapterWindows';
+import { clearPageBlockCache } from '../../translation';
+import { filterPlausibleGlossaryTerms } from '../../translation';
+import { chapterTargetForPage } from '../../translation';
 import { createAssistant } from '../assistant/assistantController';
-import type { ScopeRange } from '../../study/answers/learningScope';
+import type { ScopeRange } from '../../study';
 import { recordFunnelEvent, type FunnelEvent } from '../funnelJournal';
-import { fetchSampleBook, SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook';
-import { loadStoredSettings } from '../settings';
+import { fetchSampleBook, SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook/sampleBook';
+import { loadStoredSettings } from '../settings/settings';
 import { createBookActions } from './bookActions';
 import { BookGeneration } from './bookGuard';
 import { createBookOpener } from './bookOpener';
@@ -48,8 +48,8 @@ export interface ShellHost {
 }
 
 async function loadPdfOpening(): Promise<PdfOpening> {
-  const [pdf, assets] = await Promise.all([import('../../pdf'), import('../../pdf/pdfAssets')]);
-  assets.configurePdfWorker();
+  const pdf = await import('../../pdf');
+  pdf.configurePdfWorker();
   return {
     openLocalPdf: (file) => pdf.openLocalPdf({ file }),
     hashBlob: (file) => hashBlob(file),

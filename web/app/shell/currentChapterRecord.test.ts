@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import type { DocumentSection } from '../../store';
-import { documentId, learningResponse } from '../../store/testFixtures';
-import type { ChapterPageState } from '../../translation/chapterTranslationRun';
+import { documentId, learningResponse } from '../../store/testing/testFixtures';
+import type { ChapterPageState } from '../../translation';
 import { chapterContent, ChapterRecordMemo } from './currentChapterRecord';
 
 const chapter: DocumentSection = { sectionId: 'ch-2', documentId, title: 'Chapter 2', depth: 0, pageStart: 4, pageEnd: 9, source: 'pdf-outline' };

@@ -2,8 +2,8 @@
 // pages' sections, with the provider and model that the service reported for them. A render that
 // changes nothing gives the same record, so its times are stamped only when its content changes.
 import type { DocumentSection, TranslatedChapter } from '../../store';
-import type { ChapterPageState } from '../../translation/chapterTranslationRun';
-import { translatedSectionsOfPage, unknownServiceName } from '../../translation/translatedChapters';
+import type { ChapterPageState } from '../../translation';
+import { translatedSectionsOfPage, unknownServiceName } from '../../translation';
 
 export type ChapterContent = Omit<TranslatedChapter, 'modelId' | 'provider' | 'verificationStatus' | 'createdAt' | 'updatedAt' | 'glossaryVersion'>;
 

@@ -1,8 +1,8 @@
 import { describe, expect, test } from 'vitest';
-import { contentHash, documentId, learningResponse } from '../../store/testFixtures';
+import { contentHash, documentId, learningResponse } from '../../store/testing/testFixtures';
 import type { LearningResponse, UserOverride } from '../../store';
-import type { ChapterPageState } from '../../translation/chapterTranslationRun';
-import { passageOverrideRecord, translationOverrideTarget } from '../../translation/userOverrides';
+import type { ChapterPageState } from '../../translation';
+import { passageOverrideRecord, translationOverrideTarget } from '../../translation';
 import { readAloudParagraphs, speechLanguage } from './readAloudParagraphs';
 
 const page = (pageIndex: number, status: ChapterPageState['status']) =>

@@ -1,8 +1,8 @@
 // What the read-aloud sheet reads: the ready sections of the chapter window, in page order, with
 // the reader's own correction in place of the model's text.
 import type { EvidenceReference, TargetLanguage, UserOverride } from '../../store';
-import type { ChapterPageState } from '../../translation/chapterTranslationRun';
-import { translationOverrideState, translationOverrideTarget } from '../../translation/userOverrides';
+import type { ChapterPageState } from '../../translation';
+import { translationOverrideState, translationOverrideTarget } from '../../translation';
 
 export interface ShellReadAloudParagraph {
   [field: string]: unknown;

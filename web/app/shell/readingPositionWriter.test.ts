@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { DocumentWriteQueue, readingPositionKey, type ReaderStore } from '../../store';
-import { contentHash, documentId } from '../../store/testFixtures';
+import { contentHash, documentId } from '../../store/testing/testFixtures';
 import { BookGeneration } from './bookGuard';
 import { POSITION_FLUSH_DELAY_MS, ReadingPositionWriter, type PositionRecord } from './readingPositionWriter';
 

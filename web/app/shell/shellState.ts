@@ -12,12 +12,12 @@ import type {
   StudyNote,
   UserOverride,
 } from '../../store';
-import type { ConceptMap } from '../../api/conceptMapSchemas';
-import type { CaptureSource } from '../../study/capture/draftIdentity';
+import type { ConceptMap } from '../../store';
+import type { CaptureSource } from '../../study';
 
 export type { CaptureSource };
-import type { LocalPdf } from '../../pdf/openLocalPdf';
-import type { TranslationAuthorization } from '../../translation/chapterTranslationRun';
+import type { LocalPdf } from '../../pdf';
+import type { TranslationAuthorization } from '../../translation';
 import type { ReadingTask, ScopeKind } from '../assistant/readingTask';
 
 export interface ReadyDocument {

@@ -2,9 +2,9 @@
 // chapter window is done, and taken from the chapter run when it reports the allowance exhausted,
 // which the reader is told once per chapter window.
 import { useEffect, useRef, useState } from 'react';
-import type { PageUsage } from '../../api/agentApiError';
-import { createAgentClient } from '../../api/createAgentClient';
-import type { ChapterNotes } from '../../translation/useChapterNotes';
+import type { PageUsage } from '../../api';
+import { createAgentClient } from '../../api';
+import type { ChapterNotes } from '../../translation';
 
 export const allowanceExhaustedMessage = '本月可翻譯的頁數已用完，下個月會重新計算。';
 
