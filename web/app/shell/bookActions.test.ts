@@ -85,6 +85,29 @@ describe('saving under the guard', () => {
   });
 });
 
+describe('captures', () => {
+  test.each([
+    ['one source keeps its block and anchor', [{ pageIndex: 2, excerpt: pageTwo[0]!.text, blockId: pageTwo[0]!.blockId }], pageTwo[0]!.text, true],
+    [
+      'several sources become one excerpt of their pages',
+      [
+        { pageIndex: 2, excerpt: 'First passage on page three.' },
+        { pageIndex: 3, excerpt: 'A passage on page four.' },
+      ],
+      '第 3 頁：\nFirst passage on page three.\n\n第 4 頁：\nA passage on page four.',
+      false,
+    ],
+  ])('the toolbar note: %s', async (_, sources, excerpt, anchored) => {
+    await actions.captureSelection({ text: 'chosen', kind: 'translation', sources });
+    const { source, mode } = shell.get().capture;
+    expect(mode).toBe('note');
+    expect(source?.excerpt).toBe(excerpt);
+    expect(source?.sourceAnchor !== undefined).toBe(anchored);
+    expect(source?.selectedQuote).toEqual(anchored ? undefined : { text: 'chosen', kind: 'translation' });
+    expect(shell.get().panels.studyCapture).toBe(true);
+  });
+});
+
 describe('the source page', () => {
   const anchor = (hash: string): SourceAnchor =>
     createAnchor({ documentId, documentHash: hash, pageIndex: 2, selectedText: 'x', contextHash: hash, rects: [{ x: 0, y: 0, width: 1, height: 1 }] });

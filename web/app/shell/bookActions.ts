@@ -34,6 +34,13 @@ export const sourceStatusMessages = {
 export const termSourceMissingMessage = '尚未取得這個術語的原文位置；請開啟出現此術語的章節後再核對。';
 export const CARD_EXCERPT_LENGTH = 280;
 
+/** A reader's selection over the reading views, as the selection toolbar hands it on. */
+export interface NoteSelection {
+  text: string;
+  kind: SelectedQuote['kind'];
+  sources: { pageIndex: number; excerpt: string; blockId?: string }[];
+}
+
 export interface BookActionsDeps extends GuardContext<ReadyDocument> {
   shell: ShellStore;
   generation: BookGeneration<ReadyDocument>;
@@ -156,6 +163,18 @@ export function createBookActions(deps: BookActionsDeps) {
       ...(selectedQuote ? { selectedQuote } : {}),
     };
     shell.set((state) => ({ capture: { source, mode }, panels: withPanels(state.panels, ['studyCapture'], true) }));
+  }
+
+  /**
+   * The selection toolbar's note: one source is captured with its block; several become one excerpt
+   * of their pages, without a block, quoting the selection.
+   */
+  function captureSelection(selection: NoteSelection): Promise<void> | void {
+    const [first] = selection.sources;
+    if (!first) return;
+    if (selection.sources.length === 1) return captureExcerpt(first.pageIndex, first.excerpt, first.blockId, 'note');
+    const excerpt = selection.sources.map((source) => `第 ${source.pageIndex + 1} 頁：\n${source.excerpt}`).join('\n\n');
+    return captureExcerpt(first.pageIndex, excerpt, undefined, 'note', { text: selection.text, kind: selection.kind });
   }
 
   /** The anchor of an explain that the chapter desk asks for with a page and a text only. */
@@ -301,6 +320,7 @@ export function createBookActions(deps: BookActionsDeps) {
     jumpToTermSource,
     showPassage,
     captureExcerpt,
+    captureSelection,
     textAnchor,
     saveNote,
     saveCard,
