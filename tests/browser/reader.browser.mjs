@@ -123,3 +123,56 @@ test('a view that throws while rendering shows the fallback', async ({ page, url
   assert.equal(await fallback.locator('button.primary-button').textContent(), '重新載入');
   assert.equal(await fallback.locator('pre').textContent(), 'a view failed while rendering');
 });
+
+const position = (page) => page.locator('.reader-position').textContent();
+
+async function enterPageMode(page) {
+  await page.getByRole('button', { name: '逐頁閱讀' }).click();
+  await page.waitForSelector('.reader-workspace');
+}
+
+for (const [name, arrange, keys, expected] of [
+  ['ArrowLeft on the first page stays there', async () => {}, ['ArrowLeft'], '1/ 3'],
+  ['ArrowRight moves a page and stops on the last', async () => {}, ['ArrowRight', 'ArrowRight', 'ArrowRight'], '3/ 3'],
+  [
+    'arrows do nothing while text is selected',
+    async (page) =>
+      page.evaluate(() => {
+        const title = document.querySelector('.reader-position');
+        document.getSelection().selectAllChildren(title);
+      }),
+    ['ArrowRight'],
+    '1/ 3',
+  ],
+  [
+    'arrows do nothing while a dialog is open',
+    async (page) => {
+      await page.keyboard.press('Control+,');
+      await page.waitForSelector('[role="dialog"]');
+    },
+    ['ArrowRight'],
+    '1/ 3',
+  ],
+]) {
+  test(`page mode: ${name}`, async ({ page, url }) => {
+    await openShell(page, url);
+    await openBook(page);
+    await enterPageMode(page);
+    await arrange(page);
+    for (const key of keys) await page.keyboard.press(key);
+    await page.waitForTimeout(100);
+    assert.equal(await position(page), expected);
+  });
+}
+
+test('leaving page mode restores the scroll position of chapter reading', async ({ page, url }) => {
+  await openShell(page, url);
+  await openBook(page);
+  await page.waitForSelector('.book-structure');
+  await page.evaluate(() => window.scrollTo(0, 120));
+  await waitInPage(page, () => window.scrollY === 120, undefined, 'the chapter page did not scroll');
+  await enterPageMode(page);
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
+  await page.getByRole('button', { name: '章節閱讀' }).click();
+  await waitInPage(page, () => window.scrollY === 120, undefined, 'the scroll position was not restored');
+}, { viewport: { width: 1000, height: 420 } });

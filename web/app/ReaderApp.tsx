@@ -20,6 +20,9 @@ import { BookStructureOverview } from '../translation';
 import { firstChapterSection } from '../translation';
 import { useBookRuns } from './shell/useBookRuns';
 import { useModeScrolling } from './shell/useModeScrolling';
+import { usePageModeKeys } from './shell/usePageModeKeys';
+import { ReadingViews } from './shell/ReadingViews';
+import { describeTranslationFailure, pageTranslationState, ReadingSelectionToolbar, ReadingToolHint, ReadingToolsGuide } from '../reader';
 import { useUsage } from './shell/useUsage';
 import { BookShelfManager, isSampleBook, LandingStage, useShelf, type ShelfBook } from './home';
 import { SettingsModal } from './settings';
@@ -134,6 +137,9 @@ export function ReaderApp() {
   });
 
   useModeScrolling(state.document.status, state.pageMode, state.view);
+  usePageModeKeys(open !== undefined && state.pageMode, (step) =>
+    set((current) => ({ resumeOffset: 0, zoom: 1, pageIndex: Math.min(Math.max(current.pageIndex + step, 0), Math.max(0, pageCount - 1)) })),
+  );
 
   // In page mode with the reflowed page, translation authorised and not reading the source: ask the
   // chapter run for the current page.
@@ -148,16 +154,17 @@ export function ReaderApp() {
     if (file) void shell.opener.openPdfFile(file);
   };
 
-  const currentPage = runs.notes.pages.find((page) => page.pageIndex === state.pageIndex);
+  const translation = pageTranslationState(runs.notes.pages, state.pageIndex);
+  const failure = translation.page?.status === 'unavailable' ? describeTranslationFailure(translation.page) : undefined;
   const needsSignIn = authResolved && userId === null && !runs.isSample;
   const status = pageStatusLine({
     view: state.view,
     sourceStatus: state.sourceStatus,
     sourceReading: state.sourceReading,
     needsSignIn,
-    failure: currentPage?.status === 'unavailable' ? { title: currentPage.error ?? '這一頁翻譯未完成', action: currentPage.errorCode === 'page_allowance_exhausted' ? 'quota' : 'retry' } : undefined,
-    pageLoading: currentPage?.status === 'running' || currentPage?.status === 'queued',
-    translationShown: (currentPage?.response?.sections.length ?? 0) > 0,
+    failure,
+    pageLoading: translation.status === 'loading',
+    translationShown: translation.translation !== undefined,
   });
   const onStatusButton = (action: StatusButton) => {
     if (action === 'clear-mark') return set({ sourceStatus: undefined, markedAnchor: undefined });
@@ -240,6 +247,7 @@ export function ReaderApp() {
           {usageNotice}
         </p>
       ) : null}
+      {open ? <ReadingToolHint pageMode={state.pageMode} onExplore={() => setPanel('toolsGuide', true)} /> : null}
       <input ref={fileInput} id={FILE_INPUT_ID} type="file" accept=".pdf,application/pdf" hidden onChange={onFileChosen} />
       {state.document.status === 'empty' || state.document.status === 'error' ? (
         <LandingStage
@@ -278,7 +286,9 @@ export function ReaderApp() {
           onNotes={() => setPanel('notesReview', true)}
           onAssistant={() => (state.panels.assistant ? shell.assistant.closeSheet() : setPanel('assistant', true))}
           onStatusButton={onStatusButton}
-        />
+        >
+          <ReadingViews shell={shell} state={state} translation={translation} />
+        </PageWorkspace>
       ) : null}
       <BookSheets
         shell={shell}
@@ -289,6 +299,30 @@ export function ReaderApp() {
         study={study}
         composerRef={composer}
       />
+      {open && state.panels.toolsGuide ? (
+        <ReadingToolsGuide
+          pageMode={state.pageMode}
+          onClose={() => setPanel('toolsGuide', false)}
+          onAsk={shell.assistant.guideAsk}
+          onMap={() => void shell.assistant.guideMap()}
+          onOverview={() => setPanel('overview', true)}
+          onNotes={() => set((current) => ({ capture: { source: undefined, mode: 'note' }, panels: withPanels(current.panels, ['studyCapture'], true) }))}
+          onReview={() => set((current) => ({ pageMode: false, reviewRequest: current.reviewRequest + 1 }))}
+          onSwitchMode={() => set((current) => ({ pageMode: !current.pageMode }))}
+          onReadAloud={() => setPanel('readAloud', true)}
+          onGlossary={() => setPanel('glossary', true)}
+          onContents={() => set((current) => ({ pageMode: false, panels: withPanels(current.panels, ['chapterSheet'], true) }))}
+        />
+      ) : null}
+      {open ? (
+        <ReadingSelectionToolbar
+          key={`${open.documentId}:${state.pageMode}:${state.view}`}
+          documentKey={`${open.documentId}:${state.pageMode}:${state.view}`}
+          onNote={(selection) => void shell.actions.captureSelection(selection)}
+          onExplain={(selection) => void shell.assistant.explainSelection(selection)}
+          onOpenPage={(page) => set({ pageIndex: page, resumeOffset: 0, zoom: 1, view: 'page', pageMode: true })}
+        />
+      ) : null}
       <SettingsModal
         isOpen={state.panels.settings}
         onClose={() => setPanel('settings', false)}

@@ -24,7 +24,8 @@ import {
 
 export interface ExplainedSelection {
   text: string;
-  kind: 'translation' | 'source';
+  /** "translation" when the reader selected translated text. */
+  kind: string;
   sources: { pageIndex: number; excerpt: string; blockId?: string }[];
 }
 

@@ -51,7 +51,7 @@ export const scopeActions: Readonly<Record<ScopeAction, { label: string; word: s
 };
 
 /** The prompt of an explain over the reader's own selection (translated text or source text). */
-export function explainSelectionPrompt(kind: 'translation' | 'source', text: string): string {
+export function explainSelectionPrompt(kind: string, text: string): string {
   const what = kind === 'translation' ? '譯文' : '文字';
   return `請解說讀者選取的${what}，只針對選取範圍說明；以提供的原文內容核對，不把譯文當成原始證據。讀者選取：\n${text}`;
 }

@@ -14,7 +14,6 @@ export function useModeScrolling(status: DocumentState['status'], pageMode: bool
     const keep = () => {
       remembered.current = window.scrollY;
     };
-    keep();
     window.addEventListener('scroll', keep, { passive: true });
     return () => window.removeEventListener('scroll', keep);
   }, [pageMode]);
