@@ -5,7 +5,7 @@
 // e-mail and password and opens a book of their own through the file chooser.
 //   node tests/desktop/reading-road.test.mjs BUILT_PROGRAM
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, unlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -37,6 +37,40 @@ const servers = [];
 let app;
 
 const learningRuns = () => translation.requests.filter((request) => request.endpoint === 'run');
+/** Every request for page content so far, as "endpoint:pages". */
+const contentRequests = () =>
+  translation.requests
+    .filter((request) => ['run', 'layout', 'ocr', 'outline'].includes(request.endpoint))
+    .map((request) => `${request.endpoint}:${JSON.stringify(request.body?.scope ?? request.body?.pageIndex ?? request.body?.titles?.length ?? null)}`);
+
+/** Selects the first passage of the reflowed page whose text has `marker`, as a reader's drag would. */
+const selectPassage = (marker) =>
+  app.execute(
+    `const element = [...document.querySelectorAll('[data-reading-text]')].find((e) => e.textContent.includes(arguments[0]));
+     if (!element) return false;
+     const range = document.createRange();
+     range.selectNodeContents(element);
+     const selection = document.getSelection();
+     selection.removeAllRanges();
+     selection.addRange(range);
+     document.dispatchEvent(new Event('pointerup'));
+     return true;`,
+    [marker],
+  );
+const translated = '〔zh-TW〕';
+/** Types into a field of a sheet, waiting while the sheet still slides in. */
+async function typeInSheet(selector, text) {
+  for (let attempt = 0; ; attempt += 1) {
+    try {
+      return await app.type(selector, text);
+    } catch (error) {
+      if (attempt >= 20 || !/not interactable/.test(String(error))) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 150));
+    }
+  }
+}
+/** Clicks the first element matching `selector` from the page (a sheet still sliding in is not yet "interactable"). */
+const pageClick = (selector) => app.execute('document.querySelector(arguments[0]).click();', [selector]);
 const clickButton = (text) =>
   app.execute(
     `const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
@@ -72,6 +106,15 @@ test('the sample opens with its arrival card and asks the translation service fo
   await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);
   await app.click('.book-structure-continue');
   await app.waitFor('document.querySelector(".book-structure") === null');
+  assert.ok(await clickButton('逐頁閱讀'));
+  await app.waitFor('document.querySelector(".reader-position") !== null');
+  while (await clickButton('上一頁'));
+  for (const page of [0, 1, 2]) {
+    await app.waitFor(`document.querySelector(".reader-position")?.textContent.startsWith("${page + 1}/ ")`, 15000);
+    // The page's built-in Chinese, not its source text.
+    await app.waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))', 15000);
+    if (page < 2) assert.ok(await clickButton('下一頁'));
+  }
   assert.deepEqual(learningRuns(), []);
   assert.equal(translation.usage('local-developer').used, 0);
 });
@@ -97,4 +140,81 @@ test("a book of the reader's own opens through the file chooser", async () => {
   await app.chooseFile('#reader-file-input', book);
   await app.waitFor('document.querySelector(".chapter-reading-bar") !== null', 30000);
   assert.equal(await app.execute('return document.querySelector("#reader-file-input").value;'), '');
+});
+
+test('its first chapter translates in the reflowed page', async () => {
+  await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);
+  await app.click('.book-structure-continue');
+  assert.ok(await clickButton('逐頁閱讀'));
+  await app.waitFor('document.querySelector(".reader-workspace") !== null');
+  // The first pages are the title and contents; the chapter's own pages come after.
+  const hasTranslation = `[...document.querySelectorAll("[data-reading-text]")].some((e) => e.textContent.includes("${translated}"))`;
+  for (let page = 0; !(await app.execute(`return ${hasTranslation};`)); page += 1) {
+    assert.ok(page < 5, 'no page of the first chapter was translated');
+    await clickButton('下一頁');
+    await app.waitFor(`${hasTranslation} || document.querySelector(".reader-source-status") === null`, 20000).catch(() => undefined);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+  }
+  assert.ok(learningRuns().length > 0);
+});
+
+test("an explain of a selection streams an answer whose evidence marks the passage on its source page", async () => {
+  assert.ok(await selectPassage(translated));
+  await app.waitFor('document.querySelector(".reading-selection-toolbar") !== null');
+  assert.ok(await clickButton('解說'));
+  await app.waitFor('document.querySelector(".assistant-panel .evidence-toggle") !== null', 20000);
+  await pageClick('.assistant-panel .evidence-toggle');
+  await app.waitFor('document.querySelector(".evidence-jump") !== null');
+  await pageClick('.evidence-jump');
+  await app.waitFor('document.querySelector(".reader-source-status")?.textContent.includes("已標出保存時的原文位置。")', 15000);
+  await app.waitFor('document.querySelector(".reader-workspace canvas") !== null', 15000);
+});
+
+test('a note and a card are captured from the reflowed page', async () => {
+  assert.ok(await clickButton('閱讀版'));
+  // The source page was opened for checking: the reflowed page reads the source until Chinese is asked for again.
+  await app.waitFor('document.querySelector(".reader-source-status")?.textContent.startsWith("原文閱讀中")');
+  assert.ok(await clickButton('重試中文'));
+  await app.waitFor(`[...document.querySelectorAll("[data-reading-text]")].some((e) => e.textContent.includes("${translated}"))`, 15000);
+  for (const kind of ['note', 'card']) {
+    assert.ok(await selectPassage(translated));
+    await app.waitFor('document.querySelector(".reading-selection-toolbar") !== null');
+    assert.ok(await clickButton('寫筆記'));
+    await app.waitFor('document.querySelector(".capture-form") !== null');
+    if (kind === 'note') {
+      await typeInSheet('.capture-form textarea', 'The passage names its measure.');
+    } else {
+      await app.execute(`[...document.querySelectorAll('.capture-modes button')].find((b) => b.textContent.includes('做記憶卡')).click();`);
+      await app.waitFor('document.querySelectorAll(".capture-form textarea").length === 2');
+      await typeInSheet('.capture-form .capture-field:nth-of-type(1) textarea', 'What does the passage measure?');
+      await typeInSheet('.capture-form .capture-field:nth-of-type(2) textarea', 'Its stated effect.');
+    }
+    await app.waitFor('!document.querySelector(".capture-submit").disabled');
+    await pageClick('.capture-submit');
+    await app.waitFor('document.querySelector(".capture-form") === null', 15000);
+  }
+  assert.match(await app.execute(`return [...document.querySelectorAll('.reader-overflow button')].map((b) => b.textContent).join('|');`), /更多/);
+});
+
+test('after the copy is deleted and the window closed, the next start continues the book where it was', async () => {
+  const shown = () =>
+    app.execute(`return [document.querySelector(".reader-position")?.textContent, document.querySelector('.reader-view-switch [aria-pressed="true"]')?.textContent];`);
+  const before = { requests: contentRequests(), used: translation.usage('local-developer').used, shown: await shown() };
+  unlinkSync(book);
+  await app.close();
+  app = await startInFreshHome({ built, workDir });
+  await app.waitFor('document.querySelector(".landing-stage:not(.shelf-loading)") !== null', 20000);
+  assert.match(await app.execute('return document.querySelector(\'button[aria-label="個人帳號與登入"]\').title;'), /^帳號: /);
+  assert.match(await app.execute('return document.querySelector(".today-continue-card .today-book-title").textContent;'), /Heart|Course|Cardio/i);
+  await app.click('.today-continue-card');
+  await app.waitFor('document.querySelector(".reader-workspace") !== null', 20000);
+  assert.deepEqual(await shown(), before.shown);
+  // Its pages are ready at once: the translation is read from the store, not asked for again.
+  await app.waitFor(`[...document.querySelectorAll("[data-reading-text]")].some((e) => e.textContent.includes("${translated}"))`, 15000);
+  await app.click('.reader-overflow > button');
+  await app.waitFor(`[...document.querySelectorAll('.reader-overflow-menu button')].some((b) => b.textContent.trim() === '我的筆記 (1)')`);
+  await app.waitFor(`[...document.querySelectorAll('.reader-overflow-menu button')].some((b) => /^記憶卡 \\(1\\)$/.test(b.textContent.trim()))`);
+  await pageClick('.reader-overflow-backdrop');
+  assert.deepEqual(contentRequests(), before.requests);
+  assert.equal(translation.usage('local-developer').used, before.used);
 });

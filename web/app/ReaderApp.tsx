@@ -15,7 +15,7 @@ import { droppedPdf, overlayIsOpen, shortcutFor } from './shell/shellInput';
 import { readyDocument, withPanels, type PanelName } from './shell/shellState';
 import { ShellHeader } from './shell/ShellHeader';
 import { BookSheets } from './shell/BookSheets';
-import { useChapterStudy } from '../study';
+import { isCardDue, useChapterStudy } from '../study';
 import { BookStructureOverview } from '../translation';
 import { firstChapterSection } from '../translation';
 import { useBookRuns } from './shell/useBookRuns';
@@ -272,7 +272,7 @@ export function ReaderApp() {
           zoom={state.zoom}
           overflowOpen={state.panels.overflow}
           assistantOpen={state.panels.assistant}
-          dueCards={0}
+          dueCards={state.book.cards.filter((card) => isCardDue(card, new Date())).length}
           noteCount={state.book.notes.length}
           status={status}
           onPage={(step) => set((current) => ({ resumeOffset: 0, zoom: 1, pageIndex: Math.min(Math.max(current.pageIndex + step, 0), pageCount - 1) }))}
