@@ -1,5 +1,5 @@
-// Rewrites the README's screenshots of the real window under docs/: the home screen, chapter
-// reading and the source page, taken from a test build under Xvfb with the translation stand-in on
+// Rewrites the README's screenshots of the real window under docs/: the home screen, a reflowed
+// page in Chinese and the source page, taken from a test build under Xvfb with the translation stand-in on
 // loopback. Each one must be window-sized, not one flat colour, and drawn with Chinese glyphs.
 //   xvfb-run -a -s '-screen 0 1600x1000x24' node tests/desktop/screenshots.mjs BUILT_TEST_PROGRAM
 import assert from 'node:assert/strict';
@@ -44,7 +44,7 @@ async function shoot(name) {
 
 const clickButton = (text) =>
   app.execute(
-    `const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]);
+    `const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
      button?.click();
      return Boolean(button);`,
     [text],
@@ -58,11 +58,16 @@ try {
   await app.click('.landing-sample-card');
   await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);
   await app.click('.book-structure-continue');
-  await app.waitFor('document.querySelector("[data-reading-text]") !== null', 20000);
-  await shoot('chapter-reading');
-
   assert.ok(await clickButton('逐頁閱讀'));
   await app.waitFor('document.querySelector(".reader-workspace") !== null');
+  while (await clickButton('上一頁'));
+  assert.ok(await clickButton('下一頁'));
+  assert.ok(await clickButton('下一頁'));
+  await app.waitFor('document.querySelector(".reader-position").textContent.startsWith("3/")');
+  // The sample's third page in its built-in Chinese.
+  await app.waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))', 20000);
+  await shoot('reading');
+
   assert.ok(await clickButton('PDF 原頁'));
   await app.waitFor('document.querySelector(".reader-workspace canvas") !== null', 20000);
   await shoot('source-page');
