@@ -45,3 +45,5 @@ export {
 } from './corrections/userOverrides';
 export { isResumableBookProfile, parsedBookProfile } from './overview/overviewProfile';
 export { BookOverviewError, overviewMessages, type BookOverviewErrorCode } from './overview/overviewErrors';
+export { GlossaryPanel, type GlossaryPanelProps } from './glossary/GlossaryPanel';
+export { GlossaryTermEditSheet, type GlossaryTermEditSheetProps } from './glossary/GlossaryTermEditSheet';

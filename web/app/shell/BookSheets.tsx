@@ -12,6 +12,11 @@ import { scopeMenuEntries } from '../assistant/scopeMenu';
 import type { ChapterNotes } from '../../translation';
 import { sectionsAt, type Shell } from './createShell';
 import { readyDocument, withPanels, type ShellState, type PanelName } from './shellState';
+import { ReadAloudSheet } from '../../reader';
+import { GlossaryPanel, GlossaryTermEditSheet } from '../../translation';
+import { ReaderSheet } from '../sheets';
+import { loadStoredSettings } from '../settings/settings';
+import { readAloudParagraphs, speechLanguage } from './readAloudParagraphs';
 import type { DocumentSection } from '../../store';
 
 export interface BookSheetsProps {
@@ -104,6 +109,37 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
           onClose={() => close('notesReview')}
         />
       ) : null}
+      {state.panels.glossary ? (
+        <ReaderSheet title="術語對照" eyebrow="這本書的譯名" onClose={() => set((current) => ({ glossaryMessage: undefined, panels: withPanels(current.panels, ['glossary'], false) }))}>
+          {state.glossaryMessage ? <p role="status">{state.glossaryMessage}</p> : null}
+          {state.book.glossary.length === 0 ? (
+            <p>讀過的章節有術語時，會整理在這裡。你可以修改譯名或保留英文，後續翻譯會參考你的選擇。</p>
+          ) : (
+            <GlossaryPanel
+              terms={state.book.glossary}
+              overrides={state.book.overrides}
+              documentHash={open.documentHash}
+              onSelectTerm={(term) => void actions.jumpToTermSource(term)}
+              onEditTerm={(term, revision) =>
+                set((current) => ({ termEdit: { term, revision }, panels: withPanels(withPanels(current.panels, ['glossary'], false), ['termEditor'], true) }))
+              }
+            />
+          )}
+        </ReaderSheet>
+      ) : null}
+      {state.panels.termEditor && state.termEdit ? (
+        <GlossaryTermEditSheet
+          key={state.termEdit.term.termId}
+          term={state.termEdit.term}
+          revision={state.termEdit.revision}
+          onSave={(value) => actions.saveGlossaryCorrection(state.termEdit!.term, state.termEdit!.revision, value, false)}
+          onRestore={() => actions.saveGlossaryCorrection(state.termEdit!.term, state.termEdit!.revision, '', true)}
+          onClose={() => close('termEditor')}
+        />
+      ) : null}
+      {state.panels.readAloud ? (
+        <ReadAloudPanel shell={shell} state={state} notes={notes} onClose={() => close('readAloud')} />
+      ) : null}
       {state.panels.flashcards ? (
         <FlashcardReviewDialog
           documentId={open.documentId}
@@ -123,5 +159,22 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
         />
       ) : null}
     </>
+  );
+}
+
+function ReadAloudPanel({ shell, state, notes, onClose }: { shell: Shell; state: ShellState; notes: ChapterNotes; onClose(): void }) {
+  const open = readyDocument(state)!;
+  const { targetLanguage } = loadStoredSettings();
+  const paragraphs = readAloudParagraphs(notes.pages, state.book.overrides, open.documentHash, targetLanguage);
+  return (
+    <ReadAloudSheet
+      paragraphs={paragraphs}
+      language={speechLanguage(targetLanguage)}
+      onClose={onClose}
+      onJumpToParagraph={(id) => {
+        const evidence = paragraphs.find((paragraph) => paragraph.id === id)?.evidence;
+        if (evidence) void shell.actions.jumpToEvidence(evidence);
+      }}
+    />
   );
 }

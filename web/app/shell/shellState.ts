@@ -139,6 +139,8 @@ export interface ShellState {
   conceptMap: ConceptMapState;
   composer: string;
   glossaryMessage: string | undefined;
+  /** The term the glossary term editor is open on, with the reader's correction in force. */
+  termEdit: { term: GlossaryTerm; revision: UserOverride | undefined } | undefined;
   reviewRequest: number;
 }
 
@@ -170,6 +172,7 @@ export const initialShellState: ShellState = {
   conceptMap: { status: 'idle' },
   composer: '',
   glossaryMessage: undefined,
+  termEdit: undefined,
   reviewRequest: 0,
 };
 
