@@ -10,7 +10,6 @@ export {
   type BookMapView,
 } from './labels/chapterLabels';
 export { chapterPageProgress, chapterProgressCount, chapterProgressLabel } from './chapterRun/chapterProgress';
-export type { ChapterNotes } from './notes/useChapterNotes';
 export type { OutlineStatus } from './bookMap/useBookMapBuilder';
 export { loadOutlineTitles, type OutlineTitleMap } from './contentsTitles/loadOutlineTitles';
 export { useOutlineTitles } from './contentsTitles/useOutlineTitles';
@@ -33,7 +32,7 @@ export { bookMapHeadingRecords } from './bookMap/bookMap';
 export { BookStructureOverview } from './bookMap/BookStructureOverview';
 export { useBookMapBuilder } from './bookMap/useBookMapBuilder';
 export { loadShownGlossary } from './glossary/glossaryMerge';
-export { serviceOfPages, translatedChapterIds, unknownServiceName } from './checkpoints/translatedChapters';
+export { serviceOfPages } from './checkpoints/translatedChapters';
 export { useChapterNotes, type ChapterNotes } from './notes/useChapterNotes';
 export { useOpeningPreparation } from './opening/useOpeningPreparation';
 export {
