@@ -22,6 +22,7 @@ import { useBookRuns } from './shell/useBookRuns';
 import { useModeScrolling } from './shell/useModeScrolling';
 import { usePageModeKeys } from './shell/usePageModeKeys';
 import { ReadingViews } from './shell/ReadingViews';
+import { ChapterReading } from './shell/ChapterReading';
 import { describeTranslationFailure, pageTranslationState, ReadingSelectionToolbar, ReadingToolHint, ReadingToolsGuide } from '../reader';
 import { useUsage } from './shell/useUsage';
 import { BookShelfManager, isSampleBook, LandingStage, useShelf, type ShelfBook } from './home';
@@ -263,7 +264,9 @@ export function ReaderApp() {
         />
       ) : null}
       {state.document.status === 'loading' ? <OpeningCard fileName={state.document.fileName} /> : null}
-      {open && !state.pageMode ? <section className="chapter-reading">{arrivalCard}</section> : null}
+      {open && !state.pageMode ? (
+        <ChapterReading shell={shell} state={state} runs={runs} study={study} usage={usage} needsSignIn={needsSignIn} arrival={arrivalCard} />
+      ) : null}
       {open && state.pageMode ? (
         <PageWorkspace
           pageIndex={state.pageIndex}

@@ -4,16 +4,22 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { chooseDocumentSections, extractPrintedTocSections } from '../../pdf';
 import type { DocumentSection, LearningResponse } from '../../store';
-import { chapterLevelSections, firstChapterSection } from '../../translation';
-import { chapterTargetForPage, chapterWindow } from '../../translation';
-import { bookMapHeadingRecords } from '../../translation';
-import { loadShownGlossary } from '../../translation';
-import { serviceOfPages, translatedChapterIds } from '../../translation';
 import type { TranslatedChapter } from '../../store';
+import {
+  bookMapHeadingRecords,
+  chapterLevelSections,
+  chapterTargetForPage,
+  chapterWindow,
+  firstChapterSection,
+  loadShownGlossary,
+  serviceOfPages,
+  translatedChapterIds,
+  useBookMapBuilder,
+  useChapterNotes,
+  useOpeningPreparation,
+  useOutlineTitles,
+} from '../../translation';
 import { recordFunnelEvent } from '../funnelJournal';
-import { useBookMapBuilder } from '../../translation';
-import { useChapterNotes } from '../../translation';
-import { useOpeningPreparation } from '../../translation';
 import { builtInPageResponses } from '../sampleBook/sampleBookTranslations';
 import { SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook/sampleBook';
 import type { ReadingMode } from '../settings/settings';
@@ -64,6 +70,7 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
   }, [documentId, pageCount, state.outlineSections, printedToc, bookMap.map]);
   shell.setSections(sections);
 
+  const outlineTitles = useOutlineTitles(documentId, sections, state.outlineStatus === 'ready' ? 'ready' : 'loading');
   const target = open ? chapterTargetForPage(sections, state.pageIndex, pageCount) : undefined;
   const openingTargets = useMemo(() => chapterLevelSections(sections).map((section) => chapterWindow(section, section.pageStart)), [sections]);
   const accountId = userId ?? 'anonymous';
@@ -140,5 +147,5 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
     recordFunnelEvent(userId, 'first_readable');
   }, [state.pageMode, documentId, readyPages, accountId, userId]);
 
-  return { sections, bookMap, target, opening, notes, isSample, chapter, chapterRecord, chapters, translatedIds };
+  return { sections, outlineTitles, bookMap, target, opening, notes, isSample, chapter, chapterRecord, chapters, translatedIds };
 }

@@ -1,0 +1,90 @@
+// Chapter reading: the chapter desk, loaded on demand behind its placeholder, with what the shell
+// hands it and what it does on the desk's callbacks.
+import { Suspense, useState, type ReactNode } from 'react';
+import type { PageUsage } from '../../api';
+import { ChapterDesk } from '../../reader';
+import type { ChapterStudyView } from '../../study';
+import { isCardDue } from '../../study';
+import { loadStoredSettings } from '../settings/settings';
+import type { Shell } from './createShell';
+import { readyDocument, withPanels, type ShellState } from './shellState';
+import type { useBookRuns } from './useBookRuns';
+
+export interface ChapterReadingProps {
+  shell: Shell;
+  state: ShellState;
+  runs: ReturnType<typeof useBookRuns>;
+  study: ChapterStudyView;
+  usage: PageUsage | null;
+  needsSignIn: boolean;
+  arrival: ReactNode;
+}
+
+export function ChapterReading({ shell, state, runs, study, usage, needsSignIn, arrival }: ChapterReadingProps) {
+  const [query, setQuery] = useState('');
+  const open = readyDocument(state);
+  if (!open) return null;
+  const set = shell.shell.set;
+  const { actions, assistant, opener } = shell;
+  const openPanel = (name: 'flashcards' | 'glossary' | 'account') => set((current) => ({ panels: withPanels(current.panels, [name], true) }));
+  return (
+    <Suspense fallback={<div className="viewer-loading" role="status">正在準備書籍目錄</div>}>
+      <ChapterDesk
+        documentState={open}
+        sections={runs.sections}
+        outlineTitles={runs.outlineTitles}
+        bookMap={runs.bookMap}
+        glossaryTerms={state.book.glossary}
+        outlineStatus={state.outlineStatus === 'ready' ? 'ready' : 'loading'}
+        pageIndex={state.pageIndex}
+        pageCount={open.handle.document.numPages}
+        notes={runs.notes}
+        translatedChapterIds={runs.translatedIds}
+        savedChapters={runs.chapters}
+        pageUsage={usage}
+        autoNotes={state.authorization === 'authorized'}
+        translationNeedsSignIn={needsSignIn}
+        userOverrides={state.book.overrides}
+        translationLanguage={loadStoredSettings().targetLanguage}
+        query={query}
+        onQueryChange={setQuery}
+        chapterSheetOpen={state.panels.chapterSheet}
+        onChapterSheetOpenChange={(value) => set((current) => ({ panels: withPanels(current.panels, ['chapterSheet'], value) }))}
+        sectionSheetOpen={state.panels.sectionSheet}
+        onSectionSheetOpenChange={(value) => set((current) => ({ panels: withPanels(current.panels, ['sectionSheet'], value) }))}
+        resumeOffset={state.resumeOffset}
+        onVisiblePosition={(page, offset) =>
+          set((current) => ({ visiblePosition: { documentId: open.documentId, navigationPage: current.pageIndex, pageIndex: page, offset } }))
+        }
+        onPageChange={(page) => set({ resumeOffset: 0, pageIndex: page })}
+        onOpenChapter={(page) => opener.openChapter(page)}
+        reviewRequest={state.reviewRequest}
+        study={study.study}
+        studyLoading={study.loading}
+        studyError={study.error}
+        onRetryStudy={study.retry}
+        onEnsureStudy={study.ensure}
+        onOpenFlashcards={() => openPanel('flashcards')}
+        onOpenStudyNotes={() => set((current) => ({ capture: { source: undefined, mode: 'note' }, panels: withPanels(current.panels, ['studyCapture'], true) }))}
+        onAddFlashcard={(card) => actions.saveFlashcards([...state.book.cards, card])}
+        dueFlashcardCount={state.book.cards.filter((card) => isCardDue(card)).length}
+        savedFlashcardCount={state.book.cards.length}
+        studyNoteCount={state.book.notes.length}
+        onLoadQuizProgress={actions.loadQuizProgress}
+        onSaveQuizProgress={actions.saveQuizProgress}
+        onOpenSource={(page) => set({ pageIndex: page, resumeOffset: 0, zoom: 1, view: 'page', pageMode: true })}
+        onOpenReadableSource={(page) => set({ sourceReading: true, pageIndex: page, resumeOffset: 0, zoom: 1, view: 'reflow', pageMode: true })}
+        onCaptureExcerpt={(page, text, blockId) => void actions.captureExcerpt(page, text, blockId, 'note')}
+        onCreateCard={(page, text, blockId) => void actions.captureExcerpt(page, text, blockId, 'card')}
+        onExplainExcerpt={(page, text) => {
+          const anchor = actions.textAnchor(page, text);
+          if (anchor) void assistant.selectionAction('explain', anchor);
+        }}
+        onOpenGlossary={() => openPanel('glossary')}
+        onOpenAuth={() => openPanel('account')}
+        onToggleAutoNotes={() => set((current) => ({ authorization: current.authorization === 'authorized' ? 'not-authorized' : 'authorized' }))}
+        arrival={arrival}
+      />
+    </Suspense>
+  );
+}
