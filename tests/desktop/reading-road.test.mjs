@@ -5,7 +5,7 @@
 // e-mail and password and opens a book of their own through the file chooser.
 //   node tests/desktop/reading-road.test.mjs BUILT_PROGRAM
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, unlinkSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -25,6 +25,8 @@ copyFileSync(fileURLToPath(new URL('../../web/pdf/testing/fixtures/realistic-boo
 const email = 'reader@quillmere.test';
 const password = 'quillmere-stand-in';
 const desktopOrigin = 'quillmere-app://localhost';
+const savePanel = join(workDir, 'save-panel.json');
+const savedMarkdown = join(workDir, 'chapter.md');
 
 const translation = createTranslationStandIn({ allowedOrigins: [desktopOrigin] });
 const auth = createAuthStandIn({
@@ -87,7 +89,7 @@ before(async () => {
     const url = new URL(address);
     servers.push(await listenOnLoopback(handler, url.hostname, Number(url.port)));
   }
-  app = await startInFreshHome({ built, workDir });
+  app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_SAVE_PANEL: savePanel } });
 });
 
 after(async () => {
@@ -196,13 +198,37 @@ test('a note and a card are captured from the reflowed page', async () => {
   assert.match(await app.execute(`return [...document.querySelectorAll('.reader-overflow button')].map((b) => b.textContent).join('|');`), /更多/);
 });
 
+test('the chapter Markdown is saved through the save panel with the fixture\'s own text as evidence', async () => {
+  writeFileSync(savePanel, JSON.stringify({ choose: savedMarkdown }));
+  const back = await app.execute('return [document.querySelector(".reader-position").textContent, document.querySelector(\'.reader-view-switch [aria-pressed="true"]\').textContent];');
+  assert.ok(await clickButton('章節閱讀'));
+  await app.waitFor('document.querySelector("button[aria-label=\\"匯出筆記\\"]") !== null', 20000);
+  await pageClick('button[aria-label="匯出筆記"]');
+  await app.waitFor('true');
+  for (let waited = 0; !existsSync(savedMarkdown); waited += 1) {
+    assert.ok(waited < 100, 'the chapter notes were not saved');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const markdown = readFileSync(savedMarkdown, 'utf8');
+  assert.match(markdown, /^# /);
+  assert.match(markdown, /## 本章精讀重點整理/);
+  assert.match(markdown, /> \*\*原文依據\*\*：\s*\S*[A-Za-z]{4,}/);
+  // Back to the page and view the reader was on.
+  assert.ok(await clickButton('逐頁閱讀'));
+  await app.waitFor('document.querySelector(".reader-workspace") !== null');
+  assert.deepEqual(
+    await app.execute('return [document.querySelector(".reader-position").textContent, document.querySelector(\'.reader-view-switch [aria-pressed="true"]\').textContent];'),
+    back,
+  );
+});
+
 test('after the copy is deleted and the window closed, the next start continues the book where it was', async () => {
   const shown = () =>
     app.execute(`return [document.querySelector(".reader-position")?.textContent, document.querySelector('.reader-view-switch [aria-pressed="true"]')?.textContent];`);
   const before = { requests: contentRequests(), used: translation.usage('local-developer').used, shown: await shown() };
   unlinkSync(book);
   await app.close();
-  app = await startInFreshHome({ built, workDir });
+  app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_SAVE_PANEL: savePanel } });
   await app.waitFor('document.querySelector(".landing-stage:not(.shelf-loading)") !== null', 20000);
   assert.match(await app.execute('return document.querySelector(\'button[aria-label="個人帳號與登入"]\').title;'), /^帳號: /);
   assert.match(await app.execute('return document.querySelector(".today-continue-card .today-book-title").textContent;'), /Heart|Course|Cardio/i);
