@@ -1,5 +1,5 @@
-// Rewrites the README's screenshots of the real window under docs/: the home screen, a reflowed
-// page in Chinese and the source page, taken from a test build under Xvfb with the translation stand-in on
+// Rewrites the README's screenshots of the real window under docs/: the home screen, chapter
+// reading in Chinese and the source page, taken from a test build under Xvfb with the translation stand-in on
 // loopback. Each one must be window-sized, not one flat colour, and drawn with Chinese glyphs.
 //   xvfb-run -a -s '-screen 0 1600x1000x24' node tests/desktop/screenshots.mjs BUILT_TEST_PROGRAM
 import assert from 'node:assert/strict';
@@ -58,15 +58,18 @@ try {
   await app.click('.landing-sample-card');
   await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);
   await app.click('.book-structure-continue');
+  await app.waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))', 20000);
+  // The contents rail once the chapters are known, and the chapter's figures drawn.
+  await app.waitFor('!document.body.innerText.includes("正在辨識章節")', 20000);
+  await app.executeAsync('setTimeout(arguments[0], 2000);');
+  await shoot('chapter-reading');
+
   assert.ok(await clickButton('逐頁閱讀'));
   await app.waitFor('document.querySelector(".reader-workspace") !== null');
   while (await clickButton('上一頁'));
   assert.ok(await clickButton('下一頁'));
   assert.ok(await clickButton('下一頁'));
   await app.waitFor('document.querySelector(".reader-position").textContent.startsWith("3/")');
-  // The sample's third page in its built-in Chinese.
-  await app.waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))', 20000);
-  await shoot('reading');
 
   assert.ok(await clickButton('PDF 原頁'));
   await app.waitFor('document.querySelector(".reader-workspace canvas") !== null', 20000);
