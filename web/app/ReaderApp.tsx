@@ -200,6 +200,7 @@ export function ReaderApp() {
         }}
         lastReadPageIndex={state.lastReadPageIndex}
         onDismiss={() => set({ arrivalCard: false })}
+        onOpenOverview={() => setPanel('overview', true)}
       />
     ) : null;
 

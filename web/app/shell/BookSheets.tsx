@@ -1,6 +1,6 @@
 // The sheets of the open book, each shown while its flag is set: the reading assistant, the concept
 // map, the study capture, the notes review and the flashcards.
-import type { RefObject } from 'react';
+import { lazy, Suspense, type RefObject } from 'react';
 import { FlashcardReviewDialog } from '../../study';
 import { NoteReviewSheet } from '../../study';
 import { StudyCaptureSheet } from '../../study';
@@ -13,7 +13,9 @@ import type { ChapterNotes } from '../../translation';
 import { sectionsAt, type Shell } from './createShell';
 import { readyDocument, withPanels, type ShellState, type PanelName } from './shellState';
 import { ReadAloudSheet } from '../../reader';
-import { GlossaryPanel, GlossaryTermEditSheet } from '../../translation';
+import { GlossaryPanel, GlossaryTermEditSheet, isResumableBookProfile } from '../../translation';
+
+const BookOverviewSheet = lazy(() => import('../../translation/overview/BookOverviewSheet'));
 import { ReaderSheet } from '../sheets';
 import { loadStoredSettings } from '../settings/settings';
 import { readAloudParagraphs, speechLanguage } from './readAloudParagraphs';
@@ -38,6 +40,10 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
   const scope = state.task?.scope ?? assistant.currentScope();
   const ranges = sectionsAt(sections, state.pageIndex);
   const setActiveBlock = (block: { blockId: string; source: 'notes' | 'reader' }) => set({ activeBlock: block });
+  const closeOverview = () => {
+    shell.overview.abortOverview();
+    close('overview');
+  };
   const jumpToNote = (note: StudyNote) => actions.openSourcePage(note.pageIndex, note.blockId, note.sourceAnchor);
   return (
     <>
@@ -136,6 +142,38 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
           onRestore={() => actions.saveGlossaryCorrection(state.termEdit!.term, state.termEdit!.revision, '', true)}
           onClose={() => close('termEditor')}
         />
+      ) : null}
+      {state.panels.overview ? (
+        <Suspense fallback={null}>
+          <BookOverviewSheet
+            profile={
+              isResumableBookProfile(state.book.profile, {
+                documentId: open.documentId,
+                documentHash: open.documentHash,
+                pageCount: open.handle.document.numPages,
+                targetLanguage: loadStoredSettings().targetLanguage,
+              })
+                ? state.book.profile
+                : undefined
+            }
+            pageCount={open.handle.document.numPages}
+            onGenerate={shell.overview.generateOverview}
+            onJumpToSource={(reference) => {
+              closeOverview();
+              void actions.jumpToEvidence(reference);
+            }}
+            onOpenPage={(page) => {
+              closeOverview();
+              set({ pageIndex: page, resumeOffset: 0, zoom: 1, view: 'page', pageMode: true });
+            }}
+            onOpenChapter={(page) => {
+              closeOverview();
+              set({ arrivalCard: false });
+              shell.opener.openChapter(page);
+            }}
+            onClose={closeOverview}
+          />
+        </Suspense>
       ) : null}
       {state.panels.readAloud ? (
         <ReadAloudPanel shell={shell} state={state} notes={notes} onClose={() => close('readAloud')} />

@@ -23,6 +23,7 @@ import { fetchSampleBook, SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook/sampleB
 import { loadStoredSettings } from '../settings/settings';
 import { createBookActions } from './bookActions';
 import { BookGeneration } from './bookGuard';
+import { createOverviewRunner } from './bookOverview';
 import { createBookOpener } from './bookOpener';
 import { ReadingPositionWriter } from './readingPositionWriter';
 import { ScopeBlockCache } from './scopeBlockCache';
@@ -132,6 +133,15 @@ export function createShell(host: ShellHost) {
     focusComposer: host.focusComposer,
   });
 
+  const overview = createOverviewRunner({
+    shell,
+    generation,
+    openDocument,
+    store,
+    sections: () => sections,
+    settings: () => loadStoredSettings(),
+  });
+
   const opener = createBookOpener({
     shell,
     userId: () => userId,
@@ -167,6 +177,7 @@ export function createShell(host: ShellHost) {
   async function loadBookData(): Promise<void> {
     const holds = generation.noted();
     assistant.closeConceptMap();
+    overview.abortOverview();
     shell.set((state) => ({
       book: emptyBookData,
       markedAnchor: undefined,
@@ -230,6 +241,7 @@ export function createShell(host: ShellHost) {
   function dispose(): void {
     assistant.abortTask();
     assistant.closeConceptMap();
+    overview.abortOverview();
     positionWriter.dispose();
     opener.dispose();
   }
@@ -242,6 +254,7 @@ export function createShell(host: ShellHost) {
     positionWriter,
     actions,
     assistant,
+    overview,
     opener,
     observe,
     loadBookData,
