@@ -40,7 +40,9 @@ test('a page reached just before the window closes is where the book reopens', a
     }
     await first.waitFor('document.querySelector(".reader-position").textContent.startsWith("4/")');
   } finally {
-    // Closed at once, inside the 300 ms the record write waits for.
+    // Closed at once, inside the 300 ms the record write waits for, as the window's close button
+    // closes it (ending the automation session alone would stop the program without waiting).
+    await first.closeWindow();
     await first.close();
   }
   const second = await startInFreshHome({ built, workDir });

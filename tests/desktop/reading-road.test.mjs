@@ -227,6 +227,7 @@ test('after the copy is deleted and the window closed, the next start continues 
     app.execute(`return [document.querySelector(".reader-position")?.textContent, document.querySelector('.reader-view-switch [aria-pressed="true"]')?.textContent];`);
   const before = { requests: contentRequests(), used: translation.usage('local-developer').used, shown: await shown() };
   unlinkSync(book);
+  await app.closeWindow();
   await app.close();
   app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_SAVE_PANEL: savePanel } });
   await app.waitFor('document.querySelector(".landing-stage:not(.shelf-loading)") !== null', 20000);

@@ -106,6 +106,20 @@ export async function startApp({ binary, cwd = process.cwd(), env = process.env,
         await sleep(100);
       }
     },
+    /**
+     * Closes the window the way its close button does, and waits until it is gone: the window
+     * stays until the page has settled its writes.
+     */
+    async closeWindow(waitMs = 10000) {
+      await request('DELETE', s('/window')).catch(() => {});
+      const until = Date.now() + waitMs;
+      for (;;) {
+        const handles = await request('GET', s('/window/handles')).catch(() => []);
+        if (handles.length === 0) return;
+        if (Date.now() > until) throw new Error('the window did not close');
+        await sleep(100);
+      }
+    },
     /** Ends the session, which closes the window and so ends the program. */
     async close() {
       await request('DELETE', s('')).catch(() => {});

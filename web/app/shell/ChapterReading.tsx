@@ -26,6 +26,12 @@ export function ChapterReading({ shell, state, runs, study, usage, needsSignIn, 
   if (!open) return null;
   const set = shell.shell.set;
   const { actions, assistant, opener } = shell;
+  // The desk reports its scrolling a frame late; a report that arrives after page mode was entered
+  // (or another book opened) belongs to a view that is gone and must not move the page.
+  const whileShown = (run: () => void) => {
+    const current = shell.shell.get();
+    if (!current.pageMode && readyDocument(current) === open) run();
+  };
   const openPanel = (name: 'flashcards' | 'glossary' | 'account') => set((current) => ({ panels: withPanels(current.panels, [name], true) }));
   return (
     <Suspense fallback={<div className="viewer-loading" role="status">正在準備書籍目錄</div>}>
@@ -54,9 +60,11 @@ export function ChapterReading({ shell, state, runs, study, usage, needsSignIn, 
         onSectionSheetOpenChange={(value) => set((current) => ({ panels: withPanels(current.panels, ['sectionSheet'], value) }))}
         resumeOffset={state.resumeOffset}
         onVisiblePosition={(page, offset) =>
-          set((current) => ({ visiblePosition: { documentId: open.documentId, navigationPage: current.pageIndex, pageIndex: page, offset } }))
+          whileShown(() =>
+            set((current) => ({ visiblePosition: { documentId: open.documentId, navigationPage: current.pageIndex, pageIndex: page, offset } })),
+          )
         }
-        onPageChange={(page) => set({ resumeOffset: 0, pageIndex: page })}
+        onPageChange={(page) => whileShown(() => set({ resumeOffset: 0, pageIndex: page }))}
         onOpenChapter={(page) => opener.openChapter(page)}
         reviewRequest={state.reviewRequest}
         study={study.study}
