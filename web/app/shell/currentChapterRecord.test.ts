@@ -14,6 +14,8 @@ describe('the current chapter record', () => {
     const record = memo.take(chapterContent(documentId, chapter, [page(4, 'ready'), page(5, 'running')]), { provider: 'deepseek', model: 'deepseek-v4-flash' });
     expect(record).toMatchObject({ chapterId: 'ch-2', provider: 'deepseek', modelId: 'deepseek-v4-flash' });
     expect(new Set(record!.sections.map((section) => section.pageIndex))).toEqual(new Set([4]));
+    const response = page(4, 'ready').response!;
+    expect(record!.sections[0]!.originalText).toBe(response.sections[0]!.evidence[0]?.excerpt.trim() || response.sections[0]!.heading);
   });
 
   test.each([

@@ -19,7 +19,15 @@ export function chapterContent(documentId: string, chapter: DocumentSection, pag
     title: chapter.title,
     pageStart: chapter.pageStart,
     pageEnd: chapter.pageEnd,
-    sections: pages.flatMap((page) => (page.status === 'ready' && page.response ? translatedSectionsOfPage(page.pageIndex, page.response) : [])),
+    sections: pages.flatMap((page) => {
+      const response = page.status === 'ready' ? page.response : undefined;
+      if (!response) return [];
+      // The record quotes each section's first passage, else its heading.
+      return translatedSectionsOfPage(page.pageIndex, response).map((section, index) => ({
+        ...section,
+        originalText: response.sections[index]!.evidence[0]?.excerpt.trim() || response.sections[index]!.heading,
+      }));
+    }),
   };
 }
 
