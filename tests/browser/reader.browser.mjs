@@ -4,8 +4,9 @@ import assert from 'node:assert/strict';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { test, waitInPage } from './harness.mjs';
 
-async function pdfBytes(pages = 3) {
+async function pdfBytes(pages = 3, title = undefined) {
   const document = await PDFDocument.create();
+  if (title !== undefined) document.setTitle(title);
   const font = await document.embedFont(StandardFonts.Helvetica);
   for (let i = 0; i < pages; i += 1) {
     document.addPage([595, 842]).drawText(`Page ${i + 1} of the test book`, { x: 60, y: 760, size: 14, font });
@@ -122,6 +123,17 @@ test('a view that throws while rendering shows the fallback', async ({ page, url
   assert.equal(await fallback.locator('h1').textContent(), '這一頁暫時打不開');
   assert.equal(await fallback.locator('button.primary-button').textContent(), '重新載入');
   assert.equal(await fallback.locator('pre').textContent(), 'a view failed while rendering');
+});
+
+test('a PDF title carrying markup shows as plain text', async ({ page, url }) => {
+  const title = '<img src=x onerror="window.injected=true">Hostile';
+  await openShell(page, url);
+  await page.setInputFiles('#reader-file-input', { name: 'book.pdf', mimeType: 'application/pdf', buffer: await pdfBytes(3, title) });
+  await page.waitForSelector('.chapter-reading-bar');
+  await page.waitForTimeout(200);
+  assert.equal(await page.locator('.top-bar-title').textContent(), title);
+  assert.equal(await page.locator('img[src="x"]').count(), 0);
+  assert.equal(await page.evaluate(() => window.injected), undefined);
 });
 
 const position = (page) => page.locator('.reader-position').textContent();
