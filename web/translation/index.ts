@@ -46,3 +46,4 @@ export { isResumableBookProfile, parsedBookProfile } from './overview/overviewPr
 export { BookOverviewError, overviewMessages, type BookOverviewErrorCode } from './overview/overviewErrors';
 export { GlossaryPanel, type GlossaryPanelProps } from './glossary/GlossaryPanel';
 export { GlossaryTermEditSheet, type GlossaryTermEditSheetProps } from './glossary/GlossaryTermEditSheet';
+export { TranslationEditSheet, type TranslationEditSheetProps } from './corrections/TranslationEditSheet';

@@ -13,7 +13,7 @@ import type { ChapterNotes } from '../../translation';
 import { sectionsAt, type Shell } from './createShell';
 import { readyDocument, withPanels, type ShellState, type PanelName } from './shellState';
 import { ReadAloudSheet } from '../../reader';
-import { GlossaryPanel, GlossaryTermEditSheet, isResumableBookProfile } from '../../translation';
+import { GlossaryPanel, GlossaryTermEditSheet, isResumableBookProfile, TranslationEditSheet } from '../../translation';
 
 const BookOverviewSheet = lazy(() => import('../../translation/overview/BookOverviewSheet'));
 import { ReaderSheet } from '../sheets';
@@ -141,6 +141,15 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
           onSave={(value) => actions.saveGlossaryCorrection(state.termEdit!.term, state.termEdit!.revision, value, false)}
           onRestore={() => actions.saveGlossaryCorrection(state.termEdit!.term, state.termEdit!.revision, '', true)}
           onClose={() => close('termEditor')}
+        />
+      ) : null}
+      {state.panels.correction && state.translationEdit ? (
+        <TranslationEditSheet
+          target={state.translationEdit.target}
+          revision={state.translationEdit.revision}
+          onSave={(value) => actions.saveTranslationCorrection(state.translationEdit!.target, state.translationEdit!.revision, value, false)}
+          onRestore={() => actions.saveTranslationCorrection(state.translationEdit!.target, state.translationEdit!.revision, '', true)}
+          onClose={() => close('correction')}
         />
       ) : null}
       {state.panels.overview ? (

@@ -4,6 +4,7 @@ import { Suspense, useState, type ReactNode } from 'react';
 import type { PageUsage } from '../../api';
 import { ChapterDesk } from '../../reader';
 import type { ChapterStudyView } from '../../study';
+import { translationOverrideState } from '../../translation';
 import { isCardDue } from '../../study';
 import { loadStoredSettings } from '../settings/settings';
 import type { Shell } from './createShell';
@@ -51,6 +52,12 @@ export function ChapterReading({ shell, state, runs, study, usage, needsSignIn, 
         autoNotes={state.authorization === 'authorized'}
         translationNeedsSignIn={needsSignIn}
         userOverrides={state.book.overrides}
+        onEditTranslation={(target) =>
+          set((current) => ({
+            translationEdit: { target, revision: translationOverrideState(current.book.overrides, open.documentHash, target).revision },
+            panels: withPanels(current.panels, ['correction'], true),
+          }))
+        }
         translationLanguage={loadStoredSettings().targetLanguage}
         query={query}
         onQueryChange={setQuery}

@@ -147,3 +147,34 @@ describe('the source page', () => {
     expect(shell.get().glossaryMessage).toBe(glossaryMessage);
   });
 });
+
+describe('a passage correction', () => {
+  const target = { targetKey: 'passage:2:0', pageIndex: 2, modelText: '模型譯文', baseHash: otherContentHash, language: 'zh-Hant' };
+
+  test('is stored and shown, then removed to return to the model text', async () => {
+    await actions.saveTranslationCorrection(target, undefined, '  我的譯文 ', false);
+    const [saved] = shell.get().book.overrides;
+    expect(saved).toMatchObject({ kind: 'translation', targetKey: target.targetKey, baseDocumentHash: contentHash, value: '我的譯文' });
+    expect(await store.listUserOverrides(documentId)).toHaveLength(1);
+    await actions.saveTranslationCorrection(target, saved, '', true);
+    expect(shell.get().book.overrides).toEqual([]);
+    expect(await store.listUserOverrides(documentId)).toEqual([]);
+  });
+
+  test.each([
+    ['no book is open', () => shell.set({ document: { status: 'empty' } }), 'Book changed'],
+    ['the store is unavailable', () => (storeAvailable = false), 'Local storage unavailable'],
+  ])('fails when %s', async (_, arrange, message) => {
+    arrange();
+    await expect(actions.saveTranslationCorrection(target, undefined, '我的譯文', false)).rejects.toThrow(message);
+    expect(shell.get().book.overrides).toEqual([]);
+  });
+
+  test('saved after an account switch is not shown for the new account', async () => {
+    const saving = actions.saveTranslationCorrection(target, undefined, '我的譯文', false);
+    userId = 'user-2';
+    generation.observe(book, userId);
+    await expect(saving).rejects.toThrow('Book or account changed');
+    expect(shell.get().book.overrides).toEqual([]);
+  });
+});

@@ -278,38 +278,33 @@ export function createBookActions(deps: BookActionsDeps) {
     }));
   }
 
-  async function saveTranslationCorrection(
-    target: TranslationOverrideTarget | undefined,
+  /**
+   * Stores the reader's correction (or removes it to return to the model's text) under the
+   * book-and-account guard; the open book shows it only while the noted book and account hold.
+   */
+  async function saveCorrection(
     current: UserOverride | undefined,
-    value: string,
     returnToModel: boolean,
+    record: (document: ReadyDocument) => UserOverride,
   ): Promise<void> {
-    const open = readyDocument(shell.get());
-    const store = shell.get().book.store;
-    if (!open || open !== deps.generation.keptDocument || !store || !target) throw new Error('No local book or book changed');
-    const holds = deps.generation.noted();
+    const write = await beginBookWrite(deps);
     if (returnToModel) {
-      if (current) await store.deleteUserOverride(current.overrideId);
-      if (holds()) replaceOverride(current, undefined);
+      if (current) await write.store.deleteUserOverride(current.overrideId);
+      if (write.holds()) replaceOverride(current, undefined);
       return;
     }
-    const record = passageOverrideRecord({ documentId: open.documentId, documentHash: open.documentHash, target, revision: current, value, now: now() });
-    const saved = await store.putUserOverride(record);
-    if (holds()) replaceOverride(current, saved);
+    const saved = await write.store.putUserOverride(record(write.document));
+    if (write.holds()) replaceOverride(current, saved);
   }
 
-  async function saveGlossaryCorrection(term: GlossaryTerm, current: UserOverride | undefined, value: string, returnToModel: boolean): Promise<void> {
-    const open = readyDocument(shell.get());
-    const store = shell.get().book.store;
-    if (!open || open !== deps.generation.keptDocument || !store) throw new Error('Book changed');
-    const holds = deps.generation.noted();
-    if (returnToModel) {
-      if (current) await store.deleteUserOverride(current.overrideId);
-      if (holds()) replaceOverride(current, undefined);
-      return;
-    }
-    const saved = await store.putUserOverride(termOverrideRecord({ term, documentHash: open.documentHash, revision: current, value, now: now() }));
-    if (holds()) replaceOverride(current, saved);
+  function saveTranslationCorrection(target: TranslationOverrideTarget, current: UserOverride | undefined, value: string, returnToModel: boolean): Promise<void> {
+    return saveCorrection(current, returnToModel, (open) =>
+      passageOverrideRecord({ documentId: open.documentId, documentHash: open.documentHash, target, revision: current, value, now: now() }),
+    );
+  }
+
+  function saveGlossaryCorrection(term: GlossaryTerm, current: UserOverride | undefined, value: string, returnToModel: boolean): Promise<void> {
+    return saveCorrection(current, returnToModel, (open) => termOverrideRecord({ term, documentHash: open.documentHash, revision: current, value, now: now() }));
   }
 
   return {

@@ -17,7 +17,7 @@ import type { CaptureSource } from '../../study';
 
 export type { CaptureSource };
 import type { LocalPdf } from '../../pdf';
-import type { TranslationAuthorization } from '../../translation';
+import type { TranslationAuthorization, TranslationOverrideTarget } from '../../translation';
 import type { ReadingTask, ScopeKind } from '../assistant/readingTask';
 
 export interface ReadyDocument {
@@ -141,6 +141,8 @@ export interface ShellState {
   glossaryMessage: string | undefined;
   /** The term the glossary term editor is open on, with the reader's correction in force. */
   termEdit: { term: GlossaryTerm; revision: UserOverride | undefined } | undefined;
+  /** The passage the translation editor is open on, with the reader's correction in force. */
+  translationEdit: { target: TranslationOverrideTarget; revision: UserOverride | undefined } | undefined;
   reviewRequest: number;
 }
 
@@ -173,6 +175,7 @@ export const initialShellState: ShellState = {
   composer: '',
   glossaryMessage: undefined,
   termEdit: undefined,
+  translationEdit: undefined,
   reviewRequest: 0,
 };
 
