@@ -168,23 +168,37 @@ export class ReadableSourceStore {
       const write = async () => {
         const source = await this.readSource(note.documentId);
         if (!source) throw new ReadableStorageError('source-not-found', '找不到筆記所屬的來源。');
-        const time = now();
-        const record = validateNote(
-          { ...note, accountKey: this.accountKey, createdAt: note.createdAt ?? time, updatedAt: note.updatedAt ?? time },
-          this.accountKey,
-          source.document,
-        );
-        const draftKey = draftKeyOf(record.documentId, record.documentHash, record.locator);
-        const stores: ReadableObjectStore[] = options.clearDraft ? ['notes', 'drafts'] : ['notes'];
-        return this.run(stores, 'readwrite', (transaction) => {
-          transaction.objectStore('notes').put(record);
-          if (options.clearDraft) transaction.objectStore('drafts').delete(draftKey);
-          return () => record;
-        });
+        return this.writeNote(note, source.document, options);
       };
       if (!options.clearDraft) return write();
       return this.draftWrites.run(draftKeyOf(note.documentId, note.documentHash, note.locator), write);
     });
+  }
+
+  /**
+   * Stores notes of one document in order, each in its own write, reading and checking the
+   * source once for all of them (an EPUB is not hashed again per note). A failure ends the run;
+   * the notes written before it stay.
+   */
+  putNotes(notes: readonly ReadableNoteInput[]): Promise<ReadableNote[]> {
+    return this.track(async () => {
+      const written: ReadableNote[] = [];
+      if (notes.length === 0) return written;
+      const source = await this.readSource(notes[0].documentId);
+      if (!source) throw new ReadableStorageError('source-not-found', '找不到筆記所屬的來源。');
+      for (const note of notes) written.push(await this.writeNote(note, source.document, {}));
+      return written;
+    });
+  }
+
+  /** Every note id the account holds, whatever source it belongs to. */
+  listNoteIds(): Promise<string[]> {
+    return this.guard(() =>
+      this.run('notes', 'readonly', (transaction) => {
+        const read = transaction.objectStore('notes').getAllKeys();
+        return () => (read.result as IDBValidKey[]).filter((key): key is string => typeof key === 'string');
+      }),
+    );
   }
 
   /** The notes of a stored document, oldest first; none when the document is not stored. */
@@ -375,6 +389,22 @@ export class ReadableSourceStore {
     await this.putRecord('sources', record);
     this.validatedSources.set(document.id, record);
     return record;
+  }
+
+  private writeNote(note: ReadableNoteInput, document: ReadableDocument, options: PutNoteOptions): Promise<ReadableNote> {
+    const time = now();
+    const record = validateNote(
+      { ...note, accountKey: this.accountKey, createdAt: note.createdAt ?? time, updatedAt: note.updatedAt ?? time },
+      this.accountKey,
+      document,
+    );
+    const draftKey = draftKeyOf(record.documentId, record.documentHash, record.locator);
+    const stores: ReadableObjectStore[] = options.clearDraft ? ['notes', 'drafts'] : ['notes'];
+    return this.run(stores, 'readwrite', (transaction) => {
+      transaction.objectStore('notes').put(record);
+      if (options.clearDraft) transaction.objectStore('drafts').delete(draftKey);
+      return () => record;
+    });
   }
 
   private putRecord(name: ReadableObjectStore, record: unknown): Promise<void> {
