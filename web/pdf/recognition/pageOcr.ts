@@ -6,6 +6,7 @@ import {
   pageOcrRecordSchema,
   type ContentBlock,
   type OcrLine,
+  type ReaderStore,
   type SourceLanguage,
 } from '../../store';
 import { pageHasPaintedImage, type PaintedPage } from '../figures/paintedBoxes';
@@ -90,11 +91,18 @@ export function ocrLinesToContentBlocks(documentId: string, pageIndex: number, l
   });
 }
 
-/** The blocks of the stored recognition of a page, or nothing when none (of this version) is stored. */
-export async function cachedOcrBlocks(documentId: string, pageIndex: number): Promise<ContentBlock[] | undefined> {
+/**
+ * The blocks of the stored recognition of a page, or nothing when none (of this version) is
+ * stored; read from the given store, else from the current account's.
+ */
+export async function cachedOcrBlocks(
+  documentId: string,
+  pageIndex: number,
+  store?: Pick<ReaderStore, 'getPageOcr'>,
+): Promise<ContentBlock[] | undefined> {
   let stored: unknown;
   try {
-    stored = await (await currentReaderStore())?.getPageOcr(documentId, pageIndex);
+    stored = await (store ?? (await currentReaderStore()))?.getPageOcr(documentId, pageIndex);
   } catch {
     return undefined;
   }

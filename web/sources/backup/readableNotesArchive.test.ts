@@ -145,7 +145,7 @@ describe('importReadableNotesArchive', () => {
   it('restores 1,000 notes into an EPUB reading and hashing the book once', async () => {
     const bytes = buildBook({ chapters: [{ href: 'c1.xhtml', body: '<p>One paragraph of the book.</p><p>Another paragraph.</p>' }] });
     const book = await parseEpubDocument(bytes);
-    await store.putSource(book, { originalBlob: new Blob([bytes]) });
+    await store.putSource(book, { originalBlob: new Blob([bytes as Uint8Array<ArrayBuffer>]) });
     const reads = vi.spyOn(store as unknown as { readSource: () => Promise<unknown> }, 'readSource');
     const archive = archiveOf(Array.from({ length: 1000 }, () => note(book, { sourceExcerpt: 'paragraph' })), book);
     expect(await importReadableNotesArchive(store, archive, book)).toEqual({ added: 1000, skipped: 0 });

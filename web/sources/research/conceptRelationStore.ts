@@ -132,7 +132,7 @@ export class ConceptRelationStore {
   /** The stored relations that still verify against the sources, oldest first, and the count of the rest. */
   list(sources: readonly ResearchSource[], options: RelationListOptions = {}): Promise<RelationListing> {
     return this.enqueue(async () => {
-      const stored = await this.transaction('readonly', '本機概念連結讀取失敗。', (store, settle) => {
+      const stored = await this.transaction<unknown[]>('readonly', '本機概念連結讀取失敗。', (store, settle) => {
         const read = store.getAll();
         read.onsuccess = () => settle(() => read.result as unknown[]);
       });

@@ -172,9 +172,9 @@ describe('ConceptRelationStore', () => {
   });
 
   it.each([
-    [{ id: 'x' }, 'invalid-record'],
-    [{ ...{ accountKey: 'other' }, id: 'y' }, 'invalid-record'],
-  ])('counts a malformed record %j without failing the listing', async (record) => {
+    ['without the record shape', { id: 'x' }],
+    ['of another account', { ...stored('y', '2026-01-01T00:00:00Z'), accountKey: 'other' }],
+  ])('counts a record %s without failing the listing', async (_, record) => {
     await rawPut([record, stored('fine', '2026-01-01T00:00:00Z')]);
     expect(await store.list(essays, { scopeToProvidedSources: true })).toMatchObject({ relations: [{ id: 'fine' }], unverifiableCount: 1 });
   });
