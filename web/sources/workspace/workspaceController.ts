@@ -195,8 +195,9 @@ export class WorkspaceController {
 
   // Start and end
 
-  /** Opens the account's stores and lists its sources. */
+  /** Opens the account's stores (closing any still open) and lists its sources. */
   start(): void {
+    void this.end();
     const generation = ++this.generationNumber;
     this.targets = new Map();
     this.noteEditor.clearCache();

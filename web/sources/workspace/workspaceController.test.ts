@@ -1,0 +1,203 @@
+import { IDBFactory } from 'fake-indexeddb';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createArticleDocument } from '../importers/articleDocument';
+import { ConceptRelationStore } from '../research/conceptRelationStore';
+import { ReadableSourceStore } from '../store/readableSourceStore';
+import { readableBlocks } from '../store/readableDocument';
+import { WorkspaceController, type WorkspaceEnvironment } from './workspaceController';
+import { windowSections, windowStatus } from './readingWindow';
+
+let factory: IDBFactory;
+let milestones: string[];
+let frames: Array<() => void>;
+
+function environment(changes: Partial<WorkspaceEnvironment> = {}): WorkspaceEnvironment {
+  return {
+    openReadableStore: (accountId) => ReadableSourceStore.open(accountId, factory),
+    openRelationStore: (accountId) => ConceptRelationStore.open(accountId, factory),
+    createAgentClient: async () => ({}),
+    currentReaderStore: async () => undefined,
+    loadPdfModule: () => import('../pdfSources/pdfResearchSources'),
+    loadArchiveModule: () => import('../backup/readableNotesArchive'),
+    readEpubFile: () => Promise.reject(new Error('no EPUB here')),
+    saveExportFile: async () => 'download',
+    recordMilestone: (_, event) => void milestones.push(event),
+    nextFrame: (run) => void frames.push(run),
+    ...changes,
+  };
+}
+
+async function started(changes: Partial<WorkspaceEnvironment> = {}, options: { onOpenPdfSource?: () => Promise<void> } = {}) {
+  const controller = new WorkspaceController({ accountId: 'reader', environment: environment(changes), ...options });
+  controller.start();
+  await vi.waitFor(() => expect((controller as unknown as { readableStore: unknown }).readableStore).not.toBeNull());
+  await vi.waitFor(() => expect((controller as unknown as { relationStore: unknown }).relationStore).not.toBeNull());
+  return controller;
+}
+
+const essay = (title: string, paragraphs: number) =>
+  createArticleDocument({ title, text: Array.from({ length: paragraphs }, (_, index) => `${title} paragraph ${index + 1} about risk.`).join('\n\n') });
+
+beforeEach(() => {
+  factory = new IDBFactory();
+  milestones = [];
+  frames = [];
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+describe('the reading window', () => {
+  it.each([
+    [0, 61, '第 1–60 段，共 61 段'],
+    [60, 61, '第 61–61 段，共 61 段'],
+    [120, 200, '第 121–180 段，共 200 段'],
+  ])('from %i of %i blocks reads %s', (start, count, status) => {
+    expect(windowStatus(start, count)).toBe(status);
+  });
+
+  it('shows a section title unless its own first heading in the window repeats it', () => {
+    const document = essay('Doc', 3);
+    const section = { ...document.sections[0], title: 'Part one' };
+    const heading = { ...section.blocks[0], kind: 'heading' as const, text: 'Part one' };
+    const withHeading = { ...document, sections: [{ ...section, blocks: [heading, ...section.blocks.slice(1)] }] };
+    expect(windowSections(withHeading, 0)[0].showTitle).toBe(false);
+    expect(windowSections({ ...document, sections: [section] }, 0)[0].showTitle).toBe(true);
+    expect(windowSections(document, 0)[0].showTitle).toBe(false);
+  });
+});
+
+describe('WorkspaceController', () => {
+  it('saves and opens pasted text, records "first_readable" and lists it', async () => {
+    const controller = await started();
+    controller.setField('title', 'Pasted');
+    controller.setField('pasted', 'One paragraph.\n\nTwo paragraphs.');
+    await controller.savePasted();
+    const state = controller.getState();
+    expect(state.document?.title).toBe('Pasted');
+    expect(state.records.map((record) => record.document.title)).toEqual(['Pasted']);
+    expect(state.message).toBe('已保存在此裝置，可離線重開。');
+    expect(milestones).toEqual(['first_readable']);
+    await controller.end();
+  });
+
+  it('does not save an import that finishes after the add sheet closed', async () => {
+    let release: (value: unknown) => void = () => {};
+    const capture = new Promise((resolve) => {
+      release = resolve;
+    });
+    const controller = await started({
+      createAgentClient: async () => ({ importArticle: () => capture as never }),
+    });
+    controller.setField('address', 'https://news.example.test/a');
+    const importing = controller.importAddress();
+    controller.closeAddSheet();
+    release({ url: 'https://news.example.test/a', capturedAt: '2026-03-01T10:00:00Z', html: `<p>${'Prose. '.repeat(40)}</p>`, contentType: 'text/html' });
+    await importing;
+    const store = (controller as unknown as { readableStore: ReadableSourceStore }).readableStore;
+    expect((await store.listSources()).sources).toEqual([]);
+    expect(controller.getState()).toMatchObject({ message: '', busy: false, document: null });
+    await controller.end();
+  });
+
+  it.each([
+    [Object.assign(new Error('late'), { name: 'TimeoutError' }), '連線等候逾時，請稍後重試或直接貼上原文。'],
+    [new Error('服務回覆無效。'), '服務回覆無效。'],
+    ['not an error', '操作尚未完成，請重試。'],
+  ])('shows an import failure %# as its message', async (failure, message) => {
+    const controller = await started({ createAgentClient: async () => ({ importArticle: () => Promise.reject(failure) }) });
+    controller.setField('address', 'https://news.example.test/a');
+    await controller.importAddress();
+    expect(controller.getState()).toMatchObject({ message, busy: false });
+    await controller.end();
+  });
+
+  it('refuses a second exclusive operation while one runs', async () => {
+    const controller = await started();
+    let finish: () => void = () => {};
+    const first = controller.runExclusive(() => new Promise<void>((resolve) => (finish = resolve)));
+    const second = vi.fn(async () => {});
+    await controller.runExclusive(second);
+    finish();
+    await first;
+    expect(second).not.toHaveBeenCalled();
+    await controller.end();
+  });
+
+  it('opens a stored source at its saved block, in the window that holds it', async () => {
+    const document = essay('Long', 200);
+    const store = await ReadableSourceStore.open('reader', factory);
+    await store.putSource(document, { lastLocator: readableBlocks(document)[130].locator });
+    await store.close();
+    const controller = await started();
+    await vi.waitFor(() => expect(controller.getState().records).toHaveLength(1));
+    await controller.openRecord(controller.getState().records[0]);
+    frames.splice(0).forEach((run) => run());
+    expect(controller.getState()).toMatchObject({ windowStart: 120, scrollRequest: { blockId: readableBlocks(document)[130].blockId } });
+    await controller.end();
+  });
+
+  it('lets an account change finish a draft write before the old store closes', async () => {
+    const controller = await started();
+    controller.setField('pasted', 'Draft target paragraph.');
+    await controller.savePasted();
+    const block = readableBlocks(controller.getState().document!)[0];
+    controller.noteEditor.open(block);
+    controller.noteEditor.change('half a thought');
+    await controller.end();
+    expect(controller.getState().records).toHaveLength(1);
+    const next = new WorkspaceController({ accountId: 'someone-else', environment: environment() });
+    next.start();
+    await vi.waitFor(() => expect((next as unknown as { readableStore: unknown }).readableStore).not.toBeNull());
+    expect(next.getState()).toMatchObject({ records: [], document: null, notes: [] });
+    const store = await ReadableSourceStore.open('reader', factory);
+    const document = (await store.listSources()).sources[0].document;
+    expect((await store.getDraft(document.id, document.hash, block.locator))?.body).toBe('half a thought');
+    await store.close();
+    await next.end();
+  });
+
+  it('offers a PDF of over 200 processed pages disabled with the page-limit message, and compares readable sources', async () => {
+    const mainStore = {} as never;
+    const controller = await started(
+      {
+        currentReaderStore: async () => mainStore,
+        loadPdfModule: async () => ({
+          listPdfResearchCandidates: async () => [
+            { documentId: 'd1', contentHash: 'a'.repeat(64), title: 'Huge', processedPageCount: 201 },
+            { documentId: 'd2', contentHash: 'b'.repeat(64), title: 'Half', processedPageCount: 150 },
+            { documentId: 'd3', contentHash: 'c'.repeat(64), title: 'Other half', processedPageCount: 60 },
+          ],
+          loadPdfResearchSources: vi.fn(),
+        }),
+      },
+      { onOpenPdfSource: async () => {} },
+    );
+    const store = (controller as unknown as { readableStore: ReadableSourceStore }).readableStore;
+    for (const document of [essay('First', 3), essay('Second', 3)]) await store.putSource(document);
+    controller.start();
+    await vi.waitFor(() => expect(controller.getState().records).toHaveLength(2));
+    await controller.openPicker();
+    const picker = controller.getState().picker!;
+    expect(picker.candidates.map((candidate) => [candidate.title, candidate.refusal])).toEqual([
+      ['Huge · 201 個已處理頁', '本機原文對照最多載入 200 個已處理頁，目前有 201 頁。'],
+      ['Half · 150 個已處理頁', undefined],
+      ['Other half · 60 個已處理頁', undefined],
+      ['Second', undefined],
+      ['First', undefined],
+    ]);
+    expect(controller.canTick(picker.candidates[0])).toBe(false);
+    controller.togglePick(picker.candidates[1].id);
+    expect(controller.canTick(picker.candidates[2])).toBe(false);
+    controller.togglePick(picker.candidates[1].id);
+    controller.togglePick(picker.candidates[3].id);
+    controller.togglePick(picker.candidates[4].id);
+    await controller.startComparison();
+    expect(controller.getState().comparison?.sources.map((source) => source.title)).toEqual(['Second', 'First']);
+    await controller.jumpToSource(controller.getState().comparison!.sources[0].id, 'no such block');
+    expect(controller.getState().message).toBe('來源位置無法核對，請重新開啟。');
+    expect(milestones).toContain('source_check');
+    await controller.end();
+  });
+});

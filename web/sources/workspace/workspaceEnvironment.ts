@@ -1,0 +1,22 @@
+import { createAgentClient } from '../../api/createAgentClient';
+import { currentReaderStore } from '../../store/currentReaderStore';
+import { saveExportFile } from '../../study/exports/downloadTextFile';
+import { ConceptRelationStore } from '../research/conceptRelationStore';
+import { ReadableSourceStore } from '../store/readableSourceStore';
+import { recordWorkspaceMilestone, type WorkspaceEnvironment } from './workspaceController';
+
+/** The workspace's real surroundings: the web view's storage, the service client and the save road. */
+export const defaultWorkspaceEnvironment: WorkspaceEnvironment = {
+  openReadableStore: (accountId) => ReadableSourceStore.open(accountId),
+  openRelationStore: (accountId) => ConceptRelationStore.open(accountId),
+  createAgentClient,
+  currentReaderStore,
+  loadPdfModule: () => import('../pdfSources/pdfResearchSources'),
+  loadArchiveModule: () => import('../backup/readableNotesArchive'),
+  readEpubFile: async (file) => (await import('../epub/epubDocument')).readEpubFile(file),
+  saveExportFile: (text, fileName) => saveExportFile(text, fileName),
+  recordMilestone: recordWorkspaceMilestone,
+  nextFrame: (run) => {
+    requestAnimationFrame(() => run());
+  },
+};
