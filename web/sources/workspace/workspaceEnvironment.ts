@@ -1,6 +1,7 @@
 import { createAgentClient } from '../../api/createAgentClient';
 import { currentReaderStore } from '../../store/currentReaderStore';
 import { saveExportFile } from '../../study/exports/downloadTextFile';
+import { readEpubFile } from '../epub/epubDocument';
 import { ConceptRelationStore } from '../research/conceptRelationStore';
 import { ReadableSourceStore } from '../store/readableSourceStore';
 import { recordWorkspaceMilestone, type WorkspaceEnvironment } from './workspaceController';
@@ -13,7 +14,7 @@ export const defaultWorkspaceEnvironment: WorkspaceEnvironment = {
   currentReaderStore,
   loadPdfModule: () => import('../pdfSources/pdfResearchSources'),
   loadArchiveModule: () => import('../backup/readableNotesArchive'),
-  readEpubFile: async (file) => (await import('../epub/epubDocument')).readEpubFile(file),
+  readEpubFile,
   saveExportFile: (text, fileName) => saveExportFile(text, fileName),
   recordMilestone: recordWorkspaceMilestone,
   nextFrame: (run) => {

@@ -1,0 +1,217 @@
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import '../../tools/stand-in/typescript-hooks.mjs';
+import { test, waitInPage } from './harness.mjs';
+
+const { createTranslationStandIn, faults } = await import('../../tools/stand-in/translationStandIn.ts');
+const { listenOnLoopback } = await import('../../tools/stand-in/loopbackServer.ts');
+
+async function openPage(page, url) {
+  await page.goto(url('/workspace.html'));
+  await waitInPage(page, () => window.pageEvents?.includes('ready'), undefined, 'the workspace page did not get ready', 15_000);
+}
+
+const statusOf = (page) => page.locator('.local-readable-navigation [role="status"]');
+
+async function openStored(page, title) {
+  await page.getByRole('button', { name: new RegExp(`^${title} (文章|EPUB|字幕) · `) }).click();
+  await page.locator('article.local-readable-document').waitFor();
+}
+
+/** Where the block sits in the scrolling area: its centre against the area's centre, in pixels. */
+function centreOffset(page, index) {
+  return page.evaluate((position) => {
+    const area = document.querySelector('article.local-readable-document');
+    const blocks = [...area.querySelectorAll('.local-readable-block')];
+    const block = blocks.find((element) => element.querySelector('p')?.textContent?.includes(`paragraph ${position + 1}:`));
+    if (!block) return null;
+    const a = area.getBoundingClientRect();
+    const b = block.getBoundingClientRect();
+    return Math.abs(b.top + b.height / 2 - (a.top + a.height / 2));
+  }, index);
+}
+
+test('61 blocks read in windows of 60; 60 blocks have no navigation', async ({ page, url }) => {
+  await openPage(page, url);
+  await page.evaluate(async () => {
+    await window.seedArticle('reader', 'Sixty-one', 61);
+    await window.seedArticle('reader', 'Sixty', 60);
+  });
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
+  await openStored(page, 'Sixty-one');
+  assert.equal(await statusOf(page).textContent(), '第 1–60 段，共 61 段');
+  assert.equal(await page.locator('.local-readable-block').count(), 60);
+  await page.getByRole('button', { name: '繼續閱讀' }).click();
+  await waitInPage(page, () => document.querySelector('.local-readable-navigation [role="status"]')?.textContent === '第 61–61 段，共 61 段', undefined, 'the second window did not show');
+  assert.equal(await page.locator('.local-readable-block').count(), 1);
+  await page.getByRole('button', { name: '回到本機文件' }).click();
+  await openStored(page, 'Sixty');
+  assert.equal(await page.locator('.local-readable-navigation').count(), 0);
+  assert.equal(await page.locator('.local-readable-block').count(), 60);
+});
+
+test('a position in block 130 opens the window 120–179 with the block centred; scrolling saves the block in the band', async ({ page, url }) => {
+  await openPage(page, url);
+  const documentId = await page.evaluate(() => window.seedArticle('reader', 'Long', 200, 130));
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
+  await openStored(page, 'Long');
+  await waitInPage(page, () => document.querySelector('.local-readable-navigation [role="status"]')?.textContent === '第 121–180 段，共 200 段', undefined, 'the window of block 130 did not show');
+  await waitInPage(page, () => {
+    const area = document.querySelector('article.local-readable-document');
+    return area && area.scrollTop > 0;
+  }, undefined, 'the area did not scroll');
+  assert.ok((await centreOffset(page, 130)) < 40, `block 130 is ${await centreOffset(page, 130)} px off centre`);
+
+  await page.locator('article.local-readable-document').evaluate((area) => {
+    area.scrollTop += 900;
+  });
+  const expected = await page.evaluate(() => {
+    const area = document.querySelector('article.local-readable-document');
+    const a = area.getBoundingClientRect();
+    const top = a.top + a.height * 0.2;
+    const bottom = a.top + a.height * 0.35;
+    const inBand = [...area.querySelectorAll('.local-readable-block')].filter((element) => {
+      const b = element.getBoundingClientRect();
+      return b.bottom > top && b.top < bottom;
+    });
+    const text = inBand[0].querySelector('p').textContent;
+    return Number(/paragraph (\d+):/.exec(text)[1]) - 1;
+  });
+  let stored = null;
+  for (let attempt = 0; attempt < 50 && stored !== expected; attempt += 1) {
+    await page.waitForTimeout(50);
+    stored = await page.evaluate((id) => window.storedPositionIndex('reader', id), documentId);
+  }
+  assert.equal(stored, expected);
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
+  await openStored(page, 'Long');
+  await page.waitForTimeout(200);
+  assert.ok((await centreOffset(page, expected)) < 40, 'reopening did not return to the saved block');
+});
+
+test('a section title is not repeated by its own heading, and shows in the next window', async ({ page, url }) => {
+  await openPage(page, url);
+  await page.evaluate(() => window.seedSectioned('reader'));
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
+  await openStored(page, 'Sectioned');
+  assert.equal(await page.locator('article h2', { hasText: 'Chapter One' }).count(), 0);
+  assert.equal(await page.locator('article h3', { hasText: 'Chapter One' }).count(), 1);
+  await page.getByRole('button', { name: '繼續閱讀' }).click();
+  await page.locator('article h2', { hasText: 'Chapter One' }).waitFor();
+});
+
+test('closing the add sheet mid-import is silent; a silent service times out after 20 s', async ({ page, url }) => {
+  const standIn = createTranslationStandIn({ allowedOrigins: [new URL(url('/')).origin] });
+  standIn.script({ endpoint: 'article' }, faults.silence());
+  const server = await listenOnLoopback(standIn.handle);
+  try {
+    await page.clock.install();
+    await openPage(page, url);
+    await page.evaluate((agentUrl) => window.mountWorkspace({ accountId: 'reader', agentUrl }), server.url);
+    const address = 'https://news.example.test/story';
+    for (const ending of ['close', 'timeout']) {
+      await page.getByRole('button', { name: '加入文件' }).first().click();
+      await page.getByLabel('公開文章連結').fill(address);
+      await page.getByRole('button', { name: '匯入文章連結' }).click();
+      for (let attempt = 0; attempt < 100 && standIn.requests.filter((request) => request.endpoint === 'article').length < (ending === 'close' ? 1 : 2); attempt += 1) {
+        await page.clock.runFor(10);
+      }
+      if (ending === 'close') {
+        await page.keyboard.press('Escape');
+        await page.clock.runFor(25_000);
+        assert.equal(await page.locator('.local-source-message').count(), 0);
+        assert.equal(await page.getByRole('button', { name: '貼上文章或加入字幕' }).isEnabled(), true);
+      } else {
+        await page.clock.runFor(21_000);
+        await page.getByRole('alert').filter({ hasText: '連線等候逾時，請稍後重試或直接貼上原文。' }).waitFor();
+      }
+    }
+  } finally {
+    await server.close();
+  }
+});
+
+test('an account change mid-draft finishes the draft and shows nothing of the old account', async ({ page, url }) => {
+  await openPage(page, url);
+  const documentId = await page.evaluate(() => window.seedArticle('first-reader', 'Drafted', 3));
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'first-reader' }));
+  await openStored(page, 'Drafted');
+  await page.getByRole('button', { name: '寫筆記' }).first().click();
+  await page.getByLabel('我的筆記').fill('a thought in progress');
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'second-reader' }));
+  await page.getByRole('heading', { name: '從一份原文開始' }).waitFor();
+  assert.equal(await page.getByText('Drafted').count(), 0);
+  assert.equal(await page.evaluate((id) => window.storedDraftOf('first-reader', id, 0), documentId), 'a thought in progress');
+});
+
+test('the comparison: three sources at most, two needed, and a passage opens at its block', async ({ page, url }) => {
+  await openPage(page, url);
+  await page.evaluate(async () => {
+    for (const title of ['Alpha', 'Beta', 'Gamma', 'Delta']) await window.seedArticle('reader', title, 90);
+  });
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
+  await page.getByRole('button', { name: /^Alpha/ }).waitFor();
+  await page.getByRole('button', { name: '原文對照' }).click();
+  const picker = page.locator('fieldset', { hasText: '本機來源' });
+  for (const title of ['Alpha', 'Beta', 'Gamma']) await picker.getByLabel(title).check();
+  assert.equal(await picker.getByLabel('Delta').isDisabled(), true);
+  await page.getByRole('button', { name: '開始對照' }).click();
+  await page.getByText('已選來源：').waitFor();
+  await page.getByRole('button', { name: '調整來源' }).click();
+  await page.getByLabel('選取來源：Gamma').uncheck();
+  await page.getByLabel('選取來源：Beta').uncheck();
+  await page.getByText('請先選取至少兩個來源。').waitFor();
+  await page.getByLabel('選取來源：Beta').check();
+  await page.getByLabel('搜尋關鍵字').fill('  Alpha   75 ');
+  await page.getByRole('button', { name: '找原文對照' }).click();
+  await page.getByRole('heading', { name: '「Alpha   75」的原文對照' }).waitFor();
+  const match = page.locator('.source-research-match', { hasText: 'Alpha paragraph 75:' });
+  await match.getByRole('button', { name: '回到原文' }).click();
+  await page.locator('article.local-readable-document').waitFor();
+  await waitInPage(page, () => document.querySelector('.local-readable-navigation [role="status"]')?.textContent === '第 61–90 段，共 90 段', undefined, 'the passage window did not show');
+  await page.waitForTimeout(200);
+  assert.ok((await centreOffset(page, 74)) < 40, 'the passage is not centred');
+  assert.ok((await page.evaluate(() => window.pageEvents)).includes('source_check'));
+});
+
+test('the EPUB table frame has an empty sandbox and runs nothing handed to it', async ({ page, url }) => {
+  const requests = [];
+  const witness = createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { 'content-type': 'image/png' }).end();
+  });
+  await new Promise((resolve) => witness.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${witness.address().port}`;
+  const dialogs = [];
+  page.on('dialog', (dialog) => {
+    dialogs.push(dialog.message());
+    void dialog.dismiss();
+  });
+  try {
+    await openPage(page, url);
+    await page.evaluate(() => {
+      window.posted = [];
+      window.addEventListener('message', (event) => window.posted.push(String(event.data)));
+    });
+    const hostile =
+      `<meta http-equiv="refresh" content="0;url=${origin}/refresh"><script>alert('script');parent.postMessage('script','*');fetch('${origin}/fetch')</script>` +
+      `<table onmouseover="alert('over')" background="${origin}/background.png"><tr><td><img src="${origin}/image.png" onerror="alert('onerror');parent.postMessage('img','*')">` +
+      `<a id="run" href="javascript:alert('link');parent.postMessage('link','*')">run</a><img src="data:image/png;base64,iVBORw0KGgo=" alt="inline"></td></tr></table>` +
+      `<svg onload="alert('svg')"><image href="${origin}/svg.png"/></svg><link rel="stylesheet" href="${origin}/style.css"><iframe src="${origin}/frame"></iframe>`;
+    await page.evaluate((markup) => window.mountTableFrame(markup), hostile);
+    const frame = page.locator('iframe.epub-source-table');
+    await frame.waitFor();
+    assert.equal(await frame.getAttribute('sandbox'), '');
+    assert.equal(await frame.getAttribute('referrerpolicy'), 'no-referrer');
+    const inner = page.frameLocator('iframe.epub-source-table');
+    await inner.locator('#run').click({ timeout: 2000 }).catch(() => {});
+    await inner.locator('table').hover({ timeout: 2000 }).catch(() => {});
+    await page.waitForTimeout(500);
+    assert.deepEqual(dialogs, []);
+    assert.deepEqual(await page.evaluate(() => window.posted), []);
+    assert.deepEqual(requests, []);
+  } finally {
+    witness.closeAllConnections();
+    await new Promise((resolve) => witness.close(resolve));
+  }
+});
