@@ -22,8 +22,6 @@ export * from './research/researchErrors';
 export * from './research/sourceComparison';
 export * from './research/conceptRelations';
 export * from './research/conceptRelationStore';
-export * from './research/SourceResearchSheet';
 export * from './pdfSources/pdfResearchTypes';
 export { readNotesBackupFile, backupFileTooLargeMessage } from './backup/notesBackupFile';
 export { EpubTableFrame, tableFrameDocument } from './workspace/EpubTableFrame';
-export { LocalReadingWorkspace, type LocalReadingWorkspaceProps } from './workspace/LocalReadingWorkspace';
