@@ -315,7 +315,11 @@ export class WorkspaceController {
     if (index < 0) return;
     this.scrollSerial += 1;
     this.update({ windowStart: windowStartFor(index), scrollRequest: { blockId: block.blockId, serial: this.scrollSerial } });
-    this.savePosition(document, block);
+    // The write copies the whole stored record; it waits until the new window has been drawn.
+    const generation = this.generationNumber;
+    this.environment.nextFrame(() => {
+      if (generation === this.generationNumber && this.state.document === document) this.savePosition(document, block);
+    });
   }
 
   goToIndex(index: number): void {
