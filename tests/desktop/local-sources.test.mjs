@@ -1,0 +1,127 @@
+// The local sources workspace in the real program under Xvfb: a pasted article is still listed
+// after a restart in the same home, a notes backup saved through the save panel
+// (QUILLMERE_TEST_SAVE_PANEL, test builds only) parses back, and an EPUB's hostile table, and
+// hostile markup handed to the table frame directly, run nothing in the real web view.
+//   node tests/desktop/local-sources.test.mjs BUILT_PROGRAM
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { bundleUnderTest } from './bundleUnderTest.mjs';
+import { startInFreshHome } from './freshHome.mjs';
+
+const [built] = process.argv.slice(2);
+const workDir = mkdtempSync(join(tmpdir(), 'quillmere-local-sources-'));
+const answerFile = join(workDir, 'save-panel.json');
+const exportsDir = join(workDir, 'exports');
+const title = '桌面測試文章';
+let app;
+let bundle;
+let witness;
+const requests = [];
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Runs `body` (an async function body over `sources` and `args`) in the page and gives its value. */
+const inPage = (body, args = []) =>
+  app.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const sources = window.quillmereSourcesUnderTest;
+     (async (args) => { ${body} })(arguments[0]).then(done, (error) => done({ thrown: String(error && error.message || error) }));`,
+    [args],
+  );
+
+const pageText = () => app.execute('return document.body.textContent;');
+
+async function waitForText(text, waitMs = 15000) {
+  const until = Date.now() + waitMs;
+  while (!(await pageText()).includes(text)) {
+    if (Date.now() > until) throw new Error(`timed out waiting for "${text}"`);
+    await sleep(100);
+  }
+}
+
+async function start() {
+  app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_SAVE_PANEL: answerFile } });
+  await app.waitFor('window.nativeShellBridge && document.readyState === "complete"');
+  await app.execute(`${bundle}\nwindow.quillmereSourcesUnderTest = quillmereSourcesUnderTest; return true;`);
+  await inPage('sources.mountWorkspace("anonymous");');
+}
+
+before(async () => {
+  mkdirSync(exportsDir);
+  witness = createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { 'content-type': 'image/png' }).end();
+  });
+  await new Promise((resolve) => witness.listen(0, '127.0.0.1', resolve));
+  bundle = await bundleUnderTest('tests/desktop/localSourcesUnderTest.ts', 'quillmereSourcesUnderTest');
+  await start();
+});
+
+after(async () => {
+  await app?.close();
+  witness?.closeAllConnections();
+  await new Promise((resolve) => witness?.close(resolve));
+  rmSync(workDir, { recursive: true, force: true });
+});
+
+test('a pasted article is still listed after a restart in the same home', async () => {
+  await waitForText('從一份原文開始');
+  await inPage('sources.press("加入文件");');
+  await waitForText('貼上文章原文');
+  await inPage(`sources.fill('文章標題', args[0]); sources.fill('貼上文章原文', args[1]);`, [title, '第一段：桌面程式的本機文件。\n\nSecond paragraph kept on this device.']);
+  await sleep(100);
+  await inPage('sources.press("保存並閱讀文章");');
+  await waitForText('已保存在此裝置，可離線重開。');
+  await app.close();
+  await start();
+  await waitForText(`${title}文章 · 已保存在此裝置`);
+});
+
+test('notes backed up through the save panel parse back', async () => {
+  const target = join(exportsDir, 'notes.json');
+  writeFileSync(answerFile, JSON.stringify({ choose: target }));
+  await inPage('sources.press(args[0]);', [title]);
+  await waitForText('貼上的原文 · 本機閱讀與筆記');
+  await inPage('sources.press("寫筆記");');
+  await waitForText('我的筆記');
+  await inPage(`sources.fill('我的筆記', '桌面上的一則筆記');`);
+  await sleep(300);
+  await inPage('sources.press("保存筆記");');
+  await waitForText('筆記已保存，原文定位也已保留。');
+  await inPage('sources.press("筆記 1");');
+  await inPage('sources.press("備份這份來源的筆記");');
+  await waitForText('確認筆記備份');
+  await inPage('sources.press("保存或分享筆記備份");');
+  await waitForText('已啟動下載，請確認備份檔案已保存。');
+  assert.ok(existsSync(target));
+  const text = readFileSync(target, 'utf8');
+  assert.equal(JSON.parse(text).kind, 'quillmere-readable-notes');
+  assert.equal(await inPage('return sources.parseBackup("anonymous", args[0], args[1]);', [title, text]), 1);
+});
+
+test("an EPUB's hostile table, and hostile markup in the table frame, run nothing", async () => {
+  const origin = `http://127.0.0.1:${witness.address().port}`;
+  const hostile =
+    `<table onmouseover="alert('over')" background="${origin}/background.png"><tr><td>cell<img src="${origin}/image.png" onerror="alert('onerror')">` +
+    `<a href="javascript:alert('link')">run</a><script>alert('script')</script></td></tr></table>`;
+  await inPage('await sources.seedEpub("anonymous", args[0]); sources.mountWorkspace("anonymous");', [hostile]);
+  await inPage('window.posted = []; window.addEventListener("message", (event) => window.posted.push(String(event.data)));');
+  await waitForText('Hostile tables');
+  await inPage('sources.press("Hostile tables");');
+  await app.waitFor('document.querySelector("iframe.epub-source-table")');
+  assert.equal(await app.execute('return document.querySelector("iframe.epub-source-table").getAttribute("sandbox");'), '');
+  const direct =
+    `<meta http-equiv="refresh" content="0;url=${origin}/refresh"><script>alert('script');parent.postMessage('script','*');fetch('${origin}/fetch')</script>` +
+    `<table><tr><td><img src="${origin}/direct.png" onerror="alert('img');parent.postMessage('img','*')"><a href="javascript:alert('link')">run</a></td></tr></table>` +
+    `<svg onload="alert('svg')"><image href="${origin}/svg.png"/></svg><link rel="stylesheet" href="${origin}/style.css">`;
+  await inPage('sources.mountTableFrame(args[0]);', [direct]);
+  await app.waitFor('document.querySelector("iframe.epub-source-table")');
+  await sleep(1000);
+  // An open alert would fail every further command of the session.
+  assert.deepEqual(await app.execute('return window.posted;'), []);
+  assert.deepEqual(requests, []);
+});
