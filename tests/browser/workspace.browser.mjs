@@ -215,3 +215,49 @@ test('the EPUB table frame has an empty sandbox and runs nothing handed to it', 
     await new Promise((resolve) => witness.close(resolve));
   }
 });
+
+test('relations: two passages joined, listed with their diagram after reopening, a changed one counted, one removed', async ({ page, url }) => {
+  await openPage(page, url);
+  const [alpha, beta] = await page.evaluate(async () => [await window.seedArticle('reader', 'Alpha', 5), await window.seedArticle('reader', 'Beta', 5)]);
+  await page.evaluate(
+    ([from, to]) =>
+      window.putRawRelation('reader', {
+        id: 'stale',
+        from: { sourceId: from, passageId: 'gone', passageHash: '0'.repeat(64) },
+        to: { sourceId: to, passageId: 'gone', passageHash: '0'.repeat(64) },
+        label: 'stale',
+        updatedAt: '2026-01-01T00:00:00Z',
+      }),
+    [alpha, beta],
+  );
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
+  const compare = async () => {
+    await page.locator('.source-research-sheet').waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: '原文對照', exact: true }).click();
+    const picker = page.locator('fieldset', { hasText: '本機來源' });
+    await picker.getByLabel('Alpha').check();
+    await picker.getByLabel('Beta').check();
+    await page.getByRole('button', { name: '開始對照' }).click();
+    await page.getByText('已選來源：').waitFor();
+  };
+  await compare();
+  await page.getByText('有 1 筆連結暫時無法在目前來源中核對。').waitFor();
+  await page.getByLabel('搜尋關鍵字').fill('paragraph 3');
+  await page.getByRole('button', { name: '找原文對照' }).click();
+  for (const title of ['Alpha', 'Beta']) {
+    await page.locator('.source-research-match', { hasText: `${title} paragraph 3:` }).getByRole('button', { name: '選取這段' }).click();
+  }
+  await page.getByText('已選取：第 3 段 ↔ 第 3 段').waitFor();
+  await page.getByLabel('這兩段原文對我來說的關係').fill('  both count the same method  ');
+  await page.getByRole('button', { name: '加入概念連結' }).click();
+  await page.getByRole('img', { name: '概念連結：both count the same method' }).waitFor();
+  await page.getByRole('button', { name: '關閉原文對照' }).click();
+  await compare();
+  await page.getByRole('img', { name: '概念連結：both count the same method' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Alpha · 第 3 段' }).count(), 1);
+  await page.getByRole('button', { name: '移除這筆連結' }).click();
+  await page.getByRole('img', { name: '概念連結：both count the same method' }).waitFor({ state: 'detached' });
+  await page.getByRole('button', { name: '關閉原文對照' }).click();
+  await compare();
+  assert.equal(await page.getByRole('img', { name: /^概念連結：/ }).count(), 0);
+});

@@ -5,7 +5,15 @@ import { StrictMode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import '../../../web/app/theme.css';
 import { createAgentApiClient } from '../../../web/api/agentApiClient';
-import { createArticleDocument, parseEpubDocument, ReadableSourceStore, readableBlocks, type ReadableDocument } from '../../../web/sources';
+import {
+  createArticleDocument,
+  parseEpubDocument,
+  ReadableSourceStore,
+  readableBlocks,
+  relationsAccountKey,
+  sourceResearchDatabaseName,
+  type ReadableDocument,
+} from '../../../web/sources';
 import { buildBook } from '../../../web/sources/epub/testing/epubFixtures';
 import { EpubTableFrame } from '../../../web/sources/workspace/EpubTableFrame';
 import { LocalReadingWorkspace } from '../../../web/sources/workspace/LocalReadingWorkspace';
@@ -24,6 +32,7 @@ declare global {
     storedPositionIndex(accountId: string, documentId: string): Promise<number | null>;
     mountTableFrame(sourceHtml: string): void;
     seedSectioned(accountId: string): Promise<void>;
+    putRawRelation(accountId: string, record: Record<string, unknown>): Promise<string>;
     storedDraftOf(accountId: string, documentId: string, blockIndex: number): Promise<string | null>;
   }
 }
@@ -130,6 +139,25 @@ window.storedDraftOf = async (accountId, documentId, blockIndex) => {
   } finally {
     await store.close();
   }
+};
+
+/** Writes a relation record as it is, for records the store itself would never write. */
+window.putRawRelation = async (accountId, record) => {
+  const accountKey = relationsAccountKey(accountId);
+  const database = await new Promise<IDBDatabase>((resolve, reject) => {
+    const request = indexedDB.open(sourceResearchDatabaseName(accountKey), 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('relations', { keyPath: 'id' });
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  await new Promise<void>((resolve, reject) => {
+    const transaction = database.transaction('relations', 'readwrite');
+    transaction.objectStore('relations').put({ ...record, accountKey });
+    transaction.oncomplete = () => resolve();
+    transaction.onerror = () => reject(transaction.error);
+  });
+  database.close();
+  return accountKey;
 };
 
 report('ready');
