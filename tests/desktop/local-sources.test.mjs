@@ -106,9 +106,10 @@ test('notes backed up through the save panel parse back', async () => {
 test("an EPUB's hostile table, and hostile markup in the table frame, run nothing", async () => {
   const origin = `http://127.0.0.1:${witness.address().port}`;
   const hostile =
-    `<table onmouseover="alert('over')" background="${origin}/background.png"><tr><td>cell<img src="${origin}/image.png" onerror="alert('onerror')">` +
+    `<table onmouseover="alert('over')" background="${origin}/background.png"><tr><td>cell<img src="${origin}/image.png" onerror="alert('onerror')"/>` +
     `<a href="javascript:alert('link')">run</a><script>alert('script')</script></td></tr></table>`;
-  await inPage('await sources.seedEpub("anonymous", args[0]); sources.mountWorkspace("anonymous");', [hostile]);
+  const seeded = await inPage('await sources.seedEpub("anonymous", args[0]); sources.mountWorkspace("anonymous"); return "seeded";', [hostile]);
+  assert.equal(seeded, 'seeded', JSON.stringify(seeded));
   await inPage('window.posted = []; window.addEventListener("message", (event) => window.posted.push(String(event.data)));');
   await waitForText('Hostile tables');
   await inPage('sources.press("Hostile tables");');
