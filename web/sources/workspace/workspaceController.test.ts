@@ -4,7 +4,7 @@ import { createArticleDocument } from '../importers/articleDocument';
 import { ConceptRelationStore } from '../research/conceptRelationStore';
 import { ReadableSourceStore } from '../store/readableSourceStore';
 import { readableBlocks } from '../store/readableDocument';
-import { WorkspaceController, type WorkspaceEnvironment } from './workspaceController';
+import { WorkspaceController, type WorkspaceEnvironment, type WorkspaceOptions } from './workspaceController';
 import { windowSections, windowStatus } from './readingWindow';
 
 let factory: IDBFactory;
@@ -27,7 +27,7 @@ function environment(changes: Partial<WorkspaceEnvironment> = {}): WorkspaceEnvi
   };
 }
 
-async function started(changes: Partial<WorkspaceEnvironment> = {}, options: { onOpenPdfSource?: () => Promise<void> } = {}) {
+async function started(changes: Partial<WorkspaceEnvironment> = {}, options: Pick<WorkspaceOptions, 'onOpenPdfSource'> = {}) {
   const controller = new WorkspaceController({ accountId: 'reader', environment: environment(changes), ...options });
   controller.start();
   await vi.waitFor(() => expect((controller as unknown as { readableStore: unknown }).readableStore).not.toBeNull());
@@ -198,6 +198,80 @@ describe('WorkspaceController', () => {
     await controller.jumpToSource(controller.getState().comparison!.sources[0].id, 'no such block');
     expect(controller.getState().message).toBe('來源位置無法核對，請重新開啟。');
     expect(milestones).toContain('source_check');
+    await controller.end();
+  });
+
+  async function withNote(changes: Partial<WorkspaceEnvironment> = {}) {
+    const controller = await started(changes);
+    controller.setField('title', 'Noted');
+    controller.setField('pasted', 'A paragraph worth a note.');
+    await controller.savePasted();
+    controller.noteEditor.open(readableBlocks(controller.getState().document!)[0]);
+    controller.noteEditor.change('my note');
+    await controller.noteEditor.save();
+    return controller;
+  }
+
+  it.each([
+    ['download', '已啟動下載，請確認備份檔案已保存。'],
+    ['cancelled', '已取消分享，筆記仍保存在此裝置。'],
+    ['native-share', '系統分享已結束，請確認備份檔案已保存。'],
+  ] as const)('backs the notes up; a save answered %s says so', async (outcome, message) => {
+    const saves: Array<[string, string]> = [];
+    const controller = await withNote({ saveExportFile: async (text, name) => (saves.push([text, name]), outcome) });
+    await controller.prepareBackup();
+    const { backup, document } = controller.getState();
+    expect(backup?.fileName).toBe(`quillmere-notes-${document!.hash.slice(0, 8)}.json`);
+    await controller.saveBackup();
+    expect(saves).toEqual([[backup!.text, backup!.fileName]]);
+    expect(controller.getState()).toMatchObject({ backup: null, message });
+    await controller.end();
+  });
+
+  it('restores a backup into the same source, keeping every note, and refuses a file over 2 MiB unread', async () => {
+    const controller = await withNote();
+    await controller.prepareBackup();
+    const text = controller.getState().backup!.text;
+    controller.closeBackup();
+    await controller.restoreBackup(new Blob([text]));
+    expect(controller.getState()).toMatchObject({ message: '已恢復 0 則筆記，保留 1 則既有筆記。', busy: false });
+    await controller.restoreBackup(new Blob([new Uint8Array(2_097_153)]));
+    expect(controller.getState().message).toBe('筆記備份超過 2 MB，請選取較小的檔案。');
+    await controller.restoreBackup(new Blob(['{"kind":"quillmere-readable-notes","version":1']));
+    expect(controller.getState().message).toBe('筆記匯入檔不是有效的 JSON。');
+    expect(controller.getState().notes).toHaveLength(1);
+    await controller.end();
+  });
+
+  it('hands a PDF passage to the shell with a fresh signal and closes the comparison', async () => {
+    const target = { contentHash: 'a'.repeat(64), pageIndex: 4, blockId: 'block', excerpt: 'text' };
+    const sources = [
+      { id: `pdf:${target.contentHash}`, title: 'Book (已處理頁)', passages: [{ id: 'block', text: 'text', label: '第 5 頁 · 已處理頁原文' }] },
+      { id: 'pdf:other', title: 'Other (已處理頁)', passages: [{ id: 'x', text: 'more text', label: '第 1 頁 · 已處理頁原文' }] },
+    ];
+    const opened = vi.fn(async (_target: unknown, signal: AbortSignal) => {
+      expect(signal.aborted).toBe(false);
+    });
+    const controller = await started(
+      {
+        currentReaderStore: async () => ({}) as never,
+        loadPdfModule: async () => ({
+          listPdfResearchCandidates: async () => [
+            { documentId: 'd1', contentHash: target.contentHash, title: 'Book', processedPageCount: 5 },
+            { documentId: 'd2', contentHash: 'other', title: 'Other', processedPageCount: 1 },
+          ],
+          loadPdfResearchSources: async () => ({ sources, targets: new Map([[JSON.stringify([sources[0].id, 'block']), target]]) }),
+        }),
+      },
+      { onOpenPdfSource: opened },
+    );
+    await controller.openPicker();
+    for (const candidate of controller.getState().picker!.candidates) controller.togglePick(candidate.id);
+    await controller.startComparison();
+    expect(controller.getState().comparison?.sources).toEqual(sources);
+    await controller.jumpToSource(sources[0].id, 'block');
+    expect(opened).toHaveBeenCalledWith(target, expect.any(AbortSignal));
+    expect(controller.getState()).toMatchObject({ comparison: null, busy: false, message: '' });
     await controller.end();
   });
 });
