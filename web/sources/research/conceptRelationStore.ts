@@ -119,9 +119,18 @@ export class ConceptRelationStore {
           request.result.createObjectStore('relations', { keyPath: 'id' });
         }
       };
-      request.onblocked = () => reject(failed('本機概念連結資料庫仍被其他視窗使用，請關閉其他閱讀視窗後再試。'));
+      let blocked = false;
+      request.onblocked = () => {
+        blocked = true;
+        reject(failed('本機概念連結資料庫仍被其他視窗使用，請關閉其他閱讀視窗後再試。'));
+      };
       request.onsuccess = () => {
         const database = request.result;
+        // An open that was reported blocked and finished later is nobody's connection.
+        if (blocked) {
+          database.close();
+          return;
+        }
         database.onversionchange = () => database.close();
         resolve(new ConceptRelationStore(database, accountKey));
       };

@@ -149,6 +149,26 @@ describe('ConceptRelationStore', () => {
     await expect(ConceptRelationStore.open('  ', factory)).rejects.toMatchObject({ code: 'account-mismatch', message: '需要有效的本機帳號識別。' });
   });
 
+  it('refuses an open blocked by an older connection, and closes it once it finishes', async () => {
+    const name = sourceResearchDatabaseName(store.accountKey);
+    store.close();
+    const older = await new Promise<IDBDatabase>((resolve) => {
+      const request = factory.open(name, 1);
+      request.onsuccess = () => resolve(request.result);
+    });
+    const upgrade = factory.open(name, 2);
+    const upgraded = new Promise<IDBDatabase>((resolve) => {
+      upgrade.onsuccess = () => resolve(upgrade.result);
+    });
+    await new Promise((resolve) => {
+      upgrade.onblocked = resolve;
+    });
+    older.close();
+    (await upgraded).close();
+    await expect(ConceptRelationStore.open('reader-1', factory)).rejects.toMatchObject({ code: 'storage-failed' });
+    store = await ConceptRelationStore.open('reader-2', factory);
+  });
+
   it('lists by instant, oldest first, and scopes to the sources given', async () => {
     await rawPut([stored('late', '2026-05-01T03:00:00Z'), stored('early', '2026-05-01T10:00:00+08:00')]);
     const listing = await store.list(essays, { scopeToProvidedSources: true });
