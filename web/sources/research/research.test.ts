@@ -149,23 +149,17 @@ describe('ConceptRelationStore', () => {
     await expect(ConceptRelationStore.open('  ', factory)).rejects.toMatchObject({ code: 'account-mismatch', message: '需要有效的本機帳號識別。' });
   });
 
-  it('refuses an open blocked by an older connection, and closes it once it finishes', async () => {
+  it('fails to open a database a newer version left behind', async () => {
     const name = sourceResearchDatabaseName(store.accountKey);
     store.close();
-    const older = await new Promise<IDBDatabase>((resolve) => {
-      const request = factory.open(name, 1);
-      request.onsuccess = () => resolve(request.result);
+    await new Promise<void>((resolve) => {
+      const request = factory.open(name, 2);
+      request.onsuccess = () => {
+        request.result.close();
+        resolve();
+      };
     });
-    const upgrade = factory.open(name, 2);
-    const upgraded = new Promise<IDBDatabase>((resolve) => {
-      upgrade.onsuccess = () => resolve(upgrade.result);
-    });
-    await new Promise((resolve) => {
-      upgrade.onblocked = resolve;
-    });
-    older.close();
-    (await upgraded).close();
-    await expect(ConceptRelationStore.open('reader-1', factory)).rejects.toMatchObject({ code: 'storage-failed' });
+    await expect(ConceptRelationStore.open('reader-1', factory)).rejects.toMatchObject({ code: 'storage-failed', message: '本機概念連結資料庫無法開啟。' });
     store = await ConceptRelationStore.open('reader-2', factory);
   });
 
