@@ -1,5 +1,5 @@
-import { checkLocator, isBlank, isStoredTime } from '../store/documentValidation';
-import { locatorKey, type ReadableDocument, type ReadableLocator } from '../store/readableDocument';
+import { blocksByLocator, checkLocator, isBlank, isStoredTime } from '../store/documentValidation';
+import { locatorKey, type ReadableBlock, type ReadableDocument, type ReadableLocator } from '../store/readableDocument';
 import { ReadableStorageError } from '../store/readableStorageError';
 
 /** A note on one block of a readable source, anchored by locator, source version and excerpt. */
@@ -43,14 +43,18 @@ export function draftKeyOf(documentId: string, documentHash: string, locator: un
 }
 
 /** Checks a note against the account and the document of its stored source. */
-export function validateNote(note: Record<string, unknown>, accountKey: string, document: ReadableDocument): ReadableNote {
+export function validateNote(
+  note: Record<string, unknown>,
+  accountKey: string,
+  document: ReadableDocument,
+  blocks: ReadonlyMap<string, ReadableBlock> = blocksByLocator(document),
+): ReadableNote {
   if (note.accountKey !== accountKey) throw new ReadableStorageError('account-mismatch', '筆記不屬於目前帳號。');
   if (note.documentId !== document.id) throw new ReadableStorageError('document-mismatch', '筆記不屬於這份來源。');
   if (note.documentHash !== document.hash) throw new ReadableStorageError('hash-mismatch', '筆記所引用的來源版本不一致。');
   if (isBlank(note.noteId) || isBlank(note.sourceExcerpt) || isBlank(note.body)) {
     throw new ReadableStorageError('invalid-record', '筆記缺少必要內容。');
   }
-  const blocks = new Map(document.sections.flatMap((section) => section.blocks).map((block) => [locatorKey(block.locator), block]));
   checkLocator(document, note.locator, blocks);
   const block = blocks.get(locatorKey(note.locator));
   if (!block || !block.text.includes(note.sourceExcerpt as string)) {

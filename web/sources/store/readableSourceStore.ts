@@ -11,9 +11,9 @@ import {
   type ReadableNoteInput,
   type StoredReadableDraft,
 } from '../notes/noteRecords';
-import { checkLocator, isBlank, isStoredTime, validateReadableDocument } from './documentValidation';
+import { blocksByLocator, checkLocator, isBlank, isStoredTime, validateReadableDocument } from './documentValidation';
 import { KeyedWriteQueue } from './keyedWriteQueue';
-import type { ReadableDocument, ReadableLocator } from './readableDocument';
+import type { ReadableBlock, ReadableDocument, ReadableLocator } from './readableDocument';
 import {
   notesByDocumentIndex,
   readableAccountKey,
@@ -186,7 +186,8 @@ export class ReadableSourceStore {
       if (notes.length === 0) return written;
       const source = await this.readSource(notes[0].documentId);
       if (!source) throw new ReadableStorageError('source-not-found', '找不到筆記所屬的來源。');
-      for (const note of notes) written.push(await this.writeNote(note, source.document, {}));
+      const blocks = blocksByLocator(source.document);
+      for (const note of notes) written.push(await this.writeNote(note, source.document, {}, blocks));
       return written;
     });
   }
@@ -391,12 +392,18 @@ export class ReadableSourceStore {
     return record;
   }
 
-  private writeNote(note: ReadableNoteInput, document: ReadableDocument, options: PutNoteOptions): Promise<ReadableNote> {
+  private writeNote(
+    note: ReadableNoteInput,
+    document: ReadableDocument,
+    options: PutNoteOptions,
+    blocks?: ReadonlyMap<string, ReadableBlock>,
+  ): Promise<ReadableNote> {
     const time = now();
     const record = validateNote(
       { ...note, accountKey: this.accountKey, createdAt: note.createdAt ?? time, updatedAt: note.updatedAt ?? time },
       this.accountKey,
       document,
+      blocks,
     );
     const draftKey = draftKeyOf(record.documentId, record.documentHash, record.locator);
     const stores: ReadableObjectStore[] = options.clearDraft ? ['notes', 'drafts'] : ['notes'];
