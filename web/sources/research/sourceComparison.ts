@@ -57,15 +57,16 @@ function isFilled(value: unknown): value is string {
   return typeof value === 'string' && value.trim().length > 0;
 }
 
-/** The passages of a readable document: every block but images and source tables, in order. */
+/** The text passages of a readable document: every block but images and source tables, in order. */
+export function readablePassages(document: ReadableDocument): ResearchPassage[] {
+  return readableBlocks(document)
+    .filter((block) => block.kind !== 'image' && block.kind !== 'source-table')
+    .map((block) => ({ id: block.blockId, text: block.text, label: blockLabel(block) }));
+}
+
+/** A readable document as a comparison source. */
 export function readableResearchSource(document: ReadableDocument): ResearchSource {
-  return {
-    id: document.id,
-    title: document.title,
-    passages: readableBlocks(document)
-      .filter((block) => block.kind !== 'image' && block.kind !== 'source-table')
-      .map((block) => ({ id: block.blockId, text: block.text, label: blockLabel(block) })),
-  };
+  return { id: document.id, title: document.title, passages: readablePassages(document) };
 }
 
 function checkSources(sources: unknown): ResearchSource[] {
