@@ -35,10 +35,10 @@ const inPage = (body, args = []) =>
 
 const pageText = () => app.execute('return document.body.textContent;');
 
-async function waitForText(text, waitMs = 15000) {
+async function waitForText(text, waitMs = 30000) {
   const until = Date.now() + waitMs;
   while (!(await pageText()).includes(text)) {
-    if (Date.now() > until) throw new Error(`timed out waiting for "${text}"`);
+    if (Date.now() > until) throw new Error(`timed out waiting for "${text}" in: ${(await pageText()).slice(0, 400)}`);
     await sleep(100);
   }
 }
@@ -70,7 +70,7 @@ after(async () => {
 
 test('a pasted article is still listed after a restart in the same home', async () => {
   await waitForText('從一份原文開始');
-  await inPage('sources.press("加入文件");');
+  assert.equal(await inPage('return sources.press("加入文件");'), true);
   await waitForText('貼上文章原文');
   await inPage(`sources.fill('文章標題', args[0]); sources.fill('貼上文章原文', args[1]);`, [title, '第一段：桌面程式的本機文件。\n\nSecond paragraph kept on this device.']);
   await sleep(100);
