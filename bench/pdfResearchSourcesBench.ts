@@ -1,9 +1,7 @@
 import { performance } from 'node:perf_hooks';
 import { IDBFactory } from 'fake-indexeddb';
-import { hashBlob } from '../web/store/hashes';
-import { deriveDocumentId } from '../web/store/identifiers';
-import { ReaderStore } from '../web/store/readerStore';
-import { openLocalPdf } from '../web/pdf/openLocalPdf';
+import { deriveDocumentId, hashBlob, ReaderStore } from '../web/store';
+import { openLocalPdf } from '../web/pdf';
 import { nodePdfAssets } from '../web/pdf/testing/nodePdf';
 import { buildPdf } from '../web/pdf/testing/pdfFixtures';
 import { loadPdfResearchSources } from '../web/sources/pdfSources/pdfResearchSources';

@@ -25,7 +25,8 @@ export {
 } from './checkpoints/translatedChapters';
 export type { ChapterPageState, TranslationAuthorization } from './chapterRun/chapterTranslationRun';
 export { filterPlausibleGlossaryTerms, glossaryForRequest, selectGlossaryTerms } from './glossary/glossary';
-export { sourceOnlyLabel, sourceOnlyReason } from './pageRun/sourceOnly';
+export { captionFootnoteBlocks, sourceOnlyLabel, sourceOnlyReason } from './pageRun/sourceOnly';
+export { withViewBlockIds } from './pageRun/viewBlockIds';
 export { chapterTargetForPage, chapterWindow } from './chapterRun/chapterWindows';
 export { firstChapterSection } from './labels/chapterLabels';
 export { bookMapHeadingRecords } from './bookMap/bookMap';

@@ -1,4 +1,4 @@
-import { isRecord } from '../../store/plainRecords';
+import { isRecord } from '../../store';
 import type { ReadableNote } from '../notes/noteRecords';
 import { blocksByLocator, isStoredTime, utf8Length } from '../store/documentValidation';
 import {

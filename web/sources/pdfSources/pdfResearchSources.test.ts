@@ -1,14 +1,10 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { extractScopeContentBlocks } from '../../pdf/contentBlocks';
-import { groupBlocksIntoParagraphs } from '../../pdf/paragraphs';
-import { openLocalPdf, type LocalPdf } from '../../pdf/openLocalPdf';
+import { extractScopeContentBlocks, groupBlocksIntoParagraphs, openLocalPdf, type LocalPdf } from '../../pdf';
 import { buildPdf, type PageSpec, type TextSpec } from '../../pdf/testing/pdfFixtures';
 import { chapterPages, Flow, PROSE } from '../../pdf/testing/pageFixtures';
 import { nodePdfAssets } from '../../pdf/testing/nodePdf';
-import { hashBlob } from '../../store/hashes';
-import { deriveDocumentId } from '../../store/identifiers';
-import { ReaderStore } from '../../store/readerStore';
+import { deriveDocumentId, hashBlob, ReaderStore } from '../../store';
 import { compareSources } from '../research/sourceComparison';
 import { listPdfResearchCandidates, loadPdfResearchSources } from './pdfResearchSources';
 import { passageTargetKey } from './pdfResearchTypes';

@@ -1,14 +1,16 @@
-import { extractScopeContentBlocks } from '../../pdf/contentBlocks';
-import { extractPageFigures } from '../../pdf/figures/extractPageFigures';
-import { openLocalPdf, type LocalPdf } from '../../pdf/openLocalPdf';
-import { cachedOcrBlocks } from '../../pdf/pageOcr';
-import { triagePageBlocks } from '../../pdf/pageTriage';
-import { groupBlocksIntoParagraphs } from '../../pdf/paragraphs';
-import { configurePdfWorker, pdfAssetUrls } from '../../pdf/pdfAssets';
-import { hashBlob } from '../../store/hashes';
-import type { ContentBlock, DocumentRecord, ReaderStore, SourcePdfRecord } from '../../store';
-import { captionFootnoteBlocks } from '../../translation/sourceOnly';
-import { withViewBlockIds } from '../../translation/viewBlockIds';
+import {
+  cachedOcrBlocks,
+  configurePdfWorker,
+  extractPageFigures,
+  extractScopeContentBlocks,
+  groupBlocksIntoParagraphs,
+  openLocalPdf,
+  pdfAssetUrls,
+  triagePageBlocks,
+  type LocalPdf,
+} from '../../pdf';
+import { hashBlob, type ContentBlock, type DocumentRecord, type ReaderStore, type SourcePdfRecord } from '../../store';
+import { captionFootnoteBlocks, withViewBlockIds } from '../../translation';
 import { comparisonLimits, groupedNumber, type ResearchPassage, type ResearchSource } from '../research/sourceComparison';
 import {
   pageLimitMessage,

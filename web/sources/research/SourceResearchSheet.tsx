@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { ReaderSheet } from '../../app/sheets';
+import { ReaderSheet } from '../../app';
 import { createConceptRelation, type ConceptRelation, type RelationEnd } from './conceptRelations';
 import { SourceResearchValidationError } from './researchErrors';
 import { endLabel, endOfKey, initialChoice, listedRelations, passageKey, sourcesKey, togglePassage } from './researchSheetModel';

@@ -1,6 +1,4 @@
-import { hashText } from '../../store/hashes';
-import { instantOf } from '../../store/instants';
-import { isRecord } from '../../store/plainRecords';
+import { hashText, instantOf, isRecord } from '../../store';
 import { isStoredTime } from '../store/documentValidation';
 import { findPassage, validateConceptRelation, type ConceptRelation, type RelationEnd } from './conceptRelations';
 import { SourceResearchStorageError, SourceResearchValidationError } from './researchErrors';

@@ -1,4 +1,4 @@
-import { isRecord } from '../../store/plainRecords';
+import { isRecord } from '../../store';
 import { SourceResearchValidationError } from './researchErrors';
 import type { ResearchPassage, ResearchSource } from './sourceComparison';
 

@@ -1,6 +1,6 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { hashText } from '../../store/hashes';
+import { hashText } from '../../store';
 import { ConceptRelationStore, relationsAccountKey, sourceResearchDatabaseName, type ConceptRelationRecord } from './conceptRelationStore';
 import { createConceptRelation, validateConceptRelation } from './conceptRelations';
 import { compareSources, labelPosition, type ResearchSource } from './sourceComparison';

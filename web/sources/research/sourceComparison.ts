@@ -1,4 +1,4 @@
-import { isRecord } from '../../store/plainRecords';
+import { isRecord } from '../../store';
 import { blockLabel, readableBlocks, type ReadableDocument } from '../store/readableDocument';
 import { SourceResearchValidationError } from './researchErrors';
 

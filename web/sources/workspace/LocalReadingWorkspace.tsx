@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
 import { ArrowLeft, BookOpen } from '@phosphor-icons/react';
-import { ReaderSheet } from '../../app/sheets';
+import { ReaderSheet } from '../../app';
 import { NoteEditorSheet, NotesListSheet, WriteNoteButton } from '../notes/NoteSheets';
 import { notesButtonLabel } from '../notes/noteEditor';
 import type { PdfPassageTarget } from '../pdfSources/pdfResearchTypes';

@@ -1,7 +1,7 @@
-import type { AgentApiClient } from '../../api/agentApiClient';
-import { recordFunnelEvent } from '../../app/funnelJournal';
+import type { AgentApiClient } from '../../api';
+import { recordFunnelEvent } from '../../app';
 import type { ReaderStore } from '../../store';
-import type { DownloadOutcome } from '../../study/exports/downloadTextFile';
+import type { DownloadOutcome } from '../../study';
 import { readNotesBackupFile } from '../backup/notesBackupFile';
 import type * as ArchiveModule from '../backup/readableNotesArchive';
 import { createCapturedArticleDocument } from '../importers/capturedArticle';

@@ -1,6 +1,6 @@
-import { createAgentClient } from '../../api/createAgentClient';
-import { currentReaderStore } from '../../store/currentReaderStore';
-import { saveExportFile } from '../../study/exports/downloadTextFile';
+import { createAgentClient } from '../../api';
+import { currentReaderStore } from '../../store';
+import { saveExportFile } from '../../study';
 import { readEpubFile } from '../epub/epubDocument';
 import { ConceptRelationStore } from '../research/conceptRelationStore';
 import { ReadableSourceStore } from '../store/readableSourceStore';
