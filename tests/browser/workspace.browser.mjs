@@ -261,3 +261,20 @@ test('relations: two passages joined, listed with their diagram after reopening,
   await compare();
   assert.equal(await page.getByRole('img', { name: /^概念連結：/ }).count(), 0);
 });
+
+test('read-aloud lists the text blocks; "回到原文" closes it and shows the block', async ({ page, url }) => {
+  await openPage(page, url);
+  await page.evaluate(() => window.seedArticle('reader', 'Spoken', 90));
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
+  await openStored(page, 'Spoken');
+  await page.getByRole('button', { name: '朗讀', exact: true }).click();
+  const list = page.getByRole('list', { name: '可朗讀段落' });
+  await list.waitFor();
+  const paragraph = list.locator('li', { hasText: 'Spoken paragraph 75:' });
+  while (!(await paragraph.count())) await page.getByRole('button', { name: '下一組段落' }).click();
+  await list.locator('li', { hasText: 'Spoken paragraph 75:' }).getByRole('button', { name: '回到原文' }).click();
+  await list.waitFor({ state: 'detached' });
+  await waitInPage(page, () => document.querySelector('.local-readable-navigation [role="status"]')?.textContent === '第 61–90 段，共 90 段', undefined, 'the paragraph window did not show');
+  await page.waitForTimeout(200);
+  assert.ok((await centreOffset(page, 74)) < 40, 'the paragraph is not centred');
+});

@@ -9,11 +9,11 @@ export interface ResearchSource {
   passages: ResearchPassage[];
 }
 
-export interface ResearchPassage {
+export type ResearchPassage = {
   id: string;
   text: string;
   label: string;
-}
+};
 
 export interface ComparisonMatch {
   sourceId: string;

@@ -1,13 +1,15 @@
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
 import { ArrowLeft, BookOpen } from '@phosphor-icons/react';
 import { ReaderSheet } from '../../app';
+import { ReadAloudSheet } from '../../reader';
 import { NoteEditorSheet, NotesListSheet, WriteNoteButton } from '../notes/NoteSheets';
 import { notesButtonLabel } from '../notes/noteEditor';
 import type { PdfPassageTarget } from '../pdfSources/pdfResearchTypes';
 import { SourceResearchSheet } from '../research/SourceResearchSheet';
+import { readablePassages } from '../research/sourceComparison';
 import { blockLabel, readableBlocks, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
 import { EpubTableFrame } from './EpubTableFrame';
-import { documentDisclosure, libraryKindLabel, windowSections, windowSize, windowStatus } from './readingWindow';
+import { documentDisclosure, libraryKindLabel, readAloudLanguages, windowSections, windowSize, windowStatus } from './readingWindow';
 import { WorkspaceController, type WorkspaceEnvironment } from './workspaceController';
 import { defaultWorkspaceEnvironment } from './workspaceEnvironment';
 import './workspace.css';
@@ -280,9 +282,14 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
         </button>
         <h1>{document ? document.title : '本機文件'}</h1>
         {document ? (
-          <button type="button" onClick={() => controller.openNotes()}>
-            {notesButtonLabel(state.notes.length)}
-          </button>
+          <>
+            <button type="button" onClick={() => controller.openReadAloud()}>
+              朗讀
+            </button>
+            <button type="button" onClick={() => controller.openNotes()}>
+              {notesButtonLabel(state.notes.length)}
+            </button>
+          </>
         ) : (
           <>
             <button type="button" disabled={state.busy} onClick={() => void controller.openPicker()}>
@@ -369,6 +376,16 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
           onSaveRelation={(relation) => controller.saveRelation(relation)}
           onDeleteRelation={(id) => controller.deleteRelation(id)}
           onClose={() => controller.closeComparison()}
+        />
+      ) : null}
+      {document && state.readAloudOpen ? (
+        <ReadAloudSheet
+          paragraphs={readablePassages(document)}
+          language={state.readAloudLanguage}
+          languageOptions={readAloudLanguages}
+          onLanguageChange={(language) => controller.setReadAloudLanguage(language)}
+          onJumpToParagraph={(id) => controller.chooseReadAloudParagraph(id)}
+          onClose={() => controller.closeReadAloud()}
         />
       ) : null}
       {state.enlargedTable ? (

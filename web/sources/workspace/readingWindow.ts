@@ -65,3 +65,11 @@ export function libraryKindLabel(document: ReadableDocument): string {
   const kind = document.format === 'subtitle' ? '字幕' : document.format === 'epub' ? 'EPUB' : '文章';
   return `${kind} · 已保存在此裝置`;
 }
+
+export const readAloudLanguages = [
+  { value: 'en-US', label: '英文' },
+  { value: 'zh-TW', label: '繁體中文' },
+  { value: 'ja-JP', label: '日文' },
+  { value: 'de-DE', label: '德文' },
+  { value: 'fr-FR', label: '法文' },
+] as const;
