@@ -4,12 +4,21 @@ import { runnerImport } from 'vite';
 
 const web = new URL('../web', import.meta.url).pathname;
 
+/** Style sheets that components import mean nothing to a bench under Node: each loads as an empty module. */
+const noStyleSheets = {
+  name: 'bench-no-style-sheets',
+  enforce: 'pre',
+  resolveId: (source) => (source.endsWith('.css') ? '\0bench-style-sheet' : null),
+  load: (id) => (id === '\0bench-style-sheet' ? 'export default "";' : null),
+};
+
 /** The module at `url`; `define` replaces build-time constants as the front end's build would. */
 export async function importWebModule(url, { define } = {}) {
   const { module } = await runnerImport(url.pathname, {
     configFile: false,
     root: web,
     logLevel: 'error',
+    plugins: [noStyleSheets],
     ...(define ? { define } : {}),
   });
   return module;
