@@ -113,9 +113,10 @@ test('closing the add sheet mid-import is silent; a silent service times out aft
       await page.getByRole('button', { name: '加入文件' }).first().click();
       await page.getByLabel('公開文章連結').fill(address);
       await page.getByRole('button', { name: '匯入文章連結' }).click();
-      for (let attempt = 0; attempt < 100 && standIn.requests.filter((request) => request.endpoint === 'article').length < (ending === 'close' ? 1 : 2); attempt += 1) {
-        await page.clock.runFor(10);
-      }
+      const articleRequests = () => standIn.requests.filter((request) => request.endpoint === 'article').length;
+      const expected = ending === 'close' ? 1 : 2;
+      for (let attempt = 0; attempt < 100 && articleRequests() < expected; attempt += 1) await page.clock.runFor(10);
+      assert.equal(articleRequests(), expected);
       if (ending === 'close') {
         await page.keyboard.press('Escape');
         await page.clock.runFor(25_000);
