@@ -1,6 +1,6 @@
 // The application shell: it owns what the reader sees and wires the subsystems together. Its logic
 // lives in ./shell; this component renders the shell's state and sends the reader's intents.
-import { useEffect, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
 import { accountServices, AuthOverlayView, getCurrentUser, type AuthUser } from '../account';
 import { isLocalDevelopment } from '../buildConfig';
 import { parseSamplePreviewUrl } from './sampleBook/samplePreview';
@@ -29,6 +29,10 @@ import { BookShelfManager, isSampleBook, LandingStage, useShelf, type ShelfBook 
 import { SettingsModal } from './settings';
 import { recordFunnelEvent } from './funnelJournal';
 import './shell/shell.css';
+
+const LocalReadingWorkspace = lazy(async () => ({
+  default: (await import('../sources/workspace/LocalReadingWorkspace')).LocalReadingWorkspace,
+}));
 
 const FILE_INPUT_ID = 'reader-file-input';
 
@@ -227,6 +231,19 @@ export function ReaderApp() {
     setPanel('account', false);
     if (accountChanged.current) window.location.reload();
   };
+  if (state.panels.workspace) {
+    // The local sources workspace takes the whole screen; a change of account starts it afresh.
+    return (
+      <Suspense fallback={null}>
+        <LocalReadingWorkspace
+          key={userId ?? 'anonymous'}
+          accountId={userId ?? 'anonymous'}
+          onClose={() => setPanel('workspace', false)}
+          onOpenPdfSource={shell.opener.onOpenPdfSource}
+        />
+      </Suspense>
+    );
+  }
   return (
     <main className={mainClass} data-reader-selection-root="">
       <ShellHeader
@@ -236,7 +253,7 @@ export function ReaderApp() {
         pageCount={pageCount}
         accountLabel={currentUser ? currentUser.displayName || currentUser.email : undefined}
         developmentBuild={isLocalDevelopment}
-        workspaceAvailable={false}
+        workspaceAvailable
         onReturnToShelf={shell.opener.returnToShelf}
         onToggleMode={() => set((current) => ({ pageMode: !current.pageMode }))}
         onOpenTools={() => setPanel('toolsGuide', true)}
