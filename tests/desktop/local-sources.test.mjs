@@ -1,5 +1,5 @@
-// The local sources workspace in the real program under Xvfb: a pasted article is still listed
-// after a restart in the same home, a notes backup saved through the save panel
+// The local sources workspace in the real program under Xvfb, opened from the shell's "本機文件":
+// a pasted article is still listed after a restart in the same home, a notes backup saved through the save panel
 // (QUILLMERE_TEST_SAVE_PANEL, test builds only) parses back, and an EPUB's hostile table, and
 // hostile markup handed to the table frame directly, run nothing in the real web view.
 //   node tests/desktop/local-sources.test.mjs BUILT_PROGRAM
@@ -47,7 +47,8 @@ async function start() {
   app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_SAVE_PANEL: answerFile } });
   await app.waitFor('window.nativeShellBridge && document.readyState === "complete"');
   await app.execute(`${bundle}\nwindow.quillmereSourcesUnderTest = quillmereSourcesUnderTest; return true;`);
-  await inPage('sources.mountWorkspace("anonymous");');
+  await waitForText('本機文件');
+  assert.equal(await inPage('return sources.press("本機文件");'), true);
 }
 
 before(async () => {

@@ -1,6 +1,6 @@
-// The local sources workspace, bundled on its own so the desktop test can drive it in the real
-// program's page (whose shell does not mount it yet): the workspace itself, a seeded EPUB with a
-// hostile table, the notes-backup parser and a table frame handed markup directly.
+// Helpers for driving the local sources workspace in the real program's page, bundled on their
+// own: pressing and typing as the reader does, a seeded EPUB with a hostile table, the
+// notes-backup parser, and the workspace or a table frame mounted directly.
 import { createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { parseReadableNotesArchive } from '../../web/sources/backup/readableNotesArchive';
