@@ -188,3 +188,19 @@ test('leaving page mode restores the scroll position of chapter reading', async 
   await page.getByRole('button', { name: '章節閱讀' }).click();
   await waitInPage(page, () => window.scrollY === 120, undefined, 'the scroll position was not restored');
 }, { viewport: { width: 1000, height: 420 } });
+
+test('"本機文件" shows its placeholder while the workspace loads, then the workspace', async ({ page, url }) => {
+  let release;
+  const held = new Promise((resolve) => {
+    release = resolve;
+  });
+  await page.route('**/LocalReadingWorkspace*.js', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await openShell(page, url);
+  await page.getByRole('button', { name: '本機文件' }).click();
+  await page.getByRole('status').filter({ hasText: '正在開啟本機文件…' }).waitFor();
+  release();
+  await page.getByText('正在開啟本機文件…').waitFor({ state: 'detached' });
+});

@@ -234,7 +234,13 @@ export function ReaderApp() {
   if (state.panels.workspace) {
     // The local sources workspace takes the whole screen; a change of account starts it afresh.
     return (
-      <Suspense fallback={null}>
+      <Suspense
+        fallback={
+          <main className="app-shell">
+            <p role="status">正在開啟本機文件…</p>
+          </main>
+        }
+      >
         <LocalReadingWorkspace
           key={userId ?? 'anonymous'}
           accountId={userId ?? 'anonymous'}
