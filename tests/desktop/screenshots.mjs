@@ -2,6 +2,7 @@
 // reading in Chinese and the source page, taken from a test build under Xvfb with the translation stand-in on
 // loopback. Each one must be window-sized, not one flat colour, and drawn with Chinese glyphs.
 //   xvfb-run -a -s '-screen 0 1600x1000x24' node tests/desktop/screenshots.mjs BUILT_TEST_PROGRAM
+// QUILLMERE_SCREENSHOT_DIR writes them elsewhere, as the desktop test run does to check them.
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -21,7 +22,7 @@ if (!built) {
   process.exit(2);
 }
 const config = JSON.parse(readFileSync(new URL('../../config/quillmere.json', import.meta.url), 'utf8'));
-const docs = fileURLToPath(new URL('../../docs/', import.meta.url));
+const docs = process.env.QUILLMERE_SCREENSHOT_DIR || fileURLToPath(new URL('../../docs/', import.meta.url));
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-screenshots-'));
 const translationUrl = new URL(config.localDevelopment.translationServiceUrl);
 const translation = createTranslationStandIn({ allowedOrigins: ['quillmere-app://localhost'] });
@@ -39,7 +40,7 @@ async function shoot(name) {
   assert.ok(distinctColours(image) > 8, `${name}: the shot is one flat colour`);
   assert.equal(await app.execute(CJK_GLYPHS_DRAWN), true, `${name}: Chinese draws as boxes`);
   writeFileSync(join(docs, `${name}.png`), bytes);
-  console.log(`docs/${name}.png: ${image.width}×${image.height}`);
+  console.log(`${join(docs, `${name}.png`)}: ${image.width}×${image.height}`);
 }
 
 const clickButton = (text) =>
