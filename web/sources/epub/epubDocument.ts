@@ -1,4 +1,4 @@
-import { hashBlob } from '../../store';
+import { bytesToHex } from '@noble/hashes/utils.js';
 import { epubSourceTextByteLimit, utf8Length, validateReadableDocument } from '../store/documentValidation';
 import { epubIds, readableDocumentId, type ReadableDocument, type ReadableSection } from '../store/readableDocument';
 import { epubError } from './epubErrors';
@@ -83,7 +83,7 @@ function bookTitle(pkg: Document, fileName: string): string {
 
 /** Reads an EPUB book from its bytes into an "epub" readable document. */
 export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub'): Promise<ReadableDocument> {
-  const hash = await hashBlob(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: 'application/epub+zip' }));
+  const hash = bytesToHex(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes as Uint8Array<ArrayBuffer>)));
   const id = readableDocumentId('epub', hash);
   const entries = readZipArchive(bytes);
   const path = packagePath(entries);

@@ -35,9 +35,12 @@ export function firstNamed(root: Document | Element, name: string): Element | un
   return undefined;
 }
 
+/** A white-space run that is not already a single space. */
+const looseSpace = /\s{2,}|[^\S ]/g;
+
 /** Text content with white space collapsed and trimmed. */
 export function elementText(element: Element | undefined): string {
-  return (element?.textContent ?? '').replace(/\s+/g, ' ').trim();
+  return (element?.textContent ?? '').replace(looseSpace, ' ').trim();
 }
 
 export function attribute(element: Element, name: string): string {

@@ -92,8 +92,18 @@ export function epubId(text: string): string {
  */
 export async function epubIds(texts: readonly string[]): Promise<string[]> {
   const encoder = new TextEncoder();
-  const digests = await Promise.all(texts.map((text) => crypto.subtle.digest('SHA-256', encoder.encode(`quillmere:epub:${text}`))));
-  return digests.map((digest) => deriveDocumentId(bytesToHex(new Uint8Array(digest))));
+  const prefix = encoder.encode('quillmere:epub:');
+  // The digest copies its input when called, so one buffer serves every text.
+  let buffer = new Uint8Array(0);
+  const digests = texts.map((text) => {
+    if (buffer.length < prefix.length + 3 * text.length) {
+      buffer = new Uint8Array(prefix.length + 3 * text.length);
+      buffer.set(prefix);
+    }
+    const { written } = encoder.encodeInto(text, buffer.subarray(prefix.length));
+    return crypto.subtle.digest('SHA-256', buffer.subarray(0, prefix.length + written));
+  });
+  return (await Promise.all(digests)).map((digest) => deriveDocumentId(bytesToHex(new Uint8Array(digest))));
 }
 
 /** The key text by which locators are compared and looked up. */
