@@ -19,7 +19,7 @@ describe('readable documents', () => {
   });
 
   it('derives the same EPUB ids in a batch as one by one, lone surrogates included', async () => {
-    const texts = ['', 'block:0:paragraph:Text', '中文\uD800', 'x'.repeat(100_000)];
+    const texts = ['', 'block:0:paragraph:Text', '中文\uD800', 'x'.repeat(100_000), 'after a long text'];
     expect(await epubIds(texts)).toEqual(texts.map(epubId));
   });
 });
