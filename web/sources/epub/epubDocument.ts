@@ -1,5 +1,5 @@
 import { bytesToHex } from '@noble/hashes/utils.js';
-import { epubSourceTextByteLimit, utf8Length, validateReadableDocument } from '../store/documentValidation';
+import { epubSourceTextByteLimit, exceedsUtf8Length, validateReadableDocument } from '../store/documentValidation';
 import { epubIds, readableDocumentId, type ReadableDocument, type ReadableSection } from '../store/readableDocument';
 import { epubError } from './epubErrors';
 import { directoryOf, resolveReference } from './entryPaths';
@@ -114,7 +114,7 @@ export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub
       text: section.blocks.map((block) => block.text).join('\n\n'),
     })),
   );
-  if (utf8Length(sourceText) > epubSourceTextByteLimit) throw epubError('epub-bounds', 'EPUB readable text exceeds 41943040 bytes.');
+  if (exceedsUtf8Length(sourceText, epubSourceTextByteLimit)) throw epubError('epub-bounds', 'EPUB readable text exceeds 41943040 bytes.');
   return validateReadableDocument({
     id,
     hash,

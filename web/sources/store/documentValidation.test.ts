@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { hashText } from '../../store';
 import { createArticleDocument } from '../importers/articleDocument';
 import { createSubtitleDocument } from '../importers/subtitleDocument';
-import { checkLocator, hasUnsafeTableMarkup, utf8Length, validateReadableDocument } from './documentValidation';
+import { checkLocator, exceedsUtf8Length, hasUnsafeTableMarkup, utf8Length, validateReadableDocument } from './documentValidation';
 import { readableDocumentId, type ReadableDocument } from './readableDocument';
 
 const article = () => createArticleDocument({ text: 'First paragraph.\n\nSecond paragraph.', title: 'Notes' });
@@ -101,5 +101,21 @@ describe('document validation', () => {
 describe('utf8Length', () => {
   it.each(['', 'ascii', 'é', '中文', '😀', '\uD800', 'a\uDC00b', '\uD83D'])('counts %j as the encoder does', (text) => {
     expect(utf8Length(text)).toBe(new TextEncoder().encode(text).length);
+  });
+});
+
+describe('exceedsUtf8Length', () => {
+  it.each([
+    ['ascii at the limit', 'abcd', 4, false],
+    ['ascii past the limit', 'abcde', 4, true],
+    ['three-byte text within three times its length', '中文', 6, false],
+    ['three-byte text past the limit', '中文', 5, true],
+    ['mixed text counted exactly', 'a中', 4, false],
+    ['mixed text one byte over', 'a中', 3, true],
+    ['a surrogate pair takes four bytes', '😀', 4, false],
+    ['a lone surrogate takes three bytes', '\uD800', 2, true],
+  ])('%s', (_, text, limit, expected) => {
+    expect(exceedsUtf8Length(text, limit)).toBe(expected);
+    expect(exceedsUtf8Length(text, limit)).toBe(new TextEncoder().encode(text).length > limit);
   });
 });

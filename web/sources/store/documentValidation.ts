@@ -37,6 +37,15 @@ export function isStoredTime(value: unknown): value is string {
   return typeof value === 'string' && storedTime.safeParse(value).success;
 }
 
+/**
+ * Whether a text takes more than `limit` bytes in UTF-8. A UTF-16 unit takes one to three bytes,
+ * so a text whose length bounds it either way is decided without counting.
+ */
+export function exceedsUtf8Length(text: string, limit: number): boolean {
+  if (text.length > limit) return true;
+  return 3 * text.length > limit && utf8Length(text) > limit;
+}
+
 /** The UTF-8 length of a text, counted without encoding it (a lone surrogate counts as U+FFFD). */
 export function utf8Length(text: string): number {
   if (!nonAscii.test(text)) return text.length;
@@ -158,7 +167,7 @@ function checkHeader(value: Record<string, unknown>): ReadableFormat {
   if (!isRecord(source) || isBlank(source.kind)) refuse('invalid-record', '來源文件缺少來源標記。');
   if (source.kind === 'file' && isBlank(source.name)) refuse('invalid-record', '來源檔案名稱無效。');
   const limit = format === 'epub' ? epubSourceTextByteLimit : textSourceByteLimit;
-  if (utf8Length(value.sourceText as string) > limit) refuse('invalid-record', '來源文件超過大小上限。');
+  if (exceedsUtf8Length(value.sourceText as string, limit)) refuse('invalid-record', '來源文件超過大小上限。');
   if (format !== 'epub' && hashText(value.sourceText as string) !== hash) {
     refuse('hash-mismatch', '來源原文已與文件 hash 不一致。');
   }
