@@ -5,22 +5,6 @@
 // that the overview's readPage does), and the peak memory is printed. The goal: the overview's own
 // work takes at most half the time of reading the pages.
 //   node bench/book-overview.mjs [pages]
-import { createServer, createServerModuleRunner } from 'vite';
+import { withWebModule } from './importWebModule.mjs';
 
-const web = new URL('../web', import.meta.url).pathname;
-// The overview's modules reach stylesheets through the subsystems' front doors; a server module
-// runner takes them as it takes any module.
-const server = await createServer({
-  configFile: false,
-  root: web,
-  logLevel: 'error',
-  server: { middlewareMode: true, hmr: false, ws: false },
-});
-const runner = createServerModuleRunner(server.environments.ssr, { hmr: false });
-try {
-  const module = await runner.import(new URL('./bookOverviewBench.ts', import.meta.url).pathname);
-  await module.runBookOverviewBench(Number(process.argv[2] ?? 2_000));
-} finally {
-  await runner.close();
-  await server.close();
-}
+await withWebModule(new URL('./bookOverviewBench.ts', import.meta.url), (module) => module.runBookOverviewBench(Number(process.argv[2] ?? 2_000)));

@@ -1,6 +1,6 @@
 // Loads a TypeScript bench module through Vite with the front end's folder as root, so that it
 // imports the web/ code as the program does.
-import { runnerImport } from 'vite';
+import { createServer, createServerModuleRunner, runnerImport } from 'vite';
 
 const web = new URL('../web', import.meta.url).pathname;
 
@@ -22,4 +22,24 @@ export async function importWebModule(url, { define } = {}) {
     ...(define ? { define } : {}),
   });
   return module;
+}
+
+/**
+ * Runs `run` with the module at `url` while its module runner stays open, for benches whose code
+ * loads more modules on first use (the page run loads its analysis that way).
+ */
+export async function withWebModule(url, run) {
+  const server = await createServer({
+    configFile: false,
+    root: web,
+    logLevel: 'error',
+    server: { middlewareMode: true, hmr: false, ws: false },
+  });
+  const runner = createServerModuleRunner(server.environments.ssr, { hmr: false });
+  try {
+    return await run(await runner.import(url.pathname));
+  } finally {
+    await runner.close();
+    await server.close();
+  }
 }
