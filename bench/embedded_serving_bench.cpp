@@ -4,9 +4,11 @@
 // files within 20 times a copy of them.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <quillmere/embedded/front_end.hpp>
@@ -61,11 +63,22 @@ int main() {
   for (std::size_t i = 0; i < all.size(); ++i) first[i] = time_ms([&] { serve(host, *all[i]); });
   const auto slowest = std::max_element(first.begin(), first.end()) - first.begin();
 
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("load average: %.1f %.1f %.1f on %u cores\n", load[0], load[1], load[2],
+              std::thread::hardware_concurrency());
   std::printf("embedded files: %zu (%zu stored as they are)\n", all.size(),
               static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [](auto* f) { return !f->brotli; })));
-  std::printf("slowest first serve: %.3f ms (%s); target <= %.0f ms: %s\n\n", first[slowest],
+  std::printf("slowest first serve: %.3f ms (%s); target <= %.0f ms: %s\n", first[slowest],
               std::string(all[slowest]->path).c_str(), kFirstServeLimitMs,
               first[slowest] <= kFirstServeLimitMs ? "met" : "MISSED");
+  std::vector<double> sorted = first;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf("first serves: median %.3f ms, 99th percentile %.3f ms, %zu of %zu over %.0f ms\n\n",
+              sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
+              static_cast<std::size_t>(std::count_if(first.begin(), first.end(),
+                                                     [](double ms) { return ms > kFirstServeLimitMs; })),
+              first.size(), kFirstServeLimitMs);
 
   std::printf("largest files; repeated serve and copy: median of %d rounds\n", kRounds);
   std::printf("%-46s %9s %8s %9s %10s %10s %7s\n", "file", "size KiB", "stored %", "first ms", "repeat ms",

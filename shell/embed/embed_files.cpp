@@ -3,7 +3,8 @@
 //   quillmere-embed DIST_DIR OUT_CPP OUT_BLOB DEPFILE
 //
 // Brotli-compresses every regular file below DIST_DIR into OUT_BLOB (or stores it as it is when
-// brotli saves less than a tenth of it, as for PDF files) and writes OUT_CPP: the
+// brotli saves less than a tenth of it, as for PDF files, or when it is too large to decode on a
+// request without making the page wait) and writes OUT_CPP: the
 // table of paths, offsets and sizes with the seeds of a two-level perfect hash, and the blob
 // pulled in with `.incbin`. DEPFILE lists every file and folder read, so that a changed, added or
 // removed file regenerates the table. Outputs are rewritten only when their content changes.
@@ -36,6 +37,11 @@ constexpr int kBrotliWindow = 22;
 // A file is stored compressed only when brotli saves at least this share of its size; below
 // that, decoding it on every request costs more than the bytes saved are worth.
 constexpr double kMinimumSaving = 0.10;
+// Files are decoded on the main loop when the page asks for them, so a compressed file must decode
+// in a fraction of a millisecond; a larger one (the PDF library's worker, the application's largest
+// chunks, the sample book) is stored as it is and served from the executable's own bytes, with no
+// work at all on its first request.
+constexpr std::size_t kLargestCompressed = 64u << 10;
 
 struct Input {
   std::string key;  // "/assets/index-….js"
@@ -84,8 +90,9 @@ void compress_all(std::vector<Input>& inputs) {
       try {
         std::string bytes = read_file(inputs[i].file);
         inputs[i].size = bytes.size();
-        std::string compressed = compress(bytes);
-        inputs[i].brotli = static_cast<double>(compressed.size()) <= (1.0 - kMinimumSaving) * bytes.size();
+        std::string compressed = bytes.size() <= kLargestCompressed ? compress(bytes) : std::string();
+        inputs[i].brotli = !compressed.empty() &&
+                           static_cast<double>(compressed.size()) <= (1.0 - kMinimumSaving) * bytes.size();
         inputs[i].stored = inputs[i].brotli ? std::move(compressed) : std::move(bytes);
       } catch (const std::exception& e) {
         std::lock_guard lock(failure_lock);

@@ -51,15 +51,11 @@ Application::Application(Context context, std::vector<std::unique_ptr<Module>> m
 
 Application::~Application() { stop(); }
 
-void Application::stop() {
-  pool_.reset();  // runs what is queued (decompressions read the asset server) and joins the workers
-  assets_.reset();
-}
+void Application::stop() { assets_.reset(); }
 
 void Application::start(MainLoop& loop) {
   loop_ = &loop;
-  pool_ = std::make_unique<TaskPool>();
-  assets_ = std::make_unique<AssetServer>(context_.assets, *pool_, loop);
+  assets_ = std::make_unique<AssetServer>(context_.assets, loop);
 }
 
 std::vector<std::string> Application::page_scripts(std::string_view invoke_key) const {

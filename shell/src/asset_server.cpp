@@ -49,8 +49,9 @@ std::optional<std::string> plain_path(std::string_view url_path) {
   return decoded;
 }
 
-AssetResponse text_response(int status, std::string text) {
-  return {status, "text/plain", std::make_shared<const std::string>(std::move(text))};
+// `text` has static storage (a literal): the answer points at it.
+AssetResponse text_response(int status, std::string_view text) {
+  return {status, "text/plain", std::make_shared<const std::string_view>(text)};
 }
 
 }  // namespace
@@ -120,21 +121,18 @@ void AssetServer::serve(std::string_view url_path, std::function<void(AssetRespo
     std::clog << "quillmere-shell: no embedded file for the request; serving " << kEntryPage << "\n";
   const EmbeddedFile* file = asset.file;
   std::string type(content_type_for(file->path));
-  if (SharedBytes kept = cache_.find(file)) {
-    loop_.post([respond = std::move(respond), response = AssetResponse{200, std::move(type), std::move(kept)}]() mutable {
-      respond(std::move(response));
-    });
-    return;
+  // Every file is small enough to decode here (the large ones are stored as they are and answered
+  // with the executable's own bytes): a hand-off to another thread would cost more than the
+  // decoding itself on a busy machine.
+  SharedBytes bytes = file->brotli ? cache_.find(file) : nullptr;
+  if (!bytes) {
+    bytes = files_.bytes(*file);
+    if (bytes && file->brotli) cache_.keep(file, bytes);
   }
-  pool_.spawn([this, file, type = std::move(type), respond = std::move(respond)]() mutable {
-    AssetResponse response = text_response(500, "damaged embedded file");
-    if (auto bytes = files_.decompress(*file)) {
-      response = {200, std::move(type), std::make_shared<const std::string>(std::move(*bytes))};
-      cache_.keep(file, response.body);
-    }
-    loop_.post([respond = std::move(respond), response = std::move(response)]() mutable {
-      respond(std::move(response));
-    });
+  AssetResponse response =
+      bytes ? AssetResponse{200, std::move(type), std::move(bytes)} : text_response(500, "damaged embedded file");
+  loop_.post([respond = std::move(respond), response = std::move(response)]() mutable {
+    respond(std::move(response));
   });
 }
 

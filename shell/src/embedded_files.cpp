@@ -26,6 +26,28 @@ std::optional<std::string> EmbeddedFiles::decompress(const EmbeddedFile& file) c
   return out;
 }
 
+SharedBytes EmbeddedFiles::bytes(const EmbeddedFile& file) const {
+  const auto* stored = reinterpret_cast<const char*>(table_->blob + file.offset);
+  if (!file.brotli) {
+    if (file.compressed_size != file.size) return nullptr;
+    return std::make_shared<const std::string_view>(stored, file.size);
+  }
+  // One allocation holds the view and the decoded bytes behind it; the bytes are not zeroed first,
+  // since the decoder writes every one of them (or the buffer is dropped).
+  struct Decoded {
+    std::string_view view;
+    std::unique_ptr<char[]> data;
+  };
+  auto decoded = std::make_shared<Decoded>();
+  decoded->data = std::make_unique_for_overwrite<char[]>(file.size);
+  std::size_t out_size = file.size;
+  const auto result = BrotliDecoderDecompress(file.compressed_size, table_->blob + file.offset, &out_size,
+                                              reinterpret_cast<std::uint8_t*>(decoded->data.get()));
+  if (result != BROTLI_DECODER_RESULT_SUCCESS || out_size != file.size) return nullptr;
+  decoded->view = std::string_view(decoded->data.get(), file.size);
+  return SharedBytes(decoded, &decoded->view);
+}
+
 std::optional<std::string> EmbeddedFiles::get(std::string_view path) const {
   const EmbeddedFile* file = find(path);
   if (!file) return std::nullopt;

@@ -38,11 +38,12 @@ TEST(EmbeddedFiles, EveryBuiltFileIsServedByteForByte) {
   EXPECT_EQ(front_end().size(), files);
 }
 
-TEST(EmbeddedFiles, FilesBrotliBarelyShrinksAreStoredAsTheyAre) {
+TEST(EmbeddedFiles, OnlySmallFilesThatBrotliShrinksAreCompressed) {
   std::size_t as_they_are = 0;
   front_end().for_each([&](const quillmere::shell::EmbeddedFile& file) {
     if (file.brotli) {
       EXPECT_LE(static_cast<double>(file.compressed_size), 0.9 * static_cast<double>(file.size)) << file.path;
+      EXPECT_LE(file.size, 64u << 10) << file.path << " would be decoded on the main loop";
     } else {
       ++as_they_are;
       EXPECT_EQ(file.compressed_size, file.size) << file.path;
@@ -54,13 +55,20 @@ TEST(EmbeddedFiles, FilesBrotliBarelyShrinksAreStoredAsTheyAre) {
   });
 }
 
-TEST(EmbeddedFiles, ARepeatedRequestIsAnsweredWithTheKeptBytes) {
+TEST(EmbeddedFiles, ARepeatedRequestIsAnsweredWithoutDecodingOrCopyingAgain) {
   RunningApp running;
-  const auto first = running.host->request("/samples/openstax-psychology-ch1.pdf");
-  const auto again = running.host->request("/samples/openstax-psychology-ch1.pdf");
-  ASSERT_TRUE(first && again);
-  EXPECT_EQ(first->body, again->body);  // the same buffer, not decoded again
-  EXPECT_EQ(again->content_type, "application/pdf");
+  // The sample PDF is stored as it is (answered with the executable's own bytes), index.html is
+  // decoded once and then answered from the cache.
+  for (const char* path : {"/samples/openstax-psychology-ch1.pdf", "/index.html"}) {
+    const auto first = running.host->request(path);
+    const auto again = running.host->request(path);
+    ASSERT_TRUE(first && again) << path;
+    EXPECT_EQ(first->body->data(), again->body->data()) << path;
+  }
+  const auto* pdf = front_end().find("/samples/openstax-psychology-ch1.pdf");
+  ASSERT_TRUE(pdf && !pdf->brotli);
+  EXPECT_EQ(running.host->request(pdf->path)->body->data(), front_end().bytes(*pdf)->data());
+  EXPECT_EQ(running.host->request(pdf->path)->content_type, "application/pdf");
 }
 
 struct CacheCase {
@@ -74,7 +82,10 @@ TEST_P(DecodedFileCacheTest, KeepsTheMostRecentlyUsedWithinItsBudget) {
   const quillmere::shell::EmbeddedFile files[4]{};
   quillmere::shell::DecodedFileCache cache(100);
   for (const auto& [file, size] : GetParam().steps)
-    if (!cache.find(&files[file])) cache.keep(&files[file], std::make_shared<const std::string>(size, 'x'));
+    if (!cache.find(&files[file])) {
+      static const std::string filler(100, 'x');
+      cache.keep(&files[file], std::make_shared<const std::string_view>(filler.data(), size));
+    }
   std::string kept;
   std::size_t bytes = 0;
   for (int i = 0; i < 4; ++i)

@@ -18,7 +18,6 @@
 #include <quillmere/shell/main_loop.hpp>
 #include <quillmere/shell/module.hpp>
 #include <quillmere/shell/navigation.hpp>
-#include <quillmere/shell/task_pool.hpp>
 #include <quillmere/shell/window.hpp>
 
 namespace quillmere::shell {
@@ -83,7 +82,6 @@ class Application {
   std::vector<std::unique_ptr<Module>> modules_;
   std::shared_ptr<CommandHandler> handler_;
   MainLoop* loop_ = nullptr;
-  std::unique_ptr<TaskPool> pool_;
   std::unique_ptr<AssetServer> assets_;
 };
 

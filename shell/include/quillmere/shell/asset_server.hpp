@@ -1,8 +1,9 @@
 // Serving the embedded files to the web view under the application's scheme.
 //
-// The path of a request is resolved on the calling thread (a hash lookup). A recently served
-// file is answered from the decoded-file cache; any other file is decompressed on the task pool.
-// Either way the answer is posted back to the main loop.
+// The path of a request is resolved on the calling thread (a hash lookup). A file stored as it is
+// is answered with the executable's own bytes; a compressed one (at most a few hundred KiB) from
+// the decoded-file cache, or decoded there and then. Either way the answer is posted back to the
+// main loop.
 #pragma once
 
 #include <functional>
@@ -12,7 +13,6 @@
 #include <quillmere/shell/decoded_file_cache.hpp>
 #include <quillmere/shell/embedded_files.hpp>
 #include <quillmere/shell/main_loop.hpp>
-#include <quillmere/shell/task_pool.hpp>
 
 namespace quillmere::shell {
 
@@ -38,7 +38,7 @@ struct AssetResponse {
 
 class AssetServer {
  public:
-  AssetServer(EmbeddedFiles files, TaskPool& pool, MainLoop& loop) : files_(files), pool_(pool), loop_(loop) {}
+  AssetServer(EmbeddedFiles files, MainLoop& loop) : files_(files), loop_(loop) {}
 
   // Answers through `respond`, on the main loop, exactly once.
   void serve(std::string_view url_path, std::function<void(AssetResponse)> respond);
@@ -48,7 +48,6 @@ class AssetServer {
  private:
   EmbeddedFiles files_;
   DecodedFileCache cache_;
-  TaskPool& pool_;
   MainLoop& loop_;
 };
 

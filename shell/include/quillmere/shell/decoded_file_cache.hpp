@@ -9,14 +9,11 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <unordered_map>
 
 #include <quillmere/shell/embedded_files.hpp>
 
 namespace quillmere::shell {
-
-using SharedBytes = std::shared_ptr<const std::string>;
 
 class DecodedFileCache {
  public:

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ struct EmbeddedFile {
   std::size_t size = 0;             // decompressed
   bool brotli = true;               // false: stored as is (compressed_size == size)
 };
+
+// The bytes of a served file, shared between the answers and the decoded-file cache and never
+// written to: a view of the executable's own bytes for a file stored as is, or of a decoded copy
+// that the pointer keeps alive.
+using SharedBytes = std::shared_ptr<const std::string_view>;
 
 struct EmbeddedTable {
   const EmbeddedFile* slots = nullptr;
@@ -41,6 +47,9 @@ class EmbeddedFiles {
   // The decompressed bytes of `file` (a copy of them when stored as is); nothing when the stored
   // bytes are damaged.
   std::optional<std::string> decompress(const EmbeddedFile& file) const;
+  // The bytes to serve for `file`: the stored bytes themselves, without a copy, when `file` is
+  // stored as is; otherwise a freshly decoded buffer. Null when the stored bytes are damaged.
+  SharedBytes bytes(const EmbeddedFile& file) const;
   // `find` then `decompress`.
   std::optional<std::string> get(std::string_view path) const;
 
