@@ -1,5 +1,6 @@
 import { defineConfig } from 'vitest/config';
 import { fileURLToPath } from 'node:url';
+import { hangLimits, scaledLimitMs } from '../tools/testTimeScale';
 
 export default defineConfig({
   root: fileURLToPath(new URL('..', import.meta.url)),
@@ -7,7 +8,9 @@ export default defineConfig({
   test: {
     include: ['web/**/*.test.{ts,tsx}', 'tools/**/*.test.{ts,tsx}'],
     environment: 'node',
-    testTimeout: 20_000,
+    testTimeout: scaledLimitMs(hangLimits.unitTestMs),
+    hookTimeout: scaledLimitMs(hangLimits.unitTestMs),
     pool: 'forks',
+    setupFiles: ['web/testing/consoleGuard.ts', 'web/testing/timeLimits.ts'],
   },
 });

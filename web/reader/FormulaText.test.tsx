@@ -2,6 +2,7 @@
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { expectConsoleMessage } from '../testing/expectedConsole';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -64,6 +65,8 @@ describe('FormulaText', () => {
   });
 
   it('renders no active markup for links or raw HTML in formulas', async () => {
+    // KaTeX warns that \htmlClass is an HTML extension, which the formula text turns off.
+    expectConsoleMessage('warn', /LaTeX-incompatible input.*\[htmlExtension\]/);
     await show('\\(\\href{javascript:alert(1)}{x}\\) <img src=x onerror=alert(1)> \\(\\htmlClass{evil}{y}\\)');
     expect(host.querySelector('a, img, [href], [onerror], .evil')).toBeNull();
     expect(host.textContent).toContain('<img src=x onerror=alert(1)>');

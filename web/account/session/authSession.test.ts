@@ -6,6 +6,7 @@ import { AuthServiceError, InvalidCredentialsError } from '../accountErrors';
 import { refreshFailureMemoryMs } from './authClient';
 import { createSignInFlows } from '../signIn/signInFlows';
 import { expectNoSecretsLogged, useAuthHarness } from '../testing/authHarness';
+import { waitUntil } from '../../testing/waitUntil';
 
 const h = useAuthHarness();
 const password = ' open sesame ';
@@ -338,15 +339,14 @@ describe('automatic refresh', () => {
     };
   }
 
-  async function settle() {
-    for (let i = 0; i < 20 && tokenRequests('refresh_token').length === 0; i++) await new Promise((r) => setTimeout(r, 10));
-  }
+  /** Waits for the refresh that a tick starts. */
+  const refreshed = () => waitUntil(() => tokenRequests('refresh_token').length > 0, { what: 'a refresh' });
 
   it('refreshes on the first tick when fewer than four 30-second ticks remain', async () => {
     const client = await signIn();
     h.clock.now += 3600_000 - 119_000;
     const stop = client.startAutoRefresh(visibility(true));
-    await settle();
+    await refreshed();
     stop();
     expect(tokenRequests('refresh_token')).toHaveLength(1);
   });
@@ -360,7 +360,7 @@ describe('automatic refresh', () => {
     await new Promise((r) => setTimeout(r, 30));
     expect(tokenRequests('refresh_token')).toHaveLength(0);
     page.set(true);
-    await settle();
+    await refreshed();
     stop();
     expect(tokenRequests('refresh_token')).toHaveLength(1);
   });

@@ -8,6 +8,7 @@ import { documentId } from '../../store/testing/testFixtures';
 import { createShellStore, type ShellStore } from '../shell/shellState';
 import { createAssistant, type Assistant } from './assistantController';
 import { emptyScopeMessage, runReadingTask, type ReadingTaskDeps } from './readingTask';
+import { waitUntil } from '../../testing/waitUntil';
 
 function block(pageIndex: number, order: number): ContentBlock {
   return {
@@ -187,7 +188,7 @@ describe('the assistant', () => {
     shell.set({ composer: '  What is measured?  ', pageIndex: 3, scopeKind: 'chapter' });
     const asking = assistant.askQuestion({ preventDefault: () => undefined });
     await hold.reached;
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    await waitUntil(() => shell.get().task?.response?.sections.length === 1, { what: 'the first streamed section shown' });
     const partial = shell.get().task!;
     expect(partial).toMatchObject({ title: 'What is measured?', status: 'loading' });
     expect(partial.response?.sections).toHaveLength(1);

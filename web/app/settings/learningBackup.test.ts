@@ -1,9 +1,18 @@
+import { IDBFactory } from 'fake-indexeddb';
 import { describe, expect, it, vi } from 'vitest';
-import type { DocumentRecord, ReaderStore } from '../../store';
+import { deriveDocumentId, ReaderStore } from '../../store';
+import { documentRecord, sha256Hex } from '../../store/testing/testFixtures';
 import { ExportSaveError, LearningArchiveError } from '../../study';
 import { backupMessages, createLearningBackup, importReportMessage, MAX_ARCHIVE_FILE_BYTES, type LearningBackupDeps, type LearningBackupState } from './learningBackup';
 
-const doc = (n: number) => ({ documentId: `id-${n}`, contentHash: `h${n}`, title: `Book ${n}`, pageCount: 10 }) as DocumentRecord;
+/** A reader store holding two books. */
+async function storeWithTwoBooks(): Promise<ReaderStore> {
+  const store = await ReaderStore.open(new IDBFactory());
+  for (const n of [1, 2]) {
+    await store.putDocument(documentRecord({ documentId: deriveDocumentId(`book ${n}`), contentHash: sha256Hex(`book ${n}`), title: `Book ${n}`, pageCount: 10 }));
+  }
+  return store;
+}
 const summary = (n: number) => ({
   document: { documentId: `id-${n}`, contentHash: `h${n}`, title: `Book ${n}`, pageCount: 10 },
   noteCount: n,
@@ -16,9 +25,9 @@ const summary = (n: number) => ({
 const counts = (notes: number, flashcards: number, glossary: number, overrides: number) => ({ notes, flashcards, glossary, overrides });
 
 function setup(overrides: Partial<LearningBackupDeps> = {}) {
-  const store = { listDocuments: async () => [doc(1), doc(2)] } as unknown as ReaderStore;
+  const store = storeWithTwoBooks();
   const deps: LearningBackupDeps = {
-    getStore: async () => store,
+    getStore: () => store,
     summarize: async (_, documents) => documents.map((_, n) => summary(n + 1)),
     build: vi.fn(async () => ({ kind: 'quillmere-learning-archive', version: 2, exportedAt: 'x', books: [] }) as never),
     parse: vi.fn(() => ({}) as never),
@@ -29,7 +38,7 @@ function setup(overrides: Partial<LearningBackupDeps> = {}) {
   };
   let state!: LearningBackupState;
   const backup = createLearningBackup(deps, (next) => (state = next));
-  return { backup, deps, state: () => state };
+  return { backup, deps, state: () => state, store };
 }
 
 const loaded = async (backup: ReturnType<typeof setup>['backup'], state: () => LearningBackupState) => {
@@ -39,11 +48,13 @@ const loaded = async (backup: ReturnType<typeof setup>['backup'], state: () => L
 
 describe('learning backup', () => {
   it('selects every book when the sheet opens and exports the chosen ones', async () => {
-    const { backup, deps, state } = setup();
+    const { backup, deps, state, store } = setup();
     await loaded(backup, state);
     backup.toggle('id-2');
     await backup.exportSelected();
-    expect(deps.build).toHaveBeenCalledWith(expect.anything(), [doc(1), doc(2)], ['id-1'], expect.any(Date));
+    const books = await (await store).listDocuments();
+    expect(books.map((book) => book.title).sort()).toEqual(['Book 1', 'Book 2']);
+    expect(deps.build).toHaveBeenCalledWith(expect.anything(), books, ['id-1'], expect.any(Date));
     expect(deps.save).toHaveBeenCalledWith(expect.any(String), 'quillmere-learning-2026-01-02.json');
     expect(state().status).toBe(backupMessages.saved);
   });

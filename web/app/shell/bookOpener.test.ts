@@ -15,6 +15,8 @@ import {
   type PdfOpening,
 } from './bookOpener';
 import { createShellStore, readyDocument, type ShellStore } from './shellState';
+import { waitUntil } from '../../testing/waitUntil';
+import { expectConsoleMessage } from '../../testing/expectedConsole';
 
 const sampleHash = 'f'.repeat(64);
 
@@ -103,14 +105,31 @@ afterEach(async () => {
   vi.unstubAllGlobals();
 });
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
+/**
+ * Waits for an open's work that goes on after it resolved: the outline shown and (for a file the
+ * reader chose, not a book from the shelf) the source kept.
+ */
+const openSettled = (keepsSource = true) =>
+  waitUntil(
+    async () => {
+      const state = harness.shell.get();
+      const open = readyDocument(state);
+      if (!open || state.outlineStatus !== 'ready') return false;
+      const hash = open.documentHash;
+      return !keepsSource || (await harness.store.getSourcePdf(hash)) !== undefined;
+    },
+    { what: 'the open book settled' },
+  );
+
+/** Waits until the `count`th PDF has been opened (and, when held, waits at the gate). */
+const pdfsOpened = (count: number) => waitUntil(() => harness.opened.length >= count, { what: `PDF ${count} opened` });
 
 describe('openPdfFile', () => {
   test('a new import opens with its arrival card, stores its record and source, and leaves translation waiting', async () => {
     const opener = createBookOpener(harness.deps);
     const file = await pdfFile('book.pdf', 'Resolved <b>Title</b>');
     await opener.openPdfFile(file);
-    await settle();
+    await openSettled();
     const state = harness.shell.get();
     const open = readyDocument(state)!;
     expect(open.title).toBe('Resolved <b>Title</b>');
@@ -126,11 +145,11 @@ describe('openPdfFile', () => {
     const opener = createBookOpener(harness.deps);
     const release = harness.hold();
     const first = opener.openPdfFile(await pdfFile('first.pdf'));
-    await settle();
+    await pdfsOpened(1);
     release();
     const second = opener.openPdfFile(await pdfFile('second.pdf'));
     await Promise.all([first, second]);
-    await settle();
+    await openSettled();
     const open = readyDocument(harness.shell.get())!;
     expect(open.title).toBe('Second');
     expect(harness.opened.map((entry) => entry.closed)).toEqual([true, false]);
@@ -142,7 +161,7 @@ describe('openPdfFile', () => {
     const release = harness.hold();
     const controller = new AbortController();
     const opening = opener.openPdfFile(await pdfFile('book.pdf'), { signal: controller.signal });
-    await settle();
+    await pdfsOpened(1);
     controller.abort();
     release();
     await opening;
@@ -154,7 +173,7 @@ describe('openPdfFile', () => {
     const opener = createBookOpener(harness.deps);
     const release = harness.hold();
     const opening = opener.openPdfFile(await pdfFile('book.pdf'));
-    await settle();
+    await pdfsOpened(1);
     opener.returnToShelf();
     release();
     await opening;
@@ -169,10 +188,12 @@ describe('openPdfFile', () => {
     ['a truncated PDF', async () => (await buildPdf({ pages: [{ texts: [{ text: 'x', x: 10, y: 10 }] }] })).slice(0, 200), '這個檔案無法讀取'],
     ['an encrypted PDF', async () => encrypted(), '這本書有密碼保護，目前還無法開啟'],
   ])('%s ends in its message, stores nothing and keeps the previous position', async (_, bytes, message) => {
+    // pdf.js warns as it tries to repair the truncated file.
+    expectConsoleMessage('warn', /^Warning: /);
     const opener = createBookOpener(harness.deps);
     const previous = await pdfFile('previous.pdf');
     await opener.openPdfFile(previous);
-    await settle();
+    await openSettled();
     const previousHash = readyDocument(harness.shell.get())!.documentHash;
     const previousPosition = storage.get(readingPositionKey(null, previousHash));
     const stored = await harness.store.listDocuments();
@@ -203,7 +224,7 @@ describe('openPdfFile', () => {
       updatedAt: '2026-01-01T00:00:00.000Z',
     });
     await opener.openPdfFile(file, fromShelf ? { fromShelf: true, knownHash: hash } : {});
-    await settle();
+    await openSettled(!fromShelf);
     const state = harness.shell.get();
     expect(state).toMatchObject({ pageIndex: 4, lastReadPageIndex: 4, view: 'page', ...expected });
     expect(readyDocument(state)!.title).toBe('My shelf name');

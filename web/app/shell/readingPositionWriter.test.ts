@@ -1,5 +1,7 @@
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { DocumentWriteQueue, readingPositionKey, type ReaderStore } from '../../store';
+import { IDBFactory } from 'fake-indexeddb';
+import { afterEach, beforeEach, describe, expect, test, vi, type MockInstance } from 'vitest';
+import { DocumentWriteQueue, ReaderStore, readingPositionKey } from '../../store';
+import { advanceWithStore, timersFakedBesideTheStore } from '../../store/testing/storeClock';
 import { contentHash, documentId } from '../../store/testing/testFixtures';
 import { BookGeneration } from './bookGuard';
 import { POSITION_FLUSH_DELAY_MS, ReadingPositionWriter, type PositionRecord } from './readingPositionWriter';
@@ -16,19 +18,20 @@ const position = (page: number): PositionRecord => ({
 });
 
 let localWrites: string[];
-let putDocument: ReturnType<typeof vi.fn>;
+let store: ReaderStore;
+let putDocument: MockInstance<ReaderStore['putDocument']>;
 let writer: ReadingPositionWriter;
 
-beforeEach(() => {
-  vi.useFakeTimers();
+beforeEach(async () => {
+  store = await ReaderStore.open(new IDBFactory());
+  putDocument = vi.spyOn(store, 'putDocument');
+  vi.useFakeTimers({ toFake: [...timersFakedBesideTheStore] });
   localWrites = [];
   vi.stubGlobal('localStorage', {
     getItem: () => null,
     setItem: (key: string, value: string) => void localWrites.push(`${key}=${value}`),
     removeItem: () => undefined,
   });
-  putDocument = vi.fn(async (record) => record);
-  const store = { getDocument: async () => undefined, putDocument } as unknown as ReaderStore;
   let tick = 0;
   writer = new ReadingPositionWriter({
     queue: new DocumentWriteQueue(),
@@ -41,6 +44,7 @@ beforeEach(() => {
 afterEach(() => {
   writer.dispose();
   vi.useRealTimers();
+  store.close();
   vi.unstubAllGlobals();
 });
 
@@ -48,13 +52,13 @@ describe('reading position writes', () => {
   test('twenty quick page moves write local storage twenty times and the record once, 300 ms after the last', async () => {
     for (let page = 1; page <= 20; page += 1) {
       writer.update('user-1', position(page));
-      await vi.advanceTimersByTimeAsync(100);
+      await advanceWithStore(100);
     }
     expect(localWrites).toHaveLength(20);
     expect(putDocument).not.toHaveBeenCalled();
-    await vi.advanceTimersByTimeAsync(POSITION_FLUSH_DELAY_MS - 100 - 1);
+    await advanceWithStore(POSITION_FLUSH_DELAY_MS - 100 - 1);
     expect(putDocument).not.toHaveBeenCalled();
-    await vi.advanceTimersByTimeAsync(1);
+    await advanceWithStore(1);
     expect(putDocument).toHaveBeenCalledTimes(1);
     expect(putDocument.mock.calls[0]![0]).toMatchObject({ lastPageIndex: 20, coverDataUrl: 'data:image/jpeg;base64,AA==' });
     expect(localWrites.at(-1)).toContain(readingPositionKey('user-1', contentHash));
@@ -62,11 +66,11 @@ describe('reading position writes', () => {
 
   test('a plain re-render with an equal position writes nothing and keeps the wait', async () => {
     writer.update('user-1', position(3));
-    await vi.advanceTimersByTimeAsync(200);
+    await advanceWithStore(200);
     writer.update('user-1', { ...position(3) });
     writer.update('user-1', { ...position(3) });
     expect(localWrites).toHaveLength(1);
-    await vi.advanceTimersByTimeAsync(100);
+    await advanceWithStore(100);
     expect(putDocument).toHaveBeenCalledTimes(1);
   });
 
@@ -75,7 +79,7 @@ describe('reading position writes', () => {
     await writer.flush();
     expect(putDocument).toHaveBeenCalledTimes(1);
     expect(putDocument.mock.calls[0]![0].updatedAt).toBe('2026-01-01T00:00:01.000Z');
-    await vi.advanceTimersByTimeAsync(POSITION_FLUSH_DELAY_MS);
+    await advanceWithStore(POSITION_FLUSH_DELAY_MS);
     expect(putDocument).toHaveBeenCalledTimes(1);
   });
 });

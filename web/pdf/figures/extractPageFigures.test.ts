@@ -17,6 +17,7 @@ import type { LocalPdf } from '../open/openLocalPdf';
 import { extractPageFigures, needsFigureDetection } from './extractPageFigures';
 import { pageHasPaintedImage } from './paintedBoxes';
 import { pageParagraphs } from './pageFigureImages';
+import { expectConsoleMessage } from '../../testing/expectedConsole';
 
 const documentId = deriveDocumentId('figure pages');
 const W = A4.width;
@@ -196,6 +197,8 @@ describe('extractPageFigures on generated pages', () => {
   });
 
   test('a corrupt image does not fail detection', async () => {
+    // pdf.js warns that it cannot decode the image.
+    expectConsoleMessage('warn', /^Warning: /);
     const { figures } = await figuresOf('brokenImage');
     expect(figures.map((figure) => figure.rect)).toEqual([expect.objectContaining({ x: expect.closeTo(100 / W, 3) })]);
   });

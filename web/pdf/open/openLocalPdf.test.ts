@@ -6,6 +6,10 @@ import { pdfOpenErrorMessage } from './openErrors';
 import { configurePdfWorker, pdfAssetUrls } from './pdfAssets';
 import { nodePdfAssets, openPdfBytes } from '../testing/nodePdf';
 import { buildPdf, rawPdf } from '../testing/pdfFixtures';
+import { expectConsoleMessage } from '../../testing/expectedConsole';
+
+/** pdf.js warns as it repairs a damaged file ("Warning: Indexing all PDF objects"). */
+const expectPdfJsWarnings = () => expectConsoleMessage('warn', /^Warning: /);
 
 const encoder = new TextEncoder();
 const onePage = () => buildPdf({ pages: [{ texts: [{ text: 'Hello', x: 50, y: 100 }] }] });
@@ -92,6 +96,7 @@ describe('openLocalPdf', () => {
     ['at byte 1,024 opens', 1024, undefined],
     ['at byte 1,025 is not a PDF', 1025, '請選擇 PDF 檔'],
   ])('the header %s', async (_, offset, message) => {
+    expectPdfJsWarnings();
     const bytes = concat(new Uint8Array(offset).fill(0x20), await onePage());
     const error = await openError(bytes);
     expect(error === undefined ? undefined : pdfOpenErrorMessage(error)).toBe(message);
@@ -108,6 +113,7 @@ describe('openLocalPdf', () => {
     ['garbage after the header', () => encoder.encode(`%PDF-1.7\n${'garbage '.repeat(200)}`), '這個檔案無法讀取'],
     ['a truncated file', async () => (await manyPages()).slice(0, 2000), '這個檔案無法讀取'],
   ])('%s ends in its message', async (_, make, message) => {
+    expectPdfJsWarnings();
     expect(pdfOpenErrorMessage(await openError(await make()))).toBe(message);
   });
 
@@ -115,6 +121,7 @@ describe('openLocalPdf', () => {
     ['a page tree that contains itself', '<< /Type /Pages /Kids [2 0 R] /Count 1 >>', '這本書暫時打不開'],
     ['a page count of a billion', '<< /Type /Pages /Kids [3 0 R] /Count 1000000000 >>', 'no text'],
   ])('%s opens with one page and no hang; reading it ends in: %s', async (_, pages, outcome) => {
+    expectPdfJsWarnings();
     const pdf = await openPdfBytes(
       rawPdf([
         '<< /Type /Catalog /Pages 2 0 R >>',
@@ -135,6 +142,7 @@ describe('openLocalPdf', () => {
   });
 
   test('a failed opening releases the document it started', async () => {
+    expectPdfJsWarnings();
     const aborted = vi.spyOn(FileRangeTransport.prototype, 'abort');
     const error = await openError(encoder.encode(`%PDF-1.7\n${'garbage '.repeat(200)}`));
     expect(error).toMatchObject({ name: 'InvalidPDFException' });

@@ -9,6 +9,7 @@ import { nodeCanvasFactory } from '../testing/nodeCanvas';
 import { openPdfBytes } from '../testing/nodePdf';
 import { buildPaintedPdf, filledRect, imageAt } from '../testing/paintedPdfs';
 import type { PageFigure } from '../figures/extractPageFigures';
+import { expectConsoleMessage } from '../../testing/expectedConsole';
 
 async function imageSize(dataUrl: string) {
   const image = await loadImage(Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64'));
@@ -99,6 +100,8 @@ describe('page images', () => {
   });
 
   test('a page with a corrupt image still gets its figures cropped', async () => {
+    // pdf.js warns that it cannot decode the image.
+    expectConsoleMessage('warn', /^Warning: /);
     const figures = await loadPageFigureImages(pdf.document, deriveDocumentId('broken image'), 3);
     expect(figures.length).toBeGreaterThanOrEqual(1);
     expect(figures.every((f) => f.imageDataUrl?.startsWith('data:image/jpeg;base64,'))).toBe(true);

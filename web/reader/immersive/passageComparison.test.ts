@@ -98,14 +98,14 @@ describe('figureLabelNumber and isCaptionDuplicate', () => {
     expect(isCaptionDuplicate(text, captions)).toBe(duplicate);
   });
 
+  // A comparison that grew with the square of the text would run for hours here; the test's own
+  // limit catches that without timing a machine that may be busy.
   it('compares 1 MB bodies and captions without a hang', () => {
     const big = `圖 3 ${'市場'.repeat(500_000)}`;
-    const started = performance.now();
     expect(isCaptionDuplicate(big, [big.replace('市場', '巿場'), big])).toBe(true);
     expect(isCaptionDuplicate(big, [`${big}多`])).toBe(false);
     expect(isHeadingEcho(big, big.slice(0, 500_000))).toBe(false);
     expect(parseKeyTermList(`${'甲（a）：一。'.repeat(150_000)}`)).toHaveLength(150_000);
-    expect(performance.now() - started).toBeLessThan(15_000);
   });
 });
 

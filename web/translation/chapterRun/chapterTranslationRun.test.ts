@@ -10,6 +10,10 @@ import {
   type RunPage,
 } from './chapterTranslationRun';
 import { standInPages } from '../testing/standInPageRun';
+import { expectConsoleMessage } from '../../testing/expectedConsole';
+
+// A page that fails is reported on the console as it turns unavailable.
+expectConsoleMessage('warn', '[chapter] page unavailable');
 
 const response: LearningResponse = learningResponseSchema.parse(learningResponse());
 
@@ -43,7 +47,6 @@ const statusOf = (view: Map<number, ChapterPageState>) =>
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 
 afterEach(() => {

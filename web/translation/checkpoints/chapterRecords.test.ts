@@ -83,11 +83,13 @@ describe('chapter checkpoints', () => {
     const written: number[] = [];
     const errors: unknown[] = [];
     let calls = 0;
+    let failFirst!: () => void;
+    const firstFails = new Promise<void>((resolve) => (failFirst = resolve));
     const slow = {
       putChapterCheckpoint: async (record: ChapterCheckpoint) => {
         calls += 1;
         if (calls === 1) {
-          await new Promise((resolve) => setTimeout(resolve, 5));
+          await firstFails;
           throw new Error('disk full');
         }
         written.push(record.pages[0].attempts);
@@ -98,6 +100,7 @@ describe('chapter checkpoints', () => {
     void writer.schedule([{ pageIndex: 10, status: 'running', attempts: 1 }]);
     void writer.schedule([{ pageIndex: 10, status: 'running', attempts: 2 }]);
     void writer.schedule([{ pageIndex: 10, status: 'ready', attempts: 3 }]);
+    failFirst();
     await writer.flush();
     expect(written).toEqual([2, 3]);
     expect(errors).toHaveLength(1);

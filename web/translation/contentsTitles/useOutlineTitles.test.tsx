@@ -10,6 +10,7 @@ import { documentId } from '../../store/testing/testFixtures';
 import type { OutlineStatus } from '../bookMap/useBookMapBuilder';
 import { forgetAnsweredOutlineRequests, type LoadOutlineTitlesOptions } from './loadOutlineTitles';
 import { useOutlineTitles } from './useOutlineTitles';
+import { actUntil, nextTurn } from '../../testing/waitUntil';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -34,11 +35,9 @@ function Probe({ sections, status }: { sections: DocumentSection[]; status: Outl
   return null;
 }
 
-const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
-
-/** Lets the page's promises run until the hook shows `expected` (or two seconds pass). */
+/** Lets the page's promises run until the hook shows `expected`. */
 async function shows(expected: Record<string, string>): Promise<void> {
-  for (let waited = 0; waited < 2_000 && JSON.stringify(shown.at(-1)) !== JSON.stringify(expected); waited += 20) await settle();
+  await actUntil(() => JSON.stringify(shown.at(-1)) === JSON.stringify(expected), { what: `the titles ${JSON.stringify(expected)}` });
   expect(shown.at(-1)).toEqual(expected);
 }
 
@@ -64,7 +63,7 @@ describe('useOutlineTitles', () => {
   it('shows no titles until the outline is ready and the answer is in', async () => {
     const sections = [section('a', 'Renal physiology')];
     act(() => root.render(<Probe sections={sections} status="loading" />));
-    await settle();
+    await act(nextTurn);
     expect(standIn.requests).toHaveLength(0);
     act(() => root.render(<Probe sections={sections} status="ready" />));
     expect(shown.at(-1)).toEqual({});

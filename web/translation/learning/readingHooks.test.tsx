@@ -7,6 +7,7 @@ import type { TextDocument, TextPage } from '../../pdf';
 import { FIXTURE_DOCUMENT_ID as documentId, lineBlock } from '../../pdf/testing/blockFixtures';
 import { currentReaderStore, resetReaderStore, type ContentBlock, type DocumentSection } from '../../store';
 import { useBookMapBuilder, type BookMapState, type OutlineStatus } from '../bookMap/useBookMapBuilder';
+import { actUntil, nextTurn, waitUntil } from '../../testing/waitUntil';
 import { useLearningUnits, type LearningUnitsState, type ParagraphLoader, type UnitsTarget } from './useLearningUnits';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -24,17 +25,6 @@ afterEach(() => {
   resetReaderStore();
   vi.unstubAllGlobals();
 });
-
-async function settle(check: () => boolean, rounds = 200): Promise<void> {
-  for (let i = 0; i < rounds && !check(); i += 1) {
-    await act(async () => {
-      await new Promise((resolve) => setTimeout(resolve, 5));
-    });
-  }
-}
-
-/** Lets pending store writes finish. */
-const flush = () => settle(() => false, 10);
 
 describe('useLearningUnits', () => {
   const page = (pageIndex: number): ContentBlock[] => [
@@ -54,12 +44,12 @@ describe('useLearningUnits', () => {
   it('cuts the window into units, marks expanded pages and keeps their status for the next visit', async () => {
     const target = { key: 'chapter-1', pageStart: 0, pageEnd: 3 };
     await act(async () => root.render(<Probe target={target} />));
-    await settle(() => state.units.length === 3);
+    await actUntil(() => state.units.length === 3);
     expect(state.units.map((unit) => unit.status)).toEqual(['not-started', 'not-started', 'not-started']);
     act(() => state.markPagesExpanded([1]));
     expect(state.units.map((unit) => unit.status)).toEqual(['not-started', 'in-progress', 'not-started']);
     const store = await currentReaderStore();
-    await flush();
+    await waitUntil(async () => (await store!.getUnits(documentId))?.units[1].status === 'in-progress', { what: 'the stored units' });
     expect((await store!.getUnits(documentId))?.units.map((unit) => unit.status)).toEqual([
       'not-started',
       'in-progress',
@@ -68,13 +58,13 @@ describe('useLearningUnits', () => {
     act(() => root.unmount());
     root = createRoot(document.createElement('div'));
     await act(async () => root.render(<Probe target={{ ...target }} />));
-    await settle(() => state.units.length === 3);
+    await actUntil(() => state.units.length === 3);
     expect(state.units[1].status).toBe('in-progress');
   });
 
   it('gives no units for a window of more than 60 pages', async () => {
     await act(async () => root.render(<Probe target={{ key: 'whole', pageStart: 0, pageEnd: 63 }} />));
-    await flush();
+    await act(nextTurn);
     expect(state.units).toEqual([]);
   });
 });
@@ -106,11 +96,11 @@ describe('useBookMapBuilder', () => {
     await act(async () => root.render(<Probe status="loading" />));
     expect(state).toEqual({ map: undefined, progress: 0, complete: false });
     await act(async () => root.render(<Probe status="ready" />));
-    await settle(() => state.complete);
+    await actUntil(() => state.complete);
     expect(state.progress).toBe(1);
     expect(state.map?.headings.map((heading) => heading.text)).toEqual(['INTRODUCTION']);
     const store = await currentReaderStore();
-    await flush();
+    await waitUntil(async () => (await store!.getBookMap(documentId))?.builtPages.length === 4, { what: 'the stored book map' });
     expect((await store!.getBookMap(documentId))?.builtPages).toEqual([0, 1, 2, 3]);
   });
 });

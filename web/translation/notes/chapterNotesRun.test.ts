@@ -11,6 +11,10 @@ import type { ChapterPageState } from '../chapterRun/chapterTranslationRun';
 import { createOpeningPreparation, openingTargets } from '../opening/openingPreparation';
 import type { PageRunDocument } from '../pageRun/expandPage';
 import type { ChapterPageRunner } from '../pageRun/pageRunner';
+import { expectConsoleMessage } from '../../testing/expectedConsole';
+
+// A page that fails is reported on the console as it turns unavailable.
+expectConsoleMessage('warn', '[chapter] page unavailable');
 
 const documentId = fixtureDocumentId;
 const requestVersion = sha256Hex('settings');
@@ -90,7 +94,6 @@ async function flow(ms: number, step = 50): Promise<void> {
 
 beforeEach(async () => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   store = await ReaderStore.open(new IDBFactory());
   standIn = createTranslationStandIn({ monthlyPageAllowance: 100 });
 });

@@ -7,6 +7,7 @@ import { contentHash, documentId, learningResponse, sha256Hex } from '../../stor
 import type { PageRunDocument } from '../pageRun/expandPage';
 import type { ChapterPageRunner } from '../pageRun/pageRunner';
 import { useChapterNotes, type ChapterNotes } from '../notes/useChapterNotes';
+import { actUntil } from '../../testing/waitUntil';
 import { useOpeningPreparation, type OpeningPreparationState } from './useOpeningPreparation';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -24,13 +25,6 @@ afterEach(() => {
   act(() => root.unmount());
 });
 
-async function settle(check: () => boolean, rounds = 100): Promise<void> {
-  for (let i = 0; i < rounds && !check(); i += 1) {
-    await act(async () => {
-      await new Promise((resolve) => setTimeout(resolve, 2));
-    });
-  }
-}
 
 describe('useChapterNotes', () => {
   let notes: ChapterNotes;
@@ -55,19 +49,19 @@ describe('useChapterNotes', () => {
     };
     const first = { key: 's1', title: 'One', pageStart: 0, pageEnd: 9 };
     await act(async () => root.render(<Probe target={first} currentPage={0} runPage={runPage} />));
-    await settle(() => asked.length === 3);
+    await actUntil(() => asked.length === 3);
     expect(notes.pages.map((page) => page.status).slice(0, 4)).toEqual(['running', 'running', 'running', 'idle']);
 
     await act(async () => root.render(<Probe target={first} currentPage={7} runPage={runPage} />));
     expect(notes.pages[7].status).toBe('queued');
     await act(async () => waiting.shift()!());
-    await settle(() => asked.length === 4);
+    await actUntil(() => asked.length === 4);
     expect(asked).toEqual([0, 1, 2, 7]);
     expect(notes.done).toBe(1);
 
     const second = { key: 's2', title: 'Two', pageStart: 10, pageEnd: 19 };
     await act(async () => root.render(<Probe target={second} currentPage={12} runPage={runPage} />));
-    await settle(() => asked.length === 7);
+    await actUntil(() => asked.length === 7);
     expect(asked.slice(4)).toEqual([12, 13, 14]);
     expect(notes.target?.key).toBe('s2');
     expect(notes.pages.map((page) => page.pageIndex)).toEqual([10, 11, 12, 13, 14, 15, 16, 17, 18, 19]);
@@ -96,7 +90,7 @@ describe('useOpeningPreparation', () => {
     seenPending.length = 0;
     act(() => root.render(<Probe enabled />));
     expect(seenPending[0]).toBe(true);
-    await settle(() => state.progress?.done === 4);
+    await actUntil(() => state.progress?.done === 4 && !state.progress.processing && !state.pending);
     expect(state.progress).toEqual({ done: 4, total: 4, processing: false, blocked: false });
     expect(state.pending).toBe(false);
   });

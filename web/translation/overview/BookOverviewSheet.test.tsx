@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, onTestFinished, vi } from 'vitest';
 import type { BookProfile } from '../../store';
 import { contentHash, documentId } from '../../store/testing/testFixtures';
 import { buttonLabelled, pageText, useTestRoot } from '../../study/testing/renderedDialog';
@@ -118,14 +118,18 @@ describe('BookOverviewSheet', () => {
   });
 
   it('cancels a running generation when the sheet closes or goes away', async () => {
+    // The sheet slides away over animation frames before it reports the close: the fake clock runs them.
+    vi.useFakeTimers();
+    onTestFinished(() => void vi.useRealTimers());
     let signal: AbortSignal | undefined;
     const props = show({ onGenerate: (given) => ((signal = given), new Promise(() => undefined)) });
     act(() => buttonLabelled('產生全書概覽').click());
-    await settle();
+    await act(() => vi.advanceTimersByTimeAsync(0));
     act(() => (document.querySelector('button[aria-label="關閉全書概覽"]') as HTMLButtonElement).click());
-    await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
+    await act(() => vi.advanceTimersByTimeAsync(2_000));
     expect(props.onClose).toHaveBeenCalled();
     expect(signal?.aborted).toBe(true);
+    vi.useRealTimers();
 
     render(null);
     show({ onGenerate: (given) => ((signal = given), new Promise(() => undefined)) });
