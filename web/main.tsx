@@ -3,15 +3,19 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installReadableStreamIteration, ReaderErrorBoundary } from './app';
-import { ReaderApp } from './app/ReaderApp';
+import { ReaderApp } from './app/shell/ReaderApp';
 import { isLocalDevelopment } from './buildConfig';
 import './app/theme.css';
 // Creates the one authentication client and tells the store and the service client who is signed in.
 import * as account from './account';
+import { localSourcesDatabaseNames } from './sources';
 
 // A development build (the desktop test build among them) lets automation reach the account
 // module this page runs; the shipped build leaves the branch out.
 if (isLocalDevelopment) Object.defineProperty(window, 'quillmereAccount', { value: account });
+
+// Deleting the account deletes its local-sources databases too.
+account.deleteWithAccount(localSourcesDatabaseNames);
 
 installReadableStreamIteration();
 

@@ -1,6 +1,7 @@
-// The front end's shape: each subsystem is entered through its index.ts (or one of the separately
-// loaded modules, or a module loaded on demand with import(), by its own path), and no chain of
-// imports leads back to where it started.
+// The front end's shape: the subsystems stand in one order, bottom to top, and each imports only
+// those below it; each subsystem is entered through its index.ts (or one of the separately loaded
+// modules, or a module loaded on demand with import(), by its own path), and no chain of imports
+// leads back to where it started.
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,6 +14,28 @@ const separatelyLoaded = new Set([
   'pageOcr', 'coverThumbnail', 'pdfWorker', 'PdfPage', 'ReflowPage', 'ChapterDesk',
   'LocalReadingWorkspace', 'ReaderApp', 'readableNotesArchive', 'pdfResearchSources', 'localStore', 'agentConnection',
 ]);
+/**
+ * The subsystems bottom to top: shipped code imports only folders on lower lines. `web/app` and
+ * `web/account` span levels: their roots and other folders hold the lower part (the app's building
+ * blocks; the session, sign-in and deletion), and the feature folders named here stand on their own
+ * line above what they use. `main.tsx`, the composition root, may import any of them.
+ */
+const order: readonly (readonly string[])[] = [
+  ['store'],
+  ['api'],
+  ['account'],
+  ['app'],
+  ['pdf'],
+  ['translation'],
+  ['reader'],
+  ['study'],
+  ['sources'],
+  ['account/panel', 'app/sampleBook', 'app/settings'],
+  ['app/home'],
+  ['app/shell'],
+];
+const levels = new Map(order.flatMap((line, level) => line.map((folder) => [folder, level] as const)));
+const compositionRoot = 'main.tsx';
 const options: ts.CompilerOptions = { moduleResolution: ts.ModuleResolutionKind.Bundler, module: ts.ModuleKind.ESNext, jsx: ts.JsxEmit.ReactJSX };
 
 interface ModuleImport {
@@ -63,6 +86,27 @@ function subsystemOf(file: string): string | undefined {
   return rest.length > 0 && subsystems.includes(first) ? first : undefined;
 }
 
+/** The folder of the order that holds the file (the longest named folder around it), if any. */
+function orderFolderOf(file: string): string | undefined {
+  const parts = path.relative(webRoot, file).split(path.sep);
+  if (parts.join('/') === compositionRoot) return compositionRoot;
+  for (let length = parts.length - 1; length > 0; length -= 1) {
+    const folder = parts.slice(0, length).join('/');
+    if (levels.has(folder)) return folder;
+  }
+  return undefined;
+}
+
+const levelOf = (folder: string) => (folder === compositionRoot ? order.length : levels.get(folder)!);
+
+/** The two folders when `from` imports a folder of the order at or above its own, else nothing. */
+function upwardImport(from: string, to: string): [string, string] | undefined {
+  const source = orderFolderOf(from);
+  const target = orderFolderOf(to);
+  if (!source || !target || source === target || target === compositionRoot) return undefined;
+  return levelOf(target) >= levelOf(source) ? [source, target] : undefined;
+}
+
 const isTestCode = (file: string) => /\.test\.tsx?$/.test(file) || file.split(path.sep).includes('testing');
 
 /** May `from` load `to` by its path? Within one subsystem, anything; across, only the front door,
@@ -72,6 +116,7 @@ function entersThroughTheDoor(from: string, to: string): boolean {
   if (!target || subsystemOf(from) === target) return true;
   const inner = path.relative(path.join(webRoot, target), to).split(path.sep);
   if (inner.length === 1 && /^index\.tsx?$/.test(inner[0])) return true;
+  if (inner.length === 2 && /^index\.tsx?$/.test(inner[1]) && levels.has(`${target}/${inner[0]}`)) return true;
   if (separatelyLoaded.has(path.basename(to).replace(/\.tsx?$/, ''))) return true;
   return inner[0] === 'testing' && isTestCode(from);
 }
@@ -135,6 +180,33 @@ describe('front-end module boundaries', () => {
     expect(crossings).toEqual([]);
   });
 
+  // Type-only imports and imports on demand count too: either would tie a lower folder to a higher
+  // one. Tests may assemble subsystems in any order.
+  it('imports only subsystems below in the order', () => {
+    const upward = [...imports].flatMap(([file, list]) =>
+      isTestCode(file)
+        ? []
+        : list.flatMap(({ target }) => {
+            const folders = upwardImport(file, target);
+            return folders ? [`${folders[0]} -> ${folders[1]} (${shown(file)} -> ${shown(target)})`] : [];
+          }),
+    );
+    expect(upward).toEqual([]);
+  });
+
+  it.each([
+    ['a subsystem below', 'reader/pageView/drawPage.ts', 'pdf/index.ts', undefined],
+    ['a subsystem above', 'translation/overview/BookOverviewSheet.tsx', 'reader/index.ts', ['translation', 'reader']],
+    ['a building block from a feature', 'app/home/LandingStage.tsx', 'app/sheets/index.ts', undefined],
+    ['a feature from a building block', 'app/index.ts', 'app/sampleBook/sampleBook.ts', ['app', 'app/sampleBook']],
+    ['a feature on the same line', 'app/settings/SettingsModal.tsx', 'app/sampleBook/sampleBook.ts', ['app/settings', 'app/sampleBook']],
+    ['the account panel from the session', 'account/index.ts', 'account/panel/index.ts', ['account', 'account/panel']],
+    ['a folder inside its own subsystem part', 'account/session/accountServices.ts', 'account/deletion/accountDeletion.ts', undefined],
+    ['any subsystem from the composition root', 'main.tsx', 'app/shell/ReaderApp.tsx', undefined],
+  ])('judges the order of %s', (_, from, to, folders) => {
+    expect(upwardImport(path.join(webRoot, from), path.join(webRoot, to))).toEqual(folders);
+  });
+
   it('has no import cycle among the modules loaded at run time', () => {
     const graph = new Map(
       [...imports].map(([file, list]) => [file, list.filter((i) => !i.typeOnly && !i.dynamic).map((i) => i.target)]),
@@ -160,6 +232,8 @@ describe('front-end module boundaries', () => {
     ['testing helpers from a test', 'translation/bookMap/bookMap.test.ts', 'pdf/testing/blockFixtures.ts', true],
     ['testing helpers from shipped code', 'translation/bookMap/bookMap.ts', 'pdf/testing/blockFixtures.ts', false],
     ['an inner file of its own subsystem', 'pdf/lines/paragraphs.ts', 'pdf/structure/sectionBuilder.ts', true],
+    ['the door of a feature folder standing on its own', 'app/shell/ReaderApp.tsx', 'account/panel/index.ts', true],
+    ['an inner file of a feature folder', 'app/shell/ReaderApp.tsx', 'account/panel/AuthOverlayView.tsx', false],
   ])('judges %s', (_, from, to, allowed) => {
     expect(entersThroughTheDoor(path.join(webRoot, from), path.join(webRoot, to))).toBe(allowed);
   });

@@ -4,7 +4,7 @@
 import type { AuthServiceConfig } from '../../web/account/session/authConfig';
 import { AuthClient } from '../../web/account/session/authClient';
 import { createAccountServices, type AccountServices } from '../../web/account/session/accountServices';
-import { localSourcesDatabaseNames } from '../../web/account/deletion/localSourcesDatabases';
+import { localSourcesDatabaseNames } from '../../web/sources';
 import { createSignInFlows } from '../../web/account/signIn/signInFlows';
 import { currentReaderStore, ReaderStore, resetReaderStore, setCurrentUserProvider } from '../../web/store';
 
@@ -18,7 +18,7 @@ async function createDatabase(name: string, owner?: string): Promise<void> {
 
 export async function prepare(config: AuthServiceConfig, email: string, password: string) {
   const client = new AuthClient({ config, onAccountChange: () => resetReaderStore() });
-  services = createAccountServices(client, createSignInFlows({ client, config }));
+  services = createAccountServices(client, createSignInFlows({ client, config }), { otherDatabases: localSourcesDatabaseNames });
   setCurrentUserProvider(async () => {
     const id = client.storedUserId();
     return id ? { id } : null;

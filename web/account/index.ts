@@ -6,6 +6,7 @@ import { resetReaderStore, setCurrentUserProvider } from '../store';
 import { builtInAuthConfig } from './session/builtInAuthConfig';
 import { AuthClient } from './session/authClient';
 import { createAccountServices } from './session/accountServices';
+import type { AccountDatabaseNames } from './deletion/accountDeletion';
 import { isDesktopShell, isMacDesktopShell } from './signIn/desktopShell';
 import { adoptSessionFromPageAddress } from './session/pageAddressSession';
 import { createSignInFlows } from './signIn/signInFlows';
@@ -13,15 +14,26 @@ import { createSignInFlows } from './signIn/signInFlows';
 export { InvalidCredentialsError, SocialSignInCancelledError, AccountError, AuthServiceError } from './accountErrors';
 export type { AuthSession, AuthUser } from './session/authRecords';
 export { createAccountServices, type AccountServices } from './session/accountServices';
-export { purgeLocalDatabases } from './deletion/accountDeletion';
-export { AuthOverlayView, type AuthOverlayProps } from './panel/AuthOverlayView';
+export { purgeLocalDatabases, type AccountDatabaseNames } from './deletion/accountDeletion';
 
 const client = new AuthClient({
   config: builtInAuthConfig,
   onAccountChange: () => resetReaderStore(),
 });
 
-export const accountServices = createAccountServices(client, createSignInFlows({ client, config: builtInAuthConfig }));
+let otherDatabases: AccountDatabaseNames = () => [];
+
+/**
+ * Names the databases other subsystems keep for an account, so that deleting the account deletes
+ * them too: the composition root hands in the local sources' names when the program starts.
+ */
+export function deleteWithAccount(names: AccountDatabaseNames): void {
+  otherDatabases = names;
+}
+
+export const accountServices = createAccountServices(client, createSignInFlows({ client, config: builtInAuthConfig }), {
+  otherDatabases: (userId) => otherDatabases(userId),
+});
 
 export const {
   loadStoredSession,

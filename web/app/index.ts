@@ -1,12 +1,12 @@
-// The app subsystem's front door: what other subsystems may use from it.
+// The app's building blocks: what other subsystems may use from it. The home screen, the settings
+// sheet, the sample book and the shell sit above the subsystems they use and are not exported here.
 export { useEscapeToClose } from './sheets/escapeStack';
 export { useBackdropDismiss } from './sheets/backdropDismiss';
 export { trapFocusInSheet } from './sheets/focusTrap';
 export { AccessibleModal, prefersReducedMotion, ReaderSheet } from './sheets';
-export { loadStoredSettings } from './settings/settings';
-export type { ReaderSettings, ReadingMode } from './settings/settings';
+export { loadStoredSettings } from './readerSettings';
+export type { ReaderSettings, ReadingMode } from './readerSettings';
 export { recordFunnelEvent } from './funnelJournal';
-export { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH } from './sampleBook/sampleBook';
-export { builtInPageResponses, sampleBookTranslations } from './sampleBook/sampleBookTranslations';
+export { FormulaText } from './formulas/FormulaText';
 export { installReadableStreamIteration } from './readableStreamIteration';
 export { ReaderErrorBoundary } from './ReaderErrorBoundary';

@@ -1,7 +1,7 @@
 // The identity of the settings that shape a chapter translation: translated chapters and their
 // checkpoints remember it, and a change of any of these six inputs makes them stale.
 import { hashText } from '../store';
-import type { ReaderSettings } from './settings/settings';
+import type { ReaderSettings } from './readerSettings';
 
 export const CHAPTER_PROTOCOL = 'reader-chapter-1';
 

@@ -1,16 +1,15 @@
 // The reader subsystem's front door: what other subsystems may use from it. The source page, the
-// reflowed page, the immersive page and the chapter desk are loaded on demand, each as its own module.
+// reflowed page and the immersive page are loaded on demand, each as its own module; the shell loads
+// the chapter desk (`chapterDesk/ChapterDesk`) on demand by its path.
 import { lazy } from 'react';
 
 export const PdfPage = lazy(() => import('./pageView/PdfPage'));
 export const ReflowPage = lazy(() => import('./reflow/ReflowPage'));
 export const ImmersiveTranslationPage = lazy(() => import('./immersive/ImmersiveTranslationPage'));
-export const ChapterDesk = lazy(() => import('./chapterDesk/ChapterDesk'));
 export type { ChapterDeskProps, DeskDocument } from './chapterDesk/ChapterDesk';
 export type { PdfPageProps, SelectionAction } from './pageView/PdfPage';
 export type { ReflowPageProps } from './reflow/ReflowPage';
 
-export { FormulaText } from './FormulaText';
 export { ReadingSelectionToolbar, type ReadingSelectionToolbarProps } from './selection/ReadingSelectionToolbar';
 export { ReadingToolHint, type ReadingToolHintProps } from './selection/ReadingToolHint';
 export { ReadingToolsGuide, type ReadingToolsGuideProps } from './selection/ReadingToolsGuide';

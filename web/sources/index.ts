@@ -8,6 +8,7 @@ export {
   validateReadableDocument,
 } from './store/documentValidation';
 export * from './store/readableSourcesLayout';
+export { localSourcesDatabaseNames } from './store/localSourcesDatabases';
 export * from './store/readableSourceStore';
 export * from './importers/readableSourceError';
 export { splitParagraphs, type TextSpan } from './importers/paragraphs';

@@ -19,3 +19,4 @@ export * from './database/readingPosition';
 export * from './database/documentWriteQueue';
 export * from './records/plainRecords';
 export * from './records/conceptMapSchemas';
+export * from './text/codePoints';

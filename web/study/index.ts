@@ -1,6 +1,5 @@
 // The study subsystem's front door: exports, chapter study and quizzes, flashcards, answers and concept
 // maps, study capture and notes, and the learning-data archive.
-export { leadingUnits } from './text/codePoints';
 export {
   exportChapterMarkdown,
   chapterMarkdownFileName,
@@ -15,6 +14,7 @@ export {
   InvalidExportFilenameError,
   type DownloadOutcome,
 } from './exports/downloadTextFile';
+export { exportChapterNotes, exportMessages, type ChapterExportRequest } from './exports/exportChapterNotes';
 export {
   selectStudySections,
   chapterContentVersion,
@@ -59,7 +59,6 @@ export { addMissingFlashcardsSerialized } from './flashcards/saveFlashcardsSeria
 export {
   learningActionLabels,
   learningActionModes,
-  contentTypeLabels,
   scopeKindLabel,
   scopeKindIcon,
   isTranslationAuthorized,

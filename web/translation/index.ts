@@ -29,6 +29,7 @@ export { captionFootnoteBlocks, sourceOnlyLabel, sourceOnlyReason } from './page
 export { withViewBlockIds } from './pageRun/viewBlockIds';
 export { chapterTargetForPage, chapterWindow } from './chapterRun/chapterWindows';
 export { firstChapterSection } from './labels/chapterLabels';
+export { contentTypeLabels } from './labels/contentTypeLabels';
 export { bookMapHeadingRecords } from './bookMap/bookMap';
 export { BookStructureOverview } from './bookMap/BookStructureOverview';
 export { useBookMapBuilder } from './bookMap/useBookMapBuilder';

@@ -6,7 +6,7 @@ import '../../../web/app/theme.css';
 import { AuthClient } from '../../../web/account/session/authClient';
 import { createAccountServices } from '../../../web/account/session/accountServices';
 import { createSignInFlows } from '../../../web/account/signIn/signInFlows';
-import { localSourcesDatabaseNames } from '../../../web/account/deletion/localSourcesDatabases';
+import { localSourcesDatabaseNames } from '../../../web/sources';
 import { AuthOverlayView } from '../../../web/account/panel';
 import { currentReaderStore, ReaderStore, resetReaderStore, setCurrentUserProvider } from '../../../web/store';
 import { report } from './events';
@@ -29,7 +29,7 @@ const query = new URLSearchParams(location.search);
 const config = { baseUrl: query.get('auth') ?? 'http://127.0.0.1:9', anonKey: 'browser-test-anon-key', callbackUrl: 'app.quillmere.reader://auth/callback' };
 const client = new AuthClient({ config, onAccountChange: () => resetReaderStore() });
 const flows = createSignInFlows({ client, config });
-const realServices = createAccountServices(client, flows);
+const realServices = createAccountServices(client, flows, { otherDatabases: localSourcesDatabaseNames });
 const blankUser = { userId: 'blank-user', email: '', displayName: '', provider: 'email', createdAt: '2026-01-01T00:00:00Z' };
 const services = query.get('user') === 'blank' ? { ...realServices, getCurrentUser: async () => blankUser } : realServices;
 setCurrentUserProvider(async () => {

@@ -5,6 +5,7 @@ import { StrictMode, useMemo, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import type { LocalPdf } from '../../../web/pdf';
 import { ChapterDesk } from '../../../web/reader/chapterDesk/ChapterDesk';
+import { ChapterQuizModal, exportChapterNotes } from '../../../web/study';
 import { deriveDocumentId, type DocumentSection, type StudyResponse } from '../../../web/store';
 import { chapterTargetForPage } from '../../../web/translation/chapterRun/chapterWindows';
 import { useChapterNotes } from '../../../web/translation/notes/useChapterNotes';
@@ -115,6 +116,8 @@ function Desk({ book, sections, initial }: { book: LocalPdf; sections: DocumentS
       studyError={state.studyError}
       onLoadQuizProgress={async () => undefined}
       onSaveQuizProgress={() => undefined}
+      renderQuiz={(quiz) => <ChapterQuizModal {...quiz} open />}
+      onExportNotes={exportChapterNotes}
     />
   );
 }

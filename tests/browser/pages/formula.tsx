@@ -1,6 +1,6 @@
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
-import { FormulaText } from '../../../web/reader/FormulaText';
+import { FormulaText } from '../../../web/app/formulas/FormulaText';
 import { report } from './events';
 
 declare global {

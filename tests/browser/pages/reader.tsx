@@ -5,7 +5,7 @@ import { createRoot } from 'react-dom/client';
 import '../../../web/app/theme.css';
 import '../../../web/account';
 import { installReadableStreamIteration } from '../../../web/app/readableStreamIteration';
-import { ReaderApp } from '../../../web/app/ReaderApp';
+import { ReaderApp } from '../../../web/app/shell/ReaderApp';
 import { ReaderErrorBoundary } from '../../../web/app/ReaderErrorBoundary';
 
 installReadableStreamIteration();

@@ -4,7 +4,7 @@ import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../web/app/theme.css';
 import { SettingsModal } from '../../../web/app/settings/index';
-import type { ReaderSettings } from '../../../web/app/settings/settings';
+import type { ReaderSettings } from '../../../web/app/readerSettings';
 import { currentReaderStore } from '../../../web/store';
 import { parseLearningArchive } from '../../../web/study/archive/parseLearningArchive';
 import { buildLearningArchive } from '../../../web/study/archive/buildLearningArchive';

@@ -1,5 +1,5 @@
 import '../../../web/app/theme.css';
-import { applyThemeAndFont, followSystemColorScheme, loadStoredSettings } from '../../../web/app/settings/settings';
+import { applyThemeAndFont, followSystemColorScheme, loadStoredSettings } from '../../../web/app/readerSettings';
 import { report } from './events';
 
 applyThemeAndFont(loadStoredSettings());

@@ -3,7 +3,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { describe, expect, it } from 'vitest';
 import { ReaderStore, readerStoreName } from '../../store';
 import { deleteAccount, purgeLocalDatabases } from './accountDeletion';
-import { localSourcesDatabaseNames } from './localSourcesDatabases';
+import { localSourcesDatabaseNames } from '../../sources';
 import { createSignInFlows } from '../signIn/signInFlows';
 import { useAuthHarness } from '../testing/authHarness';
 
@@ -77,7 +77,7 @@ describe('deleteAccount', () => {
     const kept = [...localSourcesDatabaseNames('anonymous'), ...localSourcesDatabaseNames('someone-else')];
     for (const name of [...mine, ...kept]) await createStore(factory, name);
     await createStore(factory, 'reader-store', 'someone-else');
-    await purgeLocalDatabases('me', factory);
+    await purgeLocalDatabases('me', factory, localSourcesDatabaseNames);
     expect(mine).toEqual([expect.stringMatching(/^quillmere-readable-sources-v1:[0-9a-f]{32}$/), expect.stringMatching(/^quillmere-source-research-v1:[0-9a-f]{32}$/)]);
     expect(await databaseNames(factory)).toEqual(['reader-store', ...kept].sort());
   });

@@ -1,11 +1,16 @@
 // Deleting an account: on the service first (nothing local changes when it refuses), then the
 // sign-out, the account's local keys and its databases, its local sources included: nothing could
-// open those once the account is gone. Reading positions, the milestone journal, the anonymous
+// open those once the account is gone (the composition root names them: they belong to the sources
+// subsystem, which sits above this one). Reading positions, the milestone journal, the anonymous
 // reader's data and other accounts' databases survive.
 import { readerStoreDatabaseName, readerStoreName, removeStoredValue, resetReaderStore, ReaderStore, storedKeys } from '../../store';
 import { AccountError } from '../accountErrors';
 import type { AuthClient } from '../session/authClient';
-import { localSourcesDatabaseNames } from './localSourcesDatabases';
+
+/** The databases other subsystems keep for one account (its local sources), deleted along with it. */
+export type AccountDatabaseNames = (userId: string) => readonly string[];
+
+const noOtherDatabases: AccountDatabaseNames = () => [];
 
 function deleteDatabase(factory: IDBFactory, name: string): Promise<void> {
   return new Promise((done) => {
@@ -35,19 +40,23 @@ async function sharedStoreBelongsTo(factory: IDBFactory, userId: string | null):
 }
 
 /**
- * Deletes the account's own database and its two local-sources databases and, when it is unowned
- * or the account's, the shared one.
+ * Deletes the account's own database and the ones `otherDatabases` names for it (its two
+ * local-sources databases) and, when it is unowned or the account's, the shared one.
  */
-export async function purgeLocalDatabases(userId: string | null, factory: IDBFactory | undefined = globalThis.indexedDB): Promise<void> {
+export async function purgeLocalDatabases(
+  userId: string | null,
+  factory: IDBFactory | undefined = globalThis.indexedDB,
+  otherDatabases: AccountDatabaseNames = noOtherDatabases,
+): Promise<void> {
   resetReaderStore();
   if (!factory) return;
   const names: string[] = [];
-  if (userId) names.push(readerStoreName(userId), ...localSourcesDatabaseNames(userId));
+  if (userId) names.push(readerStoreName(userId), ...otherDatabases(userId));
   if (await sharedStoreBelongsTo(factory, userId)) names.push(readerStoreDatabaseName);
   await Promise.all(names.map((name) => deleteDatabase(factory, name)));
 }
 
-export async function deleteAccount(client: AuthClient, factory?: IDBFactory): Promise<void> {
+export async function deleteAccount(client: AuthClient, factory?: IDBFactory, otherDatabases?: AccountDatabaseNames): Promise<void> {
   // The id names the databases to delete: from the service's answer, else from the stored session
   // (without one, the account's databases would outlive it).
   const storedUserId = client.storedUserId();
@@ -64,5 +73,5 @@ export async function deleteAccount(client: AuthClient, factory?: IDBFactory): P
       console.warn('Failed to purge user storage during account deletion');
     }
   }
-  await purgeLocalDatabases(userId, factory ?? globalThis.indexedDB);
+  await purgeLocalDatabases(userId, factory ?? globalThis.indexedDB, otherDatabases);
 }

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { describe, expect, it, vi } from 'vitest';
-import { buttonLabelled, useTestRoot } from '../../study/testing/renderedDialog';
+import { buttonLabelled, useTestRoot } from '../../app/testing/renderedDialog';
 import type { AuthUser } from '../session/authRecords';
 import type { AccountPanelServices } from './accountPanel';
 import { AuthOverlayView } from './AuthOverlayView';

@@ -2,7 +2,7 @@
 // sign-in flows: the module builds it once at load, and a test builds it over a stand-in service.
 import type { AuthClient } from './authClient';
 import { toAuthSession, toAuthUser, type AuthSession, type AuthUser } from './authRecords';
-import { deleteAccount } from '../deletion/accountDeletion';
+import { deleteAccount, type AccountDatabaseNames } from '../deletion/accountDeletion';
 import type { SignInFlows } from '../signIn/signInFlows';
 
 export interface AccountServices {
@@ -21,7 +21,13 @@ export interface AccountServices {
   deleteAccount(): Promise<void>;
 }
 
-export function createAccountServices(client: AuthClient, flows: SignInFlows, factory?: IDBFactory): AccountServices {
+export interface AccountServicesOptions {
+  factory?: IDBFactory;
+  /** The databases other subsystems keep for an account, deleted with it. */
+  otherDatabases?: AccountDatabaseNames;
+}
+
+export function createAccountServices(client: AuthClient, flows: SignInFlows, { factory, otherDatabases }: AccountServicesOptions = {}): AccountServices {
   return {
     async loadStoredSession() {
       const session = await client.currentSession();
@@ -42,6 +48,6 @@ export function createAccountServices(client: AuthClient, flows: SignInFlows, fa
     googleSignInOffered: flows.googleSignInOffered,
     appleSignInOffered: flows.appleSignInOffered,
     clearStoredSession: () => client.signOut(),
-    deleteAccount: () => deleteAccount(client, factory),
+    deleteAccount: () => deleteAccount(client, factory, otherDatabases),
   };
 }

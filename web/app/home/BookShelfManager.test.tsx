@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { describe, expect, it, vi } from 'vitest';
-import { useTestRoot } from '../../study/testing/renderedDialog';
+import { useTestRoot } from '../testing/renderedDialog';
 import { BookShelfManager } from './BookShelfManager';
 import type { ShelfBook } from './shelfBook';
 

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { pageText, useTestRoot } from '../../study/testing/renderedDialog';
+import { pageText, useTestRoot } from '../testing/renderedDialog';
 import { LandingStage, type LandingStageProps } from './LandingStage';
 import type { ShelfBook } from './shelfBook';
 

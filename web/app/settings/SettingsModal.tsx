@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { CheckCircle } from '@phosphor-icons/react';
 import { ReaderSheet } from '../sheets';
-import { applyThemeAndFont, loadStoredSettings, saveStoredSettings, type ReaderSettings } from './settings';
+import { applyThemeAndFont, loadStoredSettings, saveStoredSettings, type ReaderSettings } from '../readerSettings';
 import { checkConnection, connectionMessages, healthCheckAddress, type ConnectionCheckState } from './connectionCheck';
 import { createSettingsEditor, type ChoiceField, type SettingsEditor } from './settingsEditor';
 import { displayControls, languageControls, settingsTabs, type ChoiceControl, type SettingsTab } from './settingsChoices';

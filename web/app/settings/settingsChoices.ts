@@ -1,5 +1,5 @@
 // The settings sheet's controls: tabs, and each control's label and choices in display order.
-import type { ReaderSettings } from './settings';
+import type { ReaderSettings } from '../readerSettings';
 
 export type SettingsTab = 'appearance' | 'api' | 'data';
 

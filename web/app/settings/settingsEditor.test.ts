@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { defaultSettings, type ReaderSettings } from './settings';
+import { defaultSettings, type ReaderSettings } from '../readerSettings';
 import { createSettingsEditor, INSTRUCTION_IDLE_MS } from './settingsEditor';
 
 function editor() {

@@ -3,7 +3,7 @@
 // the reader is done with it (blur, Enter, closing, or 800 ms without typing, never while an input
 // method is still composing), because each report renews the request identity and restarts the
 // chapter run.
-import type { ReaderSettings } from './settings';
+import type { ReaderSettings } from '../readerSettings';
 
 export const INSTRUCTION_IDLE_MS = 800;
 

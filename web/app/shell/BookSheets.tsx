@@ -6,9 +6,9 @@ import { NoteReviewSheet } from '../../study';
 import { StudyCaptureSheet } from '../../study';
 import type { ChapterStudyView } from '../../study';
 import type { StudyNote, TranslatedChapter } from '../../store';
-import { AssistantSheet } from '../assistant/AssistantSheet';
-import { ConceptMapSheet } from '../assistant/ConceptMapSheet';
-import { scopeMenuEntries } from '../assistant/scopeMenu';
+import { AssistantSheet } from './assistant/AssistantSheet';
+import { ConceptMapSheet } from './assistant/ConceptMapSheet';
+import { scopeMenuEntries } from './assistant/scopeMenu';
 import type { ChapterNotes } from '../../translation';
 import { sectionsAt, type Shell } from './createShell';
 import { readyDocument, withPanels, type ShellState, type PanelName } from './shellState';
@@ -17,7 +17,7 @@ import { GlossaryPanel, GlossaryTermEditSheet, isResumableBookProfile, Translati
 
 const BookOverviewSheet = lazy(() => import('../../translation/overview/BookOverviewSheet'));
 import { ReaderSheet } from '../sheets';
-import { loadStoredSettings } from '../settings/settings';
+import { loadStoredSettings } from '../readerSettings';
 import { readAloudParagraphs, speechLanguage } from './readAloudParagraphs';
 import type { DocumentSection } from '../../store';
 

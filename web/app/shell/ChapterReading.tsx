@@ -1,15 +1,15 @@
 // Chapter reading: the chapter desk, loaded on demand behind its placeholder, with what the shell
 // hands it and what it does on the desk's callbacks.
-import { Suspense, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useState, type ReactNode } from 'react';
 import type { PageUsage } from '../../api';
-import { ChapterDesk } from '../../reader';
-import type { ChapterStudyView } from '../../study';
+import { isCardDue, type ChapterStudyView } from '../../study';
 import { translationOverrideState } from '../../translation';
-import { isCardDue } from '../../study';
-import { loadStoredSettings } from '../settings/settings';
+import { loadStoredSettings } from '../readerSettings';
 import type { Shell } from './createShell';
 import { readyDocument, withPanels, type ShellState } from './shellState';
 import type { useBookRuns } from './useBookRuns';
+
+const ChapterDesk = lazy(() => import('./ShellChapterDesk'));
 
 export interface ChapterReadingProps {
   shell: Shell;

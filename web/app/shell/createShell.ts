@@ -16,11 +16,11 @@ import {
 import { clearPageBlockCache } from '../../translation';
 import { filterPlausibleGlossaryTerms } from '../../translation';
 import { chapterTargetForPage } from '../../translation';
-import { createAssistant } from '../assistant/assistantController';
+import { createAssistant } from './assistant/assistantController';
 import type { ScopeRange } from '../../study';
 import { recordFunnelEvent, type FunnelEvent } from '../funnelJournal';
 import { fetchSampleBook, SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook/sampleBook';
-import { loadStoredSettings } from '../settings/settings';
+import { loadStoredSettings } from '../readerSettings';
 import { createBookActions } from './bookActions';
 import { BookGeneration } from './bookGuard';
 import { createOverviewRunner } from './bookOverview';

@@ -18,7 +18,7 @@ import type { CaptureSource } from '../../study';
 export type { CaptureSource };
 import type { LocalPdf } from '../../pdf';
 import type { TranslationAuthorization, TranslationOverrideTarget } from '../../translation';
-import type { ReadingTask, ScopeKind } from '../assistant/readingTask';
+import type { ReadingTask, ScopeKind } from './assistant/readingTask';
 
 export interface ReadyDocument {
   /** The shelf title when the stored record has one, else the resolved PDF title. */

@@ -22,7 +22,7 @@ import {
 import { recordFunnelEvent } from '../funnelJournal';
 import { builtInPageResponses } from '../sampleBook/sampleBookTranslations';
 import { SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook/sampleBook';
-import type { ReadingMode } from '../settings/settings';
+import type { ReadingMode } from '../readerSettings';
 import { chapterContent, ChapterRecordMemo, type ServiceNames } from './currentChapterRecord';
 import { sectionsAt, type Shell } from './createShell';
 import { readyDocument, type ShellState } from './shellState';

@@ -7,7 +7,6 @@ import type { PageUsage } from '../../api';
 import { ReaderSheet } from '../../app';
 import type { AnalysedDocument } from '../../pdf';
 import type { ChapterQuizProgress, DocumentSection, Flashcard, GlossaryTerm, StudyResponse, TranslatedChapter, UserOverride } from '../../store';
-import { ChapterQuizModal } from '../../study';
 import { remainingPagesHint, type BookMapView, type ChapterNotes, type OutlineStatus, type TranslationOverrideTarget } from '../../translation';
 import { FlowPageMarker, useReportVisiblePosition } from '../flow/FlowPageMarker';
 import { useFlowChromeHiding, FLOW_CHROME } from '../flow/useFlowChromeHiding';
@@ -21,7 +20,6 @@ import { carryPagesInto, hasPassages, keptCarriedPages, noCarriedPages, type Car
 import { ChapterRail } from './ChapterRail';
 import { deskView, readyResponses } from './deskView';
 import { exportChapterOf } from './exportChapter';
-import { exportChapterNotes, exportMessageMs } from './exportChapterNotes';
 import { useWaitingSeconds } from './useWaitingSeconds';
 import './chapterDesk.css';
 
@@ -31,6 +29,30 @@ export interface DeskDocument {
   documentHash: string;
   handle: { document: AnalysedDocument };
 }
+
+/** The chapter quiz the desk opens; the shell shows it with the study subsystem's quiz. */
+export interface DeskQuiz {
+  documentId: string;
+  chapter: TranslatedChapter | undefined;
+  questions: StudyResponse['quiz'];
+  onClose(): void;
+  onAddFlashcard?(card: Flashcard): Promise<unknown>;
+  onJump?(page: number): void;
+  loadProgress(key: string): Promise<unknown>;
+  saveProgress(key: string, progress: ChapterQuizProgress): Promise<unknown> | unknown;
+}
+
+/** The chapter's notes to save as Markdown. */
+export interface DeskNotesExport {
+  chapter: TranslatedChapter | undefined;
+  /** The chapter's primary title, or nothing without a chapter. */
+  title: string | undefined;
+  pageIndex: number;
+  glossaryTerms: readonly GlossaryTerm[];
+}
+
+/** How long an export message stays. */
+const exportMessageMs = 2_500;
 
 export interface ChapterDeskProps {
   documentState: DeskDocument;
@@ -78,6 +100,10 @@ export interface ChapterDeskProps {
   studyNoteCount?: number;
   onLoadQuizProgress(key: string): Promise<unknown>;
   onSaveQuizProgress(key: string, progress: ChapterQuizProgress): Promise<unknown> | unknown;
+  /** Shows the chapter quiz (handed in by the shell). */
+  renderQuiz(quiz: DeskQuiz): ReactNode;
+  /** Saves the chapter's notes; the message to show (handed in by the shell). */
+  onExportNotes(request: DeskNotesExport): Promise<string>;
 
   onOpenSource(page: number): void;
   onOpenReadableSource(page: number): void;
@@ -195,7 +221,7 @@ export function ChapterDesk(props: ChapterDeskProps) {
     exportTimer.current = setTimeout(() => setExportMessage(undefined), exportMessageMs);
   };
   const runExport = async () => {
-    showExportMessage(await exportChapterNotes({ chapter: exportChapter, title: view.currentTitle?.primary, pageIndex, glossaryTerms }));
+    showExportMessage(await props.onExportNotes({ chapter: exportChapter, title: view.currentTitle?.primary, pageIndex, glossaryTerms }));
   };
   const openQuiz = () => {
     props.onEnsureStudy?.();
@@ -389,17 +415,16 @@ export function ChapterDesk(props: ChapterDeskProps) {
       ) : null}
       {quizOpen ? (
         (props.study?.quiz.length ?? 0) > 0 ? (
-          <ChapterQuizModal
-            documentId={documentState.documentId}
-            chapter={exportChapter}
-            questions={props.study?.quiz ?? []}
-            open
-            onClose={() => setQuizOpen(false)}
-            onAddFlashcard={props.onAddFlashcard}
-            onJump={props.onPageChange}
-            loadProgress={props.onLoadQuizProgress}
-            saveProgress={props.onSaveQuizProgress}
-          />
+          props.renderQuiz({
+            documentId: documentState.documentId,
+            chapter: exportChapter,
+            questions: props.study?.quiz ?? [],
+            onClose: () => setQuizOpen(false),
+            onAddFlashcard: props.onAddFlashcard,
+            onJump: props.onPageChange,
+            loadProgress: props.onLoadQuizProgress,
+            saveProgress: props.onSaveQuizProgress,
+          })
         ) : (
           <ReaderSheet title="本章測驗" onClose={() => setQuizOpen(false)}>
             {props.studyError ? (

@@ -5,7 +5,7 @@ import type { ChapterPageState } from '../../translation';
 import { carryPagesInto, isChapterEndReached, keptCarriedPages, noCarriedPages } from './chapterEnd';
 import { chapterMatchesQuery, chapterNumberText, chapterSizeText, isReadableChapter, normalisedQuery } from './chapterRail';
 import { exportChapterOf } from './exportChapter';
-import { exportChapterNotes } from './exportChapterNotes';
+import { exportChapterNotes } from '../../study';
 import {
   chapterHeadingFromPages,
   chapterHeadings,

@@ -1,7 +1,6 @@
 // The chapter rail's entries: which chapters the search lists, their numbers, sizes and states.
 import { chapterKeyOfTarget, type BookMap, type ChapterTarget, type DocumentSection } from '../../store';
-import { contentTypeLabels } from '../../study';
-import { bilingualTitle, isPageWithoutText, parseChapterNumber, type ChapterPageState } from '../../translation';
+import { bilingualTitle, contentTypeLabels, isPageWithoutText, parseChapterNumber, type ChapterPageState } from '../../translation';
 
 const searchLocale = 'zh-TW';
 

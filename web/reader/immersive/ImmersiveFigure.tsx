@@ -1,11 +1,10 @@
 // One figure of the immersive page: the picture with its two controls, the folded caption, and
 // the enlarged view. A touch or pen tap first reveals the controls; a mouse click opens at once.
 import type { PointerEvent as ReactPointerEvent, SyntheticEvent } from 'react';
-import { AccessibleModal } from '../../app';
+import { AccessibleModal, FormulaText } from '../../app';
 import { figureCaptionTranslation } from '../../pdf';
 import type { PageFigure } from '../../pdf';
 import type { CaptionTranslation } from '../../store';
-import { FormulaText } from '../FormulaText';
 
 export interface ImmersiveFigureProps {
   figure: PageFigure;

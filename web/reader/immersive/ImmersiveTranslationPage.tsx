@@ -8,7 +8,7 @@ import { useFigurePlacements } from '../../pdf';
 import type { LearningResponse, UserOverride } from '../../store';
 import { sourceOnlyLabel, sourceOnlyReason } from '../../translation';
 import type { TranslationOverrideTarget } from '../../translation';
-import { FormulaText } from '../FormulaText';
+import { FormulaText } from '../../app';
 import { readingTextAttributes } from '../selection/readingMarkup';
 import { ImmersiveFigure } from './ImmersiveFigure';
 import { immersivePassages, type ImmersivePassage } from './immersivePassages';

@@ -1,8 +1,7 @@
 // The tools of one passage: adjust the translation, explain, check the source, note, card. Each
 // tool closes the sheet first and runs on the next animation frame.
 import { useState } from 'react';
-import { ReaderSheet } from '../../app';
-import { FormulaText } from '../FormulaText';
+import { FormulaText, ReaderSheet } from '../../app';
 import type { ImmersivePassage } from './immersivePassages';
 
 export type ExcerptAction = (page: number, sourceText: string, blockId: string | undefined) => void;

@@ -2,7 +2,7 @@
 // for the selection tools and with a way to its source.
 import { useState } from 'react';
 import type { ContentBlock } from '../../store';
-import { FormulaText } from '../FormulaText';
+import { FormulaText } from '../../app';
 import { readingTextAttributes } from '../selection/readingMarkup';
 import type { BlockPassage } from './mapTranslationToBlocks';
 import { bulletList } from './bulletList';

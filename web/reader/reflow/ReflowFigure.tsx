@@ -2,9 +2,8 @@
 // caption and the enlarged view.
 import { useState } from 'react';
 import { figureCaptionTranslation, type PageFigure } from '../../pdf';
-import { AccessibleModal } from '../../app';
+import { AccessibleModal, FormulaText } from '../../app';
 import type { CaptionTranslation } from '../../store';
-import { FormulaText } from '../FormulaText';
 
 export interface ReflowFigureProps {
   figure: PageFigure;

@@ -3,8 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { AnalysedDocument, PageFigure } from '../../pdf';
 import type { ContentBlock, LearningResponse } from '../../store';
-import { prefersReducedMotion } from '../../app';
-import { FormulaText } from '../FormulaText';
+import { FormulaText, prefersReducedMotion } from '../../app';
 import { readingTextAttributes } from '../selection/readingMarkup';
 import { loadReflowPage, type ReflowPageContent } from './loadReflowPage';
 import { mapTranslationToBlocks } from './mapTranslationToBlocks';

@@ -1,7 +1,7 @@
 // The translated pages of the current chapter as notes beside the reading view.
 import type { ChapterTarget } from '../../store';
 import type { ChapterPageState } from '../../translation';
-import { FormulaText } from '../../reader';
+import { FormulaText } from '../../app';
 import type { ActiveBlock, SetActiveBlock } from './activeBlock';
 import { chapterNotesProgress, chapterNotesToggleLabel } from './chapterNotesStatus';
 import { SyncedSection } from './SyncedSection';

@@ -1,6 +1,6 @@
 // The source passages an answer section rests on, each with the way back to its page.
 import type { EvidenceReference } from '../../store';
-import { FormulaText } from '../../reader';
+import { FormulaText } from '../../app';
 
 export type JumpToEvidence = (evidence: EvidenceReference) => void;
 

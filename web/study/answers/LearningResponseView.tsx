@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import type { AnalysedDocument } from '../../pdf';
 import type { LearningResponse } from '../../store';
-import { FormulaText } from '../../reader';
+import { FormulaText } from '../../app';
 import type { ActiveBlock, SetActiveBlock } from './activeBlock';
 import { EvidenceList, type JumpToEvidence } from './EvidenceList';
 import { SectionFigures } from './SectionFigures';

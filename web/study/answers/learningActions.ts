@@ -1,7 +1,7 @@
 // The small tables around the reading assistant: its actions with their labels and learning modes,
-// content-type and scope labels, and the open book's translation start flag.
+// scope labels, and the open book's translation start flag.
 import { BookOpenText, Highlighter, ListBullets, type Icon } from '@phosphor-icons/react';
-import type { ContentType, LearningMode, ReadingScope } from '../../store';
+import type { LearningMode, ReadingScope } from '../../store';
 import type { TranslationAuthorization } from '../../translation';
 
 export type LearningAction = 'expand' | 'translate' | 'explain' | 'verify' | 'note' | 'ask' | 'visualize';
@@ -24,14 +24,6 @@ export const learningActionModes: Record<Exclude<LearningAction, 'visualize'>, L
   verify: 'verify',
   note: 'note',
   ask: 'ask',
-};
-
-export const contentTypeLabels: Record<ContentType, string> = {
-  comparison: '比較型',
-  mechanism: '機轉型',
-  criteria: '標準型',
-  procedure: '流程型',
-  narrative: '敘述型',
 };
 
 export function scopeKindLabel(kind: ReadingScope['kind']): string {

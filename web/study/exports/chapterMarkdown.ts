@@ -1,7 +1,7 @@
 // A translated chapter as Markdown study notes: its passages with their source, then the book's
 // glossary as a table.
 import type { GlossaryTerm, TranslatedChapter } from '../../store';
-import { leadingUnits } from '../text/codePoints';
+import { leadingUnits } from '../../store';
 
 export type MarkdownGlossaryTerm = Pick<GlossaryTerm, 'sourceTerm' | 'targetTerm' | 'domain' | 'definition'>;
 

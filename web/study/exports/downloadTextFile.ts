@@ -1,8 +1,7 @@
 // The one road by which an export leaves the application: the desktop shell's save panel through
 // the native request channel, elsewhere a browser download.
 import { desktopShellBridge, type NativeShellBridge, type ShellEnvironment } from '../../account';
-import { isRecord } from '../../store';
-import { wellFormed } from '../text/codePoints';
+import { isRecord, wellFormed } from '../../store';
 
 export type DownloadOutcome = 'download' | 'cancelled';
 

@@ -3,7 +3,7 @@ import { act } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Flashcard } from '../../store';
 import { card, studyCard, studyDocumentId, translatedChapter } from '../testing/studyFixtures';
-import { buttonLabelled, pageText, useTestRoot } from '../testing/renderedDialog';
+import { buttonLabelled, pageText, useTestRoot } from '../../app/testing/renderedDialog';
 import { FlashcardReviewDialog, type FlashcardReviewDialogProps } from './FlashcardReviewDialog';
 
 const { render } = useTestRoot();

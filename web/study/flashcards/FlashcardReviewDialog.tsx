@@ -1,7 +1,6 @@
 // The flashcard review: due or all cards, one at a time, front then back, rated by button or key.
 import { useEffect, useRef, useState } from 'react';
-import { AccessibleModal } from '../../app';
-import { FormulaText } from '../../reader';
+import { AccessibleModal, FormulaText } from '../../app';
 import type { Flashcard, SourceAnchor, StudyFlashcard } from '../../store';
 import { ankiDeckFileName, ankiDeckType, exportAnkiDeck } from '../exports/ankiDeck';
 import { downloadTextFile } from '../exports/downloadTextFile';

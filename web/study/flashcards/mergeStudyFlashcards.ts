@@ -1,6 +1,5 @@
 // Generated cards of a chapter study joined to a deck: each (chapter, front) once.
-import { defaultEaseFactor, randomId, type Flashcard, type StudyFlashcard, type TranslatedChapter } from '../../store';
-import { leadingUnits } from '../text/codePoints';
+import { defaultEaseFactor, randomId, type Flashcard, type StudyFlashcard, type TranslatedChapter, leadingUnits } from '../../store';
 
 export type StudyChapter = Pick<TranslatedChapter, 'chapterId' | 'title' | 'pageStart' | 'sections'>;
 

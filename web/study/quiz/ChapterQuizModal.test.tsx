@@ -3,7 +3,7 @@ import { act } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import type { ChapterQuizProgress } from '../../store';
 import { quizQuestion, studyDocumentId, translatedChapter } from '../testing/studyFixtures';
-import { buttonLabelled, pageText, useTestRoot } from '../testing/renderedDialog';
+import { buttonLabelled, pageText, useTestRoot } from '../../app/testing/renderedDialog';
 import { ChapterQuizModal, type ChapterQuizModalProps } from './ChapterQuizModal';
 
 const { render } = useTestRoot();

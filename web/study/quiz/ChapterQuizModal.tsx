@@ -1,8 +1,7 @@
 // The chapter quiz: one question at a time, feedback after each answer, review cards for wrong
 // answers and a result at the end. The progress survives closing and reopening.
 import { useMemo, useState } from 'react';
-import { AccessibleModal } from '../../app';
-import { FormulaText } from '../../reader';
+import { AccessibleModal, FormulaText } from '../../app';
 import type { Flashcard, StudyQuizQuestion } from '../../store';
 import {
   answerQuestion,

@@ -1,7 +1,6 @@
 // Quiz progress: the key of a question set, a fresh progress, a stored progress made clean, and the
 // steps a reader takes through the quiz.
-import { type ChapterQuizProgress, type QuizAnswer, type StudyQuizQuestion, isRecord } from '../../store';
-import { wellFormed } from '../text/codePoints';
+import { type ChapterQuizProgress, type QuizAnswer, type StudyQuizQuestion, isRecord, wellFormed } from '../../store';
 
 export type QuizQuestionFields = Pick<
   StudyQuizQuestion,

@@ -3,7 +3,7 @@
 // same window still goes to the service.
 import { readFileSync } from 'node:fs';
 import { afterAll, afterEach, beforeAll, describe, expect, test, vi } from 'vitest';
-import { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH, builtInPageResponses, sampleBookTranslations } from '../../app';
+import { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH, builtInPageResponses, sampleBookTranslations } from '../../app/sampleBook';
 import { setCanvasFactory, type LocalPdf } from '../../pdf';
 import { useAnalysisServices } from '../../pdf/testing/analysisServices';
 import { nodeCanvasFactory } from '../../pdf/testing/nodeCanvas';

@@ -1,5 +1,5 @@
 // The reader's own version of a translated passage, for this book only.
-import { FormulaText } from '../../reader';
+import { FormulaText } from '../../app';
 import type { UserOverride } from '../../store';
 import { CorrectionSheet } from './CorrectionSheet';
 import type { TranslationOverrideTarget } from './userOverrides';

@@ -3,7 +3,7 @@ import { act } from 'react';
 import { describe, expect, it, onTestFinished, vi } from 'vitest';
 import type { BookProfile } from '../../store';
 import { contentHash, documentId } from '../../store/testing/testFixtures';
-import { buttonLabelled, pageText, useTestRoot } from '../../study/testing/renderedDialog';
+import { buttonLabelled, pageText, useTestRoot } from '../../app/testing/renderedDialog';
 import { BookOverviewSheet, type BookOverviewSheetProps } from './BookOverviewSheet';
 import { freshBookProfile, savedBookProfile } from './overviewProfile';
 import { pageBlockId } from './testing/overviewBook';

@@ -1,8 +1,7 @@
 // The whole-book overview sheet: coverage, the one generation at a time (closing the sheet stops
 // it), the unreadable pages and each segment's summary with its quoted sources.
 import { useEffect, useRef, useState } from 'react';
-import { ReaderSheet } from '../../app';
-import { FormulaText } from '../../reader';
+import { FormulaText, ReaderSheet } from '../../app';
 import type { BookProfile, OverviewChapter, OverviewSourceReference } from '../../store';
 import {
   overviewCompleteText,

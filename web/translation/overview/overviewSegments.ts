@@ -1,7 +1,6 @@
 // How the overview cuts a book: into chapter segments when chapters are known, else into runs of
 // 12 pages; and a segment's readable blocks into requests within the service's budget.
-import { leadingUnits } from '../../study';
-import { learningRequestLimits, type ContentBlock, type DocumentSection } from '../../store';
+import { leadingUnits, learningRequestLimits, type ContentBlock, type DocumentSection } from '../../store';
 
 export const overviewSegmentPages = 12;
 export const overviewBatchBlocks = learningRequestLimits.maxBlocks;

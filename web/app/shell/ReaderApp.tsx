@@ -1,37 +1,38 @@
 // The application shell: it owns what the reader sees and wires the subsystems together. Its logic
 // lives in ./shell; this component renders the shell's state and sends the reader's intents.
 import { lazy, Suspense, useEffect, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
-import { accountServices, AuthOverlayView, getCurrentUser, type AuthUser } from '../account';
-import { isLocalDevelopment } from '../buildConfig';
-import { parseSamplePreviewUrl } from './sampleBook/samplePreview';
-import { applyThemeAndFont, followSystemColorScheme, loadStoredSettings } from './settings/settings';
-import { requestVersion } from './requestVersion';
-import { createShell, type ShellHost } from './shell/createShell';
-import { OpeningCard } from './shell/OpeningCard';
-import { PageWorkspace } from './shell/PageWorkspace';
-import { pageStatusLine, positionRecordOf, type StatusButton } from './shell/pageStatus';
-import { flushOnPageHide, settleWritesBeforeClose } from './shell/readingPositionWriter';
-import { droppedPdf, overlayIsOpen, shortcutFor } from './shell/shellInput';
-import { readyDocument, withPanels, type PanelName } from './shell/shellState';
-import { ShellHeader } from './shell/ShellHeader';
-import { BookSheets } from './shell/BookSheets';
-import { isCardDue, useChapterStudy } from '../study';
-import { BookStructureOverview } from '../translation';
-import { firstChapterSection } from '../translation';
-import { useBookRuns } from './shell/useBookRuns';
-import { useModeScrolling } from './shell/useModeScrolling';
-import { usePageModeKeys } from './shell/usePageModeKeys';
-import { ReadingViews } from './shell/ReadingViews';
-import { ChapterReading } from './shell/ChapterReading';
-import { describeTranslationFailure, pageTranslationState, ReadingSelectionToolbar, ReadingToolHint, ReadingToolsGuide } from '../reader';
-import { useUsage } from './shell/useUsage';
-import { BookShelfManager, isSampleBook, LandingStage, useShelf, type ShelfBook } from './home';
-import { SettingsModal } from './settings';
-import { recordFunnelEvent } from './funnelJournal';
-import './shell/shell.css';
+import { accountServices, getCurrentUser, type AuthUser } from '../../account';
+import { AuthOverlayView } from '../../account/panel';
+import { isLocalDevelopment } from '../../buildConfig';
+import { parseSamplePreviewUrl } from '../sampleBook/samplePreview';
+import { applyThemeAndFont, followSystemColorScheme, loadStoredSettings } from '../readerSettings';
+import { requestVersion } from '../requestVersion';
+import { createShell, type ShellHost } from './createShell';
+import { OpeningCard } from './OpeningCard';
+import { PageWorkspace } from './PageWorkspace';
+import { pageStatusLine, positionRecordOf, type StatusButton } from './pageStatus';
+import { flushOnPageHide, settleWritesBeforeClose } from './readingPositionWriter';
+import { droppedPdf, overlayIsOpen, shortcutFor } from './shellInput';
+import { readyDocument, withPanels, type PanelName } from './shellState';
+import { ShellHeader } from './ShellHeader';
+import { BookSheets } from './BookSheets';
+import { isCardDue, useChapterStudy } from '../../study';
+import { BookStructureOverview } from '../../translation';
+import { firstChapterSection } from '../../translation';
+import { useBookRuns } from './useBookRuns';
+import { useModeScrolling } from './useModeScrolling';
+import { usePageModeKeys } from './usePageModeKeys';
+import { ReadingViews } from './ReadingViews';
+import { ChapterReading } from './ChapterReading';
+import { describeTranslationFailure, pageTranslationState, ReadingSelectionToolbar, ReadingToolHint, ReadingToolsGuide } from '../../reader';
+import { useUsage } from './useUsage';
+import { BookShelfManager, isSampleBook, LandingStage, useShelf, type ShelfBook } from '../home';
+import { SettingsModal } from '../settings';
+import { recordFunnelEvent } from '../funnelJournal';
+import './shell.css';
 
 const LocalReadingWorkspace = lazy(async () => ({
-  default: (await import('../sources/workspace/LocalReadingWorkspace')).LocalReadingWorkspace,
+  default: (await import('../../sources/workspace/LocalReadingWorkspace')).LocalReadingWorkspace,
 }));
 
 const FILE_INPUT_ID = 'reader-file-input';

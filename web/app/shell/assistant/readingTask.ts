@@ -1,6 +1,6 @@
 // The reading assistant's one task: its scope, the blocks it reads, the cached or asked answer, and
 // the streamed partial answer shown while it arrives.
-import type { AgentApiClient } from '../../api';
+import type { AgentApiClient } from '../../../api';
 import {
   isVerifiedResponse,
   learningCacheKey,
@@ -13,10 +13,10 @@ import {
   type ReadingScope,
   type SourceAnchor,
   type TargetLanguage,
-} from '../../store';
-import { anchorAsContentBlock } from '../../study';
-import type { LearningAction } from '../../study';
-import { cancellation } from '../shell/bookGuard';
+} from '../../../store';
+import { anchorAsContentBlock } from '../../../study';
+import type { LearningAction } from '../../../study';
+import { cancellation } from '../bookGuard';
 
 export type ScopeKind = ReadingScope['kind'];
 export type TaskStatus = 'idle' | 'loading' | 'ready' | 'error';

@@ -1,11 +1,11 @@
 import { randomUUID } from 'node:crypto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { createTranslationStandIn, faults, type TranslationStandIn } from '../../../tools/stand-in/translationStandIn';
-import { createAgentApiClient } from '../../api/testing/agentFixtures';
-import { ReaderStore, type ContentBlock, type ReadingScope } from '../../store';
-import { documentId } from '../../store/testing/testFixtures';
-import { createShellStore, type ShellStore } from '../shell/shellState';
+import { createTranslationStandIn, faults, type TranslationStandIn } from '../../../../tools/stand-in/translationStandIn';
+import { createAgentApiClient } from '../../../api/testing/agentFixtures';
+import { ReaderStore, type ContentBlock, type ReadingScope } from '../../../store';
+import { documentId } from '../../../store/testing/testFixtures';
+import { createShellStore, type ShellStore } from '../shellState';
 import { createAssistant, type Assistant } from './assistantController';
 import { emptyScopeMessage, runReadingTask, type ReadingTaskDeps } from './readingTask';
 import { waitUntil } from '../../testing/waitUntil';

@@ -1,7 +1,7 @@
 // The names of an account's two local-sources databases (readable sources, and the relations
 // between passages): a prefix, a colon and the first 32 hexadecimal digits of the account key.
 import { hashText } from '../../store';
-import { readableAccountKey, readableSourcesDatabaseName } from '../../sources';
+import { readableAccountKey, readableSourcesDatabaseName } from './readableSourcesLayout';
 
 const accountKeyDigits = 32;
 

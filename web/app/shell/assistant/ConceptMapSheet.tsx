@@ -1,8 +1,8 @@
 // The concept map of a scope: loading, failed, or the map whose nodes lead back to the source.
-import type { EvidenceReference } from '../../store';
-import { ConceptMapView } from '../../study';
-import { ReaderSheet } from '../sheets';
-import type { ConceptMapState } from '../shell/shellState';
+import type { EvidenceReference } from '../../../store';
+import { ConceptMapView } from '../../../study';
+import { ReaderSheet } from '../../sheets';
+import type { ConceptMapState } from '../shellState';
 
 export function ConceptMapSheet({ state, onClose, onJump }: { state: ConceptMapState; onClose(): void; onJump(target: EvidenceReference): void }) {
   return (

@@ -6,8 +6,8 @@ import {
   type AcademicDomain,
   type SourceLanguage,
   type TargetLanguage,
-} from '../../store';
-import { readStoredValue, userSettingsKey, writeStoredValue } from '../../store/database/localStore';
+} from '../store';
+import { readStoredValue, userSettingsKey, writeStoredValue } from '../store/database/localStore';
 
 export const THEMES = ['auto', 'studio', 'paper', 'night', 'night-warm'] as const;
 export const FONT_SIZES = ['standard', 'medium', 'large'] as const;

@@ -1,12 +1,12 @@
 // The reading assistant's intents: the selection tools, the chapter desk's explain, the composer,
 // the scope menu and actions, and concept maps. One task and one concept map at a time; each new one
 // aborts the one before, and a late section or answer of a replaced task is dropped by its id.
-import type { ConceptMap } from '../../store';
-import type { AgentApiClient } from '../../api';
-import { randomId, type AcademicDomain, type LearningMode, type ReadingScope, type SourceAnchor, type SourceLanguage, type TargetLanguage } from '../../store';
-import { withPanels, type ShellStore } from '../shell/shellState';
-import { anchorAsContentBlock, buildLearningScope, type ScopeRange } from '../../study';
-import { learningActionLabels, learningActionModes } from '../../study';
+import type { ConceptMap } from '../../../store';
+import type { AgentApiClient } from '../../../api';
+import { randomId, type AcademicDomain, type LearningMode, type ReadingScope, type SourceAnchor, type SourceLanguage, type TargetLanguage } from '../../../store';
+import { withPanels, type ShellStore } from '../shellState';
+import { anchorAsContentBlock, buildLearningScope, type ScopeRange } from '../../../study';
+import { learningActionLabels, learningActionModes } from '../../../study';
 import {
   collectScopeBlocks,
   explainSelectionPrompt,

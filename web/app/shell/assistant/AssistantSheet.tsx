@@ -2,13 +2,13 @@
 // chapter's notes without a task; and the composer with its scope menu.
 import type { FormEvent, RefObject } from 'react';
 import type { PDFDocumentProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
-import type { EvidenceReference, ReadingScope } from '../../store';
-import { ReaderSheet } from '../sheets';
-import { ChapterNotesPanel, type ChapterNotesView } from '../../study';
-import { LearningResponseView } from '../../study';
-import { ScopeActionButton } from '../../study';
-import { scopeKindIcon } from '../../study';
-import type { ActiveBlock, SetActiveBlock } from '../../study';
+import type { EvidenceReference, ReadingScope } from '../../../store';
+import { ReaderSheet } from '../../sheets';
+import { ChapterNotesPanel, type ChapterNotesView } from '../../../study';
+import { LearningResponseView } from '../../../study';
+import { ScopeActionButton } from '../../../study';
+import { scopeKindIcon } from '../../../study';
+import type { ActiveBlock, SetActiveBlock } from '../../../study';
 import type { ReadingTask, ScopeAction } from './readingTask';
 import { scopeActions } from './readingTask';
 import { assistantStatusLine, scopeButtonLabel, type ScopeMenuEntry } from './scopeMenu';

@@ -9,9 +9,9 @@ import {
   resolveTheme,
   saveStoredSettings,
   type ReaderSettings,
-} from './settings';
-import { userSettingsKey as SETTINGS_STORAGE_KEY } from '../../store/database/localStore';
-import { requestVersion, requestVersionText } from '../requestVersion';
+} from './readerSettings';
+import { userSettingsKey as SETTINGS_STORAGE_KEY } from '../store/database/localStore';
+import { requestVersion, requestVersionText } from './requestVersion';
 
 function mockDarkScheme(initial: boolean) {
   let dark = initial;

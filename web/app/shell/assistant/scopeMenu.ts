@@ -1,8 +1,8 @@
 // The composer's scope button and menu texts.
-import type { ReadingScope, SourceAnchor } from '../../store';
-import { scopeKindLabel } from '../../study';
-import type { ScopeRange } from '../../study';
-import type { OutlineStatus } from '../shell/shellState';
+import type { ReadingScope, SourceAnchor } from '../../../store';
+import { scopeKindLabel } from '../../../study';
+import type { ScopeRange } from '../../../study';
+import type { OutlineStatus } from '../shellState';
 import type { ReadingTask } from './readingTask';
 
 export interface ScopeMenuEntry {

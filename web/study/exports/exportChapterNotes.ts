@@ -1,6 +1,7 @@
 // Exports the current chapter's translation as Markdown notes, and what the reader is told.
 import type { TranslatedChapter } from '../../store';
-import { chapterMarkdownFileName, chapterMarkdownType, downloadTextFile, exportChapterMarkdown, type MarkdownGlossaryTerm } from '../../study';
+import { chapterMarkdownFileName, chapterMarkdownType, exportChapterMarkdown, type MarkdownGlossaryTerm } from './chapterMarkdown';
+import { downloadTextFile } from './downloadTextFile';
 
 export const exportMessages = {
   empty: '本章尚未有譯文',
@@ -8,9 +9,6 @@ export const exportMessages = {
   saved: '已匯出筆記',
   failed: '匯出失敗，請再試一次',
 } as const;
-
-/** How long an export message stays. */
-export const exportMessageMs = 2_500;
 
 export interface ChapterExportRequest {
   chapter: TranslatedChapter | undefined;
