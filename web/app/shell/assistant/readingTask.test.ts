@@ -8,7 +8,7 @@ import { documentId } from '../../../store/testing/testFixtures';
 import { createShellStore, type ShellStore } from '../shellState';
 import { createAssistant, type Assistant } from './assistantController';
 import { emptyScopeMessage, runReadingTask, type ReadingTaskDeps } from './readingTask';
-import { waitUntil } from '../../testing/waitUntil';
+import { waitUntil } from '../../../testing/waitUntil';
 
 function block(pageIndex: number, order: number): ContentBlock {
   return {
