@@ -24,6 +24,10 @@ describe('exportAnkiDeck', () => {
     );
   });
 
+  const lineBreaks: Array<[string, string]> = [
+    ['U+2028', '\u2028'], ['U+2029', '\u2029'], ['NEL', '\u0085'], ['VT', '\v'], ['FF', '\f'], ['FS', '\x1c'], ['GS', '\x1d'], ['RS', '\x1e'],
+  ];
+
   // Each card as the reader should see it after import: tabs as spaces, every line break a line feed.
   const hostile: Array<[string, AnkiCard]> = [
     ['tab', { front: 'a\tb', back: 'c\td', sourceExcerpt: 'e\tf', tags: ['x'] }],
@@ -38,8 +42,13 @@ describe('exportAnkiDeck', () => {
     ['no excerpt', { front: 'f', back: 'b', tags: ['x'] }],
     ['no tags', { front: 'f', back: 'b', sourceExcerpt: 'e', tags: [] }],
     ['quote in a tag', { front: 'f', back: 'b', sourceExcerpt: 'e', tags: ['"q"', 'r'] }],
+    ...lineBreaks.map(([name, brk]): [string, AnkiCard] => [
+      `${name} before "#"`,
+      { front: `a${brk}#b`, back: `c${brk}#d`, sourceExcerpt: `e${brk}#f`, tags: [`t${brk}#u`] },
+    ]),
+    ['NEL and US inside tags', { front: 'f', back: 'b', sourceExcerpt: 'e', tags: ['one\u0085two', 'three\x1ffour'] }],
   ];
-  const asShown = (text: string) => text.replace(/\t/g, ' ').replace(/\r\n|\r/g, '\n');
+  const asShown = (text: string) => text.replace(/\t/g, ' ').replace(/\r\n|[\n\v\f\r\x1c-\x1e\x85\u2028\u2029]/g, '\n');
 
   it('gives back every card of a hostile table as one record with the same text and tags', () => {
     const text = exportAnkiDeck(hostile.map(([, card]) => card));
@@ -53,7 +62,7 @@ describe('exportAnkiDeck', () => {
         name,
         front: asShown(card.front),
         back: `${asShown(card.back)}\n<small style="color:#64748b">依據：${asShown(card.sourceExcerpt ?? '')}</small>`,
-        tags: (card.tags ?? []).map((tag) => tag.replace(/\s/gu, '_')),
+        tags: (card.tags ?? []).map((tag) => tag.replace(/[\s\x1c-\x1f\x85]/gu, '_')),
       });
     });
   });

@@ -11,22 +11,30 @@ const fieldReplacements: Record<string, string> = {
   '>': '&gt;',
   '"': '&quot;',
   '\t': ' ',
-  '\r\n': '<br>',
-  '\r': '<br>',
-  '\n': '<br>',
 };
-const fieldSpecials = /[&<>"\t\n]|\r\n?/g;
+/**
+ * Every character a reader may take for the end of a line: CR LF as one, then CR, LF, VT, FF, the
+ * file, group and record separators, NEL and the Unicode line and paragraph separators.
+ */
+const lineBreak = '\\r\\n|[\\n\\v\\f\\r\\x1c-\\x1e\\x85\\u2028\\u2029]';
+const fieldSpecials = new RegExp(`[&<>"\\t]|${lineBreak}`, 'g');
+
+/**
+ * White space in any reader's sense: the JavaScript set (which holds U+FEFF) together with the
+ * separators U+001C to U+001F and NEL, which other readers split on too.
+ */
+const tagWhiteSpace = /[\s\x1c-\x1f\x85]/gu;
 
 /** Field text as HTML on one line: no tab, no line break, no character that opens markup or a quoted field. */
 function htmlField(text: string): string {
-  return text.replace(fieldSpecials, (special) => fieldReplacements[special]);
+  return text.replace(fieldSpecials, (special) => fieldReplacements[special] ?? '<br>');
 }
 
 /** Tags split on white space, so each tag's own white space becomes "_"; a field with a quote is quoted. */
 function tagsField(tags: readonly string[] | undefined): string {
   const field = (tags ?? ['Quillmere'])
     .filter((tag) => tag !== '')
-    .map((tag) => tag.replace(/\s/gu, '_'))
+    .map((tag) => tag.replace(tagWhiteSpace, '_'))
     .join(' ');
   return field.includes('"') ? `"${field.replace(/"/g, '""')}"` : field;
 }

@@ -2,7 +2,9 @@
 // export writes: header lines "#key:value", other lines opening with "#" are comments, fields split
 // by the declared separator, a field opening with a double quote is quoted (a doubled quote inside
 // is one quote, and it may span lines), HTML fields carry entities and <br>, and the tags column
-// is split on white space.
+// is split on white space. It is as strict as the strictest reader: lines end at every Unicode
+// line break (CR LF, CR, LF, VT, FF, U+001C to U+001E, NEL, U+2028, U+2029), and tags split on
+// every character any reader takes for white space (U+001C to U+001F and NEL among them).
 
 export interface AnkiNote {
   fields: string[];
@@ -60,7 +62,7 @@ function records(body: string, separator: string): string[][] {
 
 export function readAnkiText(text: string): AnkiImport {
   const headers: Record<string, string> = {};
-  const lines = text.split('\n');
+  const lines = text.split(/\r\n|[\n\v\f\r\x1c-\x1e\x85\u2028\u2029]/);
   let first = 0;
   for (; first < lines.length && lines[first].startsWith('#'); first += 1) {
     const match = /^#([a-z ]+):(.*)$/.exec(lines[first]);
@@ -75,7 +77,7 @@ export function readAnkiText(text: string): AnkiImport {
     .join('\n');
   const notes = body === '' ? [] : records(body, separator).map((fields) => {
     if (tagsColumn === 0) return { fields, tags: [] };
-    const tags = (fields[tagsColumn - 1] ?? '').split(/\s+/u).filter(Boolean);
+    const tags = (fields[tagsColumn - 1] ?? '').split(/[\s\x1c-\x1f\x85]+/u).filter(Boolean);
     return { fields: fields.filter((_, index) => index !== tagsColumn - 1), tags };
   });
   return { headers, notes };
