@@ -1,7 +1,8 @@
 import { textSourceByteLimit } from '../store/documentValidation';
 import { readableId, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
-import { lineGroups, type TextLine } from './paragraphs';
+import { srtCueText, vttCueText } from './cueText';
 import { ReadableSourceError } from './readableSourceError';
+import { hasVttSignature, readCueBlocks, withoutByteOrderMark, type CueBlock, type SkipReason, type SubtitleFormat } from './subtitleCues';
 import { checkSourceText, decodeByByteOrderMark, encodingByByteOrderMark } from './sourceText';
 import { textSourceDocument } from './textSourceDocument';
 
@@ -12,36 +13,21 @@ export interface SubtitleInput {
   title?: string;
 }
 
-type SubtitleFormat = 'srt' | 'vtt';
+/** Warnings listed one by one; the rest are counted in one line. */
+export const listedSkipLimit = 20;
 
-const timeToken = /^(?:(\d+):)?(\d{2}):(\d{2})[.,](\d{3})$/;
-const timingLine = /^(\S+)\s+-->\s+(\S+)(?:\s.*)?$/s;
-const vttHeader = /^WEBVTT(?:\s|$)/;
-const skippedVttBlock = /^(?:NOTE|STYLE|REGION)(?:\s|$)/;
+const skipDetails: Record<SkipReason | 'shown', string> = {
+  timing: '缺少有效時間軸',
+  order: '的結束時間沒有晚於開始時間',
+  text: '沒有文字',
+  shown: '去掉標記後沒有文字',
+};
+
+/** The refusal of a text whose every block was skipped names the first block. */
+const refusalDetails: Record<SkipReason | 'shown', string> = { ...skipDetails, order: skipDetails.timing };
 
 function malformed(detail: string): ReadableSourceError {
   return new ReadableSourceError('malformed-subtitle', `字幕格式不正確：${detail}`);
-}
-
-function withoutByteOrderMark(text: string): string {
-  return text.startsWith('\uFEFF') ? text.slice(1) : text;
-}
-
-function timeValue(token: string): number | undefined {
-  const match = timeToken.exec(token);
-  if (!match) return undefined;
-  const [, hours = '0', minutes, seconds, millis] = match;
-  if (Number(minutes) > 59 || Number(seconds) > 59) return undefined;
-  return ((Number(hours) * 60 + Number(minutes)) * 60 + Number(seconds)) * 1000 + Number(millis);
-}
-
-function timing(line: string): { startMs: number; endMs: number } | undefined {
-  const match = timingLine.exec(line.trim());
-  if (!match) return undefined;
-  const startMs = timeValue(match[1]);
-  const endMs = timeValue(match[2]);
-  if (startMs === undefined || endMs === undefined || endMs <= startMs) return undefined;
-  return { startMs, endMs };
 }
 
 function subtitleFormat(input: SubtitleInput): SubtitleFormat {
@@ -55,49 +41,58 @@ function subtitleFormat(input: SubtitleInput): SubtitleFormat {
   return withoutByteOrderMark(input.text).trimStart().startsWith('WEBVTT') ? 'vtt' : 'srt';
 }
 
-/** A "subtitle" document of an SRT or VTT text: one section, one block per cue. */
+function skipWarnings(skipped: readonly { number: number; reason: SkipReason | 'shown' }[]): string[] {
+  const listed = skipped
+    .slice(0, listedSkipLimit)
+    .map(({ number, reason }) => `第 ${number} 個字幕區塊${skipDetails[reason]}，已略過。`);
+  const rest = skipped.length - listed.length;
+  return rest > 0 ? [...listed, `另有 ${rest} 個字幕區塊無法讀取，已略過。`] : listed;
+}
+
+/**
+ * A "subtitle" document of an SRT or VTT text: one section, one block per readable cue. Blocks
+ * that give no cue (no valid timing, an end not after the start, no text) are skipped and named
+ * in the document's warnings; only a text without any readable cue is refused. A block shows its
+ * cue's text without markup; the cue id is derived from the raw cue text.
+ */
 export function createSubtitleDocument(input: SubtitleInput | string): ReadableDocument {
   const subtitle = typeof input === 'string' ? { text: input } : input;
   const { text } = subtitle;
   checkSourceText(text);
   const format = subtitleFormat(subtitle);
-  const lineText = (line: TextLine) => text.slice(line.start, line.end);
-  let groups = lineGroups(text);
-  if (format === 'vtt') {
-    const first = groups[0] ? withoutByteOrderMark(lineText(groups[0][0])).trim() : '';
-    if (!vttHeader.test(first)) throw malformed('VTT 必須以 WEBVTT 開頭。');
-    groups = groups.slice(1).filter((group) => !skippedVttBlock.test(lineText(group[0]).trim()));
+  if (format === 'vtt' && !hasVttSignature(text)) throw malformed('VTT 必須以 WEBVTT 開頭。');
+  const { cues, skipped } = readCueBlocks(text, format);
+  const shownText = format === 'vtt' ? vttCueText : srtCueText;
+  const readable: { cue: CueBlock; raw: string; shown: string }[] = [];
+  const allSkipped: { number: number; reason: SkipReason | 'shown' }[] = [...skipped];
+  for (const cue of cues) {
+    const raw = text.slice(cue.lines[0].start, cue.lines[cue.lines.length - 1].end);
+    const shown = shownText(cue.lines.map((line) => text.slice(line.start, line.end)).join('\n'));
+    if (shown) readable.push({ cue, raw, shown });
+    else allSkipped.push({ number: cue.number, reason: 'shown' });
   }
-  if (groups.length === 0) throw malformed('找不到可讀的字幕區塊。');
+  allSkipped.sort((a, b) => a.number - b.number);
+  if (readable.length === 0) {
+    const [first] = allSkipped;
+    throw malformed(first ? `第 ${first.number} 個字幕區塊${refusalDetails[first.reason]}。` : '找不到可讀的字幕區塊。');
+  }
 
   const title = subtitle.title?.trim() || subtitle.fileName?.trim() || '字幕';
   const sourceLocator = { kind: 'file' as const, name: subtitle.fileName ?? title };
-  return textSourceDocument('subtitle', text, title, sourceLocator, (id) =>
-    groups.map((group, index): ReadableBlock => {
-      const number = index + 1;
-      const firstLine = withoutByteOrderMark(lineText(group[0]));
-      let timingIndex = 0;
-      let times = timing(firstLine);
-      if (!times && group.length > 1) {
-        timingIndex = 1;
-        times = timing(lineText(group[1]));
-      }
-      if (!times) throw malformed(`第 ${number} 個字幕區塊缺少有效時間軸。`);
-      const textLines = group.slice(timingIndex + 1);
-      if (textLines.length === 0) throw malformed(`第 ${number} 個字幕區塊沒有文字。`);
-      const cueText = text.slice(textLines[0].start, textLines[textLines.length - 1].end);
-      const identifier = timingIndex === 1 ? firstLine.trim() : '';
-      const label = identifier || String(number);
-      const cueId = readableId(`${id}:cue:${index}:${label}:${times.startMs}:${times.endMs}:${cueText}`);
+  const document = textSourceDocument('subtitle', text, title, sourceLocator, (id) =>
+    readable.map(({ cue, raw, shown }, index): ReadableBlock => {
+      const label = cue.identifier || String(cue.number);
+      const cueId = readableId(`${id}:cue:${index}:${label}:${cue.startMs}:${cue.endMs}:${raw}`);
       return {
         blockId: readableId(`${id}:block:${index}:${cueId}`),
         kind: 'subtitle',
-        text: cueText,
+        text: shown,
         readingOrder: index,
-        locator: { kind: 'subtitle-cue', cueId, startMs: times.startMs, endMs: times.endMs },
+        locator: { kind: 'subtitle-cue', cueId, startMs: cue.startMs, endMs: cue.endMs },
       };
     }),
   );
+  return allSkipped.length ? { ...document, warnings: skipWarnings(allSkipped) } : document;
 }
 
 /** Reads a chosen SRT or VTT file: size first, then the text by its byte-order mark. */
