@@ -3,19 +3,20 @@ import type { ArticleCapture } from '../../api';
 import { isAcceptedArticleAddress, isStoredTime, validateReadableDocument } from '../store/documentValidation';
 import type { ReadableDocument } from '../store/readableDocument';
 import { createArticleDocument } from './articleDocument';
+import { extractorPage } from './articlePage';
 import { ReadableSourceError } from './readableSourceError';
 
 export const capturedHtmlLimit = 2_000_000;
 export const capturedElementLimit = 20_000;
 export const capturedMediaWarning = '此閱讀版整理文章文字；圖表與影音請開啟原始網頁核對。';
 
-const removedElements = [
-  'script', 'style', 'link', 'meta', 'base', 'iframe', 'object', 'embed', 'form', 'button', 'input',
-  'textarea', 'select', 'img', 'svg', 'canvas', 'video', 'audio', 'table',
-];
-const mediaElements = ['table', 'img', 'svg', 'canvas', 'video'];
-const removedAttributes = new Set(['src', 'srcset', 'href', 'style']);
 const spacedElements = ['h1', 'h2', 'h3', 'h4', 'p', 'li', 'blockquote', 'pre', 'div', 'section'];
+
+/**
+ * Readability's own threshold: an article shorter than this makes it look again with looser
+ * rules, and when every try is short it keeps the longest, so a short article still comes through.
+ */
+export const articleCharThreshold = 500;
 
 function mediaType(contentType: string, type: string): boolean {
   const lower = contentType.toLowerCase();
@@ -28,16 +29,6 @@ function mediaType(contentType: string, type: string): boolean {
  */
 function inertDocument(html: string): Document {
   return new DOMParser().parseFromString(html, 'text/html');
-}
-
-function strip(root: Element): void {
-  for (const element of Array.from(root.querySelectorAll(removedElements.join(',')))) element.remove();
-  for (const element of Array.from(root.querySelectorAll('*'))) {
-    for (const name of element.getAttributeNames()) {
-      const lower = name.toLowerCase();
-      if (lower.startsWith('on') || removedAttributes.has(lower)) element.removeAttribute(name);
-    }
-  }
 }
 
 /** The article text of Readability's content markup: blocks apart by a blank line, `br` as a line break. */
@@ -73,15 +64,13 @@ export function createCapturedArticleDocument(capture: ArticleCapture): Readable
   if (mediaType(capture.contentType, 'text/plain')) {
     article = createArticleDocument({ text: capture.html, title: address.hostname });
   } else if (mediaType(capture.contentType, 'text/html')) {
-    const parsed = inertDocument(capture.html);
-    hadMedia = parsed.querySelector(mediaElements.join(',')) !== null;
-    strip(parsed.documentElement);
-    const page = parsed.implementation.createHTMLDocument(parsed.title);
-    page.body.replaceChildren(...Array.from(parsed.body.childNodes, (node) => page.importNode(node, true)));
+    const extractor = extractorPage(inertDocument(capture.html));
+    const { page } = extractor;
+    hadMedia = extractor.hadMedia;
     if (page.getElementsByTagName('*').length > capturedElementLimit) {
       throw new ReadableSourceError('article-too-complex', '文章結構過大，請改貼需要閱讀的段落。');
     }
-    const extracted = new Readability(page, { maxElemsToParse: capturedElementLimit, charThreshold: 100, disableJSONLD: true }).parse();
+    const extracted = new Readability(page, { maxElemsToParse: capturedElementLimit, charThreshold: articleCharThreshold, disableJSONLD: true }).parse();
     const text = extracted?.content ? articleText(extracted.content) : '';
     if (!text) throw new ReadableSourceError('article-unreadable', '無法辨識文章正文，請開啟來源後貼上原文。');
     article = createArticleDocument({ text, title: extracted?.title || address.hostname });
