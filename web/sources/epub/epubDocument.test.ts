@@ -18,6 +18,28 @@ const simple = (body: string): BookSpec => ({ chapters: [chapter(body)] });
 const refusal = (code: string, message: string | RegExp) => expect.objectContaining({ name: 'ReadableSourceError', code, message: typeof message === 'string' ? message : expect.stringMatching(message) });
 const withExtra = (...extra: RawEntry[]) => buildBook({ ...simple('<p>Text</p>'), extra });
 
+const fontObfuscation = { idpf: 'http://www.idpf.org/2008/embedding', adobe: 'http://ns.adobe.com/pdf/enc#RC' };
+
+/** An encryption file naming one resource, as an entry of the book. */
+function encryption(uri: string, algorithm: string, name = 'META-INF/encryption.xml'): RawEntry {
+  return {
+    name,
+    data:
+      '<encryption xmlns="urn:oasis:names:tc:opendocument:xmlns:container" xmlns:enc="http://www.w3.org/2001/04/xmlenc#">' +
+      `<enc:EncryptedData><enc:EncryptionMethod Algorithm="${algorithm}"/><enc:CipherData><enc:CipherReference URI="${uri}"/></enc:CipherData></enc:EncryptedData></encryption>`,
+  };
+}
+
+/** Manifest items of a non-XHTML type, each falling back to the next id; the last falls back to `last`. */
+function fallbackChain(ids: string[], last?: string): string {
+  return ids
+    .map((id, n) => {
+      const next = n + 1 < ids.length ? ids[n + 1] : last;
+      return n > 0 && ids.indexOf(id) < n ? '' : `<item id="${id}" href="${id}.xml" media-type="application/x-dtbook+xml"${next ? ` fallback="${next}"` : ''}/>`;
+    })
+    .join('');
+}
+
 function repeated(count: number, make: (n: number) => string): string {
   return Array.from({ length: count }, (_, n) => make(n)).join('');
 }
@@ -46,9 +68,17 @@ describe('parseEpubDocument refuses', () => {
     ['a container without full-path', () => rawZip([{ name: 'META-INF/container.xml', data: '<container><rootfile full-path=" "/></container>' }]), refusal('epub-malformed', 'EPUB container has no rootfile full-path.')],
     ['a rootfile outside the archive', () => rawZip([{ name: 'META-INF/container.xml', data: '<container><rootfile full-path="../x.opf"/></container>' }]), refusal('epub-unsafe-entry', 'EPUB reference escapes its archive root: ../x.opf')],
     ['malformed package XML', () => rawZip(bookEntries(simple('<p>x</p>')).map((e) => (e.name === 'OEBPS/content.opf' ? { ...e, data: '<package><unclosed></package>' } : e))), refusal('epub-malformed', 'EPUB XML is malformed: OEBPS/content.opf')],
-    ['a manifest item without media type', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="x" href="x.png"/>' }), refusal('epub-malformed', 'EPUB manifest item is missing id, href, or media type.')],
-    ['a repeated manifest id', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="c0" href="x.png" media-type="image/png"/>' }), refusal('epub-malformed', 'EPUB manifest contains duplicate id: c0')],
-    ['an external manifest href', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="w" href="https://example.test/a.css" media-type="text/css"/>' }), refusal('epub-unsafe-entry', 'EPUB reference is external or absolute: https://example.test/a.css')],
+    ['a spine item without media type', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="x" href="x.xhtml"/>', spine: '<itemref idref="x"/>' }), refusal('epub-malformed', 'EPUB manifest item is missing id, href, or media type.')],
+    ['a repeated manifest id that the spine names', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="c0" href="x.png" media-type="image/png"/>' }), refusal('epub-malformed', 'EPUB manifest contains duplicate id: c0')],
+    ['an external spine document', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="w" href="https://example.test/a.xhtml" media-type="application/xhtml+xml"/>', spine: '<itemref idref="w"/>' }), refusal('epub-unsafe-entry', 'EPUB reference is external or absolute: https://example.test/a.xhtml')],
+    ['a spine document that climbs out of the archive', () => buildBook({ ...simple('<p>x</p>'), manifest: '<item id="w" href="../../a.xhtml" media-type="application/xhtml+xml"/>', spine: '<itemref idref="w"/>' }), refusal('epub-unsafe-entry', 'EPUB reference escapes its archive root: ../../a.xhtml')],
+    ['an encrypted spine document', () => withExtra(encryption('OEBPS/ch1.xhtml', fontObfuscation.idpf)), refusal('epub-encrypted', 'Encrypted or DRM-protected EPUBs are not supported for local reading.')],
+    ['an encrypted package', () => withExtra(encryption('OEBPS/content.opf', 'http://www.w3.org/2001/04/xmlenc#aes128-cbc')), refusal('epub-encrypted', 'Encrypted or DRM-protected EPUBs are not supported for local reading.')],
+    ['an encryption file that is no XML', () => withExtra({ name: 'META-INF/encryption.xml', data: '<encryption>' }), refusal('epub-encrypted', 'Encrypted or DRM-protected EPUBs are not supported for local reading.')],
+    ['an encryption entry without a reference', () => withExtra({ name: 'meta-inf/ENCRYPTION.xml', data: '<encryption><EncryptedData><EncryptionMethod Algorithm="x"/></EncryptedData></encryption>' }), refusal('epub-encrypted', 'Encrypted or DRM-protected EPUBs are not supported for local reading.')],
+    ['a fallback chain that loops', () => buildBook({ ...simple('<p>x</p>'), manifest: fallbackChain(['a', 'b', 'a']), spine: '<itemref idref="a"/>' }), refusal('epub-malformed', 'EPUB spine item fallback chain loops: a')],
+    ['a fallback chain of 40 steps', () => buildBook({ ...simple('<p>x</p>'), manifest: fallbackChain(Array.from({ length: 41 }, (_, n) => `f${n}`), 'c0'), spine: '<itemref idref="f0"/>' }), refusal('epub-bounds', 'EPUB spine item fallback chain exceeds 32 steps: f0')],
+    ['a fallback chain that ends without XHTML', () => buildBook({ ...simple('<p>x</p>'), manifest: fallbackChain(['a', 'b']), spine: '<itemref idref="a"/>' }), refusal('epub-unsupported', 'EPUB spine item is not XHTML or HTML: application/x-dtbook+xml')],
     ['an empty spine', () => buildBook({ ...simple('<p>x</p>'), spine: '' }), refusal('epub-malformed', 'EPUB spine is empty.')],
     ['a spine of 501 itemrefs', () => buildBook({ ...simple('<p>x</p>'), spine: repeated(501, () => '<itemref idref="c0"/>') }), refusal('epub-bounds', 'EPUB spine contains more than 500 items.')],
     ['an itemref without idref', () => buildBook({ ...simple('<p>x</p>'), spine: '<itemref/>' }), refusal('epub-malformed', 'EPUB spine item is missing idref.')],
@@ -67,6 +97,43 @@ describe('parseEpubDocument refuses', () => {
   it('a file over 10 MiB before reading it', async () => {
     const file = new File([new Uint8Array(10_485_761)], 'big.epub');
     await expect(readEpubFile(file)).rejects.toEqual(refusal('epub-bounds', 'EPUB compressed bytes exceed 10485760 bytes.'));
+  });
+});
+
+// One generated book per fault that refused a readable book or lost its text: the blocks of
+// every section and the warnings the book opens with.
+const longDataUrl = `data:image/png;base64,${'A'.repeat(3000)}`;
+const faults: Array<[string, () => Uint8Array, string[], string[]]> = [
+  ['a stylesheet with an absolute path', () => buildBook({ ...simple('<p>Text</p>'), manifest: '<item id="css" href="/styles/book.css" media-type="text/css"/>' }),
+    ['Text'], ['略過無法使用的 EPUB 資源「/styles/book.css」：路徑指向書外，未載入']],
+  ['a font that climbs out of the container', () => buildBook({ ...simple('<p>Text</p>'), manifest: '<item id="font" href="../../fonts/a.otf" media-type="font/otf"/>' }),
+    ['Text'], ['略過無法使用的 EPUB 資源「../../fonts/a.otf」：路徑指向書外，未載入']],
+  ['a manifest item without a media type and a repeated id outside the spine', () => buildBook({ ...simple('<p>Text</p>'), manifest: '<item id="x" href="x.png"/><item id="y" href="a.css" media-type="text/css"/><item id="y" href="b.css" media-type="text/css"/>' }),
+    ['Text'], ['略過無法使用的 EPUB 資源「x.png」：缺少 id、路徑或媒體類型', '略過無法使用的 EPUB 資源「y」：id 重複']],
+  ['fonts obfuscated by the IDPF algorithm', () => withExtra({ name: 'OEBPS/a.otf', data: 'font' }, encryption('OEBPS/a.otf', fontObfuscation.idpf)),
+    ['Text'], []],
+  ['fonts obfuscated by the Adobe algorithm, named in a lower-case file', () => withExtra({ name: 'OEBPS/a.otf', data: 'font' }, encryption('OEBPS/a.otf', fontObfuscation.adobe, 'meta-inf/encryption.xml')),
+    ['Text'], []],
+  ['an encrypted image beside readable text', () => buildBook({ ...simple('<p>Text</p><img src="a.png" alt="Map"/>'), extra: [{ name: 'OEBPS/a.png', data: onePixelPng, method: 0 }, encryption('OEBPS/a.png', 'http://www.w3.org/2001/04/xmlenc#aes256-cbc')] }),
+    ['Text', 'Map'], ['略過不支援的 EPUB 圖片「OEBPS/a.png」：圖片已加密，未載入']],
+  ['a spine item with an XHTML fallback', () => buildBook({ ...simple('<p>Text</p>'), manifest: fallbackChain(['dtb', 'svg'], 'c0').replace('application/x-dtbook+xml', 'image/svg+xml'), spine: '<itemref idref="dtb"/>' }),
+    ['Text'], []],
+  ['MathML with and without alttext', () => buildBook(simple(
+    '<p>Where <math xmlns="http://www.w3.org/1998/Math/MathML" alttext="x = a + b"><mi>x</mi><mo>=</mo><mi>a</mi><mo>+</mo><mi>b</mi></math> holds.</p>' +
+      '<div><math xmlns="http://www.w3.org/1998/Math/MathML"><semantics><mrow><mi>E</mi><mo>=</mo><mi>m</mi><msup><mi>c</mi><mn>2</mn></msup></mrow><annotation encoding="application/x-tex">E=mc^2</annotation></semantics></math></div>',
+  )), ['Where x = a + b holds.', 'E=mc2'], []],
+  ['text standing beside elements in a container', () => buildBook(simple(
+    '<div>The sentence ends <em>here</em>.<p>A paragraph.</p>Then more <a href="#n">text</a> follows</div><section><span>Lead</span> and tail</section>',
+  )), ['The sentence ends here.', 'A paragraph.', 'Then more text follows', 'Lead and tail'], []],
+  ['an image with a long data: address', () => buildBook(simple(`<img src="${longDataUrl}" alt="Chart"/>`)),
+    ['Chart'], [`略過不支援的 EPUB 圖片「${longDataUrl.slice(0, 80)}…」：圖片路徑不安全，未載入`]],
+];
+
+describe('parseEpubDocument reads books that it used to refuse or cut', () => {
+  it.each(faults)('%s', async (_, make, texts, warnings) => {
+    const document = await parseEpubDocument(make());
+    expect(document.sections.flatMap((section) => section.blocks.map((block) => block.text))).toEqual(texts);
+    expect(document.warnings ?? []).toEqual(warnings);
   });
 });
 
@@ -161,7 +228,7 @@ describe('parseEpubDocument reads', () => {
     expect(document.sections[0].blocks[0].imageDataUrl).toBeDefined();
   });
 
-  it('candidates: a div keeps only its span, a root of bare text is one block; titles fall back', async () => {
+  it('candidates: a div keeps its text and its span\'s, a root of bare text is one block; titles fall back', async () => {
     const document = await parseEpubDocument(
       buildBook({
         title: 'The Book',
@@ -174,13 +241,13 @@ describe('parseEpubDocument reads', () => {
       }),
     );
     expect(document.sections.map((s) => [s.title, s.blocks.map((b) => b.text)])).toEqual([
-      ['Titled', ['kept', 'item bold']],
+      ['Titled', ['loose kept', 'item bold']],
       ['Heading two', ['Heading two', 'x']],
       ['The Book', ['plain text only']],
       ['The Book', []],
     ]);
     expect(JSON.parse(document.sourceText)).toEqual([
-      { spineHref: 'OEBPS/a.xhtml', title: 'Titled', text: 'kept\n\nitem bold' },
+      { spineHref: 'OEBPS/a.xhtml', title: 'Titled', text: 'loose kept\n\nitem bold' },
       { spineHref: 'OEBPS/b.xhtml', title: 'Heading two', text: 'Heading two\n\nx' },
       { spineHref: 'OEBPS/c.xhtml', title: 'The Book', text: 'plain text only' },
       { spineHref: 'OEBPS/d.xhtml', title: 'The Book', text: '' },

@@ -1,20 +1,38 @@
 import { bytesToHex } from '@noble/hashes/utils.js';
 import { epubSourceTextByteLimit, exceedsUtf8Length, validateReadableDocument } from '../store/documentValidation';
 import { epubIds, readableDocumentId, type ReadableDocument, type ReadableSection } from '../store/readableDocument';
+import { ReadableSourceError } from '../importers/readableSourceError';
 import { epubError } from './epubErrors';
+import { encryptedResources, refuseEncryptedText } from './epubProtection';
+import { resourceWarning } from './epubWarnings';
 import { directoryOf, resolveReference } from './entryPaths';
 import { attribute, elementText, elementsNamed, firstNamed, parseEntryXml } from './epubXml';
 import { readSection, type BookReading } from './epubSections';
 import { epubFileLimit, readZipArchive } from './zipArchive';
 
 export const spineItemLimit = 500;
+/** Fallback steps followed from a spine item to a document that can be read. */
+export const fallbackStepLimit = 32;
 
 const spineMediaTypes = new Set(['application/xhtml+xml', 'text/html']);
-const protectionFiles = new Set(['meta-inf/encryption.xml', 'meta-inf/rights.xml']);
 
 interface ManifestItem {
   href: string;
   mediaType: string;
+  fallback: string;
+}
+
+/** A manifest item that cannot be used: refused when the spine needs it, otherwise a warning. */
+interface ManifestProblem {
+  error: ReadableSourceError;
+  warning: string;
+}
+
+type ManifestEntry = ManifestItem | ManifestProblem;
+
+interface Manifest {
+  byId: Map<string, ManifestEntry>;
+  problems: ManifestProblem[];
 }
 
 function packagePath(entries: ReadonlyMap<string, Uint8Array>): string {
@@ -26,12 +44,7 @@ function packagePath(entries: ReadonlyMap<string, Uint8Array>): string {
   return resolveReference(fullPath, '', fullPath);
 }
 
-function refuseProtectedOrFixed(entries: ReadonlyMap<string, Uint8Array>, pkg: Document): void {
-  for (const name of entries.keys()) {
-    if (protectionFiles.has(name.toLowerCase())) {
-      throw epubError('epub-encrypted', 'Encrypted or DRM-protected EPUBs are not supported for local reading.');
-    }
-  }
+function refuseFixedLayout(pkg: Document): void {
   const layout = elementsNamed(pkg, 'meta').find((meta) =>
     [attribute(meta, 'property'), attribute(meta, 'name')].some((value) => value.toLowerCase() === 'rendition:layout'),
   );
@@ -40,22 +53,60 @@ function refuseProtectedOrFixed(entries: ReadonlyMap<string, Uint8Array>, pkg: D
   }
 }
 
-function manifest(pkg: Document, packageDirectory: string): Map<string, ManifestItem> {
-  const items = new Map<string, ManifestItem>();
-  for (const item of elementsNamed(pkg, 'item')) {
-    const id = attribute(item, 'id');
-    const href = attribute(item, 'href');
-    const mediaType = attribute(item, 'media-type').toLowerCase();
-    if (!id || !href || !mediaType) throw epubError('epub-malformed', 'EPUB manifest item is missing id, href, or media type.');
-    if (items.has(id)) throw epubError('epub-malformed', `EPUB manifest contains duplicate id: ${id}`);
-    items.set(id, { href: resolveReference(href, packageDirectory, href), mediaType });
+function problem(error: ReadableSourceError, reference: string, reason: string): ManifestProblem {
+  return { error, warning: resourceWarning(reference, reason) };
+}
+
+/** The manifest by id; items that cannot be used are kept as problems, so only the spine's needs refuse the book. */
+function manifest(pkg: Document, packageDirectory: string): Manifest {
+  const byId = new Map<string, ManifestEntry>();
+  const problems: ManifestProblem[] = [];
+  const itemElements = elementsNamed(pkg, 'item');
+  if (itemElements.length === 0) throw epubError('epub-malformed', 'EPUB manifest is empty.');
+  for (const element of itemElements) {
+    const id = attribute(element, 'id');
+    const href = attribute(element, 'href');
+    const mediaType = attribute(element, 'media-type').toLowerCase();
+    let entry: ManifestEntry;
+    if (!id || !href || !mediaType) {
+      entry = problem(epubError('epub-malformed', 'EPUB manifest item is missing id, href, or media type.'), href || id || 'item', '缺少 id、路徑或媒體類型');
+    } else if (byId.has(id)) {
+      entry = problem(epubError('epub-malformed', `EPUB manifest contains duplicate id: ${id}`), id, 'id 重複');
+    } else {
+      try {
+        entry = { href: resolveReference(href, packageDirectory, href), mediaType, fallback: attribute(element, 'fallback') };
+      } catch (error) {
+        if (!(error instanceof ReadableSourceError)) throw error;
+        entry = problem(error, href, error.code === 'epub-unsafe-entry' ? '路徑指向書外，未載入' : '路徑無效，未載入');
+      }
+    }
+    if ('error' in entry) problems.push(entry);
+    if (id) byId.set(id, entry);
   }
-  if (items.size === 0) throw epubError('epub-malformed', 'EPUB manifest is empty.');
-  return items;
+  return { byId, problems };
+}
+
+/** The manifest item a spine item is read from: itself when it is XHTML or HTML, else the end of its fallback chain. */
+function spineDocument(idref: string, byId: ReadonlyMap<string, ManifestEntry>): ManifestItem {
+  const first = byId.get(idref);
+  if (!first) throw epubError('epub-malformed', `EPUB spine references missing manifest item: ${idref}`);
+  if ('error' in first) throw first.error;
+  const seen = new Set([idref]);
+  let item = first;
+  while (!spineMediaTypes.has(item.mediaType)) {
+    const next = item.fallback ? byId.get(item.fallback) : undefined;
+    if (!next) throw epubError('epub-unsupported', `EPUB spine item is not XHTML or HTML: ${first.mediaType}`);
+    if (seen.has(item.fallback)) throw epubError('epub-malformed', `EPUB spine item fallback chain loops: ${idref}`);
+    if (seen.size > fallbackStepLimit) throw epubError('epub-bounds', `EPUB spine item fallback chain exceeds ${fallbackStepLimit} steps: ${idref}`);
+    if ('error' in next) throw next.error;
+    seen.add(item.fallback);
+    item = next;
+  }
+  return item;
 }
 
 /** The spine documents in reading order; an item listed twice is read once. */
-function spine(pkg: Document, items: ReadonlyMap<string, ManifestItem>): string[] {
+function spine(pkg: Document, items: Manifest): string[] {
   const element = firstNamed(pkg, 'spine');
   if (!element) throw epubError('epub-malformed', 'EPUB package has no spine.');
   const itemrefs = elementsNamed(element, 'itemref');
@@ -65,10 +116,7 @@ function spine(pkg: Document, items: ReadonlyMap<string, ManifestItem>): string[
   for (const itemref of itemrefs) {
     const idref = attribute(itemref, 'idref');
     if (!idref) throw epubError('epub-malformed', 'EPUB spine item is missing idref.');
-    const item = items.get(idref);
-    if (!item) throw epubError('epub-malformed', `EPUB spine references missing manifest item: ${idref}`);
-    if (!spineMediaTypes.has(item.mediaType)) throw epubError('epub-unsupported', `EPUB spine item is not XHTML or HTML: ${item.mediaType}`);
-    hrefs.add(item.href);
+    hrefs.add(spineDocument(idref, items.byId).href);
   }
   return [...hrefs];
 }
@@ -87,18 +135,24 @@ export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub
   const id = readableDocumentId('epub', hash);
   const entries = readZipArchive(bytes);
   const path = packagePath(entries);
+  const encrypted = encryptedResources(entries);
+  refuseEncryptedText(encrypted, [path]);
   const pkg = parseEntryXml(entries, path);
-  refuseProtectedOrFixed(entries, pkg);
+  refuseFixedLayout(pkg);
   const items = manifest(pkg, directoryOf(path));
   const hrefs = spine(pkg, items);
+  refuseEncryptedText(encrypted, hrefs);
   const book: BookReading = {
     documentId: id,
     bookTitle: bookTitle(pkg, fileName),
     entries,
-    mediaTypes: new Map([...items.values()].map((item) => [item.href, item.mediaType])),
+    mediaTypes: new Map(
+      [...items.byId.values()].flatMap((item) => ('error' in item ? [] : [[item.href, item.mediaType] as const])),
+    ),
+    encrypted,
     totalBlocks: 0,
     representationBytes: 0,
-    warnings: [],
+    warnings: items.problems.map((entry) => entry.warning),
     imageDataUrls: new Map(),
     blockIdTexts: [],
   };

@@ -4,6 +4,7 @@ import { ReadableSourceError } from '../importers/readableSourceError';
 import { epubError } from './epubErrors';
 import { directoryOf, resolveReference } from './entryPaths';
 import { elementText, firstNamed, localName, parseEntryXml } from './epubXml';
+import { imageWarning } from './epubWarnings';
 import { sanitizedTableMarkup, stripActiveContent } from './tableMarkup';
 
 export const spineElementLimit = 20_000;
@@ -27,6 +28,8 @@ export interface BookReading {
   bookTitle: string;
   entries: ReadonlyMap<string, Uint8Array>;
   mediaTypes: ReadonlyMap<string, string>;
+  /** Archive paths that the book's encryption file names; such images are not shown. */
+  encrypted: ReadonlySet<string>;
   totalBlocks: number;
   representationBytes: number;
   warnings: string[];
@@ -43,32 +46,121 @@ function base64(bytes: Uint8Array): string {
   return btoa(binary);
 }
 
-function checkBounds(root: Element, href: string): void {
+/** Checks the size and depth of a spine document; answers whether it holds any MathML. */
+function checkBounds(root: Element, href: string): boolean {
   let count = 0;
+  let hasMath = false;
   const pending: [Element, number][] = [[root, 0]];
   for (let next = pending.pop(); next; next = pending.pop()) {
     const [element, depth] = next;
     count += 1;
     if (count > spineElementLimit) throw epubError('epub-bounds', `EPUB spine ${href} contains more than 20000 DOM elements.`);
     if (depth > spineDepthLimit) throw epubError('epub-bounds', `EPUB spine ${href} exceeds the 512-level DOM depth limit.`);
+    hasMath ||= localName(element) === 'math';
     for (let child = element.firstElementChild; child; child = child.nextElementSibling) pending.push([child, depth + 1]);
   }
+  return hasMath;
 }
 
-/** The elements that become blocks, in document order. */
-function candidates(root: Element): Element[] {
-  const found: Element[] = [];
-  const pending: Element[] = [root];
-  for (let element = pending.pop(); element; element = pending.pop()) {
+/**
+ * Elements that stand as blocks of their own beside running text; any other element inside a
+ * container that holds text directly is part of that text.
+ */
+const blockLevel = new Set([
+  ...blockElements, 'math', 'div', 'section', 'article', 'aside', 'header', 'footer', 'nav', 'main', 'ul', 'ol', 'dl', 'dt', 'dd',
+  'figure', 'figcaption', 'hr', 'address', 'details', 'summary', 'hgroup', 'fieldset', 'form', 'center', 'caption', 'body',
+]);
+
+const nonSpace = /\S/;
+
+/** Whether text stands directly in the element, beside its child elements. */
+function holdsText(element: Element): boolean {
+  for (let node = element.firstChild; node; node = node.nextSibling) {
+    if ((node.nodeType === Node.TEXT_NODE || node.nodeType === Node.CDATA_SECTION_NODE) && nonSpace.test(node.nodeValue ?? '')) return true;
+  }
+  return false;
+}
+
+/** A run of text and inline elements standing directly in a container: one paragraph. */
+type TextRun = Node[];
+type Candidate = Element | TextRun;
+
+/** The runs and block-level children of a container that holds text directly, in order. */
+function mixedContent(container: Element): Candidate[] {
+  const parts: Candidate[] = [];
+  let run: TextRun = [];
+  const flush = () => {
+    if (run.length) parts.push(run);
+    run = [];
+  };
+  for (let node = container.firstChild; node; node = node.nextSibling) {
+    if (node.nodeType === Node.ELEMENT_NODE && blockLevel.has(localName(node as Element))) {
+      flush();
+      parts.push(node as Element);
+    } else {
+      run.push(node);
+    }
+  }
+  flush();
+  return parts;
+}
+
+/**
+ * The elements and text runs that become blocks, in document order: block elements and `math`
+ * whole, text standing directly in a container as runs, leaf elements with text.
+ */
+function candidates(root: Element): Candidate[] {
+  const found: Candidate[] = [];
+  const pending: Candidate[] = [root];
+  for (let next = pending.pop(); next; next = pending.pop()) {
+    if (Array.isArray(next)) {
+      found.push(next);
+      continue;
+    }
+    const element = next;
     const name = localName(element);
-    if (blockElements.has(name) || (element.childElementCount === 0 && elementText(element))) {
+    if (blockElements.has(name) || name === 'math' || (element.childElementCount === 0 && elementText(element))) {
       found.push(element);
+    } else if (element.childElementCount > 0 && holdsText(element)) {
+      const parts = mixedContent(element);
+      for (let index = parts.length - 1; index >= 0; index -= 1) pending.push(parts[index]);
     } else {
       for (let child = element.lastElementChild; child; child = child.previousElementSibling) pending.push(child);
     }
   }
-  if (found.length === 0 && elementText(root)) return [root];
   return found;
+}
+
+/** MathML as one inline run: its `alttext`, else its text in order without annotations. */
+function mathText(math: Element): string {
+  const alttext = (math.getAttribute('alttext') ?? '').trim();
+  if (alttext) return alttext;
+  let text = '';
+  const pending: Node[] = [math];
+  for (let node = pending.pop(); node; node = pending.pop()) {
+    if (node.nodeType === Node.TEXT_NODE || node.nodeType === Node.CDATA_SECTION_NODE) text += node.nodeValue ?? '';
+    else if (node.nodeType === Node.ELEMENT_NODE && !localName(node as Element).startsWith('annotation')) {
+      for (let child = node.lastChild; child; child = child.previousSibling) pending.push(child);
+    }
+  }
+  return text;
+}
+
+const looseSpace = /\s+/g;
+
+/** The text of nodes in order, with each `math` read as `mathText`; white space collapsed and trimmed. */
+function readingText(nodes: readonly Node[]): string {
+  let text = '';
+  const pending = [...nodes].reverse();
+  for (let node = pending.pop(); node; node = pending.pop()) {
+    if (node.nodeType === Node.TEXT_NODE || node.nodeType === Node.CDATA_SECTION_NODE) {
+      text += node.nodeValue ?? '';
+    } else if (node.nodeType === Node.ELEMENT_NODE) {
+      if (localName(node as Element) === 'math') text += mathText(node as Element);
+      else for (let child = node.lastChild; child; child = child.previousSibling) pending.push(child);
+    }
+  }
+  return text.replace(looseSpace, ' ').trim();
 }
 
 function ensureRoom(book: BookReading, bytes: number): void {
@@ -85,7 +177,7 @@ interface ImageSource {
 function imageSource(book: BookReading, image: Element, href: string, alt: string): ImageSource {
   const source = (image.getAttribute('src') ?? '').trim();
   const warn = (path: string, reason: string): ImageSource => {
-    book.warnings.push(`略過不支援的 EPUB 圖片「${path}」：${reason}`);
+    book.warnings.push(imageWarning(path, reason));
     return {};
   };
   if (!source) return warn(href, '缺少圖片路徑');
@@ -96,6 +188,7 @@ function imageSource(book: BookReading, image: Element, href: string, alt: strin
     if (error instanceof ReadableSourceError && error.code === 'epub-unsafe-entry') return warn(source, '圖片路徑不安全，未載入');
     throw error;
   }
+  if (book.encrypted.has(path)) return warn(path, '圖片已加密，未載入');
   const extension = path.slice(path.lastIndexOf('.') + 1).toLowerCase();
   const type = acceptedImageTypes[book.mediaTypes.get(path) ?? ''] ?? imageTypesByExtension[extension];
   if (!type) return warn(path, '只支援 PNG、JPEG 與 WebP；SVG 與其他格式未載入');
@@ -125,7 +218,7 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
   const document = parseEntryXml(book.entries, href);
   const root = firstNamed(document, 'body') ?? document.documentElement;
   if (!root) throw epubError('epub-malformed', `EPUB spine item has no document root: ${href}`);
-  checkBounds(root, href);
+  const hasMath = checkBounds(root, href);
   stripActiveContent(root);
   const blocks: ReadableBlock[] = [];
   let imageNumber = 0;
@@ -133,8 +226,8 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
   for (const candidate of candidates(root)) {
     const index = blocks.length;
     const locator = { kind: 'epub-spine', spineHref: href, blockIndex: index } as const;
-    const name = localName(candidate);
-    if (name === 'table') {
+    const name = Array.isArray(candidate) ? '' : localName(candidate);
+    if (!Array.isArray(candidate) && name === 'table') {
       ensureRoom(book, 0);
       const caption = elementText(firstNamed(candidate, 'caption')) || '表格';
       addBlock(book, blocks, idText(index, `table:${caption}`), {
@@ -144,7 +237,7 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
         locator,
         sourceHtml: sanitizedTableMarkup(candidate),
       });
-    } else if (name === 'img') {
+    } else if (!Array.isArray(candidate) && name === 'img') {
       ensureRoom(book, 0);
       imageNumber += 1;
       const alt = (candidate.getAttribute('alt') ?? '').trim() || `圖片 ${imageNumber}`;
@@ -158,7 +251,7 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
         ...(dataUrl ? { imageDataUrl: dataUrl } : {}),
       });
     } else {
-      const text = elementText(candidate);
+      const text = Array.isArray(candidate) || hasMath ? readingText(Array.isArray(candidate) ? candidate : [candidate]) : elementText(candidate);
       if (!text) continue;
       const kind = headingElements.has(name) ? 'heading' : 'paragraph';
       addBlock(book, blocks, idText(index, `${kind}:${text}`), { kind, text, readingOrder: index, locator });
