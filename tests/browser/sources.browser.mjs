@@ -79,6 +79,17 @@ test('a captured page with a script and an img onerror runs and requests nothing
   }
 });
 
+test('a captured page in the browser keeps text laid out in tables and forms and leaves hidden text out', async ({ page, url }) => {
+  await openSources(page, url);
+  const prose = 'A paragraph of ordinary prose that is long enough for the extractor to take it for the body of the article.';
+  const html =
+    `<html><body><form action="/post"><input name="q" value="typed"><table><tr><td><a href="/">Home</a></td><td><p>${prose} One.</p>` +
+    `<div style="display: none"><p>${prose} Hidden by display.</p></div><p style="VISIBILITY:hidden">${prose} Hidden by visibility.</p><p hidden>${prose} Hidden.</p>` +
+    `<p>${prose} Two.</p></td></tr></table></form></body></html>`;
+  const text = await page.evaluate((markup) => window.importCapture(markup), html);
+  assert.deepEqual(text.split('\n\n'), [`${prose} One.`, `${prose} Two.`]);
+});
+
 test('note sheets: every typed character is a draft, reopening restores it, saving keeps no draft even when the document closes at once', async ({ page, url }) => {
   await openSources(page, url);
   await page.locator('#block-1 .source-note-write').click();
