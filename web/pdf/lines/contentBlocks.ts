@@ -1,12 +1,24 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
 import { classifyLine, relabelHeadingOnlyPage } from './lineKinds';
 import { median } from './median';
-import { pageTextLines, type TextPage } from './pageTextLines';
+import { pageTextLines, type PageTextLine, type TextPage } from './pageTextLines';
 import { normalizePageBox } from './rects';
 
 /** What the block reader needs of an opened document (pdf.js's document proxy satisfies it). */
 export interface TextDocument {
   getPage(pageNumber: number): Promise<TextPage>;
+}
+
+/** The type size most of the page's characters are set in. */
+function bodyTypeSize(lines: readonly PageTextLine[]): number {
+  const bySize = lines.map((line) => ({ size: line.size, count: line.text.length })).sort((a, b) => a.size - b.size);
+  const total = bySize.reduce((sum, entry) => sum + entry.count, 0);
+  let seen = 0;
+  for (const entry of bySize) {
+    seen += entry.count;
+    if (seen * 2 > total) return entry.size;
+  }
+  return 0;
 }
 
 /** The line blocks of one page, in reading order, each with its guessed kind. */
@@ -19,6 +31,7 @@ export async function extractPageContentBlocks(
   const lines = await pageTextLines(page);
   const heights = lines.map((line) => line.reading.bottom - line.reading.top).filter((h) => h > 0);
   const medianLineHeight = heights.length > 0 ? median(heights) : undefined;
+  const body = bodyTypeSize(lines);
   const guessed = lines.map((line) => ({
     text: line.text,
     kind: classifyLine(
@@ -27,6 +40,7 @@ export async function extractPageContentBlocks(
       line.reading.bottom - line.reading.top,
       line.framePageHeight,
       medianLineHeight,
+      { line: line.size, body },
     ),
   }));
   const kinds = relabelHeadingOnlyPage(guessed);

@@ -26,6 +26,29 @@ const FOOTNOTE_MAX_HEIGHT = 0.025;
 const FOOTNOTE_MEDIAN_FACTOR = 0.9;
 const TALL_LINE = 0.028;
 const MAX_HEADING_LENGTH = 120;
+const LARGE_TYPE_FACTOR = 1.15;
+const MAX_LARGE_TYPE_HEADING_WORDS = 15;
+const RUNNING_TEXT_END = /[.,;:]$/u;
+
+/** The type size of a line and of the page's body text (the size most of its characters are set in). */
+export interface LineTypeSizes {
+  line: number;
+  body: number;
+}
+
+/**
+ * Whether a short line is set clearly larger than the page's body text: a heading, however small
+ * the body is next to the page.
+ */
+function isLargeTypeHeading(text: string, sizes: LineTypeSizes | undefined): boolean {
+  return (
+    sizes !== undefined &&
+    sizes.body > 0 &&
+    sizes.line >= LARGE_TYPE_FACTOR * sizes.body &&
+    alphabeticWordCount(text) <= MAX_LARGE_TYPE_HEADING_WORDS &&
+    !RUNNING_TEXT_END.test(text.trim())
+  );
+}
 
 /** Guesses a line's kind from its text and from where and how tall it is on its page. */
 export function classifyLine(
@@ -34,6 +57,7 @@ export function classifyLine(
   height: number,
   pageHeight: number,
   medianLineHeight?: number,
+  sizes?: LineTypeSizes,
 ): LineKind {
   const trimmed = text.trim();
   if (BARE_STRUCTURAL_LABELS.some((pattern) => pattern.test(trimmed))) return 'heading';
@@ -48,7 +72,10 @@ export function classifyLine(
   if (UPPER_CASE_HEADING.test(trimmed) && TWO_UPPER_CASE.test(trimmed)) return 'heading';
   if (
     text.length <= MAX_HEADING_LENGTH &&
-    (NUMBERED_WITH_FULL_STOP.test(text) || MULTI_PART_NUMBER.test(text) || height > TALL_LINE * pageHeight)
+    (NUMBERED_WITH_FULL_STOP.test(text) ||
+      MULTI_PART_NUMBER.test(text) ||
+      height > TALL_LINE * pageHeight ||
+      isLargeTypeHeading(text, sizes))
   ) {
     return 'heading';
   }

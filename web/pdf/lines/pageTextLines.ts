@@ -35,6 +35,8 @@ export interface PageTextLine {
   page: TextBox;
   reading: TextBox;
   framePageHeight: number;
+  /** The type size most of the line is set in, in its reading frame. */
+  size: number;
 }
 
 interface TextItemLike {
@@ -137,7 +139,8 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   const groups = new Map<QuarterTurns, PositionedFragment[]>();
   const toViewport = (x: number, y: number) => viewport.convertToViewportPoint(x, y);
   for (const item of content.items) {
-    if (!isTextItem(item) || item.str.trim() === '' || !hasFiniteTransform(item)) continue;
+    // A space item is kept: it marks a space between the words around it, however narrow.
+    if (!isTextItem(item) || item.str === '' || !hasFiniteTransform(item)) continue;
     const turned = toFragment(item, toViewport);
     if (!turned) continue;
     const { quarterTurns, fragment } = turned;
@@ -151,7 +154,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
     const upright = fragments.map((fragment) => ({ ...fragment, ...mapBox(fragment, frame.toReading) }));
     for (const line of orderPositionedTextLines(upright, frame.width)) {
       const reading = { left: line.left, top: line.top, right: line.right, bottom: line.bottom };
-      lines.push({ text: line.text, page: mapBox(reading, frame.toPage), reading, framePageHeight: frame.height });
+      lines.push({ text: line.text, page: mapBox(reading, frame.toPage), reading, framePageHeight: frame.height, size: line.size });
     }
   }
   return lines;

@@ -159,9 +159,10 @@ describe('triagePageBlocks', () => {
     expect(result).toMatchObject({ decision: 'source-only', reason: 'tabular', notice: '本頁以原文呈現（表格頁）' });
   });
 
-  test('a page of short labels is a figure page', () => {
-    const result = triagePageBlocks(textBlocks(['Left ventricle', 'Right atrium', 'Aorta']));
-    expect(result).toMatchObject({ decision: 'source-only', reason: 'figure' });
+  test('a page of short labels is a figure page only where a figure was found on it', () => {
+    const labels = textBlocks(['Left ventricle', 'Right atrium', 'Aorta']);
+    expect(triagePageBlocks(labels, { hasFigure: true })).toMatchObject({ decision: 'source-only', reason: 'figure' });
+    expect(triagePageBlocks(labels)).toMatchObject({ decision: 'source-only', reason: 'tabular' });
   });
 
   test('a page that is only citations is a references page', () => {

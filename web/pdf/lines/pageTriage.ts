@@ -133,11 +133,11 @@ export function partitionTablePageBlocks<B extends { text: string }>(blocks: rea
   );
 }
 
-function sourceOnlyReason(n: number, c: number, d: number, b: number): SourceOnlyReason {
+function sourceOnlyReason(n: number, c: number, d: number, b: number): SourceOnlyReason | undefined {
   if (b > 0) return 'tabular';
   if (n > 0 && c / n >= REFERENCES_SHARE) return 'references';
   if (d >= TABULAR_BARE_CELL_SHARE) return 'tabular';
-  return 'figure';
+  return undefined;
 }
 
 function sourceOnly<B extends TriageBlock>(reason: SourceOnlyReason, blocks: readonly B[]): PageTriage<B> {
@@ -160,11 +160,20 @@ function translate<B extends TriageBlock>(blocks: B[], withheld: readonly B[]): 
   };
 }
 
+/** What the caller knows of the page beyond its blocks' texts. */
+export interface TriageOptions {
+  /** Whether a figure was detected on the page: only then may the page be held back as one. */
+  hasFigure?: boolean;
+}
+
 /**
  * Decides whether a page is translated or shown in its source language, and which of its
  * paragraph blocks are held back from translation.
  */
-export function triagePageBlocks<B extends TriageBlock>(blocks: readonly B[]): PageTriage<B> {
+export function triagePageBlocks<B extends TriageBlock>(
+  blocks: readonly B[],
+  { hasFigure = false }: TriageOptions = {},
+): PageTriage<B> {
   const n = blocks.length;
   const { kept: k1, withheld: citations } = partitionCitationBlocks(blocks);
   const c = citations.length;
@@ -175,6 +184,7 @@ export function triagePageBlocks<B extends TriageBlock>(blocks: readonly B[]): P
   );
   const { kept: prose, withheld: tableBodies } = partitionTableBlocks(candidates);
   const b = tableBodies.length;
+  const translated = () => translate(prose, [...citations, ...frontMatter, ...labels, ...tableBodies]);
 
   const salvage = (onNone: () => PageTriage<B>): PageTriage<B> => {
     if ((n > 0 && c / n >= REFERENCES_SHARE) || !candidates.some((block) => isTableCaptionText(block.text))) {
@@ -184,9 +194,16 @@ export function triagePageBlocks<B extends TriageBlock>(blocks: readonly B[]): P
     if (tablePage.kept.length === 0) return onNone();
     return translate(tablePage.kept, [...citations, ...frontMatter, ...labels, ...tablePage.withheld]);
   };
+  // Short text that fits no other reason is a figure's only where the page has a figure; on a
+  // page without one, prose sentences among it are translated and the rest reads as a table.
+  const otherwise = (): PageTriage<B> => {
+    if (hasFigure) return sourceOnly('figure', blocks);
+    return prose.some((block) => isProseSentence(block.text)) ? translated() : sourceOnly('tabular', blocks);
+  };
+  const byReason = (reason: SourceOnlyReason | undefined) => (reason ? sourceOnly(reason, blocks) : otherwise());
 
   if (n === 0 || hasScrambledTextLayer(blocks)) return sourceOnly('figure', blocks);
-  if (prose.length === 0) return sourceOnly(sourceOnlyReason(n, c, 0, b), blocks);
+  if (prose.length === 0) return byReason(sourceOnlyReason(n, c, 0, b));
   if (c >= minBibliographyEntries && c / n >= maxCitationShare) return sourceOnly('references', blocks);
 
   const wordCounts = prose.map(words);
@@ -198,15 +215,13 @@ export function triagePageBlocks<B extends TriageBlock>(blocks: readonly B[]): P
   // Short headings and labels look like table cells, but a page with a paragraph of body prose
   // is not a table page.
   const hasBodyProse = wordCounts.some((count) => count >= BODY_PROSE_WORDS);
-  const unlessProse = (reason: SourceOnlyReason): PageTriage<B> =>
-    reason === 'tabular' && hasBodyProse
-      ? translate(prose, [...citations, ...frontMatter, ...labels, ...tableBodies])
-      : sourceOnly(reason, blocks);
+  const unlessProse = (reason: SourceOnlyReason | undefined): PageTriage<B> =>
+    reason === 'tabular' && hasBodyProse ? translated() : byReason(reason);
 
   if (f < minMeanAlphabeticWordsPerBlock || (d >= maxBareCellRatio && !r)) {
     return salvage(() => unlessProse(sourceOnlyReason(n, c, d, b)));
   }
   if (b > 0 && p === 0) return salvage(() => sourceOnly('tabular', blocks));
-  if (p === 0 && prose.length > 1 && !r) return salvage(() => sourceOnly(sourceOnlyReason(n, c, d, b), blocks));
-  return translate(prose, [...citations, ...frontMatter, ...labels, ...tableBodies]);
+  if (p === 0 && prose.length > 1 && !r) return salvage(() => byReason(sourceOnlyReason(n, c, d, b)));
+  return translated();
 }

@@ -1,3 +1,4 @@
+import { accented, isSpacingAccent, normaliseGlyphForms } from './glyphForms';
 import { median } from './median';
 import { CJK_CHAR } from './scripts';
 import { collapseWhiteSpace } from './whiteSpace';
@@ -20,6 +21,8 @@ export interface PositionedLine {
   top: number;
   right: number;
   bottom: number;
+  /** The type size most of the line's characters are set in (the height of their fragments). */
+  size: number;
 }
 
 interface Box {
@@ -31,6 +34,8 @@ interface Box {
 
 interface LineGroup extends Box {
   fragments: PositionedFragment[];
+  /** Space items drawn on the line: each stands for a space between the fragments around it. */
+  spaces: Box[];
   /** The vertical extent of the line's tallest fragment: what later fragments are matched against. */
   bandTop: number;
   bandBottom: number;
@@ -52,6 +57,13 @@ const CENTRE_SHARE = 0.4;
 const SPACE_GAP_FACTOR = 0.08;
 const DUPLICATE_SHARE = 0.15;
 const MAX_FILED_COLUMNS = 256;
+const SUBSCRIPT_SHARE = 0.85;
+const SUBSCRIPT_INSIDE_SHARE = 0.25;
+const SUBSCRIPT_DEPTH_SHARE = 0.75;
+const SUBSCRIPT_MIN_SHARE = 0.4;
+const SPACE_BASELINE_SHARE = 0.3;
+const GUTTER_TOLERANCE_SHARE = 0.01;
+const COLUMN_LINE_SHARE = 0.1;
 
 const CLOSING_MARK_START = /^[,.;:!?%\])}，。；：！？、]/u;
 const OPENING_MARK_END = /[(\[{（「『《]$/u;
@@ -131,11 +143,36 @@ function withoutCopies(fragments: readonly PositionedFragment[]): PositionedFrag
 function sitsOnLine(line: LineGroup, fragment: Box): boolean {
   const smaller = Math.min(line.bandBottom - line.bandTop, height(fragment));
   const overlap = Math.min(line.bandBottom, fragment.bottom) - Math.max(line.bandTop, fragment.top);
+  if (isSubscript(line, fragment)) return true;
   if (overlap < MIN_OVERLAP_SHARE * smaller) return false;
   return (
     Math.abs(line.bandBottom - fragment.bottom) <= BASELINE_SHARE * smaller ||
     Math.abs((line.bandTop + line.bandBottom) / 2 - (fragment.top + fragment.bottom) / 2) <= CENTRE_SHARE * smaller
   );
+}
+
+/**
+ * Whether a fragment is a subscript of the line: set smaller than the line's type, its top inside
+ * the line's band, and hanging below the baseline by less than its own height. Mathematics sets
+ * subscripts deep (more than half their height below the baseline), which the shared-baseline
+ * test above does not reach.
+ */
+function isSubscript(line: LineGroup, fragment: Box): boolean {
+  const own = height(fragment);
+  const band = line.bandBottom - line.bandTop;
+  return (
+    own <= SUBSCRIPT_SHARE * band &&
+    own >= SUBSCRIPT_MIN_SHARE * band &&
+    fragment.bottom > line.bandBottom &&
+    fragment.top >= line.bandTop &&
+    fragment.top <= line.bandBottom - SUBSCRIPT_INSIDE_SHARE * own &&
+    fragment.bottom - line.bandBottom <= SUBSCRIPT_DEPTH_SHARE * own
+  );
+}
+
+/** Whether a space item (a sliver on its baseline, where the text content gives it no height) is on the line's baseline. */
+function spaceSitsOnLine(line: LineGroup, space: Box): boolean {
+  return Math.abs(space.bottom - line.bandBottom) <= SPACE_BASELINE_SHARE * (line.bandBottom - line.bandTop);
 }
 
 function addToLine(line: LineGroup, fragment: PositionedFragment): void {
@@ -187,10 +224,12 @@ class OpenLines {
     }
     if (line.filedFrom > line.filedTo) {
       this.fileUnder(line, from, to);
-    } else {
-      this.fileUnder(line, from, Math.min(to, line.filedFrom - 1));
-      this.fileUnder(line, Math.max(from, line.filedTo + 1), to);
+      line.filedFrom = from;
+      line.filedTo = to;
+      return;
     }
+    this.fileUnder(line, from, Math.min(to, line.filedFrom - 1));
+    this.fileUnder(line, Math.max(from, line.filedTo + 1), to);
     line.filedFrom = Math.min(from, line.filedFrom);
     line.filedTo = Math.max(to, line.filedTo);
   }
@@ -225,23 +264,36 @@ class OpenLines {
   }
 }
 
+function isSpaceItem(fragment: PositionedFragment): boolean {
+  return (
+    fragment.text !== '' &&
+    fragment.text.trim() === '' &&
+    [fragment.left, fragment.top, fragment.right, fragment.bottom].every(Number.isFinite) &&
+    fragment.right >= fragment.left &&
+    fragment.bottom > fragment.top
+  );
+}
+
 function groupIntoLines(fragments: readonly PositionedFragment[], width: number): LineGroup[] {
-  const ordered = fragments.filter(isUsable).sort(byTopThenLeft);
-  const m = Math.max(1, median(ordered.map(height)));
+  const ordered = fragments.filter((fragment) => isUsable(fragment) || isSpaceItem(fragment)).sort(byTopThenLeft);
+  const m = Math.max(1, median(ordered.filter(isUsable).map(height)));
   const maxReach = REACH_WIDTH_SHARE * width;
   // The reach grows with the larger type of the pair: a word set large keeps its wide spaces.
+  // A gap that runs down the page as a gutter is found by the column split, which parts a line
+  // joined across it.
   const reachOf = (line: LineGroup, fragment: Box) =>
     Math.min(maxReach, REACH_HEIGHT_FACTOR * Math.max(m, line.bandBottom - line.bandTop, height(fragment)));
   const lines: LineGroup[] = [];
   const open = new OpenLines(maxReach);
   for (const fragment of ordered) {
+    const space = isSpaceItem(fragment);
     const centre = (fragment.top + fragment.bottom) / 2;
     const candidates: LineGroup[] = [];
     let best: LineGroup | undefined;
     let bestDistance = Infinity;
     for (const line of open.near(fragment)) {
       const gap = Math.max(fragment.left - line.right, line.left - fragment.right, 0);
-      if (gap > reachOf(line, fragment) || !sitsOnLine(line, fragment)) continue;
+      if (gap > reachOf(line, fragment) || !(space ? spaceSitsOnLine(line, fragment) : sitsOnLine(line, fragment))) continue;
       candidates.push(line);
       const distance = Math.abs((line.bandTop + line.bandBottom) / 2 - centre);
       if (distance < bestDistance) {
@@ -249,11 +301,15 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
         bestDistance = distance;
       }
     }
-    if (best) {
+    if (space) {
+      // A space item only marks a space on a line its words make; it neither makes nor grows one.
+      best?.spaces.push(pickBox(fragment));
+    } else if (best) {
       // A fragment that bridges two pieces of one line joins them.
       for (const other of candidates) {
         if (other !== best && sitsOnLine(best, { ...pickBox(other), top: other.bandTop, bottom: other.bandBottom })) {
           for (const piece of other.fragments) addToLine(best, piece);
+          best.spaces.push(...other.spaces);
           other.fragments = [];
         }
       }
@@ -263,6 +319,7 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
       const line: LineGroup = {
         ...pickBox(fragment),
         fragments: [fragment],
+        spaces: [],
         bandTop: fragment.top,
         bandBottom: fragment.bottom,
         made: lines.length,
@@ -281,15 +338,65 @@ function pickBox(box: Box): Box {
   return { left: box.left, top: box.top, right: box.right, bottom: box.bottom };
 }
 
+/** A line split where its fragments leave the gutter free: the pieces either side of it. */
+function splitAtGutter(line: LineGroup, gutter: number, tolerance: number): LineGroup[] {
+  const byLeft = [...line.fragments].sort((a, b) => a.left - b.left);
+  const leftPart = byLeft.filter((fragment) => fragment.right < gutter - tolerance);
+  const rightPart = byLeft.filter((fragment) => fragment.left >= gutter - tolerance);
+  if (leftPart.length === 0 || rightPart.length === 0 || leftPart.length + rightPart.length !== byLeft.length) return [line];
+  const pieceOf = (fragments: PositionedFragment[]): LineGroup => {
+    const piece: LineGroup = { ...line, ...pickBox(fragments[0]), fragments: [], spaces: [] };
+    for (const fragment of fragments) addToLine(piece, fragment);
+    piece.spaces = line.spaces.filter((space) => space.left >= piece.left && space.right <= piece.right);
+    return piece;
+  };
+  return [pieceOf(leftPart), pieceOf(rightPart)];
+}
+
+/**
+ * Orders a run of lines narrower than the page. The run is read as two columns only where a
+ * gutter runs down it: the right side's lines start at one left edge and are set as a column
+ * (lines of some width, not labels or page numbers), and no line crosses the gutter. A line that
+ * crosses it (a centred title, a paragraph across the page) closes the columns above it; lines
+ * above the columns' first lines (labels, a title) are read before them.
+ */
 function orderRun(run: LineGroup[], width: number): LineGroup[] {
-  const leftSide = run.filter((line) => line.left < LEFT_SIDE_SHARE * width);
+  const byTop = [...run].sort(byTopThenLeft);
   const rightSide = run.filter((line) => line.left >= LEFT_SIDE_SHARE * width);
-  const isTwoColumns =
-    leftSide.length >= 2 &&
-    rightSide.length >= 2 &&
-    median(rightSide.map((l) => l.left)) - median(leftSide.map((l) => l.left)) > COLUMN_OFFSET_SHARE * width;
-  if (!isTwoColumns) return [...run].sort(byTopThenLeft);
-  return [...leftSide.sort(byTopThenLeft), ...rightSide.sort(byTopThenLeft)];
+  const leftSide = run.filter((line) => line.left < LEFT_SIDE_SHARE * width);
+  if (leftSide.length < 2 || rightSide.length < 2) return byTop;
+  const gutter = median(rightSide.map((l) => l.left));
+  if (gutter - median(leftSide.map((l) => l.left)) <= COLUMN_OFFSET_SHARE * width) return byTop;
+  const tolerance = GUTTER_TOLERANCE_SHARE * width;
+  const lines = byTop.flatMap((line) =>
+    line.left < gutter - tolerance && line.right >= gutter - tolerance ? splitAtGutter(line, gutter, tolerance) : [line],
+  );
+  const ordered: LineGroup[] = [];
+  let segment: LineGroup[] = [];
+  for (const line of lines) {
+    if (line.left < gutter - tolerance && line.right >= gutter - tolerance) {
+      ordered.push(...orderSegment(segment, gutter - tolerance, width), line);
+      segment = [];
+    } else {
+      segment.push(line);
+    }
+  }
+  ordered.push(...orderSegment(segment, gutter - tolerance, width));
+  return ordered;
+}
+
+/** Orders lines that no line crosses at the gutter: as two columns when both sides hold a column. */
+function orderSegment(segment: LineGroup[], gutter: number, width: number): LineGroup[] {
+  const isColumnLine = (line: LineGroup) => line.right - line.left >= COLUMN_LINE_SHARE * width;
+  const right = segment.filter((line) => line.left >= gutter);
+  const left = segment.filter((line) => line.left < gutter);
+  const rightColumn = right.filter(isColumnLine);
+  const leftColumn = left.filter(isColumnLine);
+  if (rightColumn.length < 2 || leftColumn.length < 2) return segment;
+  const columnsTop = Math.min(rightColumn[0].top, leftColumn[0].top);
+  const above = segment.filter((line) => line.bottom <= columnsTop);
+  const rest = (side: LineGroup[]) => side.filter((line) => line.bottom > columnsTop);
+  return [...above, ...rest(left), ...rest(right)];
 }
 
 function orderColumns(lines: LineGroup[], width: number): LineGroup[] {
@@ -326,14 +433,105 @@ function isRightToLeft(fragments: readonly PositionedFragment[]): boolean {
   return balance > 0;
 }
 
+function characterWidth(fragment: PositionedFragment, length: number): number {
+  return (fragment.right - fragment.left) / Math.max(1, length);
+}
+
+/**
+ * Drops the start of a fragment that repeats the end of the fragment before it at the same
+ * place: a copy drawn over the same glyphs at a small offset (overprint, shadow, fake bold set
+ * glyph by glyph), which the text content gives as runs that overlap ("Te", "es", "st", "t").
+ */
+function withoutOverprintedStarts(byLeft: PositionedFragment[]): PositionedFragment[] {
+  return byLeft.map((fragment, index) => {
+    const previous = byLeft[index - 1];
+    if (!previous || fragment.left >= previous.right) return fragment;
+    const before = [...previous.text.trim()];
+    const own = [...fragment.text.trim()];
+    const tolerance = Math.max(DUPLICATE_SHARE * height(fragment), characterWidth(previous, before.length) / 2);
+    if (Math.abs(fragment.top - previous.top) > tolerance || Math.abs(fragment.bottom - previous.bottom) > tolerance) return fragment;
+    for (let k = Math.min(before.length, own.length); k > 0; k -= 1) {
+      if (before.slice(before.length - k).join('') !== own.slice(0, k).join('')) continue;
+      const at = previous.left + (before.length - k) * characterWidth(previous, before.length);
+      if (Math.abs(at - fragment.left) > tolerance) continue;
+      const left = fragment.left + k * characterWidth(fragment, own.length);
+      return { ...fragment, text: own.slice(k).join(''), left: Math.min(left, fragment.right) };
+    }
+    return fragment;
+  });
+}
+
+/**
+ * Puts an accent drawn as a glyph of its own into the fragment it sits over, after the character
+ * beneath it, so that it combines with that letter; an accent over nothing stays where it is.
+ */
+function withAccentsPlaced(byLeft: PositionedFragment[]): PositionedFragment[] {
+  if (!byLeft.some((fragment) => isSpacingAccent(fragment.text.trim()))) return byLeft;
+  const placed = [...byLeft];
+  for (const accent of byLeft) {
+    const mark = accent.text.trim();
+    if (!isSpacingAccent(mark)) continue;
+    const centre = (accent.left + accent.right) / 2;
+    const at = placed.findIndex(
+      (other) => other !== accent && !isSpacingAccent(other.text.trim()) && other.left <= centre && centre <= other.right,
+    );
+    if (at < 0) continue;
+    const over = placed[at];
+    const chars = [...over.text.trim()];
+    const index = Math.min(chars.length - 1, Math.floor((centre - over.left) / characterWidth(over, chars.length)));
+    const combined = accented(chars[index], mark);
+    if (combined === undefined) continue;
+    chars[index] = combined;
+    placed[at] = { ...over, text: chars.join('') };
+    placed.splice(placed.indexOf(accent), 1);
+  }
+  return placed;
+}
+
+/** The height most of the fragments' characters are set at. */
+function typeSize(fragments: readonly PositionedFragment[]): number {
+  const weighted = fragments
+    .map((fragment) => ({ size: height(fragment), count: [...fragment.text.trim()].length }))
+    .sort((a, b) => a.size - b.size);
+  const total = weighted.reduce((sum, entry) => sum + entry.count, 0);
+  let seen = 0;
+  for (const entry of weighted) {
+    seen += entry.count;
+    if (seen * 2 > total) return entry.size;
+  }
+  return weighted.at(-1)?.size ?? 0;
+}
+
+function centreOf(box: Box): number {
+  return (box.left + box.right) / 2;
+}
+
 function lineText(line: LineGroup): string {
   const rightToLeft = isRightToLeft(line.fragments);
   const byLeft = withoutCopies(line.fragments);
-  const fragments = rightToLeft ? byLeft.sort((a, b) => b.right - a.right || a.top - b.top) : byLeft;
+  const fragments = rightToLeft
+    ? byLeft.sort((a, b) => b.right - a.right || a.top - b.top)
+    : withAccentsPlaced(withoutOverprintedStarts(byLeft));
+  // Space items in reading order: one between two fragments stands for a space there.
+  const spaces = line.spaces.map(centreOf).sort((a, b) => (rightToLeft ? b - a : a - b));
+  const before = (a: number, b: number) => (rightToLeft ? a > b : a < b);
+  let nextSpace = 0;
   let text = '';
+  let spaceAfter = false;
   fragments.forEach((fragment, index) => {
     const piece = collapseWhiteSpace(fragment.text);
-    if (piece === '') return;
+    const spaceBefore = spaceAfter || /^\s/u.test(fragment.text);
+    const centre = centreOf(fragment);
+    let spaced = false;
+    while (nextSpace < spaces.length && before(spaces[nextSpace], centre)) {
+      spaced = true;
+      nextSpace += 1;
+    }
+    if (piece === '') {
+      spaceAfter ||= fragment.text !== '';
+      return;
+    }
+    spaceAfter = /\s$/u.test(fragment.text);
     if (text === '') {
       text = piece;
       return;
@@ -341,9 +539,10 @@ function lineText(line: LineGroup): string {
     const previous = fragments[index - 1];
     const gap = rightToLeft ? previous.left - fragment.right : fragment.left - previous.right;
     const fontSize = Math.max(1, Math.min(height(previous), height(fragment)));
-    text += needsSpace(text, piece, gap, fontSize) ? ` ${piece}` : piece;
+    const drawnSpace = spaced || spaceBefore;
+    text += needsSpace(text, piece, drawnSpace ? Infinity : gap, fontSize) ? ` ${piece}` : piece;
   });
-  return text;
+  return normaliseGlyphForms(text);
 }
 
 /** Groups fragments into lines and returns them in reading order (columns, full-width lines). */
@@ -353,7 +552,7 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
   const result: PositionedLine[] = [];
   for (const line of lines) {
     const text = lineText(line);
-    if (text !== '') result.push({ text, ...pickBox(line) });
+    if (text !== '') result.push({ text, ...pickBox(line), size: typeSize(line.fragments) });
   }
   return result;
 }

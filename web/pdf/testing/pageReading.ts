@@ -38,7 +38,7 @@ export async function readPdfPage(document: ReadableDocument, pageIndex: number)
     [...lines, ...next].filter((b) => !contained.has(b.blockId)),
     pageIndex,
   );
-  const triage = triagePageBlocks(paragraphs);
+  const triage = triagePageBlocks(paragraphs, { hasFigure: figures.length > 0 });
   return {
     lines: lines.map((line) => line.text),
     paragraphs: paragraphs.map((paragraph) => paragraph.text),

@@ -156,11 +156,11 @@ const isPassageKind = (block: ContentBlock) => block.kind !== 'table' && block.k
 async function readPageBlocks(pdf: LocalPdf, store: ResearchStore, documentId: string, pageIndex: number, signal?: AbortSignal) {
   const textLayer = await step(signal, () => extractScopeContentBlocks(pdf.document, documentId, pageIndex, pageIndex));
   const blocks = textLayer.length > 0 ? textLayer : ((await step(signal, () => cachedOcrBlocks(documentId, pageIndex, store))) ?? []);
-  if (blocks.length === 0) return { blocks, textLayer };
+  if (blocks.length === 0) return { blocks, textLayer, hasFigure: false };
   const page = await step(signal, () => pdf.document.getPage(pageIndex + 1));
   const figures = await step(signal, () => extractPageFigures(page, pageIndex, blocks));
   const contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
-  return { blocks: blocks.filter((block) => !contained.has(block.blockId)), textLayer };
+  return { blocks: blocks.filter((block) => !contained.has(block.blockId)), textLayer, hasFigure: figures.length > 0 };
 }
 
 /**
@@ -168,9 +168,9 @@ async function readPageBlocks(pdf: LocalPdf, store: ResearchStore, documentId: s
  * the reading views build from the page's text layer, so that the book opened at the page can
  * mark each passage.
  */
-function passageBlocks(blocks: readonly ContentBlock[], textLayer: readonly ContentBlock[]): ContentBlock[] {
+function passageBlocks(blocks: readonly ContentBlock[], textLayer: readonly ContentBlock[], hasFigure: boolean): ContentBlock[] {
   const paragraphs = groupBlocksIntoParagraphs(blocks.filter(isPassageKind)).filter(isPassageKind);
-  const triage = triagePageBlocks(paragraphs);
+  const triage = triagePageBlocks(paragraphs, { hasFigure });
   const chosen = (triage.decision === 'translate' ? triage.blocks : captionFootnoteBlocks(paragraphs)).filter(isPassageKind);
   const viewParagraphs = groupBlocksIntoParagraphs(textLayer);
   const viewText = new Map(viewParagraphs.map((paragraph) => [paragraph.blockId, paragraph.text]));
@@ -214,11 +214,11 @@ async function loadBook(
     }
     for (const pageIndex of pages) {
       checkPageIndex(book, pageIndex);
-      const { blocks, textLayer } = await readPageBlocks(pdf, store, book.documentId, pageIndex, signal);
+      const { blocks, textLayer, hasFigure } = await readPageBlocks(pdf, store, book.documentId, pageIndex, signal);
       if (blocks.some((block) => block.documentId !== book.documentId || block.pageIndex !== pageIndex)) {
         refuse('invalid-page', `來源「${title}」的 PDF 段落定位與已處理頁不一致。`);
       }
-      for (const block of passageBlocks(blocks, textLayer)) {
+      for (const block of passageBlocks(blocks, textLayer, hasFigure)) {
         const key = passageTargetKey(sourceId, block.blockId);
         if (tally.keys.has(key)) refuse('duplicate-passage', `來源「${title}」出現重複的原文段落識別。`);
         tally.keys.add(key);

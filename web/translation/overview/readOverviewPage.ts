@@ -17,9 +17,12 @@ export async function readOverviewPage(
   const blocks = await extractPageContentBlocks(page, documentId, pageIndex);
   throwIfOverviewCancelled(signal);
   let inFigures = new Set<string>();
+  let hasFigure = false;
   if (blocks.length > 0) {
     try {
-      inFigures = new Set((await extractPageFigures(page, pageIndex, blocks)).flatMap((figure) => figure.containedBlockIds));
+      const figures = await extractPageFigures(page, pageIndex, blocks);
+      hasFigure = figures.length > 0;
+      inFigures = new Set(figures.flatMap((figure) => figure.containedBlockIds));
     } catch (error) {
       throwIfOverviewCancelled(signal);
       // Without figures the page's whole text layer is read; nothing is lost.
@@ -27,6 +30,6 @@ export async function readOverviewPage(
     }
   }
   const paragraphs = groupBlocksIntoParagraphs(blocks.filter((block) => !inFigures.has(block.blockId)));
-  const triage = triagePageBlocks(paragraphs);
+  const triage = triagePageBlocks(paragraphs, { hasFigure });
   return triage.decision === 'source-only' ? captionFootnoteBlocks(paragraphs) : triage.blocks;
 }

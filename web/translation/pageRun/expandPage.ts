@@ -64,6 +64,8 @@ interface PageAnalysis {
   paragraphs: ContentBlock[];
   /** The page's paragraphs of all its blocks, figure regions included. */
   allParagraphs: ContentBlock[];
+  /** Whether a figure was detected on the page. */
+  hasFigure: boolean;
 }
 
 async function analysePage(options: PageRunOptions, settings: ReaderSettings): Promise<PageAnalysis> {
@@ -84,9 +86,11 @@ async function analysePage(options: PageRunOptions, settings: ReaderSettings): P
   ]);
   const viewParagraphs = groupBlocksIntoParagraphs(pageBlocks);
   let contained = new Set<string>();
+  let hasFigure = false;
   if (needsFigureDetection(viewParagraphs)) {
     try {
       const figures = await extractPageFigures(await document.getPage(pageIndex + 1), pageIndex, pageBlocks);
+      hasFigure = figures.length > 0;
       contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
     } catch (error) {
       throwIfCancelled(signal);
@@ -107,7 +111,7 @@ async function analysePage(options: PageRunOptions, settings: ReaderSettings): P
           ),
           viewParagraphs,
         );
-  return { paragraphs, allParagraphs };
+  return { paragraphs, allParagraphs, hasFigure };
 }
 
 function pageScope(options: PageRunOptions): ReadingScope {
@@ -335,9 +339,9 @@ async function runPage(options: PageRunOptions, mode: PageRunMode): Promise<Lear
   const pendingContract = service.contract();
   const settings = loadStoredSettings();
 
-  const { paragraphs, allParagraphs } = await analysePage(options, settings);
+  const { paragraphs, allParagraphs, hasFigure } = await analysePage(options, settings);
   const { triagePageBlocks } = await import('../../pdf/lines/pageTriage');
-  const triage = triagePageBlocks(paragraphs);
+  const triage = triagePageBlocks(paragraphs, { hasFigure });
   const scope = pageScope(options);
 
   if (triage.decision === 'source-only') {

@@ -1,0 +1,96 @@
+import { describe, expect, test } from 'vitest';
+import { readPdfPages, type PageReading } from './testing/pageReading';
+import { buildPdf, type PageSpec } from './testing/pdfFixtures';
+import { PROSE } from './testing/pageFixtures';
+import {
+  deepSubscriptPage,
+  fontTablePage,
+  headingAcrossGutterPage,
+  largeHeadingPage,
+  narrowSpacePage,
+  offsetOverprintPage,
+  rightToLeftDrawnPage,
+  titledTwoColumnPage,
+} from './testing/assemblyFixtures';
+
+/** Faults real books and papers showed in the text a reader gets, one row per fault. */
+
+async function readOne(page: Promise<PageSpec>): Promise<PageReading> {
+  const [reading] = await readPdfPages(await buildPdf({ pages: [await page] }), [0]);
+  return reading;
+}
+
+const lines = async (page: Promise<PageSpec>) => (await readOne(page)).lines;
+
+const LEFT_COLUMN = [
+  'The heart has four chambers that work together',
+  'to move blood through the body, and each of',
+  'them has its own wall, valve and rhythm that the',
+  'clinician learns to recognise at the bedside.',
+];
+const RIGHT_COLUMN = [
+  'When the valves close in turn the sounds that',
+  'they make can be heard with a stethoscope, and',
+  'a trained ear can tell a healthy rhythm from one',
+  'that calls for a closer look at the patient.',
+];
+
+describe('pages of real books read as a reader sees them', () => {
+  test.each<[string, () => Promise<unknown>, unknown]>([
+    [
+      'a line drawn from the right, each word a hair lower, reads whole and in order',
+      () => lines(rightToLeftDrawnPage()),
+      ['The first word of this sentence is drawn last of all', 'Weight Height Pulse Pressure Volume Rate Rhythm'],
+    ],
+    [
+      'labels and a centred title over two columns are read before the columns',
+      () => lines(titledTwoColumnPage()),
+      ['Preprint', 'Draft 2', 'Notes', ...LEFT_COLUMN, ...RIGHT_COLUMN],
+    ],
+    ['a narrow space item is a space', () => lines(narrowSpacePage()), ["The authority that's given here"]],
+    [
+      'a large heading does not join the line across the gutter',
+      () => lines(headingAcrossGutterPage()),
+      [
+        'Results of the Second Trial',
+        'The heart has four chambers that',
+        'work together to move blood through',
+        'the body, and each of them has its',
+        'own wall, valve and rhythm that the',
+        'clinician learns to recognise at the',
+        'bedside.',
+        ...RIGHT_COLUMN,
+      ],
+    ],
+    [
+      'deep subscripts stay on their line and the prose is translated',
+      async () => {
+        const { paragraphs, triage } = await readOne(deepSubscriptPage());
+        return { paragraphs, triage };
+      },
+      {
+        paragraphs: [
+          'The rate of the first sample, written as ra, grows with the dose that is given in each of the rounds, while the rate rb of the second sample stays nearly flat over the whole of the study, so that the ratio of ra to the other rate tells the two apart.',
+        ],
+        triage: 'translate',
+      },
+    ],
+    [
+      'a prose page with a table of faces and bullets, and no figure, is translated',
+      async () => (await readOne(fontTablePage())).triage,
+      'translate',
+    ],
+    [
+      'headings set larger than the body stand apart from its paragraphs',
+      async () => (await readOne(largeHeadingPage())).paragraphs,
+      ['Abstract', `Dynamic languages ${PROSE[0]}`, 'Background', PROSE[1]],
+    ],
+    [
+      'a copy overprinted at an offset reads once',
+      () => lines(offsetOverprintPage()),
+      ['Test', 'THE LAW OF THE LAND', 'The body line stays as it is.'],
+    ],
+  ])('%s', async (_name, read, expected) => {
+    expect(await read()).toEqual(expected);
+  });
+});
