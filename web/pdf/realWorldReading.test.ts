@@ -1,9 +1,17 @@
 import { describe, expect, test } from 'vitest';
+import { deriveDocumentId } from '../store';
+import { extractScopeContentBlocks } from './lines/contentBlocks';
+import { groupBlocksIntoParagraphs } from './lines/paragraphs';
+import { openPdfBytes } from './testing/nodePdf';
 import { readPdfPages, type PageReading } from './testing/pageReading';
 import { buildPdf, type PageSpec } from './testing/pdfFixtures';
 import { PROSE } from './testing/pageFixtures';
 import {
   deepSubscriptPage,
+  drawnAccentsPage,
+  ESSAY_KINDS,
+  ESSAY_PARAGRAPHS,
+  twoPageEssay,
   fontTablePage,
   headingAcrossGutterPage,
   largeHeadingPage,
@@ -21,6 +29,19 @@ async function readOne(page: Promise<PageSpec>): Promise<PageReading> {
 }
 
 const lines = async (page: Promise<PageSpec>) => (await readOne(page)).lines;
+
+/** The paragraphs of every page of a book read together, as a chapter reads them, with their kinds. */
+async function chapterParagraphs(pages: Promise<PageSpec[]>): Promise<{ texts: string[]; kinds: string[] }> {
+  const pdf = await openPdfBytes(await buildPdf({ pages: await pages }));
+  try {
+    const documentId = deriveDocumentId('chapter');
+    const blocks = await extractScopeContentBlocks(pdf.document, documentId, 0, pdf.document.numPages - 1);
+    const paragraphs = groupBlocksIntoParagraphs(blocks);
+    return { texts: paragraphs.map((block) => block.text), kinds: paragraphs.map((block) => block.kind) };
+  } finally {
+    await pdf.close();
+  }
+}
 
 const LEFT_COLUMN = [
   'The heart has four chambers that work together',
@@ -89,6 +110,16 @@ describe('pages of real books read as a reader sees them', () => {
       'a copy overprinted at an offset reads once',
       () => lines(offsetOverprintPage()),
       ['Test', 'THE LAW OF THE LAND', 'The body line stays as it is.'],
+    ],
+    [
+      'accents drawn as glyphs of their own combine with their letters; ligatures are spelt out',
+      () => lines(drawnAccentsPage()),
+      ['A naïve café, a René and a mañana', 'the fine flow of office work', 'naïve stays'],
+    ],
+    [
+      'a paragraph over a page break reads whole, its broken word joined; the note and its mark stand apart',
+      () => chapterParagraphs(twoPageEssay()),
+      { texts: ESSAY_PARAGRAPHS, kinds: ESSAY_KINDS },
     ],
   ])('%s', async (_name, read, expected) => {
     expect(await read()).toEqual(expected);

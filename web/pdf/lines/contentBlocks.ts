@@ -21,6 +21,42 @@ function bodyTypeSize(lines: readonly PageTextLine[]): number {
   return 0;
 }
 
+const NOTE_SIZE_SHARE = 0.92;
+const NOTE_ZONE_TOP = 0.5;
+const FOLIO_ZONE = 0.945;
+const FOLIO_MAX_LENGTH = 70;
+const NOTE_NUMBER = /^(?:\d{1,3}(?!\d)|[*†‡§¶])/u;
+
+/**
+ * The lines of the notes at the page's foot: the run of lines set smaller than the body that
+ * ends the page (below its folio, if any), in its lower half, opening with a note's number or
+ * sign. They are read as the page's notes, never as body text.
+ */
+function noteZone(lines: readonly PageTextLine[], body: number): Set<number> {
+  const zone = new Set<number>();
+  if (body <= 0) return zone;
+  const upright = lines
+    .map((line, index) => ({ line, index }))
+    .filter(({ line }) => line.framePageHeight > 0)
+    .sort((a, b) => b.line.reading.top - a.line.reading.top);
+  let top: { line: PageTextLine; index: number } | undefined;
+  const run: number[] = [];
+  for (const entry of upright) {
+    const { line } = entry;
+    const isFolio = line.reading.bottom > FOLIO_ZONE * line.framePageHeight && line.text.length <= FOLIO_MAX_LENGTH;
+    if (run.length === 0 && isFolio && line.size > NOTE_SIZE_SHARE * body) continue;
+    if (line.size > NOTE_SIZE_SHARE * body || line.reading.top < NOTE_ZONE_TOP * line.framePageHeight) break;
+    run.push(entry.index);
+    if (NOTE_NUMBER.test(line.text)) top = entry;
+  }
+  if (!top) return zone;
+  for (const index of run) {
+    zone.add(index);
+    if (index === top.index) break;
+  }
+  return zone;
+}
+
 /** The line blocks of one page, in reading order, each with its guessed kind. */
 export async function extractPageContentBlocks(
   page: TextPage,
@@ -43,7 +79,8 @@ export async function extractPageContentBlocks(
       { line: line.size, body },
     ),
   }));
-  const kinds = relabelHeadingOnlyPage(guessed);
+  const notes = noteZone(lines, body);
+  const kinds = relabelHeadingOnlyPage(guessed).map((kind, index) => (notes.has(index) ? 'footnote' : kind));
   // Every field is valid by construction (finite line boxes clamped into the page), so the
   // records are built as they are rather than run through the schema line by line.
   return lines.map((line, readingOrder) => ({

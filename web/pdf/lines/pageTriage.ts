@@ -40,6 +40,8 @@ export const sourceOnlyNotices: Readonly<Record<SourceOnlyReason, string>> = {
 export interface TriageBlock {
   blockId: string;
   text: string;
+  /** The block's kind, where known: a caption's or a note's sentence is not body prose. */
+  kind?: string;
 }
 
 export type PageTriage<B extends TriageBlock = TriageBlock> =
@@ -195,10 +197,12 @@ export function triagePageBlocks<B extends TriageBlock>(
     return translate(tablePage.kept, [...citations, ...frontMatter, ...labels, ...tablePage.withheld]);
   };
   // Short text that fits no other reason is a figure's only where the page has a figure; on a
-  // page without one, prose sentences among it are translated and the rest reads as a table.
+  // page without one, body sentences among it (not a caption's or a note's) are translated, and
+  // the rest reads as a table.
+  const isBodySentence = (block: B) => (block.kind === undefined || block.kind === 'paragraph') && isProseSentence(block.text);
   const otherwise = (): PageTriage<B> => {
     if (hasFigure) return sourceOnly('figure', blocks);
-    return prose.some((block) => isProseSentence(block.text)) ? translated() : sourceOnly('tabular', blocks);
+    return prose.some(isBodySentence) ? translated() : sourceOnly('tabular', blocks);
   };
   const byReason = (reason: SourceOnlyReason | undefined) => (reason ? sourceOnly(reason, blocks) : otherwise());
 

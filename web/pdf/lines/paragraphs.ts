@@ -25,6 +25,12 @@ const DETACHED_SENTENCE_END = /[.!?。！？]$/u;
 const ET_AL_END = /\bet al\.$/iu;
 const BARE_CAPTION_LABEL = /^(?:figure|fig\.|table)\s*\d+(?:\.\d+)*(?:[.:])?$/iu;
 const HYPHENATED_END = /\p{Ll}-$/u;
+/** The start of a note at a page's foot: its number or sign, raised or not. */
+const NOTE_START = /^(?:\d{1,3}(?!\d)|[*†‡§¶]|[⁰¹²³⁴⁵⁶⁷⁸⁹]+)/u;
+/** First parts that keep their hyphen when a line breaks after it (self-propelled, well-known). */
+const HYPHENATED_PREFIX = /(?:^|[^\p{L}])(?:self|ex|all|half|quasi|well|ill|vice|great)-$/iu;
+const WORD_BEFORE_HYPHEN = /([\p{L}-]+)-$/u;
+const WORD_AFTER = /^\p{L}+/u;
 const LOWER_CASE_START = /^\p{Ll}/u;
 const PANEL_LABEL = /^[（(]?[a-z][)）]?(?:[\s,、]+[（(]?[a-z][)）]?)*$/u;
 export const REFERENCES_HEADING = /^(?:references?|bibliography|works cited|參考文獻|參考資料|文獻)\s*$/iu;
@@ -184,17 +190,38 @@ function groupLines(blocks: ContentBlock[]): ContentBlock[][] {
   };
   const groups: ContentBlock[][] = [];
   const lengths: number[] = [];
+  // The group that takes the next line: the last one made, except that a paragraph running on
+  // over a page break continues the last body paragraph of the page before, past its notes.
+  let current = -1;
   for (const block of blocks) {
-    const group = groups.at(-1);
-    if (group && joinsGroup(block, group, lengths.at(-1)!, measures, referenceEdge)) {
-      group.push(block);
-      lengths[lengths.length - 1] += block.text.length;
+    const group = groups[current];
+    let target = group && joinsGroup(block, group, lengths[current], measures, referenceEdge) ? current : -1;
+    if (target < 0 && group && group.at(-1)!.pageIndex < block.pageIndex && group[0].kind === 'footnote') {
+      const body = lastBodyGroupBefore(groups, current);
+      if (body >= 0 && joinsGroup(block, groups[body], lengths[body], measures, referenceEdge)) target = body;
+    }
+    if (target >= 0) {
+      groups[target].push(block);
+      lengths[target] += block.text.length;
+      current = target;
     } else {
       groups.push([block]);
       lengths.push(block.text.length);
+      current = groups.length - 1;
     }
   }
   return groups;
+}
+
+/** The last group before `from`, on the same page, that is not a block of notes. */
+function lastBodyGroupBefore(groups: readonly ContentBlock[][], from: number): number {
+  const pageIndex = groups[from].at(-1)!.pageIndex;
+  for (let index = from; index >= 0; index -= 1) {
+    const group = groups[index];
+    if (group.at(-1)!.pageIndex !== pageIndex) return -1;
+    if (group[0].kind !== 'footnote') return index;
+  }
+  return -1;
 }
 
 function joinsGroup(
@@ -220,6 +247,7 @@ function joinsGroup(
     (endsSentence(previousText) && rightEdge(previous) < referenceEdge(block.pageIndex) - SHORT_LINE_MARGIN);
   if (isBreak) return false;
   if (!isApparatus(block) && !isApparatus(first)) return true;
+  if (first.kind === 'footnote' && block.kind === 'footnote') return !NOTE_START.test(block.text.trim());
   return (
     first.kind === 'caption' &&
     block.kind === 'paragraph' &&
@@ -243,21 +271,37 @@ function crossesPage(
   return block.rect.x <= measures.get(block.pageIndex)!.medianLeft + INDENT_TOLERANCE;
 }
 
-/** Removes line-end hyphenation and two encoding faults of ≥ and ≤. */
+/** Repairs two encoding faults of ≥ and ≤. */
 export function repairParagraphText(text: string): string {
   return text
-    .replace(/(\p{Ll})-\s+(\p{Ll})/gu, '$1$2')
     .replace(/(?<![\p{L}\p{N}])³(?=\s+\d)/gu, '≥')
     .replace(/(?<![\p{L}\p{N}])£(?=\s+\d)/gu, '≤');
 }
 
 /**
+ * Whether the hyphen that ends a line belongs to the word: a compound that already has a hyphen
+ * (heavier-than-), a prefix that always keeps it (self-), or a compound the text spells with it.
+ */
+function keepsLineEndHyphen(joined: string, next: string, whole: string): boolean {
+  if (HYPHENATED_PREFIX.test(joined)) return true;
+  const before = WORD_BEFORE_HYPHEN.exec(joined)?.[1] ?? '';
+  if (before.includes('-')) return true;
+  const after = WORD_AFTER.exec(next)?.[0];
+  return after !== undefined && before !== '' && whole.includes(`${before}-${after}`);
+}
+
+/**
  * Joins the members' lines with one space, except between CJK characters (or their full-width
- * punctuation): a line break in Chinese or Japanese text is not a word boundary.
+ * punctuation): a line break in Chinese or Japanese text is not a word boundary. A word broken
+ * with a hyphen at a line's end (or a page's) is joined again, unless the hyphen is its own.
  */
 function joinLines(texts: readonly string[]): string {
+  const whole = texts.join(' ');
   return texts.reduce((joined, text) => {
     if (joined === '') return text;
+    if (HYPHENATED_END.test(joined) && LOWER_CASE_START.test(text)) {
+      return keepsLineEndHyphen(joined, text, whole) ? joined + text : joined.slice(0, -1) + text;
+    }
     return CJK_END.test(joined) && CJK_START.test(text) ? joined + text : `${joined} ${text}`;
   }, '');
 }

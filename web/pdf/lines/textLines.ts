@@ -506,8 +506,29 @@ function centreOf(box: Box): number {
   return (box.left + box.right) / 2;
 }
 
+const NOTE_MARK = /^(?:\d{1,3}|[*†‡])$/u;
+const NOTE_MARK_SHARE = 0.8;
+const NOTE_RAISE_SHARE = 0.2;
+/** Where a note's reference mark follows: the end of a word of two letters or more, or of a sentence. */
+const NOTE_MARK_AFTER = /(?:\p{L}{2}|[.,;:!?)\]"'”’])$/u;
+const SUPERSCRIPT_DIGITS = '⁰¹²³⁴⁵⁶⁷⁸⁹';
+
+function superscript(mark: string): string {
+  return mark.replace(/\d/gu, (digit) => SUPERSCRIPT_DIGITS[Number(digit)]);
+}
+
+/**
+ * Whether a fragment is a note's mark: a number (or *, †, ‡) set smaller than the line and
+ * raised above its baseline. A raised number after a single letter is an exponent, not a mark.
+ */
+function isRaisedMark(fragment: PositionedFragment, piece: string, line: LineGroup, size: number): boolean {
+  const own = height(fragment);
+  return NOTE_MARK.test(piece) && own <= NOTE_MARK_SHARE * size && fragment.bottom <= line.bandBottom - NOTE_RAISE_SHARE * own;
+}
+
 function lineText(line: LineGroup): string {
   const rightToLeft = isRightToLeft(line.fragments);
+  const size = typeSize(line.fragments);
   const byLeft = withoutCopies(line.fragments);
   const fragments = rightToLeft
     ? byLeft.sort((a, b) => b.right - a.right || a.top - b.top)
@@ -532,6 +553,15 @@ function lineText(line: LineGroup): string {
       return;
     }
     spaceAfter = /\s$/u.test(fragment.text);
+    if (!rightToLeft && isRaisedMark(fragment, piece, line, size)) {
+      // A note's number opening the line is the note's own; after a word it is a reference to
+      // a note, kept as a superscript on the word, apart from the text that follows.
+      if (text === '' || NOTE_MARK_AFTER.test(text)) {
+        text = text === '' ? piece : text + superscript(piece);
+        spaceAfter = true;
+        return;
+      }
+    }
     if (text === '') {
       text = piece;
       return;

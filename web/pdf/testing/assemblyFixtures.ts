@@ -152,3 +152,75 @@ export async function offsetOverprintPage(): Promise<PageSpec> {
   texts.push({ text: 'The body line stays as it is.', x: 60, y: 150, size: 10 });
   return { texts };
 }
+
+/** Accents drawn as glyphs of their own, as typesetting programs draw them, and ligatures. */
+export async function drawnAccentsPage(): Promise<PageSpec> {
+  const letters = await textWidth('na', 10);
+  const accentWidth = await textWidth('\u00a8', 10);
+  const i = await textWidth('i', 10);
+  return {
+    texts: [
+      { text: 'A na\u00a8\u0131ve caf\u00b4e, a Rene\u00b4 and a ma\u02dcnana', x: 60, y: 100, size: 10, cjk: true },
+      { text: 'the \ufb01ne \ufb02ow of o\ufb03ce work', x: 60, y: 120, size: 10, cjk: true },
+      { text: 'na', x: 60, y: 140, size: 10 },
+      { text: 'ive', x: 60 + letters, y: 140, size: 10 },
+      { text: '\u00a8', x: 60 + letters + i / 2 - accentWidth / 2, y: 140, size: 10 },
+      { text: 'stays', x: 60 + letters + 20, y: 140, size: 10 },
+    ],
+  };
+}
+
+/** The paragraphs of `twoPageEssay` as a reader should get them, in order, with the page's note after its body. */
+export const ESSAY_KINDS = ['heading', 'paragraph', 'paragraph', 'footnote', 'paragraph', 'paragraph'];
+export const ESSAY_PARAGRAPHS = [
+  'On Trespass',
+  'The smoke from the chimney next door rises over the hedge and drifts upwards.¹ For many years the neighbours said nothing about it, and nobody thought it was a matter for the law.',
+  'Then the oak tree on the boundary began to lean over my garden, and its roots lifted the path. Do I have the right to banish it from my property? Am I allowed to cut it down, or must I ask the owner first and wait for the answer to come?',
+  '1 For many years this was the custom of the valley, and it still is.',
+  'The law has no answer for heavier-than-air machines that cross the hedge, nor for the self-propelled mowers that wander from one garden into the next one.',
+  'A paragraph that ends the essay with a broken word, al-',
+];
+
+/**
+ * A two-page essay as a book sets it: a paragraph that runs over the page break with its last
+ * word broken by a hyphen, a note's reference mark in the text and the note at the foot of the
+ * page, folios, and compounds broken at their own hyphens.
+ */
+export async function twoPageEssay(): Promise<PageSpec[]> {
+  const first = new Flow(90);
+  first.line('On Trespass', { size: 18 }).gap(8);
+  const markLine = 'rises over the hedge and drifts upwards.';
+  const markX = 60 + (await textWidth(markLine, 10));
+  const mark: TextSpec = { text: '1', x: markX + 0.3, y: first.y + 24 - 4, size: 7 };
+  const after: TextSpec = { text: 'For many years the neighbours said', x: markX + 0.3 + (await textWidth('1', 7)) + 0.2, y: first.y + 24, size: 10 };
+  first.lines(['The smoke from the chimney next door', markLine]);
+  first.lines(['nothing about it, and nobody thought it was a matter for the law.']);
+  first.gap(10);
+  first.y = 700;
+  first.lines([
+    'Then the oak tree on the boundary began to lean over my garden, and its roots lifted the',
+    'path. Do I have the right to banish it from my property? Am I al-',
+  ]);
+  const note: TextSpec[] = [
+    { text: '1', x: 60, y: 772 - 3, size: 6 },
+    { text: 'For many years this was the custom of the valley, and it', x: 64, y: 772, size: 8 },
+    { text: 'still is.', x: 60, y: 782, size: 8 },
+  ];
+  const second = new Flow(60);
+  second.lines([
+    'lowed to cut it down, or must I ask the owner first and wait for the answer to come?',
+  ]);
+  second.gap(10);
+  second.lines([
+    'The law has no answer for heavier-than-',
+    'air machines that cross the hedge, nor for the self-',
+    'propelled mowers that wander from one garden into the next one.',
+  ]);
+  second.gap(10);
+  second.lines(['A paragraph that ends the essay with a broken word, al-']);
+  const folio = (number: string): TextSpec => ({ text: number, x: 295, y: 815, size: 9 });
+  return [
+    { texts: [...first.texts, mark, after, ...note, folio('1')] },
+    { texts: [...second.texts, folio('2')] },
+  ];
+}

@@ -12,7 +12,10 @@ let pdf: LocalPdf;
 beforeAll(async () => {
   const flow = new Flow(70);
   for (const paragraph of PROSE.slice(0, 3)) await flow.paragraph(paragraph);
-  pdf = await openPdfBytes(await buildPdf({ pages: [{ texts: flow.texts }, await referencesPage(), { texts: [] }] }));
+  // The reference list's entries are held back; the note at the page's foot is what is read.
+  const note = { text: '1 Entries are listed in the order of their first citation.', x: 60, y: 790, size: 7 };
+  const references = { texts: [...(await referencesPage()).texts, note] };
+  pdf = await openPdfBytes(await buildPdf({ pages: [{ texts: flow.texts }, references, { texts: [] }] }));
 });
 
 afterAll(() => pdf.close());

@@ -1,6 +1,6 @@
 // Pages shown in their source language (tables, figure pages, references): their notices, the
 // warning that marks them, and the response built for them without any model text.
-import { isBareCellBlock } from '../../pdf';
+import { isBareCellBlock, isCitationBlock } from '../../pdf';
 import {
   learningResponseSchema,
   MAX_LEARNING_SECTIONS,
@@ -68,9 +68,12 @@ function isCaptionOrFootnote(block: ContentBlock): boolean {
   return (block.kind === 'caption' || block.kind === 'footnote') && block.text.trim() !== '';
 }
 
-/** The caption and footnote blocks with text that are not bare table cells: what a source-only page translates. */
+/**
+ * The caption and footnote blocks with text that are not bare table cells nor entries of a
+ * reference list (held back like a translated page's citations): what a source-only page translates.
+ */
 export function captionFootnoteBlocks(blocks: readonly ContentBlock[]): ContentBlock[] {
-  return blocks.filter((block) => isCaptionOrFootnote(block) && !isBareCellBlock(block));
+  return blocks.filter((block) => isCaptionOrFootnote(block) && !isBareCellBlock(block) && !isCitationBlock(block));
 }
 
 function excerptOf(text: string): string {

@@ -1,0 +1,19 @@
+import { describe, expect, test } from 'vitest';
+import { normaliseGlyphForms } from './glyphForms';
+
+describe('normaliseGlyphForms', () => {
+  test.each([
+    ['an accent drawn before a dotless letter', 'na¨ıve', 'naïve'],
+    ['an accent drawn before its letter', 'caf´e and Jos´e', 'café and José'],
+    ['an accent after the last letter of a word', 'Rene´ came', 'René came'],
+    ['cedilla, ring, caron and tilde', 'gar¸con, ˚Angstr¨om, ˇCapek, ma˜nana', 'garçon, Ångström, Čapek, mañana'],
+    ['an accent used as an apostrophe stays', 'don´t', 'don´t'],
+    ['an accent with no letter beside it stays', 'a ¨ b ´', 'a ¨ b ´'],
+    ['an accent alone stays', '¨', '¨'],
+    ['ligatures are spelt out', 'ﬁne ﬂow ﬀ ﬃ', 'fine flow ff ffi'],
+    ['full-width CJK punctuation stays', '心臟，腔室。', '心臟，腔室。'],
+    ['composed text is unchanged', 'Gödel, Erdős', 'Gödel, Erdős'],
+  ])('%s', (_name, text, expected) => {
+    expect(normaliseGlyphForms(text)).toBe(expected);
+  });
+});
