@@ -17,10 +17,10 @@ const section = (sectionId, title, pageStart, pageEnd, depth = 0) => ({
 });
 const chapters = [section('c1', '1 Introduction', 0, 2), section('c2', '2 Acid Base Balance', 3, 5)];
 
-async function openDesk(page, url, agent, { sections = chapters, pageIndex = 0 } = {}) {
+async function openDesk(page, url, agent, { sections = chapters, pageIndex = 0, book } = {}) {
   await page.goto(url(`/chapterDesk.html?agent=${encodeURIComponent(agent ?? '')}`));
   await page.waitForFunction(() => window.pageEvents?.includes('ready'));
-  await page.evaluate((setup) => window.desk.open(setup), { sections, pageIndex });
+  await page.evaluate((setup) => window.desk.open(setup), { sections, pageIndex, book });
   await page.locator('.chapter-desk').waitFor();
 }
 
@@ -202,3 +202,23 @@ test('a long rail draws a page of rows and more as it is scrolled to its end', a
   await page.locator('.chapter-desk-rail').getByRole('searchbox', { name: '搜尋章節' }).fill('Topic 9');
   assert.equal(await rows.count(), 11);
 });
+
+test('the chapter flow of a two-page essay reads one passage per paragraph, the one over the page break whole', async ({ page, url, translationStandIn }) => {
+  const { url: agent } = await translationStandIn();
+  await openDesk(page, url, agent, { sections: [section('e1', 'On Trespass', 0, 1)], book: 'essay' });
+  await page.getByRole('button', { name: '開始讀這一章' }).click();
+  await page.locator('.immersive-translation[data-page-index="1"]').waitFor();
+  await waitInPage(
+    page,
+    () => document.querySelectorAll('.chapter-flow .immersive-translation').length === 2 && !document.querySelector('[aria-label$="整理中"]'),
+    undefined,
+    'the essay\'s pages did not finish',
+  );
+  const passages = await page.evaluate(() => [...document.querySelectorAll('.chapter-flow .immersive-passage')].map((passage) => passage.textContent));
+  const paragraphs = await page.evaluate(() => window.desk.essayParagraphs);
+  assert.equal(passages.length, paragraphs.length, passages.join('\n'));
+  for (const paragraph of paragraphs) {
+    assert.equal(passages.filter((passage) => passage.includes(paragraph)).length, 1, `one passage reads: ${paragraph}`);
+  }
+  assert.ok(!passages.some((passage) => /〔zh-TW〕lowed\b/u.test(passage)), 'no passage starts mid-word');
+}, { timeout: 40_000 });

@@ -10,7 +10,8 @@ import { deriveDocumentId, type DocumentSection, type StudyResponse } from '../.
 import { chapterTargetForPage } from '../../../web/translation/chapterRun/chapterWindows';
 import { useChapterNotes } from '../../../web/translation/notes/useChapterNotes';
 import { report } from './events';
-import { standInPageRun } from './standInPageRun';
+import { standInApplicationPageRun, standInPageRun } from './standInPageRun';
+import { ESSAY_PARAGRAPHS, twoPageEssay } from '../../../web/pdf/testing/assemblyFixtures';
 import { buildPdf, type PageSpec } from '../../../web/pdf/testing/pdfFixtures';
 import { addDocumentStructure } from '../../../web/pdf/testing/outlineFixtures';
 import { configurePdfWorker, openLocalPdf } from '../../../web/pdf';
@@ -50,6 +51,14 @@ async function twoChapterBook(): Promise<LocalPdf> {
 export interface DeskSetup {
   sections: DocumentSection[];
   pageIndex: number;
+  /** "essay": a two-page essay read by the application's own page run, instead of the two-chapter book. */
+  book?: 'essay';
+}
+
+async function essayBook(): Promise<LocalPdf> {
+  const bytes = await buildPdf({ pages: await twoPageEssay() });
+  configurePdfWorker();
+  return openLocalPdf({ file: new Blob([bytes as BlobPart], { type: 'application/pdf' }) });
 }
 
 declare global {
@@ -57,6 +66,8 @@ declare global {
     desk: {
       open(setup: DeskSetup): Promise<void>;
       set(patch: Partial<DeskState>): void;
+      /** The essay's paragraphs as a reader should get them. */
+      essayParagraphs: readonly string[];
     };
   }
 }
@@ -72,7 +83,7 @@ interface DeskState {
 }
 
 export const deskDocumentId = deriveDocumentId('chapter desk test book');
-function Desk({ book, sections, initial }: { book: LocalPdf; sections: DocumentSection[]; initial: DeskState }) {
+function Desk({ book, sections, initial, essay }: { book: LocalPdf; sections: DocumentSection[]; initial: DeskState; essay: boolean }) {
   const [state, setState] = useState(initial);
   window.desk.set = (patch) => setState((current) => ({ ...current, ...patch }));
   const pageCount = book.document.numPages;
@@ -82,7 +93,7 @@ function Desk({ book, sections, initial }: { book: LocalPdf; sections: DocumentS
     accountId: 'anonymous',
     requestVersion: 'c'.repeat(64),
     store: null,
-    runPage: standInPageRun,
+    runPage: essay ? standInApplicationPageRun : standInPageRun,
     pageQuota: async () => null,
   });
   return (
@@ -123,17 +134,19 @@ function Desk({ book, sections, initial }: { book: LocalPdf; sections: DocumentS
 }
 
 function Harness() {
-  const [shown, setShown] = useState<{ book: LocalPdf; sections: DocumentSection[]; initial: DeskState }>();
+  const [shown, setShown] = useState<{ book: LocalPdf; sections: DocumentSection[]; initial: DeskState; essay: boolean }>();
   window.desk = {
     async open(setup) {
-      const book = await twoChapterBook();
+      const book = setup.book === 'essay' ? await essayBook() : await twoChapterBook();
       setShown({
         book,
+        essay: setup.book === 'essay',
         sections: setup.sections,
         initial: { pageIndex: setup.pageIndex, autoNotes: false, query: '', reviewRequest: 0, study: undefined, studyLoading: false, studyError: undefined },
       });
     },
     set: () => undefined,
+    essayParagraphs: ESSAY_PARAGRAPHS,
   };
   return shown ? <Desk {...shown} /> : null;
 }

@@ -2,8 +2,9 @@
 // request to the translation stand-in on loopback (its address is the page's "agent" query
 // parameter). A page without text fails as the page run fails it: there is nothing to read.
 import { createAgentApiClient } from '../../../web/api/agentApiClient';
+import { createServiceSession } from '../../../web/api/serviceSession';
 import { pageParagraphs } from '../../../web/pdf/figures/pageFigureImages';
-import type { PageRunDocument } from '../../../web/translation/pageRun/expandPage';
+import { expandPage, type PageRunDocument } from '../../../web/translation/pageRun/expandPage';
 import type { ChapterPageRunner } from '../../../web/translation/pageRun/pageRunner';
 
 class NoReadableSourceError extends Error {
@@ -33,3 +34,7 @@ export const standInPageRun: ChapterPageRunner<PageRunDocument> = async (options
   );
   return result.response;
 };
+
+/** The application's own page run (its neighbour pages, triage and figures) against the stand-in, storing nothing. */
+export const standInApplicationPageRun: ChapterPageRunner<PageRunDocument> = (options) =>
+  expandPage({ ...options, store: null, service: createServiceSession(async () => client) }, 'translate');
