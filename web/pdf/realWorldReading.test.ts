@@ -15,6 +15,8 @@ import {
   fontTablePage,
   headingAcrossGutterPage,
   largeHeadingPage,
+  LISTING_TEXT,
+  listingPage,
   narrowSpacePage,
   offsetOverprintPage,
   rightToLeftDrawnPage,
@@ -120,6 +122,14 @@ describe('pages of real books read as a reader sees them', () => {
       'a paragraph over a page break reads whole, its broken word joined; the note and its mark stand apart',
       () => chapterParagraphs(twoPageEssay()),
       { texts: ESSAY_PARAGRAPHS, kinds: ESSAY_KINDS },
+    ],
+    [
+      'a listing keeps its lines and indentation without its line numbers, and is not translated',
+      async () => {
+        const { paragraphs, triage } = await readOne(listingPage());
+        return { paragraphs, triage };
+      },
+      { paragraphs: [PROSE[0], LISTING_TEXT, PROSE[1]], triage: 'translate' },
     ],
   ])('%s', async (_name, read, expected) => {
     expect(await read()).toEqual(expected);

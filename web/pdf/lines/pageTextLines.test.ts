@@ -181,4 +181,36 @@ describe('pageTextLines on damaged text content', () => {
     expect(blocks.length).toBeGreaterThan(0);
     expect(triagePageBlocks(groupBlocksIntoParagraphs(blocks)).decision).toBeDefined();
   });
+
+  test('a page of 10,000 note marks reads through, each mark a superscript on its word', async () => {
+    const height = 200 * 14 + 100;
+    const items = Array.from({ length: 10_000 }, (_, i) => {
+      const [x, y] = [20 + (i % 50) * 16, height - 50 - Math.floor(i / 50) * 14];
+      return [item('ab', x, y), { ...item('1', x + 10.2, y + 4), transform: [5, 0, 0, 5, x + 10.2, y + 4], width: 2.5, height: 5 }];
+    }).flat();
+    const page = {
+      getViewport: () => ({ width: 900, height, convertToViewportPoint: (x: number, y: number) => [x, height - y] }),
+      getTextContent: async () => ({ items }),
+    };
+    const blocks = await extractPageContentBlocks(page, deriveDocumentId('marks'), 0);
+    expect(blocks[0].text.startsWith('ab¹ ab¹ ab¹')).toBe(true);
+    expect(triagePageBlocks(groupBlocksIntoParagraphs(blocks)).decision).toBeDefined();
+  });
+
+  test('a listing of 50,000 lines reads through, its lines kept', async () => {
+    const height = 50_000 * 12 + 100;
+    const page = {
+      getViewport: () => ({ width: 595, height, convertToViewportPoint: (x: number, y: number) => [x, height - y] }),
+      getTextContent: async () => ({
+        items: Array.from({ length: 50_000 }, (_, i) => ({ ...item(`x${i} = ${i % 7}`, 40 + (i % 4) * 6, height - 50 - i * 12), fontName: 'mono' })),
+        styles: { mono: { fontFamily: 'monospace' } },
+      }),
+    };
+    const blocks = await extractPageContentBlocks(page, deriveDocumentId('listing'), 0);
+    expect(blocks).toHaveLength(50_000);
+    expect(blocks.every((block) => block.kind === 'table')).toBe(true);
+    const paragraphs = groupBlocksIntoParagraphs(blocks);
+    expect(paragraphs[0].text).toMatch(/^x\d+ = \d\n {1,3}x\d+ = \d\n/u);
+    expect(triagePageBlocks(paragraphs).decision).toBe('source-only');
+  });
 });

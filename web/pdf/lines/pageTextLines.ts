@@ -8,7 +8,7 @@ export interface TextPage {
     height: number;
     convertToViewportPoint(x: number, y: number): number[];
   };
-  getTextContent(): Promise<{ items: ReadonlyArray<object> }>;
+  getTextContent(): Promise<{ items: ReadonlyArray<object>; styles?: Readonly<Record<string, { fontFamily?: string }>> }>;
 }
 
 export interface TextBox {
@@ -37,6 +37,9 @@ export interface PageTextLine {
   framePageHeight: number;
   /** The type size most of the line is set in, in its reading frame. */
   size: number;
+  /** Whether the line is set in a monospaced face (a listing), with the width of its characters. */
+  preformatted: boolean;
+  characterWidth: number;
 }
 
 interface TextItemLike {
@@ -46,6 +49,7 @@ interface TextItemLike {
   height?: number;
   /** "ttb" marks vertical writing; "rtl" text written right to left. */
   dir?: string;
+  fontName?: string;
 }
 
 interface TurnedFragment {
@@ -144,6 +148,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
     const turned = toFragment(item, toViewport);
     if (!turned) continue;
     const { quarterTurns, fragment } = turned;
+    if (item.fontName !== undefined && content.styles?.[item.fontName]?.fontFamily === 'monospace') fragment.monospace = true;
     const group = groups.get(quarterTurns);
     if (group) group.push(fragment);
     else groups.set(quarterTurns, [fragment]);
@@ -154,7 +159,15 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
     const upright = fragments.map((fragment) => ({ ...fragment, ...mapBox(fragment, frame.toReading) }));
     for (const line of orderPositionedTextLines(upright, frame.width)) {
       const reading = { left: line.left, top: line.top, right: line.right, bottom: line.bottom };
-      lines.push({ text: line.text, page: mapBox(reading, frame.toPage), reading, framePageHeight: frame.height, size: line.size });
+      lines.push({
+        text: line.text,
+        page: mapBox(reading, frame.toPage),
+        reading,
+        framePageHeight: frame.height,
+        size: line.size,
+        preformatted: line.preformatted,
+        characterWidth: line.characterWidth,
+      });
     }
   }
   return lines;

@@ -178,6 +178,14 @@ describe('triagePageBlocks', () => {
     expect(result.withheldBlockIds).toEqual(['b1', 'b3', 'b4']);
   });
 
+  test('a listing is withheld as it stands; the prose around it is translated', () => {
+    const blocks = [...textBlocks([PROSE_30, PROSE]), { blockId: 'listing', kind: 'table', text: 'def total(values):\n    return sum(values)' }];
+    const result = triagePageBlocks(blocks);
+    expect(result.decision).toBe('translate');
+    expect(texts(result.blocks)).toEqual([PROSE_30, PROSE]);
+    expect(result.withheldBlockIds).toEqual(['listing']);
+  });
+
   test('withheld ids come in the order citations, front matter, labels, table bodies', () => {
     const blocks = textBlocks([
       '© 2020 The Authors',

@@ -40,7 +40,8 @@ export const sourceOnlyNotices: Readonly<Record<SourceOnlyReason, string>> = {
 export interface TriageBlock {
   blockId: string;
   text: string;
-  /** The block's kind, where known: a caption's or a note's sentence is not body prose. */
+  /** The block's kind, where known: a caption's or a note's sentence is not body prose, and a
+   * listing (kind "table") is source material the translation leaves as it is. */
   kind?: string;
 }
 
@@ -182,7 +183,7 @@ export function triagePageBlocks<B extends TriageBlock>(
   const { kept: k2, withheld: frontMatter } = partitionFrontMatterBlocks(k1);
   const { kept: candidates, withheld: labels } = split(
     k2,
-    (block) => isPanelLabel(block.text) || isShellCommandBlock(block),
+    (block) => isPanelLabel(block.text) || isShellCommandBlock(block) || block.kind === 'table',
   );
   const { kept: prose, withheld: tableBodies } = partitionTableBlocks(candidates);
   const b = tableBodies.length;

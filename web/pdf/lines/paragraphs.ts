@@ -234,6 +234,15 @@ function joinsGroup(
   const first = group[0];
   const previous = group[group.length - 1];
   const { medianLineHeight: m, paragraphGap: breakingGap } = measures.get(block.pageIndex)!;
+  if ((block.kind === 'table') !== (first.kind === 'table')) return false;
+  if (block.kind === 'table') {
+    // A listing's lines stay together down its page, whatever their sentences.
+    return (
+      previous.pageIndex === block.pageIndex &&
+      block.rect.y >= previous.rect.y &&
+      groupLength + block.text.length <= MAX_PARAGRAPH_LENGTH
+    );
+  }
   if (isPanelLabel(block.text) || isPanelLabel(first.text)) return false;
   if (groupLength + block.text.length > MAX_PARAGRAPH_LENGTH) return false;
   if (previous.pageIndex < block.pageIndex) {
@@ -306,8 +315,19 @@ function joinLines(texts: readonly string[]): string {
   }, '');
 }
 
+/** A listing keeps its lines and their indentation. */
+function listingText(group: readonly ContentBlock[]): string {
+  return group
+    .map((b) => b.text.trimEnd())
+    .join('\n')
+    .replace(/^\n+|\n+$/gu, '');
+}
+
 function paragraphBlock(group: ContentBlock[], readingOrder: number): ContentBlock | undefined {
-  const text = repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== '')));
+  const text =
+    group[0].kind === 'table'
+      ? listingText(group)
+      : repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== '')));
   if (text === '') return undefined;
   const first = group[0];
   const onPage = group.filter((b) => b.pageIndex === first.pageIndex);

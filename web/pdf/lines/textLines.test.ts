@@ -33,7 +33,7 @@ describe('orderPositionedTextLines', () => {
 
   test('joins the fragments of one baseline in order of left', () => {
     const line = orderPositionedTextLines([fragment('world', 60, 10, 30), fragment('Hello', 20, 10, 30)], 600);
-    expect(line).toEqual([{ text: 'Hello world', left: 20, top: 10, right: 90, bottom: 20, size: 10 }]);
+    expect(line).toEqual([{ text: 'Hello world', left: 20, top: 10, right: 90, bottom: 20, size: 10, preformatted: false, characterWidth: 0 }]);
   });
 
   test('fragments on one baseline farther apart than the horizontal reach become two lines', () => {

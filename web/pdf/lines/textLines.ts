@@ -12,6 +12,8 @@ export interface PositionedFragment {
   bottom: number;
   /** Writing direction of the text, where the source knows it; right-to-left lines are joined from the right. */
   dir?: 'ltr' | 'rtl';
+  /** Set in a monospaced face, where the source knows it. */
+  monospace?: boolean;
 }
 
 /** One line of the reading order with the box that covers its fragments. */
@@ -23,6 +25,10 @@ export interface PositionedLine {
   bottom: number;
   /** The type size most of the line's characters are set in (the height of their fragments). */
   size: number;
+  /** Whether most of the line is set in a monospaced face: a listing, whose spacing is kept. */
+  preformatted: boolean;
+  /** The width of one character of a preformatted line (0 for other lines). */
+  characterWidth: number;
 }
 
 interface Box {
@@ -575,14 +581,60 @@ function lineText(line: LineGroup): string {
   return normaliseGlyphForms(text);
 }
 
+const PREFORMATTED_SHARE = 0.8;
+
+/**
+ * Whether most of the line's characters are set in a monospaced face, and are the ASCII that
+ * listings are written in (CJK faces are monospaced too, and set prose).
+ */
+function isPreformatted(fragments: readonly PositionedFragment[]): boolean {
+  let mono = 0;
+  let ascii = 0;
+  let all = 0;
+  for (const fragment of fragments) {
+    const text = fragment.text.trim();
+    all += text.length;
+    if (fragment.monospace) mono += text.length;
+    ascii += text.replace(/[^\x20-\x7e]/gu, '').length;
+  }
+  return all > 0 && mono >= PREFORMATTED_SHARE * all && ascii >= PREFORMATTED_SHARE * all;
+}
+
+/** The width of one character of the line's monospaced fragments. */
+function monospaceWidth(fragments: readonly PositionedFragment[]): number {
+  const widths = fragments
+    .filter((fragment) => fragment.monospace && fragment.text.length > 0)
+    .map((fragment) => (fragment.right - fragment.left) / [...fragment.text].length);
+  return median(widths);
+}
+
+/**
+ * A listing's line: its fragments with the spaces the gaps between them hold (in characters of
+ * the face), white space inside them kept.
+ */
+function preformattedText(line: LineGroup, characterWidth: number): string {
+  const fragments = [...line.fragments].sort((a, b) => a.left - b.left);
+  let text = '';
+  let right = fragments[0].left;
+  for (const fragment of fragments) {
+    const gap = fragment.left - right;
+    const spaces = text === '' || characterWidth <= 0 ? 0 : Math.max(0, Math.round(gap / characterWidth));
+    text += ' '.repeat(spaces) + fragment.text;
+    right = Math.max(right, fragment.right);
+  }
+  return normaliseGlyphForms(text.replace(/\s+$/u, '').replace(/^\s+/u, ''));
+}
+
 /** Groups fragments into lines and returns them in reading order (columns, full-width lines). */
 export function orderPositionedTextLines(fragments: readonly PositionedFragment[], width: number): PositionedLine[] {
   if (!(width > 0)) throw new RangeError('Page width must be positive');
   const lines = orderColumns(groupIntoLines(fragments, width), width);
   const result: PositionedLine[] = [];
   for (const line of lines) {
-    const text = lineText(line);
-    if (text !== '') result.push({ text, ...pickBox(line), size: typeSize(line.fragments) });
+    const preformatted = isPreformatted(line.fragments);
+    const characterWidth = preformatted ? monospaceWidth(line.fragments) : 0;
+    const text = preformatted ? preformattedText(line, characterWidth) : lineText(line);
+    if (text !== '') result.push({ text, ...pickBox(line), size: typeSize(line.fragments), preformatted, characterWidth });
   }
   return result;
 }

@@ -224,3 +224,25 @@ export async function twoPageEssay(): Promise<PageSpec[]> {
     { texts: [...second.texts, folio('2')] },
   ];
 }
+
+const LISTING = ['def total(values):', '    result = 0', '    for value in values:', '        result += value', '', '    return result'];
+
+/** The listing of `listingPage` as a reader should get it: its lines and indentation, without its line numbers. */
+export const LISTING_TEXT = LISTING.join('\n');
+
+/** Prose around a numbered listing set in Courier, its line numbers drawn apart from the code. */
+export async function listingPage(): Promise<PageSpec> {
+  const flow = new Flow(80);
+  await flow.paragraph(PROSE[0]);
+  const listing: TextSpec[] = [];
+  const characterWidth = 0.6 * 9;
+  LISTING.forEach((code, row) => {
+    const y = flow.y + 9 + row * 11;
+    listing.push({ text: String(row + 1), x: 60, y, size: 9, monospace: true });
+    const indent = code.length - code.trimStart().length;
+    if (code.trim() !== '') listing.push({ text: code.trim(), x: 84 + indent * characterWidth, y, size: 9, monospace: true });
+  });
+  flow.gap(LISTING.length * 11 + 14);
+  await flow.paragraph(PROSE[1]);
+  return { texts: [...flow.texts, ...listing] };
+}

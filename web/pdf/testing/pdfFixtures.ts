@@ -37,6 +37,8 @@ export interface TextSpec {
   vertical?: boolean;
   /** The text matrix written as is, for damaged files (implies the CJK font). */
   rawMatrix?: string;
+  /** Draw with Courier, a monospaced face (listings), instead of Helvetica. */
+  monospace?: boolean;
 }
 
 export interface PageSpec {
@@ -171,6 +173,7 @@ function drawCjk(page: PDFPage, font: CjkFont, spec: TextSpec, size: number): vo
 export async function buildPdf(spec: PdfSpec): Promise<Uint8Array> {
   const document = await PDFDocument.create();
   const helvetica: PDFFont = await document.embedFont(StandardFonts.Helvetica);
+  let courier: PDFFont | undefined;
   const cjk = new CjkFont(document);
   const pages: PDFPage[] = [];
   for (const pageSpec of spec.pages) {
@@ -189,11 +192,12 @@ export async function buildPdf(spec: PdfSpec): Promise<Uint8Array> {
       const size = text.size ?? 10;
       if (text.cjk || text.vertical || text.rawMatrix !== undefined) drawCjk(page, cjk, text, size);
       else {
+        if (text.monospace) courier ??= await document.embedFont(StandardFonts.Courier);
         page.drawText(text.text, {
           x: text.x,
           y: page.getHeight() - text.y,
           size,
-          font: helvetica,
+          font: text.monospace ? courier : helvetica,
           rotate: degrees(text.rotate ?? 0),
         });
       }

@@ -35,6 +35,13 @@ function PieceText({ shape, text, term, translated }: { shape: PieceShape; text:
       </h3>
     );
   }
+  if (shape.kind === 'preformatted') {
+    return (
+      <pre className="reflow-listing" lang="en">
+        {text}
+      </pre>
+    );
+  }
   if (shape.kind === 'list') {
     return (
       <>

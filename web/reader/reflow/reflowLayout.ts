@@ -31,11 +31,16 @@ export function reflowLayout(
   return items;
 }
 
-export type PieceShape = { kind: 'heading' } | { kind: 'list'; list: BulletList } | { kind: 'paragraph' };
+export type PieceShape =
+  | { kind: 'heading' }
+  | { kind: 'list'; list: BulletList }
+  | { kind: 'paragraph' }
+  | { kind: 'preformatted' };
 
-/** Whether a text with the block's own text is shown as a heading, a list or a paragraph. */
+/** Whether a text with the block's own text is shown as a heading, a list, a paragraph or a listing (its lines kept). */
 export function pieceShape(block: Pick<ContentBlock, 'kind' | 'text'>, shown: string): PieceShape {
   if (block.kind === 'heading') return { kind: 'heading' };
+  if (block.kind === 'table' && shown === block.text) return { kind: 'preformatted' };
   if (block.kind === 'paragraph') {
     if (isApparatusTitle(shown)) return { kind: 'heading' };
     if (isApparatusTitle(block.text) && normalizeTitle(shown) === normalizeTitle(block.text)) return { kind: 'heading' };
