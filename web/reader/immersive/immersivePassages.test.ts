@@ -46,8 +46,14 @@ describe('immersivePassages', () => {
     ['a heading-only 章節大綱', section('章節大綱', '章節大綱')],
     ['a heading-only dotted number', section('2.1 範圍', '2.1 範圍')],
     ['a passage with nothing to show', section('4', '4')],
+    ['a heading the service answered with no body', section('契約的解除', '  ')],
   ])('leaves out %s', (_name, given) => {
     expect(passages([given])).toEqual([]);
+  });
+
+  it('shows a heading only over content: not over another heading, but at the page end where the next page may bring it', () => {
+    const shown = passages([section('目錄', '目錄'), section('契約的解除', '契約的解除'), section('要約', '本文。'), section('承諾', '承諾')]);
+    expect(shown.map((passage) => passage.heading)).toEqual(['契約的解除', '要約', '承諾']);
   });
 
   it('keeps a heading-only passage that has a figure, not marked heading-only', () => {

@@ -61,10 +61,12 @@ export function immersivePassages(inputs: PassageInputs): ImmersivePassage[] {
       ? translationOverrideState(inputs.userOverrides, inputs.documentHash ?? '', target)
       : { revision: undefined, conflict: false };
     const text = revision ? revision.value : headingShown ? stripLeadingHeading(body, heading) : body;
-    const textShown = !terms && endTrimmed(body) !== endTrimmed(heading) && !isCaptionDuplicate(text, captions);
+    const textShown = !terms && text.trim() !== '' && endTrimmed(body) !== endTrimmed(heading) && !isCaptionDuplicate(text, captions);
     const figures = inputs.figuresBySection.get(sectionIndex) ?? [];
     const headingOnly = !textShown && !terms && figures.length === 0;
     if (headingOnly && STRUCTURE_HEADING.test(trimmedHeading)) continue;
+    // A heading the service answered with no body stands over nothing.
+    if (headingOnly && body.trim() === '' && !revision) continue;
     if (!headingShown && !textShown && !terms && figures.length === 0) continue;
     const sources = evidence.map(({ pageIndex: page, blockId, excerpt }) => ({
       pageIndex: page,
@@ -87,5 +89,14 @@ export function immersivePassages(inputs: PassageInputs): ImmersivePassage[] {
       firstBlockId: evidence[0]?.blockId,
     });
   }
-  return passages;
+  return withoutEmptyHeadings(passages);
+}
+
+/**
+ * A heading is shown only with something under it: a heading-only passage followed on its page
+ * by another heading-only passage heads nothing (an outline panel's heading over an empty list).
+ * The page's last passage may head what the next page brings, and stays.
+ */
+function withoutEmptyHeadings(passages: ImmersivePassage[]): ImmersivePassage[] {
+  return passages.filter((passage, index) => !passage.headingOnly || passages[index + 1]?.headingOnly !== true);
 }
