@@ -1,10 +1,12 @@
-// Times the real program from its start to the home screen, under Xvfb, in a fresh home folder.
-// The figure includes starting WebKitWebDriver, so it is an upper bound. The goal: at most 2 s.
+// Times the real program from its process start to the home screen, under Xvfb, in a fresh home
+// folder, and shows where the time goes: from the process start to the page's navigation start
+// (the host, GTK, the web view and its processes), from there to DOMContentLoaded (the page's
+// modules fetched and evaluated), and from there to the home screen with its shelf (first render,
+// store open, shelf). The driver's own start-up is left out. The goal: at most 2 s.
 //   xvfb-run -a node bench/desktop-start.mjs BUILT_TEST_PROGRAM [rounds]
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { performance } from 'node:perf_hooks';
 import { startInFreshHome } from '../tests/desktop/freshHome.mjs';
 
 const [built, roundsText = '5'] = process.argv.slice(2);
@@ -14,20 +16,65 @@ if (!built) {
 }
 
 const HOME_SHOWN = 'document.querySelector("main.app-shell .landing-stage:not(.shelf-loading)") !== null';
-const times = [];
+const CLOCK_TICKS = 100; // USER_HZ on Linux
+
+/** The start of the process running `binary`, in epoch milliseconds (10 ms resolution). */
+function processStart(binary) {
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    let exe;
+    try {
+      exe = readlinkSync(`/proc/${pid}/exe`);
+    } catch {
+      continue;
+    }
+    if (exe !== binary) continue;
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const startTicks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+    const uptimeMs = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
+    return Date.now() - (uptimeMs - (startTicks / CLOCK_TICKS) * 1000);
+  }
+  throw new Error(`no running process for ${binary}`);
+}
+
+const rounds = [];
 for (let round = 0; round < Number(roundsText); round += 1) {
   const workDir = mkdtempSync(join(tmpdir(), 'quillmere-start-bench-'));
-  const started = performance.now();
   const app = await startInFreshHome({ built, workDir });
   try {
-    await app.waitFor(HOME_SHOWN, 20000);
-    times.push(performance.now() - started);
+    const started = processStart(join(workDir, 'quillmere'));
+    // Polled every 10 ms: the home screen's instant is known to within a poll and a round trip.
+    let shown;
+    for (const until = Date.now() + 60_000; ; ) {
+      if (await app.execute(`return Boolean(${HOME_SHOWN});`)) {
+        shown = Date.now();
+        break;
+      }
+      if (Date.now() > until) throw new Error('the home screen did not appear within 60 s');
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    const page = await app.execute(
+      'const n = performance.getEntriesByType("navigation")[0]; return { origin: performance.timeOrigin, modules: n ? n.domContentLoadedEventEnd : null };',
+    );
+    rounds.push({
+      total: shown - started,
+      toNavigation: page.origin - started,
+      modules: page.modules,
+      toHome: shown - page.origin - (page.modules ?? 0),
+    });
   } finally {
     await app.close();
     rmSync(workDir, { recursive: true, force: true });
   }
 }
-const sorted = [...times].sort((a, b) => a - b);
-const median = sorted[Math.floor(sorted.length / 2)];
-console.log(`process start to home screen: median ${median.toFixed(0)} ms over ${times.length} starts (min ${sorted[0].toFixed(0)}, max ${sorted.at(-1).toFixed(0)})`);
-console.log(`target ≤ 2000 ms: ${median <= 2000 ? 'met' : 'NOT met'}`);
+
+const median = (key) => {
+  const sorted = rounds.map((r) => r[key]).sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+const [one, five, fifteen] = loadavg();
+console.log(`load average: ${one.toFixed(1)} ${five.toFixed(1)} ${fifteen.toFixed(1)} on ${cpus().length} cores`);
+for (const r of rounds)
+  console.log(`  start: ${r.total.toFixed(0)} ms = ${r.toNavigation.toFixed(0)} to navigation + ${r.modules.toFixed(0)} to DOMContentLoaded + ${r.toHome.toFixed(0)} to the home screen`);
+console.log(`process start to home screen: median ${median('total').toFixed(0)} ms over ${rounds.length} starts (min ${Math.min(...rounds.map((r) => r.total)).toFixed(0)}); to navigation ${median('toNavigation').toFixed(0)}, modules ${median('modules').toFixed(0)}, home ${median('toHome').toFixed(0)}`);
+console.log(`target ≤ 2000 ms: ${median('total') <= 2000 ? 'met' : 'NOT met'}`);

@@ -169,6 +169,19 @@ void disable_link_preconnect(WebKitSettings* settings) {
   webkit_feature_list_unref(features);
 }
 
+// Whether the machine has a GPU the web view could composite with: a DRM render node. Without one,
+// compositing would run on Mesa's software rasteriser, whose set-up alone (in the program and in
+// the web process) costs start-up more than it gives a page of text and images.
+bool has_gpu_render_node() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (!dir) return false;
+  bool found = false;
+  while (const char* name = g_dir_read_name(dir))
+    if (g_str_has_prefix(name, "renderD")) found = true;
+  g_dir_close(dir);
+  return found;
+}
+
 // The shell keeps file drags over the web view for itself: the page sees no drag events. Drops
 // are accepted and end here; the program listens to no drop events of its own.
 void keep_drags_for_the_shell(GtkWidget* web_view) {
@@ -296,15 +309,18 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
 
 void create_window(MainWindow& main, WebKitWebContext* context, const WindowConfig& config, bool automation) {
   WebKitUserContentManager* manager = make_content_manager(main);
-  main.web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+  WebKitSettings* settings = webkit_settings_new();
+  disable_link_preconnect(settings);
+  if (!has_gpu_render_node())
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (!config.user_agent_name.empty())
+    webkit_settings_set_user_agent_with_application_details(settings, config.user_agent_name.c_str(),
+                                                            config.user_agent_version.c_str());
+  main.web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                                "user-content-manager", manager, "is-controlled-by-automation",
                                                automation, nullptr));
+  g_object_unref(settings);
   g_object_unref(manager);
-  disable_link_preconnect(webkit_web_view_get_settings(main.web_view));
-  if (!config.user_agent_name.empty())
-    webkit_settings_set_user_agent_with_application_details(webkit_web_view_get_settings(main.web_view),
-                                                            config.user_agent_name.c_str(),
-                                                            config.user_agent_version.c_str());
   g_signal_connect(main.web_view, "load-changed", G_CALLBACK(on_load_changed), &main);
   g_signal_connect(main.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &main);
   GtkWidget* web_view = GTK_WIDGET(main.web_view);
