@@ -28,7 +28,7 @@ vi.mock('../../pdf/lines/pageTriage', async (importOriginal) => {
 
 const sampleBytes = readFileSync(new URL(`../../public${SAMPLE_BOOK_PATH}`, import.meta.url));
 const translatedPages = [0, 1, 2];
-const titles = ['心理學導論', '什麼是心理學？', '心理學教育的價值'];
+const titles = ['心理學導論', '什麼是心理學？', '為什麼要學習心理學？'];
 
 /** What the reading views and the page run make of one page of the committed file. */
 interface PageAnalysis {
@@ -104,7 +104,6 @@ function expectedNumbersIn(excerpt: string): Set<string> {
 const sourceKeyTerms = new Map([
   ['psychology', '心理學'],
   ['empirical method', '實徵方法'],
-  ['critical thinking', '批判性思考'],
 ]);
 
 const quotedSpans = (text: string) => text.match(/"[^"]+"|“[^”]+”/gu) ?? [];
@@ -191,11 +190,12 @@ describe.each(translatedPages)('page %i', (pageIndex) => {
     }
   });
 
-  test('keeps the house rules for marks: bullets, name separators, full-width punctuation and 「」', () => {
+  test('keeps the house rules for marks: bullets, name separators, full-width punctuation, 「」 and 『』', () => {
     const keyRenderings = new Set(sourceKeyTerms.values());
     for (const { body, evidence } of responseOf(pageIndex).sections) {
       expect(body).not.toMatch(/[\u30FB\u00B7]/u);
       expect(body).not.toMatch(/\p{Script=Han}[,;:!?()]|[,;:!?()]\p{Script=Han}/u);
+      expect(body, 'a quotation inside 「」 takes 『』').not.toMatch(/「[^」]*「/u);
       const otherMarks = cornerQuoted(body).filter((text) => !keyRenderings.has(text));
       expect(otherMarks.length, body).toBeLessThanOrEqual(quotedSpans(evidence[0].excerpt).length);
     }
