@@ -1,13 +1,13 @@
 import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
-import { setCanvasFactory, type PageFigure, loadPageFigureImages, pageParagraphs, type LocalPdf } from '../../pdf';
+import { extractDocumentOutline, setCanvasFactory, type PageFigure, loadPageFigureImages, pageParagraphs, type LocalPdf } from '../../pdf';
 import { useAnalysisServices } from '../../pdf/testing/analysisServices';
 import { nodeCanvasFactory } from '../../pdf/testing/nodeCanvas';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import { deriveDocumentId, hashBlob, learningResponseSchema, type ContentBlock, type LearningResponse } from '../../store';
 import { expandPage, glossaryAfterResponses, clearPageBlockCache, translatedSectionsOfPage } from '../../translation';
 import { SAMPLE_BOOK_CONTENT_HASH, SAMPLE_BOOK_PATH } from './sampleBook';
-import { builtInPageResponses, sampleBookTranslations } from './sampleBookTranslations';
+import { builtInContentsTitles, builtInPageResponses, sampleBookTranslations } from './sampleBookTranslations';
 import translationData from './sampleBookTranslations.json';
 
 vi.mock('../../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
@@ -281,4 +281,21 @@ test('the glossary the translations grow, additions first and then the harvested
     ['Natalie Portman', '娜塔莉‧波曼'],
     ['Wes Craven', '魏斯‧克萊文'],
   ]);
+});
+
+describe('the contents titles', () => {
+  test('every entry of the committed outline has a built-in Chinese title, so the contents never ask the service', async () => {
+    const sections = await extractDocumentOutline(pdf.document, deriveDocumentId(contentHash));
+    const titles = builtInContentsTitles(contentHash, sections) ?? {};
+    expect(sections.length).toBeGreaterThan(30);
+    for (const section of sections) {
+      expect(titles[section.sectionId], section.title).toMatch(/\p{Script=Han}/u);
+      expect(titles[section.sectionId]).not.toMatch(simplifiedOnly);
+    }
+    expect(builtInContentsTitles('f'.repeat(64), sections)).toBeUndefined();
+  });
+
+  test('a title carries no section number, which the rail shows beside it', () => {
+    for (const title of Object.values(translationData.contentsTitles)) expect(title).not.toMatch(/^\s*\d/u);
+  });
 });

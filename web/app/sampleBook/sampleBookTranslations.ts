@@ -1,6 +1,6 @@
 // The built-in Traditional Chinese pages of the sample book: its opening pages answered without
 // the translation service, so that a first reader sees the reading view at work at once.
-import type { LearningResponse } from '../../store';
+import type { DocumentSection, LearningResponse } from '../../store';
 import { SAMPLE_BOOK_CONTENT_HASH } from './sampleBook';
 import translations from './sampleBookTranslations.json';
 
@@ -35,6 +35,8 @@ interface SamplePage {
 interface SampleTranslations {
   /** The content hash of the file whose block ids the pages cite. */
   contentHash: string;
+  /** The outline's English titles, white space collapsed, and their Chinese titles (without numbers). */
+  contentsTitles: Record<string, string>;
   pages: SamplePage[];
 }
 
@@ -81,4 +83,23 @@ export const sampleBookTranslations: ReadonlyMap<number, LearningResponse> = new
  */
 export function builtInPageResponses(contentHash: string | undefined): ReadonlyMap<number, LearningResponse> | undefined {
   return contentHash === SAMPLE_BOOK_CONTENT_HASH && data.contentHash === contentHash ? sampleBookTranslations : undefined;
+}
+
+const contentsTitles: ReadonlyMap<string, string> = new Map(Object.entries(data.contentsTitles));
+
+/**
+ * The Chinese contents titles of the sample book, section id → title, built in like its pages so
+ * that its contents never wait for the service; nothing for any other book.
+ */
+export function builtInContentsTitles(
+  contentHash: string | undefined,
+  sections: readonly Pick<DocumentSection, 'sectionId' | 'title'>[],
+): Record<string, string> | undefined {
+  if (builtInPageResponses(contentHash) === undefined) return undefined;
+  const titles: Record<string, string> = {};
+  for (const section of sections) {
+    const title = contentsTitles.get(section.title.replace(/\s+/gu, ' ').trim());
+    if (title !== undefined) titles[section.sectionId] = title;
+  }
+  return titles;
 }

@@ -20,12 +20,14 @@ import {
   useOutlineTitles,
 } from '../../translation';
 import { recordFunnelEvent } from '../funnelJournal';
-import { builtInPageResponses } from '../sampleBook/sampleBookTranslations';
+import { builtInContentsTitles, builtInPageResponses } from '../sampleBook/sampleBookTranslations';
 import { SAMPLE_BOOK_CONTENT_HASH } from '../sampleBook/sampleBook';
 import type { ReadingMode } from '../readerSettings';
 import { chapterContent, ChapterRecordMemo, type ServiceNames } from './currentChapterRecord';
 import { sectionsAt, type Shell } from './createShell';
 import { readyDocument, type ShellState } from './shellState';
+
+const noSections: readonly DocumentSection[] = [];
 
 export interface ReadingIdentity {
   requestVersion: string;
@@ -70,7 +72,10 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
   }, [documentId, pageCount, state.outlineSections, printedToc, bookMap.map]);
   shell.setSections(sections);
 
-  const outlineTitles = useOutlineTitles(documentId, sections, state.outlineStatus === 'ready' ? 'ready' : 'loading');
+  // The sample's contents titles are built in, like its pages: nothing is asked of the service.
+  const builtInTitles = useMemo(() => (isSample ? builtInContentsTitles(open?.documentHash, sections) : undefined), [isSample, open?.documentHash, sections]);
+  const serviceTitles = useOutlineTitles(documentId, builtInTitles ? noSections : sections, state.outlineStatus === 'ready' ? 'ready' : 'loading');
+  const outlineTitles = builtInTitles ?? serviceTitles;
   const target = open ? chapterTargetForPage(sections, state.pageIndex, pageCount) : undefined;
   const openingTargets = useMemo(() => chapterLevelSections(sections).map((section) => chapterWindow(section, section.pageStart)), [sections]);
   const accountId = userId ?? 'anonymous';

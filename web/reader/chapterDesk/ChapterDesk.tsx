@@ -372,7 +372,7 @@ export function ChapterDesk(props: ChapterDeskProps) {
                   <p>本章結束</p>
                   {view.next ? (
                     <button type="button" onClick={goToNextChapter}>
-                      下一章：{view.nextTitle}
+                      {view.nextTitle}
                     </button>
                   ) : null}
                   <button type="button" onClick={() => setReviewOpen(true)}>

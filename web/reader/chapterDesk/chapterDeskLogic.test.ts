@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { learningResponseSchema, type ChapterTarget, type DocumentSection, type LearningResponse, type TranslatedChapter } from '../../store';
 import { documentId, learningResponse } from '../../store/testing/testFixtures';
-import type { ChapterPageState } from '../../translation';
+import { chapterNumberText, type ChapterPageState } from '../../translation';
 import { carryPagesInto, isChapterEndReached, keptCarriedPages, noCarriedPages } from './chapterEnd';
-import { chapterMatchesQuery, chapterNumberText, chapterSizeText, isReadableChapter, normalisedQuery } from './chapterRail';
+import { chapterMatchesQuery, chapterSizeText, isReadableChapter, normalisedQuery } from './chapterRail';
 import { exportChapterOf } from './exportChapter';
 import { exportChapterNotes } from '../../study';
 import {
@@ -171,15 +171,16 @@ describe('chapter rail', () => {
     ['3 Renal physiology', '第 3 章', 2, '03'],
     ['Introduction', '第 1 章', 0, '01'],
     ['References', '', 5, '—'],
+    ['1.2 History of Psychology', '第 1.2 節', 3, '1.2'],
   ])('numbers %j as %j', (title, label, position, expected) => {
     expect(chapterNumberText(title, label, position)).toBe(expected);
   });
 
-  it('gives the size from the book map with its content type, else where the chapter starts', () => {
+  it('says where the chapter starts and how many pages it has, with the content type from the book map', () => {
     const stats = (contentType: 'mechanism' | 'narrative') => ({ sections: [{ sectionId: 'c3', pageStart: 10, pageEnd: 27, contentType }] }) as never;
-    expect(chapterSizeText(chapter, stats('mechanism'))).toBe('18 頁 · 機轉型');
-    expect(chapterSizeText(chapter, stats('narrative'))).toBe('18 頁');
-    expect(chapterSizeText(chapter, undefined)).toBe('第 11 頁');
+    expect(chapterSizeText(chapter, stats('mechanism'))).toBe('第 11 頁起 · 共 18 頁 · 機轉型');
+    expect(chapterSizeText(chapter, stats('narrative'))).toBe('第 11 頁起 · 共 18 頁');
+    expect(chapterSizeText(chapter, undefined)).toBe('第 11 頁起 · 共 4 頁');
   });
 
   it.each<[string, ChapterPageState[], boolean]>([

@@ -1,6 +1,6 @@
 // The chapter rail's entries: which chapters the search lists, their numbers, sizes and states.
 import { chapterKeyOfTarget, type BookMap, type ChapterTarget, type DocumentSection } from '../../store';
-import { bilingualTitle, contentTypeLabels, isPageWithoutText, parseChapterNumber, type ChapterPageState } from '../../translation';
+import { bilingualTitle, contentTypeLabels, isPageWithoutText, type ChapterPageState } from '../../translation';
 
 const searchLocale = 'zh-TW';
 
@@ -25,21 +25,18 @@ export function chapterMatchesQuery(query: string, displayTitle: string, label: 
   return query === '' || chapterSearchText(displayTitle, label, rawTitle).includes(query);
 }
 
-/** "03" for a labelled chapter (its printed number, else its position), "—" without a label. */
-export function chapterNumberText(title: string, label: string, position: number): string {
-  if (label === '') return '—';
-  return String(parseChapterNumber(title) ?? position + 1).padStart(2, '0');
-}
-
-/** The chapter's size from the book map ("18 頁 · 機轉型"), else where it starts. */
+/**
+ * Where the chapter starts and how long it is ("第 218 頁起 · 共 13 頁"), each figure saying what it
+ * is, with its content type from the book map when that is not plain narrative ("· 機轉型").
+ */
 export function chapterSizeText(
-  section: Pick<DocumentSection, 'sectionId' | 'pageStart'>,
+  section: Pick<DocumentSection, 'sectionId' | 'pageStart' | 'pageEnd'>,
   map: Pick<BookMap, 'sections'> | undefined,
 ): string {
   const stats = map?.sections.find((entry) => entry.sectionId === section.sectionId);
-  if (!stats) return `第 ${section.pageStart + 1} 頁`;
-  const pages = `${stats.pageEnd - stats.pageStart + 1} 頁`;
-  return stats.contentType === 'narrative' ? pages : `${pages} · ${contentTypeLabels[stats.contentType]}`;
+  const range = stats ?? section;
+  const figures = `第 ${section.pageStart + 1} 頁起 · 共 ${range.pageEnd - range.pageStart + 1} 頁`;
+  return !stats || stats.contentType === 'narrative' ? figures : `${figures} · ${contentTypeLabels[stats.contentType]}`;
 }
 
 /**

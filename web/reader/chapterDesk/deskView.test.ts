@@ -65,12 +65,12 @@ describe('deskView', () => {
     expect(view.progress).toEqual({ count: '2 / 3 頁', label: '整理中 2/3' });
     expect(view.railEntries[0]).toMatchObject({ readable: true, current: true, number: '01' });
     expect(view.chapterEnd).toBe(true);
-    expect(view.nextTitle).toBe('第 2 章');
+    expect(view.nextTitle).toBe('下一章：第 2 章');
   });
 
   it('titles the heading row and the sections of the current chapter', () => {
     const view = deskView(inputs({ outlineTitles: { c2: '酸鹼平衡' } }));
-    expect(view).toMatchObject({ kicker: '第 1 章', title: '前言', secondary: 'Introduction', nextTitle: '酸鹼平衡' });
+    expect(view).toMatchObject({ kicker: '第 1 章', title: '前言', secondary: 'Introduction', nextTitle: '下一章：酸鹼平衡' });
     expect(view.subsections.map((entry) => entry.title.primary)).toEqual(['第 1 節']);
     expect(deskView(inputs({ sections: [], pageIndex: 4 }))).toMatchObject({ kicker: '第 5 頁', title: '第 5 頁', railHeader: '6 頁' });
   });

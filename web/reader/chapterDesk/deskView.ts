@@ -6,11 +6,14 @@ import {
   bilingualTitle,
   chapterLabels,
   chapterLevelSections,
+  chapterNumberText,
   chapterPageProgress,
   chapterProgressCount,
   chapterProgressLabel,
   countChapters,
   isPageWithoutText,
+  isSectionLabel,
+  nextEntryWords,
   parseChapterNumber,
   type BilingualTitle,
   type BookMapView,
@@ -20,7 +23,6 @@ import { describeTranslationFailure, type TranslationFailure } from '../selectio
 import { isChapterEndReached } from './chapterEnd';
 import {
   chapterAtPage,
-  chapterNumberText,
   chapterSearchText,
   chapterSizeText,
   displayTitleOf,
@@ -190,17 +192,21 @@ export function deskView(inputs: DeskInputs): DeskView {
   const currentBilingual = current ? bilingualTitle(displayTitle, label) : undefined;
   const secondary = currentBilingual?.secondary && currentBilingual.secondary !== title ? currentBilingual.secondary : undefined;
 
-  const numbered = numberSections(subsectionsOf(current, inputs.sections));
-  const matched = matchSectionHeadings(numbered, headings, current ? parseChapterNumber(current.title) : undefined);
+  // The parts of a section ("1.1") are not numbered again as sections of their own.
+  const inSection = isSectionLabel(label);
+  const numbered = numberSections(subsectionsOf(current, inputs.sections)).map((entry) =>
+    inSection ? { section: entry.section, printed: false } : entry,
+  );
+  const matched = matchSectionHeadings(numbered, headings, current && !inSection ? parseChapterNumber(current.title) : undefined);
   const subsections = numbered.map((entry) => ({
     section: entry.section,
     title: sectionTitleOf(entry, displayTitleOf(entry.section, outlineTitles), matched),
   }));
 
+  // The button names the next entry by the rail's own numbering: a section as a section.
   const next = currentPosition >= 0 ? chapters[currentPosition + 1] : undefined;
-  const nextTitle = next
-    ? bilingualTitle(displayTitleOf(next, outlineTitles), `第 ${currentPosition + 2} 章`).primary
-    : undefined;
+  const nextWords = next ? nextEntryWords(labels[currentPosition + 1]) : undefined;
+  const nextTitle = next && nextWords ? `${nextWords.lead}${bilingualTitle(displayTitleOf(next, outlineTitles), nextWords.fallback).primary}` : undefined;
 
   const mapStats = current ? inputs.bookMap?.map?.sections.find((entry) => entry.sectionId === current.sectionId) : undefined;
   const chapterPageCount = mapStats

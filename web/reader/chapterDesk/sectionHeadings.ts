@@ -54,7 +54,7 @@ export function chapterHeadingFromPages(headings: readonly PageHeading[], firstP
   return first.heading.trim();
 }
 
-const onlyChapterLabel = /^\s*(?:第\s*[0-9一二三四五六七八九十百]+\s*[章節篇]|chapter\s*\d+)\s*$/iu;
+const onlyChapterLabel = /^\s*(?:第\s*[0-9一二三四五六七八九十百]+(?:\.\d+)*\s*[章節篇]|chapter\s*\d+)\s*$/iu;
 const notATitle = /^(?:第\s*[0-9一二三四五六七八九十百]+\s*章|圖|表|章節大綱|導論|摘要|重點)/u;
 
 /** The chapter's title for the heading row and the flow. */

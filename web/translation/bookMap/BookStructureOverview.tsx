@@ -11,7 +11,7 @@ import {
   chapterLabels,
   chapterLevelSections,
   coreScopeSections,
-  parseChapterNumber,
+  chapterNumberText,
   remainingPagesHint,
   type BookMapView,
 } from '../labels/chapterLabels';
@@ -143,12 +143,11 @@ export function BookStructureOverview(props: BookStructureOverviewProps) {
       <ol className="book-structure-chapters">
         {chapters.slice(0, listedChapters).map((section, index) => {
           const label = labels[index];
-          const number = parseChapterNumber(section.title) ?? index + 1;
           const { primary, secondary } = bilingualTitle(shownTitle(section), label);
           return (
             <li key={section.sectionId}>
               <button type="button" onClick={() => onSelectSection(section)}>
-                <span className="book-structure-number">{label === '' ? '—' : String(number).padStart(2, '0')}</span>
+                <span className="book-structure-number">{chapterNumberText(section.title, label, index)}</span>
                 <strong>{primary}</strong>
                 {secondary ? <span lang="en">{secondary}</span> : null}
                 <span className="book-structure-pages">{`第 ${section.pageStart + 1}–${section.pageEnd + 1} 頁`}</span>

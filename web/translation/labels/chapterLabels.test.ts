@@ -6,6 +6,7 @@ import {
   chapterLabels,
   chapterLevelSections,
   coreScopeSections,
+  countChapters,
   firstChapterSection,
   isBackMatterTitle,
   isFrontMatterTitle,
@@ -59,6 +60,20 @@ describe('chapter labels', () => {
     expect(chapterLabels(chapters.map((s) => s.title))).toEqual(['第 1 章', '第 2 章', '']);
     expect(chapterLabels(['Introduction', 'Methods', 'References', 'Results'])).toEqual(['第 1 章', '第 2 章', '', '第 3 章']);
     expect(firstChapterSection(sections)?.title).toBe('1 Introduction');
+  });
+
+  it.each<[string, string[], string[], number]>([
+    [
+      'one chapter listed beside its sections',
+      ['1 Introduction to Psychology', '1.1 What Is Psychology?', '1.2 History of Psychology', 'Key Terms', 'Review Questions'],
+      ['第 1 章', '第 1.1 節', '第 1.2 節', '', ''],
+      1,
+    ],
+    ['two chapters', ['1 Basics', '2 Kidney', 'References'], ['第 1 章', '第 2 章', ''], 2],
+    ['sections alone', ['2.1 Filtration', '2.2 Reabsorption'], ['第 2.1 節', '第 2.2 節'], 0],
+  ])('labels %s as chapters and sections, counting the chapters only', (_case, titles, labels, chapters) => {
+    expect(chapterLabels(titles)).toEqual(labels);
+    expect(countChapters(titles)).toBe(chapters);
   });
 
   it.each([

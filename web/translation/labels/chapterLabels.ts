@@ -110,14 +110,28 @@ export function chapterLevelSections(sections: readonly DocumentSection[]): Docu
   );
 }
 
+const dottedNumber = /^(?:section\s+)?(\d{1,2})\.(\d{1,2})(?!\.?\d)\s*[:.\-–—]?\s+(?=\p{L})/iu;
+
+/** The section number a title starts with ("1.2 History of Psychology" gives "1.2"), or nothing. */
+export function parseSectionNumber(title: string): string | undefined {
+  const match = dottedNumber.exec(title.replace(/\s+/gu, ' ').trim());
+  if (!match || Number(match[1]) === 0) return undefined;
+  return `${Number(match[1])}.${Number(match[2])}`;
+}
+
 /**
  * One label per title: none for back matter; with any numbered title, "第 n 章" for the numbered
- * ones only; otherwise the titles that are not back matter counted from 1.
+ * ones only, and "第 n.m 節" for a title numbered as a section of a chapter (a book whose outline
+ * lists a chapter and its sections side by side); otherwise the titles that are not back matter
+ * counted from 1.
  */
 export function chapterLabels(titles: readonly string[]): string[] {
   if (titles.some((title) => parseChapterNumber(title) !== undefined)) {
     return titles.map((title) => {
-      const number = isBackMatterTitle(title) ? undefined : parseChapterNumber(title);
+      if (isBackMatterTitle(title)) return '';
+      const section = parseSectionNumber(title);
+      if (section !== undefined) return `第 ${section} 節`;
+      const number = parseChapterNumber(title);
       return number === undefined ? '' : `第 ${number} 章`;
     });
   }
@@ -125,8 +139,34 @@ export function chapterLabels(titles: readonly string[]): string[] {
   return titles.map((title) => (isBackMatterTitle(title) ? '' : `第 ${(counted += 1)} 章`));
 }
 
+/** Whether a label names a section of a chapter ("第 1.2 節") rather than a chapter. */
+export function isSectionLabel(label: string): boolean {
+  return label.endsWith('節');
+}
+
+/** The chapters among the labels; sections and unlabelled entries are not counted. */
 export function countChapters(titles: readonly string[]): number {
-  return chapterLabels(titles).filter((label) => label !== '').length;
+  return chapterLabels(titles).filter((label) => label !== '' && !isSectionLabel(label)).length;
+}
+
+/**
+ * The number an entry shows in a list of chapters: "—" without a label, the section's own
+ * number ("1.2") for a section, else the chapter's printed number (its position without one)
+ * with two digits ("03").
+ */
+export function chapterNumberText(title: string, label: string, position: number): string {
+  if (label === '') return '—';
+  if (isSectionLabel(label)) return parseSectionNumber(title) ?? label;
+  return String(parseChapterNumber(title) ?? position + 1).padStart(2, '0');
+}
+
+/**
+ * The label of the entry after the current one, for the button that moves on to it: its own
+ * label, else the position's chapter number when the book counts its chapters by position.
+ */
+export function nextEntryWords(label: string): { lead: string; fallback: string } {
+  if (label === '') return { lead: '接著讀：', fallback: '' };
+  return { lead: isSectionLabel(label) ? '下一節：' : '下一章：', fallback: label };
 }
 
 export interface BilingualTitle {
