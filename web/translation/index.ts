@@ -17,6 +17,7 @@ export { chapterPageProgress, chapterProgressCount, chapterProgressLabel } from 
 export type { OutlineStatus } from './bookMap/useBookMapBuilder';
 export { loadOutlineTitles, type OutlineTitleMap } from './contentsTitles/loadOutlineTitles';
 export { useOutlineTitles } from './contentsTitles/useOutlineTitles';
+export { useLearningUnits } from './learning/useLearningUnits';
 export { expandPage } from './pageRun/expandPage';
 export { addMissingGlossaryTerms, glossaryAfterResponses, mergeIntoBookGlossary } from './glossary/glossaryMerge';
 export { clearPageBlockCache } from './pageRun/pageBlocks';

@@ -1,6 +1,6 @@
 // Chapter reading: the chapter desk, loaded on demand behind its placeholder, with what the shell
 // hands it and what it does on the desk's callbacks.
-import { lazy, Suspense, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, type ReactNode } from 'react';
 import type { PageUsage } from '../../api';
 import { isCardDue, type ChapterStudyView } from '../../study';
 import { translationOverrideState } from '../../translation';
@@ -22,10 +22,12 @@ export interface ChapterReadingProps {
 }
 
 export function ChapterReading({ shell, state, runs, study, usage, needsSignIn, arrival }: ChapterReadingProps) {
-  const [query, setQuery] = useState('');
+  const set = shell.shell.set;
+  // A review request is for the desk that is about to show: once chapter reading is left (page
+  // mode, the workspace, the shelf), a desk shown later does not take it as new.
+  useEffect(() => () => set({ reviewRequest: 0 }), [set]);
   const open = readyDocument(state);
   if (!open) return null;
-  const set = shell.shell.set;
   const { actions, assistant, opener } = shell;
   // The desk reports its scrolling a frame late; a report that arrives after page mode was entered
   // (or another book opened) belongs to a view that is gone and must not move the page.
@@ -59,8 +61,8 @@ export function ChapterReading({ shell, state, runs, study, usage, needsSignIn, 
           }))
         }
         translationLanguage={loadStoredSettings().targetLanguage}
-        query={query}
-        onQueryChange={setQuery}
+        query={state.chapterQuery}
+        onQueryChange={(chapterQuery) => set({ chapterQuery })}
         chapterSheetOpen={state.panels.chapterSheet}
         onChapterSheetOpenChange={(value) => set((current) => ({ panels: withPanels(current.panels, ['chapterSheet'], value) }))}
         sectionSheetOpen={state.panels.sectionSheet}

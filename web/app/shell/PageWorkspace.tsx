@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import type { ReadingView } from '../../store';
+import { useEscapeToClose } from '../sheets';
 import type { StatusButton, StatusLine } from './pageStatus';
 
 export interface PageWorkspaceProps {
@@ -25,6 +26,8 @@ export interface PageWorkspaceProps {
 
 /** Page-by-page reading: the toolbar, the one status line and the page. */
 export function PageWorkspace(props: PageWorkspaceProps) {
+  // The open overflow menu takes Escape before anything beneath it.
+  useEscapeToClose(props.overflowOpen, () => props.onOverflow(false));
   const fromOverflow = (run: () => void) => () => {
     props.onOverflow(false);
     run();

@@ -16,6 +16,7 @@ import { droppedPdf, overlayIsOpen, shortcutFor } from './shellInput';
 import { readyDocument, withPanels, type PanelName } from './shellState';
 import { ShellHeader } from './ShellHeader';
 import { BookSheets } from './BookSheets';
+import { StatusToast } from '../sheets';
 import { isCardDue, useChapterStudy } from '../../study';
 import { BookStructureOverview } from '../../translation';
 import { firstChapterSection } from '../../translation';
@@ -36,6 +37,8 @@ const LocalReadingWorkspace = lazy(async () => ({
 }));
 
 const FILE_INPUT_ID = 'reader-file-input';
+/** How long a notice at the foot of the window stays. */
+const noticeMs = 2_500;
 
 function readingIdentity() {
   const settings = loadStoredSettings();
@@ -155,6 +158,14 @@ export function ReaderApp() {
     if (wantsPage) requestPage([state.pageIndex]);
   }, [wantsPage, state.pageIndex, requestPage]);
 
+  // A notice stays a moment, then goes; a newer one starts its own moment.
+  const notice = state.notice;
+  useEffect(() => {
+    if (notice === undefined) return undefined;
+    const timer = setTimeout(() => set({ notice: undefined }), noticeMs);
+    return () => clearTimeout(timer);
+  }, [notice, set]);
+
   const onFileChosen = (event: ChangeEvent<HTMLInputElement>) => {
     const file = event.target.files?.[0];
     if (file) void shell.opener.openPdfFile(file);
@@ -189,6 +200,7 @@ export function ReaderApp() {
         document={open.handle.document}
         pageCount={pageCount}
         sections={runs.sections}
+        outlineTitles={runs.outlineTitles}
         bookMap={runs.bookMap}
         profile={state.book.profile}
         pageUsage={usage}
@@ -373,6 +385,7 @@ export function ReaderApp() {
         onHide={shelf.operations.onHide}
         onRestore={shelf.operations.onRestore}
       />
+      <StatusToast message={open ? state.notice : undefined} />
       <AuthOverlayView account={accountServices} isOpen={state.panels.account} onClose={closeAccountPanel} onSessionChange={onSessionChange} />
     </main>
   );

@@ -1,4 +1,6 @@
 import type { MouseEvent } from 'react';
+import { CompanionAvatar } from '../home';
+import { FLOW_CHROME } from '../../reader';
 import { compactTitle } from './shellInput';
 
 export interface ShellHeaderProps {
@@ -29,7 +31,9 @@ export function ShellHeader(props: ShellHeaderProps) {
     props.onReturnToShelf();
   };
   return (
-    <header className={`top-bar ${barClass}`}>
+    // In chapter reading the bar is part of the reading chrome that the flow hides while the reader
+    // scrolls on, and is inert while hidden.
+    <header className={`top-bar ${barClass}`} {...(bookOpen && !props.pageMode ? { [FLOW_CHROME]: '' } : {})}>
       {bookOpen && !props.pageMode ? (
         <div className="mobile-reading-topbar">
           <button type="button" onClick={props.onReturnToShelf}>
@@ -45,9 +49,7 @@ export function ShellHeader(props: ShellHeaderProps) {
         </div>
       ) : null}
       <a className="brand-link" href="/" aria-label="Quillmere · 覽帆 首頁" onClick={onBrand}>
-        <span className="brand-mark" aria-hidden="true">
-          Q
-        </span>
+        <CompanionAvatar variant="brand" size={22} />
         <span>Quillmere · 覽帆</span>
         {props.developmentBuild ? <span className="development-marker">開發版</span> : null}
       </a>

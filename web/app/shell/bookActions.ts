@@ -53,6 +53,12 @@ export interface BookActionsDeps extends GuardContext<ReadyDocument> {
   now?: () => string;
 }
 
+/** What the reader is told once a note is saved, as the local sources tell it. */
+export const noteSavedNotices = {
+  anchored: '筆記已保存，原文定位也已保留。',
+  plain: '筆記已保存。',
+} as const;
+
 export function createBookActions(deps: BookActionsDeps) {
   const { shell } = deps;
   const now = deps.now ?? (() => new Date().toISOString());
@@ -207,7 +213,10 @@ export function createBookActions(deps: BookActionsDeps) {
       updatedAt: at,
     });
     write.check();
-    shell.set((state) => ({ book: { ...state.book, notes: [note, ...state.book.notes] } }));
+    shell.set((state) => ({
+      book: { ...state.book, notes: [note, ...state.book.notes] },
+      notice: note.sourceAnchor ? noteSavedNotices.anchored : noteSavedNotices.plain,
+    }));
     deps.successHaptic();
   }
 

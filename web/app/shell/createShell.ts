@@ -184,6 +184,7 @@ export function createShell(host: ShellHost) {
       sourceStatus: undefined,
       glossaryMessage: undefined,
       reviewRequest: 0,
+      chapterQuery: '',
       panels: withPanels(state.panels, ['correction', 'glossary', 'termEditor', 'toolsGuide', 'overview', 'notesReview', 'readAloud'], false),
     }));
     const open = openDocument();

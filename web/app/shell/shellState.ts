@@ -144,6 +144,10 @@ export interface ShellState {
   /** The passage the translation editor is open on, with the reader's correction in force. */
   translationEdit: { target: TranslationOverrideTarget; revision: UserOverride | undefined } | undefined;
   reviewRequest: number;
+  /** The chapter rail's search text, kept across page mode for the open book. */
+  chapterQuery: string;
+  /** A short outcome the reader is told at the foot of the window (a saved note), or none. */
+  notice: string | undefined;
 }
 
 export const initialShellState: ShellState = {
@@ -177,6 +181,8 @@ export const initialShellState: ShellState = {
   termEdit: undefined,
   translationEdit: undefined,
   reviewRequest: 0,
+  chapterQuery: '',
+  notice: undefined,
 };
 
 export type ShellPatch = Partial<ShellState> | ((state: ShellState) => Partial<ShellState>);

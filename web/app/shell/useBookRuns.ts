@@ -1,7 +1,7 @@
 // The runs of the open book as React state: its sections (outline, printed contents, else detected
 // from the book map's headings), the book map, the opening preparation and the chapter run of the
 // window the reader is in.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { chooseDocumentSections, extractPrintedTocSections } from '../../pdf';
 import type { DocumentSection, LearningResponse } from '../../store';
 import type { TranslatedChapter } from '../../store';
@@ -16,6 +16,7 @@ import {
   translatedChapterIds,
   useBookMapBuilder,
   useChapterNotes,
+  useLearningUnits,
   useOpeningPreparation,
   useOutlineTitles,
 } from '../../translation';
@@ -96,6 +97,14 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
     preparationPending: !isSample && (!authResolved || state.outlineStatus !== 'ready' || opening.pending),
   });
 
+  // While the reader's own chapter pages are queued or running, the opening preparation starts no
+  // page in the background, so the two never compete for the service.
+  const runBusy = notes.pages.some((page) => page.status === 'queued' || page.status === 'running');
+  const preparation = opening.preparation;
+  useEffect(() => {
+    preparation?.setReadingActive(runBusy);
+  }, [preparation, runBusy]);
+
   const chapter = open ? sectionsAt(sections, state.pageIndex).chapter : undefined;
   const readyKeys = notes.pages.filter((page) => page.status === 'ready').map((page) => `${page.pageIndex}:${page.resultKey ?? ''}`).join(',');
   const [service, setService] = useState<ServiceNames | undefined>();
@@ -132,7 +141,17 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
         if (glossary && holds()) shell.shell.set((current) => ({ book: { ...current.book, glossary } }));
       });
     return undefined;
-  }, [shell, bookStore, documentId, readyPages]);
+    // A chapter record written after its last page became ready is listed when it lands.
+  }, [shell, bookStore, documentId, readyPages, notes.chaptersSaved]);
+
+  // The learning units of the window: those on ready pages are marked as expanded.
+  const documentHash = open?.documentHash;
+  const loadParagraphs = useCallback((page: number) => shell.actions.pageBlocks(page), [shell, documentHash]);
+  const learning = useLearningUnits(documentId, target, documentHash ? loadParagraphs : undefined);
+  const { markPagesExpanded, units } = learning;
+  useEffect(() => {
+    if (readyPages !== '') markPagesExpanded(readyPages.split(',').map(Number));
+  }, [markPagesExpanded, readyPages, units]);
   const translatedIds = useMemo(() => translatedChapterIds(chapters), [chapters]);
 
   // A new import starts at its first chapter when that begins after page 0.

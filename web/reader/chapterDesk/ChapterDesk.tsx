@@ -4,7 +4,7 @@
 // pages, the export message and the waiting seconds, and binds the flow's scrolling.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { PageUsage } from '../../api';
-import { ReaderSheet } from '../../app';
+import { ReaderSheet, StatusToast } from '../../app';
 import type { AnalysedDocument } from '../../pdf';
 import type { ChapterQuizProgress, DocumentSection, Flashcard, GlossaryTerm, StudyResponse, TranslatedChapter, UserOverride } from '../../store';
 import { remainingPagesHint, type BookMapView, type ChapterNotes, type OutlineStatus, type TranslationOverrideTarget } from '../../translation';
@@ -167,9 +167,9 @@ export function ChapterDesk(props: ChapterDeskProps) {
   const exportChapter = useMemo(
     () =>
       current
-        ? exportChapterOf(current, documentState.documentId, readyResponses(notes.pages), props.savedChapters, new Date().toISOString())
+        ? exportChapterOf(current, documentState.documentId, readyResponses(notes.pages), props.savedChapters, new Date().toISOString(), props.sections)
         : undefined,
-    [current, documentState.documentId, notes.pages, props.savedChapters],
+    [current, documentState.documentId, notes.pages, props.savedChapters, props.sections],
   );
 
   // Carried pages stay only while the run is on the chapter they were carried into.
@@ -178,15 +178,21 @@ export function ChapterDesk(props: ChapterDeskProps) {
     if (shownCarried !== carried) setCarried(noCarriedPages);
   }, [shownCarried, carried]);
 
-  // The review sheet opens on a new request and closes when the run moves to another window.
-  const seenReviewRequest = useRef(props.reviewRequest ?? 0);
+  // The review sheet opens on a new request, also one raised just before the desk was shown (the
+  // tools guide's review from page mode), and closes when the run moves to another window.
+  const seenReviewRequest = useRef(0);
   useEffect(() => {
     const request = props.reviewRequest ?? 0;
     if (request === seenReviewRequest.current) return;
     seenReviewRequest.current = request;
     if (request > 0) setReviewOpen(true);
   }, [props.reviewRequest]);
-  useEffect(() => setReviewOpen(false), [targetKey]);
+  const reviewTarget = useRef(targetKey);
+  useEffect(() => {
+    if (reviewTarget.current === targetKey) return;
+    reviewTarget.current = targetKey;
+    setReviewOpen(false);
+  }, [targetKey]);
 
   useEffect(() => () => clearTimeout(exportTimer.current), []);
 
@@ -333,11 +339,6 @@ export function ChapterDesk(props: ChapterDeskProps) {
               {(props.studyNoteCount ?? 0) > 0 ? <span className="chapter-desk-badge">{props.studyNoteCount}</span> : null}
             </button>
           </div>
-          {exportMessage ? (
-            <p className="chapter-desk-export-message" role="status">
-              {exportMessage}
-            </p>
-          ) : null}
           {keyPoints.length > 0 ? (
             <section className="chapter-desk-key-points" aria-label="本章重點">
               <h2>本章重點</h2>
@@ -386,6 +387,7 @@ export function ChapterDesk(props: ChapterDeskProps) {
         </div>
       </main>
 
+      <StatusToast message={exportMessage} />
       {chapterSheetOpen ? (
         <ReaderSheet title="目錄" eyebrow="CONTENTS" onClose={() => setChapterSheet(false)}>
           {rail}

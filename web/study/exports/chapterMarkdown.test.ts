@@ -46,6 +46,16 @@ describe('exportChapterMarkdown', () => {
     expect(text).toContain('### 1.1 何謂心理學？\n');
   });
 
+  it.each<[string, string, string[]]>([
+    ['a heading that opens its text is written once', '學習目標\n讀完本節後，你將能夠：', ['### 學習目標\n', '讀完本節後，你將能夠：\n']],
+    ['a heading alone is written as the heading only', '本章大綱', ['### 本章大綱\n']],
+    ['a text that does not open with the heading keeps it', '另起一段。', ['### 學習目標\n', '另起一段。\n']],
+  ])('%s', (_case, translatedText, lines) => {
+    const heading = translatedText === '本章大綱' ? '本章大綱' : '學習目標';
+    const text = exportChapterMarkdown('T', chapter([{ heading, originalText: 'Source.', translatedText }]), [], clock);
+    expect(text).toBe(['# T\n', exportLine, '## 本章精讀重點整理\n', ...lines, '> **原文依據**：Source.\n'].join('\n'));
+  });
+
   it('writes only the title and the export line without sections and terms', () => {
     expect(exportChapterMarkdown('T', chapter([]), [], clock)).toBe(`# T\n\n${exportLine}`);
     expect(exportChapterMarkdown('T', undefined, [], clock)).toBe(`# T\n\n${exportLine}`);

@@ -23,6 +23,12 @@ function sourceExcerpt(original: string): string {
   return cut.length < original.length ? `${cut}…` : cut;
 }
 
+/** The text without its first line when that line is the heading. */
+function withoutLeadingLine(text: string, heading: string): string {
+  const [first, ...rest] = text.split('\n');
+  return first.trim() === heading ? rest.join('\n').replace(/^\s*\n/u, '') : text;
+}
+
 export function exportChapterMarkdown(
   title: string,
   chapter: TranslatedChapter | null | undefined,
@@ -34,8 +40,11 @@ export function exportChapterMarkdown(
   if (chapter && chapter.sections.length > 0) {
     pieces.push('## 本章精讀重點整理\n');
     for (const section of chapter.sections) {
-      if (section.heading && !section.navigationOnly) pieces.push(`### ${section.heading}\n`);
-      pieces.push(`${section.translatedText}\n`);
+      const heading = section.navigationOnly ? '' : (section.heading ?? '').trim();
+      // The book's own heading opens its passage: written once, as the heading.
+      const text = heading === '' ? section.translatedText : withoutLeadingLine(section.translatedText, heading);
+      if (heading !== '') pieces.push(`### ${heading}\n`);
+      if (text.trim() !== '') pieces.push(`${text}\n`);
       pieces.push(`> **原文依據**：${sourceExcerpt(section.originalText)}\n`);
     }
   }

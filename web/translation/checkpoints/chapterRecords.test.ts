@@ -151,10 +151,10 @@ describe('translated chapters', () => {
     expect(Number.isNaN(Date.parse(written.createdAt))).toBe(false);
   });
 
-  it('logs a failed write and does not raise it', async () => {
+  it('logs a failed write and does not raise it, answering that nothing was written', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const fake = { getTranslatedChapter: async () => undefined, putTranslatedChapter: () => Promise.reject(new Error('quota')), getResult: async () => undefined };
-    await expect(cacheTranslatedChapter(documentId, target, [ready(10, 'ten')], fake)).resolves.toBeUndefined();
+    await expect(cacheTranslatedChapter(documentId, target, [ready(10, 'ten')], fake)).resolves.toBe(false);
     expect(error).toHaveBeenCalledWith('[useChapterNotes] Failed to cache translated chapter:', expect.any(Error));
   });
 

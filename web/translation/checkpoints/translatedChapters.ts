@@ -92,25 +92,27 @@ async function writeChapter(
 
 /**
  * Merges the ready pages into the window's chapter record: sections of other pages are kept, the
- * written pages' sections replaced. Failures are logged, never raised.
+ * written pages' sections replaced. Failures are logged, never raised; whether a record was written.
  */
 export async function cacheTranslatedChapter(
   documentId: string,
   target: ChapterTarget,
   pages: readonly ChapterPageState[],
   store?: ChapterRecordStore | null,
-): Promise<void> {
+): Promise<boolean> {
   const ready = pages.filter(
     (page): page is ChapterPageState & { response: LearningResponse } =>
       page.status === 'ready' && !!page.response && page.response.sections.length > 0,
   );
-  if (ready.length === 0) return;
+  if (ready.length === 0) return false;
   const chosen = store ?? (store === null ? undefined : await currentReaderStore());
-  if (!chosen) return;
+  if (!chosen) return false;
   try {
     await chainStoreWrite(chosen, JSON.stringify([documentId, target.key]), () => writeChapter(chosen, documentId, target, ready));
+    return true;
   } catch (error) {
     console.error('[useChapterNotes] Failed to cache translated chapter:', error);
+    return false;
   }
 }
 

@@ -75,6 +75,11 @@ export interface ChapterNotesInputs<D> {
 export interface ChapterNotesSink {
   onPages(pages: ChapterPageState[]): void;
   onExhausted(state: ExhaustedState | undefined): void;
+  /**
+   * A translated chapter record was written. Told even after the set-up ended: the write outlives
+   * the window, and the views list the stored chapters again when it lands.
+   */
+  onChapterSaved?(): void;
 }
 
 export interface ChapterNotesSetup {
@@ -241,7 +246,9 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
         if (!current()) return;
         patchPage(page, patch);
         if (patch.status === 'ready') {
-          void cacheTranslatedChapter(documentId, target, pages, store ?? null);
+          void cacheTranslatedChapter(documentId, target, pages, store ?? null).then((saved) => {
+            if (saved) sink.onChapterSaved?.();
+          });
           if (store && patch.response) void mergeIntoBookGlossary(store, documentId, [patch.response]);
         }
       },

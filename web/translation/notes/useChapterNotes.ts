@@ -17,6 +17,8 @@ export interface ChapterNotes {
   exhausted: ExhaustedState | undefined;
   requestPages(pages: readonly number[]): void;
   retryFailedPages(): void;
+  /** Counts the chapter records the runs of this book have written, so that views list them again. */
+  chaptersSaved: number;
 }
 
 export interface ChapterNotesOptions {
@@ -50,6 +52,7 @@ export function useChapterNotes(
 ): ChapterNotes {
   const [pages, setPages] = useState<ChapterPageState[]>([]);
   const [exhausted, setExhausted] = useState<ExhaustedState | undefined>(undefined);
+  const [chaptersSaved, setChaptersSaved] = useState(0);
   const setupRef = useRef<ChapterNotesSetup | undefined>(undefined);
   const currentPageRef = useRef(currentPage);
   currentPageRef.current = currentPage;
@@ -98,6 +101,7 @@ export function useChapterNotes(
           onExhausted: (state) => {
             if (!cancelled) setExhausted(state);
           },
+          onChapterSaved: () => setChaptersSaved((count) => count + 1),
         },
       );
       setupRef.current = setup;
@@ -139,7 +143,8 @@ export function useChapterNotes(
       exhausted,
       requestPages: (requested: readonly number[]) => setupRef.current?.requestPages(requested),
       retryFailedPages: () => setupRef.current?.retryFailedPages(),
+      chaptersSaved,
     }),
-    [target, pages, exhausted],
+    [target, pages, exhausted, chaptersSaved],
   );
 }

@@ -3,7 +3,7 @@
 import type { FormEvent, RefObject } from 'react';
 import type { PDFDocumentProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import type { EvidenceReference, ReadingScope } from '../../../store';
-import { ReaderSheet } from '../../sheets';
+import { ReaderSheet, useEscapeToClose } from '../../sheets';
 import { ChapterNotesPanel, type ChapterNotesView } from '../../../study';
 import { LearningResponseView } from '../../../study';
 import { ScopeActionButton } from '../../../study';
@@ -41,6 +41,8 @@ export interface AssistantSheetProps {
 export function AssistantSheet(props: AssistantSheetProps) {
   const { task } = props;
   const question = props.composer.trim();
+  // The scope menu sits above the sheet on the Escape stack: Escape closes the menu alone.
+  useEscapeToClose(props.menuOpen, () => props.onMenu(false));
   return (
     <ReaderSheet title={task?.title ?? '閱讀工具'} eyebrow="Quillmere · 覽帆" onClose={props.onClose} desktopSide>
       <div className="assistant-panel" aria-live="polite" aria-label="導讀面板">
