@@ -103,7 +103,7 @@ export function ChapterRail({ view, query, onQueryChange, outlineStatus, bookMap
           目錄 <span lang="en">CONTENTS</span>
         </p>
         <p className="chapter-rail-count">{view.railHeader}</p>
-        {view.readableCount > 0 ? <p className="chapter-rail-readable">已有 {view.readableCount} 章可閱讀</p> : null}
+        {view.readableText ? <p className="chapter-rail-readable">{view.readableText}</p> : null}
       </header>
       <input
         type="search"

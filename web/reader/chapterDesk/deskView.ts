@@ -81,6 +81,8 @@ export interface DeskView {
   chapterCount: number;
   railHeader: string;
   readableCount: number;
+  /** "已有 2 章可閱讀", naming sections as sections ("已有 1 章、1 節可閱讀"); nothing when none is readable. */
+  readableText: string | undefined;
   railEntries: RailEntry[];
   current: DocumentSection | undefined;
   currentPosition: number;
@@ -155,6 +157,13 @@ function chapterTitles(chapter: DocumentSection, displayTitle: string, label: st
   const fresh = { displayTitle, label, title: bilingualTitle(displayTitle, label), searchText: chapterSearchText(displayTitle, label, chapter.title) };
   titlesByChapter.set(chapter, fresh);
   return fresh;
+}
+
+function readableText(readable: readonly boolean[], labels: readonly string[]): string | undefined {
+  const sections = readable.filter((entry, position) => entry && isSectionLabel(labels[position])).length;
+  const chapters = readable.filter(Boolean).length - sections;
+  if (sections === 0) return chapters > 0 ? `已有 ${chapters} 章可閱讀` : undefined;
+  return chapters > 0 ? `已有 ${chapters} 章、${sections} 節可閱讀` : `已有 ${sections} 節可閱讀`;
 }
 
 export function deskView(inputs: DeskInputs): DeskView {
@@ -243,6 +252,7 @@ export function deskView(inputs: DeskInputs): DeskView {
     chapterCount,
     railHeader: railHeaderCount(chapterCount, inputs.pageCount),
     readableCount: readable.filter(Boolean).length,
+    readableText: readableText(readable, labels),
     railEntries,
     current,
     currentPosition,

@@ -5,7 +5,11 @@ import { passageOverrideRecord, translationOverrideTarget } from '../../translat
 import { immersivePassages, type PassageInputs } from './immersivePassages';
 import { clickToggles, movePress, startPress } from './passagePress';
 
-const section = (heading: string, body: string) => ({ heading, body, evidence: [{ pageIndex: 4, blockId, excerpt: 'Source excerpt.' }] });
+const section = (heading: string, body: string): { heading: string; body: string; navigationOnly?: boolean; evidence: { pageIndex: number; blockId: string; excerpt: string }[] } => ({
+  heading,
+  body,
+  evidence: [{ pageIndex: 4, blockId, excerpt: 'Source excerpt.' }],
+});
 const figure = { figureId: 'f1' } as PageFigure;
 
 function passages(sections: ReturnType<typeof section>[], overrides: Partial<PassageInputs> = {}) {
@@ -27,6 +31,23 @@ const fourTerms =
   '契約自由（freedom of contract）：當事人可自行決定是否訂約。要約（offer）：向對方提出的訂約意思表示。承諾（acceptance）：對要約表示同意。對價（consideration）：雙方交換的利益。';
 
 describe('immersivePassages', () => {
+  it('leaves out a heading whose list of sections is left out as structure, and keeps one with its own text', () => {
+    const shown = passages([
+      section('本章大綱', '本章大綱'),
+      section('1.1 什麼是心理學？', '1.1 什麼是心理學？'),
+      section('1.2 心理學的歷史', '1.2 心理學的歷史'),
+      section('學習目標', '學習目標\n讀完本節後，你將能夠：'),
+      section('本章引言', '一段引言。'),
+    ]);
+    expect(shown.map((passage) => passage.heading ?? passage.text)).toEqual(['學習目標', '本章引言']);
+  });
+
+  it('leaves out a label for finding one\'s way that has nothing under it', () => {
+    const caption = '圖 3 供給與需求曲線的交點決定市場價格';
+    const shown = passages([{ ...section('圖 3 說明', caption), navigationOnly: true }, section('本節', '正文。')]);
+    expect(shown.map((passage) => passage.heading)).toEqual(['本節']);
+  });
+
   it.each([
     ['a section number heading is hidden', section('3.2', '契約需要雙方合意。'), { heading: undefined, text: '契約需要雙方合意。' }],
     ['a heading the body echoes is hidden', section('契約成立的三個要件', '契約成立的三個要件。首先是要約。'), { heading: undefined }],

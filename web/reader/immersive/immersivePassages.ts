@@ -45,6 +45,7 @@ export function immersivePassages(inputs: PassageInputs): ImmersivePassage[] {
   const { pageIndex, response, captions, paragraphTexts } = inputs;
   const chapterTitle = inputs.chapterTitle?.trim();
   const passages: ImmersivePassage[] = [];
+  const structureDropped = new Set<number>();
   for (const [sectionIndex, section] of response.sections.entries()) {
     const { heading, body, evidence } = section;
     const trimmedHeading = heading.trim();
@@ -64,7 +65,12 @@ export function immersivePassages(inputs: PassageInputs): ImmersivePassage[] {
     const textShown = !terms && text.trim() !== '' && endTrimmed(body) !== endTrimmed(heading) && !isCaptionDuplicate(text, captions);
     const figures = inputs.figuresBySection.get(sectionIndex) ?? [];
     const headingOnly = !textShown && !terms && figures.length === 0;
-    if (headingOnly && STRUCTURE_HEADING.test(trimmedHeading)) continue;
+    // A label for finding one's way with nothing under it (a caption shown with its figure) is no heading.
+    if (headingOnly && section.navigationOnly) continue;
+    if (headingOnly && STRUCTURE_HEADING.test(trimmedHeading)) {
+      structureDropped.add(sectionIndex);
+      continue;
+    }
     // A heading the service answered with no body stands over nothing.
     if (headingOnly && body.trim() === '' && !revision) continue;
     if (!headingShown && !textShown && !terms && figures.length === 0) continue;
@@ -89,7 +95,9 @@ export function immersivePassages(inputs: PassageInputs): ImmersivePassage[] {
       firstBlockId: evidence[0]?.blockId,
     });
   }
-  return withoutEmptyHeadings(passages);
+  // A heading whose entries were all left out as structure ("本章大綱" over the opener's list of
+  // sections) would stand empty: it goes with them.
+  return withoutEmptyHeadings(passages.filter((passage) => !(passage.headingOnly && structureDropped.has(passage.sectionIndex + 1))));
 }
 
 /**
