@@ -42,6 +42,7 @@ export { loadShownGlossary } from './glossary/glossaryMerge';
 export { serviceOfPages } from './checkpoints/translatedChapters';
 export { useChapterNotes, type ChapterNotes } from './notes/useChapterNotes';
 export { useOpeningPreparation } from './opening/useOpeningPreparation';
+export { useReadingActivity } from './opening/useReadingActivity';
 export {
   passageOverrideRecord,
   termOverrideRecord,

@@ -19,6 +19,7 @@ import {
   useLearningUnits,
   useOpeningPreparation,
   useOutlineTitles,
+  useReadingActivity,
 } from '../../translation';
 import { recordFunnelEvent } from '../funnelJournal';
 import { builtInContentsTitles, builtInPageResponses } from '../sampleBook/sampleBookTranslations';
@@ -99,11 +100,7 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
 
   // While the reader's own chapter pages are queued or running, the opening preparation starts no
   // page in the background, so the two never compete for the service.
-  const runBusy = notes.pages.some((page) => page.status === 'queued' || page.status === 'running');
-  const preparation = opening.preparation;
-  useEffect(() => {
-    preparation?.setReadingActive(runBusy);
-  }, [preparation, runBusy]);
+  useReadingActivity(opening.preparation, notes.pages);
 
   const chapter = open ? sectionsAt(sections, state.pageIndex).chapter : undefined;
   const readyKeys = notes.pages.filter((page) => page.status === 'ready').map((page) => `${page.pageIndex}:${page.resultKey ?? ''}`).join(',');

@@ -9,6 +9,7 @@ import type { ChapterPageRunner } from '../pageRun/pageRunner';
 import { useChapterNotes, type ChapterNotes } from '../notes/useChapterNotes';
 import { actUntil } from '../../testing/waitUntil';
 import { useOpeningPreparation, type OpeningPreparationState } from './useOpeningPreparation';
+import { useReadingActivity } from './useReadingActivity';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -93,5 +94,58 @@ describe('useOpeningPreparation', () => {
     await actUntil(() => state.progress?.done === 4 && !state.progress.processing && !state.pending);
     expect(state.progress).toEqual({ done: 4, total: 4, processing: false, blocked: false });
     expect(state.pending).toBe(false);
+  });
+});
+
+describe('useReadingActivity', () => {
+  const targets = [
+    { key: 'c1', title: 'One', pageStart: 4, pageEnd: 29 },
+    { key: 'c2', title: 'Two', pageStart: 30, pageEnd: 39 },
+  ];
+  const chapter = { key: 'c2', title: 'Two', pageStart: 30, pageEnd: 31 };
+  let notes: ChapterNotes;
+  let opening: OpeningPreparationState;
+
+  it.each([
+    ['tells', true, [4]],
+    ['without it the background runs on', false, [4, 5]],
+  ])('%s the opening preparation to start no background page while the chapter run has pages running', async (_case, wired, whileReading) => {
+    const prepared: number[] = [];
+    const preparing: (() => void)[] = [];
+    const preparePage: ChapterPageRunner<PageRunDocument> = (options) => {
+      prepared.push(options.pageIndex);
+      return new Promise((resolve) => preparing.push(() => resolve(response)));
+    };
+    const reading: (() => void)[] = [];
+    const readPage: ChapterPageRunner<PageRunDocument> = () => new Promise((resolve) => reading.push(() => resolve(response)));
+    function Probe() {
+      opening = useOpeningPreparation(book, documentId, targets, { documentHash: contentHash, accountId: 'reader', requestVersion }, true, {
+        store: null,
+        runPage: preparePage,
+      });
+      notes = useChapterNotes(book, documentId, chapter, 30, 'authorized', undefined, {
+        documentHash: contentHash,
+        accountId: 'reader',
+        requestVersion,
+        store: null,
+        runPage: readPage,
+        pageQuota: async () => null,
+      });
+      useReadingActivity(wired ? opening.preparation : undefined, notes.pages);
+      return null;
+    }
+    await act(async () => root.render(<Probe />));
+    await settle(() => reading.length === 2 && prepared.length === 1);
+    // The background page under way finishes; the next one waits for the reader's pages.
+    await act(async () => preparing.shift()!());
+    await settle(() => prepared.length > 1, 20);
+    expect(prepared).toEqual(whileReading);
+
+    await act(async () => reading.splice(0).forEach((release) => release()));
+    for (let round = 0; round < 10 && opening.progress?.done !== 4; round += 1) {
+      await settle(() => preparing.length > 0);
+      await act(async () => preparing.shift()?.());
+    }
+    expect(prepared).toEqual([4, 5, 6, 30]);
   });
 });
