@@ -7,7 +7,7 @@ import { contentHash, documentId, learningResponse, sha256Hex } from '../../stor
 import type { PageRunDocument } from '../pageRun/expandPage';
 import type { ChapterPageRunner } from '../pageRun/pageRunner';
 import { useChapterNotes, type ChapterNotes } from '../notes/useChapterNotes';
-import { actUntil } from '../../testing/waitUntil';
+import { actUntil, nextTurn } from '../../testing/waitUntil';
 import { useOpeningPreparation, type OpeningPreparationState } from './useOpeningPreparation';
 import { useReadingActivity } from './useReadingActivity';
 
@@ -135,15 +135,16 @@ describe('useReadingActivity', () => {
       return null;
     }
     await act(async () => root.render(<Probe />));
-    await settle(() => reading.length === 2 && prepared.length === 1);
+    await actUntil(() => reading.length === 2 && prepared.length === 1);
     // The background page under way finishes; the next one waits for the reader's pages.
     await act(async () => preparing.shift()!());
-    await settle(() => prepared.length > 1, 20);
+    // Turns enough for the preparation to start its next page if nothing holds it back.
+    for (let turn = 0; turn < 20; turn += 1) await act(nextTurn);
     expect(prepared).toEqual(whileReading);
 
     await act(async () => reading.splice(0).forEach((release) => release()));
     for (let round = 0; round < 10 && opening.progress?.done !== 4; round += 1) {
-      await settle(() => preparing.length > 0);
+      await actUntil(() => preparing.length > 0);
       await act(async () => preparing.shift()?.());
     }
     expect(prepared).toEqual([4, 5, 6, 30]);
