@@ -6,7 +6,7 @@ import { contentHash, documentId, otherContentHash } from '../../store/testing/t
 import type { LocalPdf } from '../../pdf';
 import { BookGeneration } from './bookGuard';
 import { createBookActions, sourceStatusMessages, termSourceMissingMessage, type BookActions } from './bookActions';
-import { ScopeBlockCache } from './scopeBlockCache';
+import { ScopeBlockCache, scopeBlockCacheLimit } from './scopeBlockCache';
 import { createShellStore, type ReadyDocument, type ShellStore } from './shellState';
 
 const paragraph = (pageIndex: number, text: string): ContentBlock => ({
@@ -29,6 +29,8 @@ let generation: BookGeneration<ReadyDocument>;
 let userId: string | null;
 let actions: BookActions;
 let storeAvailable: boolean;
+/** The first page of every range read from the PDF. */
+let reads: number[];
 const book: ReadyDocument = { title: 'Book', documentId, documentHash: contentHash, handle: {} as LocalPdf };
 
 beforeEach(async () => {
@@ -38,6 +40,7 @@ beforeEach(async () => {
   generation = new BookGeneration();
   userId = 'user-1';
   storeAvailable = true;
+  reads = [];
   generation.observe(book, userId);
   actions = createBookActions({
     shell,
@@ -46,7 +49,10 @@ beforeEach(async () => {
     userId: () => userId,
     store: async () => (storeAvailable ? store : undefined),
     blocks: new ScopeBlockCache(),
-    readParagraphs: async (_, first) => (first === 2 ? pageTwo : []),
+    readParagraphs: async (_, first) => {
+      reads.push(first);
+      return first === 2 ? pageTwo : [];
+    },
     recordMilestone: () => undefined,
     successHaptic: () => undefined,
   });
@@ -82,6 +88,17 @@ describe('saving under the guard', () => {
     const [card] = shell.get().book.cards;
     expect(card).toMatchObject({ front: 'front', easeFactor: 2.5, evidenceBlockIds: [pageTwo[0]!.blockId] });
     expect(card!.sourceExcerpt).toHaveLength(280);
+  });
+
+  test.each([
+    ['a plain excerpt is cut at 280 units', 'x'.repeat(400), 'x'.repeat(280)],
+    ['a pair across the cut is left out whole', `${'x'.repeat(279)}𝑥𝑦`, 'x'.repeat(279)],
+    ['a pair ending at the cut is kept', `${'x'.repeat(278)}𝑥𝑦`, `${'x'.repeat(278)}𝑥`],
+  ])('a card excerpt: %s', async (_, excerpt, stored) => {
+    await actions.saveCard({ ...source, excerpt }, 'front', 'back');
+    const [card] = (await store.getFlashcards(documentId))!.cards;
+    expect(card!.sourceExcerpt).toBe(stored);
+    expect(card!.sourceExcerpt!.isWellFormed()).toBe(true);
   });
 });
 
@@ -145,6 +162,16 @@ describe('the source page', () => {
     await actions.jumpToTermSource({ sourceBlockIds: [pageTwo[0]!.blockId] });
     expect(shell.get().sourceStatus).toBe(status);
     expect(shell.get().glossaryMessage).toBe(glossaryMessage);
+  });
+
+  test('the cache keeps the most recent ranges; a term whose page was dropped is read again and marked', async () => {
+    await actions.pageBlocks(2);
+    for (let page = 3; page < 3 + scopeBlockCacheLimit; page += 1) await actions.pageBlocks(page);
+    expect(reads.filter((page) => page === 2)).toHaveLength(1);
+    await actions.jumpToTermSource({ sourceBlockIds: [pageTwo[1]!.blockId] });
+    expect(reads.filter((page) => page === 2)).toHaveLength(2);
+    expect(shell.get()).toMatchObject({ sourceStatus: sourceStatusMessages.marked, pageIndex: 2 });
+    expect(shell.get().markedAnchor?.quote?.prefix).toBe(pageTwo[0]!.text);
   });
 });
 

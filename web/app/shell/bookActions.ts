@@ -6,6 +6,7 @@ import { mergeStudyFlashcardsSerialized, saveFlashcardsSerialized } from '../../
 import {
   createAnchor,
   hashText,
+  leadingUnits,
   randomId,
   sourceAnchorForBlock,
   type ContentBlock,
@@ -22,7 +23,7 @@ import { passageOverrideRecord, termOverrideRecord, type TranslationOverrideTarg
 import type { FunnelEvent } from '../funnelJournal';
 import { beginBookWrite, BookGuardError, type BookGeneration, type GuardContext } from './bookGuard';
 import { readyDocument, withPanels, type CaptureSource, type PassageTarget, type ReadyDocument, type ShellStore } from './shellState';
-import type { ScopeBlockCache } from './scopeBlockCache';
+import type { FoundBlock, ScopeBlockCache } from './scopeBlockCache';
 
 export const sourceStatusMessages = {
   otherVersion: '來源文件版本不同，無法精確定位。請核對引文與原頁。',
@@ -118,17 +119,25 @@ export function createBookActions(deps: BookActionsDeps) {
   async function jumpToTermSource(term: Pick<GlossaryTerm, 'sourceBlockIds'>): Promise<void> {
     if (term.sourceBlockIds.length === 0) return;
     const holds = deps.generation.noted();
-    const blocks = await deps.blocks.settledBlocks();
-    if (!holds()) return;
     const wanted = new Set(term.sourceBlockIds);
-    const block = blocks.find((candidate) => wanted.has(candidate.blockId));
+    const found = (await deps.blocks.find(wanted)) ?? (await rereadBlock(wanted));
+    if (!holds()) return;
     const open = readyDocument(shell.get());
-    if (!block || !open) {
+    if (!found || !open) {
       shell.set({ glossaryMessage: termSourceMissingMessage });
       return;
     }
     shell.set((state) => ({ panels: withPanels(state.panels, ['glossary'], false) }));
-    openSourcePage(block.pageIndex, block.blockId, sourceAnchorForBlock(open.documentHash, block, blocks));
+    openSourcePage(found.block.pageIndex, found.block.blockId, sourceAnchorForBlock(open.documentHash, found.block, found.blocks));
+  }
+
+  /** A wanted block whose page was read once but is no longer kept: its page is read again. */
+  async function rereadBlock(wanted: ReadonlySet<string>): Promise<FoundBlock | undefined> {
+    const page = deps.blocks.pageOf(wanted);
+    if (page === undefined) return undefined;
+    const blocks = await pageBlocks(page).catch((): ContentBlock[] => []);
+    const block = blocks.find((candidate) => wanted.has(candidate.blockId));
+    return block ? { block, blocks } : undefined;
   }
 
   /** The workspace's passage on its source page: marked when its block is found by id and text. */
@@ -234,7 +243,7 @@ export function createBookActions(deps: BookActionsDeps) {
       pageIndex: source.pageIndex,
       front,
       back,
-      sourceExcerpt: source.excerpt.slice(0, CARD_EXCERPT_LENGTH),
+      sourceExcerpt: leadingUnits(source.excerpt, CARD_EXCERPT_LENGTH),
       ...(source.sourceAnchor ? { sourceAnchor: source.sourceAnchor } : {}),
       evidenceBlockIds: source.blockId ? [source.blockId] : [],
       tags: [],
