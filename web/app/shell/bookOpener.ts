@@ -73,7 +73,8 @@ export interface BookOpener {
   openSampleFromHome(): Promise<void>;
   handlePreviewLink(): Promise<void>;
   onOpenPdfSource(target: PassageTarget, signal: AbortSignal): Promise<void>;
-  returnToShelf(): void;
+  /** Leaves the book; gives the flush of its reading position under the account it was read in. */
+  returnToShelf(): Promise<void>;
   openChapter(page?: number): void;
   /** Closes the open PDF; the shell's unmount. */
   dispose(): void;
@@ -318,9 +319,10 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
     if (open.documentHash === target.contentHash) await deps.showPassage(target);
   }
 
-  function returnToShelf(): void {
+  function returnToShelf(): Promise<void> {
     const userId = deps.userId();
-    void deps.flushPosition().then(() => {
+    const flushed = deps.flushPosition();
+    void flushed.then(() => {
       if (deps.userId() === userId) deps.reloadShelf();
     });
     openCounter += 1;
@@ -336,6 +338,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
       outlineSections: [],
       visiblePosition: undefined,
     }));
+    return flushed;
   }
 
   function openChapter(page?: number): void {

@@ -80,6 +80,21 @@ export function sectionsAt(sections: readonly DocumentSection[], page: number): 
   return { section, chapter };
 }
 
+/** How long an account change waits for the old account's reading position before closing its store. */
+export const ACCOUNT_FLUSH_LIMIT_MS = 2_000;
+
+/** Settles when `work` settles or after `limit` milliseconds, whichever comes first. */
+function settledWithin(work: Promise<unknown>, limit: number): Promise<void> {
+  return new Promise((done) => {
+    const timer = setTimeout(done, limit);
+    const finish = () => {
+      clearTimeout(timer);
+      done();
+    };
+    work.then(finish, finish);
+  });
+}
+
 const asRange = (section: DocumentSection | undefined): ScopeRange | undefined => section;
 
 export function createShell(host: ShellHost) {
@@ -219,9 +234,10 @@ export function createShell(host: ShellHost) {
    */
   function changeAccount(nextUserId: string | null): boolean {
     if (nextUserId === userId) return false;
-    opener.returnToShelf();
+    const flushed = opener.returnToShelf();
     userId = nextUserId;
-    resetReaderStore();
+    // The old account's store stays open until its reading position is written, or the wait ends.
+    resetReaderStore(settledWithin(flushed, ACCOUNT_FLUSH_LIMIT_MS));
     shell.set((state) => ({ panels: withPanels(state.panels, ['shelfManager'], false) }));
     return true;
   }

@@ -69,10 +69,21 @@ function failureMessage(error: unknown): string {
   return typeof message === 'string' && message.length > 0 ? message : 'unknown failure';
 }
 
-/** Closes and forgets the remembered store, so the next call opens anew for whoever is signed in then. */
-export function resetReaderStore(): void {
+/**
+ * Forgets the remembered store, so the next call opens anew for whoever is signed in then, and
+ * closes its connection once `closeAfter` has settled (at once without it): a write already handed
+ * the old store finishes before the connection goes.
+ */
+export function resetReaderStore(closeAfter?: Promise<unknown>): void {
   generation += 1;
-  remembered?.close();
+  const previous = remembered;
   remembered = undefined;
   opening = undefined;
+  if (!previous) return;
+  if (!closeAfter) {
+    previous.close();
+    return;
+  }
+  const close = () => previous.close();
+  closeAfter.then(close, close);
 }
