@@ -102,6 +102,35 @@ describe('saving under the guard', () => {
   });
 });
 
+describe('quiz progress', () => {
+  const key = 'chapter-quiz:book:chapter:questions';
+  const progress = { version: 1 as const, questionSetKey: 'questions', currentIndex: 1, answers: {}, isCompleted: false, addedCards: {} };
+  const switchAccount = () => {
+    userId = 'user-2';
+    generation.observe(book, userId);
+  };
+
+  test.each([
+    ['no book is open', () => shell.set({ document: { status: 'empty' } }), () => undefined, 'Book changed'],
+    ['the store is unavailable', () => (storeAvailable = false), () => undefined, 'Local storage unavailable'],
+    ['the account changes while it is saved', () => undefined, switchAccount, 'Book or account changed'],
+  ])('is not saved when %s', async (_, before, during, message) => {
+    before();
+    const saving = actions.saveQuizProgress(key, progress);
+    during();
+    await expect(saving).rejects.toThrow(message);
+    expect(await store.getQuizProgress(key)).toBeUndefined();
+  });
+
+  test('is stored and read back for the open book; a read that outlives the account fails', async () => {
+    await actions.saveQuizProgress(key, progress);
+    expect(await actions.loadQuizProgress(key)).toEqual(progress);
+    const loading = actions.loadQuizProgress(key);
+    switchAccount();
+    await expect(loading).rejects.toThrow('Book or account changed');
+  });
+});
+
 describe('captures', () => {
   test.each([
     ['one source keeps its block and anchor', [{ pageIndex: 2, excerpt: pageTwo[0]!.text, blockId: pageTwo[0]!.blockId }], pageTwo[0]!.text, true],

@@ -21,7 +21,7 @@ import {
 } from '../../store';
 import { passageOverrideRecord, termOverrideRecord, type TranslationOverrideTarget } from '../../translation';
 import type { FunnelEvent } from '../funnelJournal';
-import { beginBookWrite, BookGuardError, type BookGeneration, type GuardContext } from './bookGuard';
+import { beginBookWrite, BookGuardError, bookOrAccountChanged, type BookGeneration, type GuardContext } from './bookGuard';
 import { readyDocument, withPanels, type CaptureSource, type PassageTarget, type ReadyDocument, type ShellStore } from './shellState';
 import type { FoundBlock, ScopeBlockCache } from './scopeBlockCache';
 
@@ -273,15 +273,19 @@ export function createBookActions(deps: BookActionsDeps) {
     if (write.holds()) shell.set((state) => ({ book: { ...state.book, cards } }));
   }
 
+  /** The stored progress of the open book's quiz; a read that outlives its book or account fails. */
   async function loadQuizProgress(key: string): Promise<ChapterQuizProgress | undefined> {
+    const holds = deps.generation.noted();
+    const noted = deps.userId();
     const store = await deps.store();
-    return (await store?.getQuizProgress(key))?.progress;
+    const progress = (await store?.getQuizProgress(key))?.progress;
+    if (!holds() || deps.userId() !== noted) throw bookOrAccountChanged();
+    return progress;
   }
 
   async function saveQuizProgress(key: string, progress: ChapterQuizProgress): Promise<void> {
-    const store = await deps.store();
-    if (!store) throw new BookGuardError('storage-unavailable', 'Local storage unavailable');
-    await store.putQuizProgress({ key, progress, updatedAt: now() });
+    const write = await beginBookWrite(deps);
+    await write.store.putQuizProgress({ key, progress, updatedAt: now() });
   }
 
   function replaceOverride(removed: UserOverride | undefined, added: UserOverride | undefined): void {

@@ -5,11 +5,13 @@ import type { ChapterQuizProgress } from '../../store';
 import { quizQuestion, studyDocumentId, translatedChapter } from '../testing/studyFixtures';
 import { buttonLabelled, pageText, useTestRoot } from '../../app/testing/renderedDialog';
 import { ChapterQuizModal, type ChapterQuizModalProps } from './ChapterQuizModal';
+import { quizQuestionSetKey } from './quizProgress';
 
 const { render } = useTestRoot();
 
 const chapter = translatedChapter([{ translatedText: '一', pageIndex: 6 }]);
 const questions = [quizQuestion(0), quizQuestion(1)];
+const currentKey = () => quizQuestionSetKey(studyDocumentId, chapter.chapterId, questions);
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 async function show(overrides: Partial<ChapterQuizModalProps> = {}) {
@@ -63,6 +65,22 @@ describe('ChapterQuizModal', () => {
       [1, 2, true],
       [0, 0, false],
     ]);
+  });
+
+  it('takes no answer before the stored progress has loaded, then resumes it', async () => {
+    let release: (value: unknown) => void = () => undefined;
+    const { saved } = await show({ loadProgress: () => new Promise((resolve) => (release = resolve)) });
+    const firstOption = () => document.querySelectorAll<HTMLButtonElement>('.quiz-option')[0];
+    expect(firstOption().disabled).toBe(true);
+    act(() => firstOption().click());
+    await settle();
+    expect(saved).toEqual([]);
+    release({ version: 1, questionSetKey: currentKey(), currentIndex: 1, answers: { 0: { selected: 2, isCorrect: false } }, isCompleted: false, addedCards: {} });
+    await settle();
+    expect(pageText()).toContain('第 2 題 / 共 2 題');
+    act(() => firstOption().click());
+    await settle();
+    expect(saved.map((p) => p.answers)).toEqual([{ 0: { selected: 2, isCorrect: false }, 1: { selected: 0, isCorrect: false } }]);
   });
 
   it('resumes a stored progress and jumps to the question page', async () => {

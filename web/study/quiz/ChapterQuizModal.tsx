@@ -47,7 +47,7 @@ function QuizDialog({
 }: ChapterQuizModalProps & { chapter: QuizChapter }) {
   const key = useMemo(() => quizQuestionSetKey(documentId, chapter.chapterId, questions), [documentId, chapter.chapterId, questions]);
   const storage = useMemo(() => ({ load: loadProgress, save: saveProgress }), [loadProgress, saveProgress]);
-  const [progress, setProgress] = useQuizProgress(key, questions, storage);
+  const { progress, loaded, update: setProgress } = useQuizProgress(key, questions, storage);
   const [adding, setAdding] = useState<ReadonlySet<string>>(new Set());
   const count = questions.length;
   const index = progress.currentIndex;
@@ -118,7 +118,7 @@ function QuizDialog({
           </div>
         </section>
       ) : (
-        <section className="quiz-question">
+        <section className="quiz-question" aria-busy={!loaded}>
           <div className="quiz-progress" role="progressbar" aria-valuemin={0} aria-valuemax={count} aria-valuenow={index + 1}>
             <div className="quiz-progress-fill" style={{ width: `${((index + 1) / count) * 100}%` }} />
           </div>
@@ -143,7 +143,7 @@ function QuizDialog({
                     type="button"
                     className="quiz-option"
                     data-state={state}
-                    disabled={answer !== undefined}
+                    disabled={!loaded || answer !== undefined}
                     onClick={() => setProgress((current) => answerQuestion(current, question, optionIndex))}
                   >
                     <span className="quiz-letter">{letters[optionIndex]}</span>

@@ -1,5 +1,6 @@
-// The progress of the open quiz: loaded once per key, replaced by a stored one unless the reader
-// already moved on, and saved at every change behind the previous save of the same key.
+// The progress of the open quiz: loaded once per key before any answer is taken (so an answer
+// given early never replaces the stored progress), and saved at every change behind the previous
+// save of the same key.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { ChapterQuizProgress, StudyQuizQuestion } from '../../store';
 import { newQuizProgress, parseQuizProgress } from './quizProgress';
@@ -10,14 +11,19 @@ export interface QuizProgressStorage {
   save(key: string, progress: ChapterQuizProgress): Promise<unknown> | unknown;
 }
 
-export function useQuizProgress(
-  key: string,
-  questions: readonly StudyQuizQuestion[],
-  storage: QuizProgressStorage,
-): [ChapterQuizProgress, (step: (current: ChapterQuizProgress) => ChapterQuizProgress) => void] {
+export interface QuizProgressState {
+  progress: ChapterQuizProgress;
+  /** False until the stored progress of the key has been read (or failed to be); changes wait for it. */
+  loaded: boolean;
+  update(step: (current: ChapterQuizProgress) => ChapterQuizProgress): void;
+}
+
+export function useQuizProgress(key: string, questions: readonly StudyQuizQuestion[], storage: QuizProgressStorage): QuizProgressState {
   const [shown, setShown] = useState(() => newQuizProgress(key));
-  const loaded = useRef(new Set<string>());
-  const changedByReader = useRef(new Set<string>());
+  const [loadedKeys, setLoadedKeys] = useState<ReadonlySet<string>>(() => new Set());
+  const asked = useRef(new Set<string>());
+  const loadedRef = useRef(loadedKeys);
+  loadedRef.current = loadedKeys;
   const storageRef = useRef(storage);
   storageRef.current = storage;
   const questionsRef = useRef(questions);
@@ -26,20 +32,20 @@ export function useQuizProgress(
   keyRef.current = key;
 
   useEffect(() => {
-    if (loaded.current.has(key)) return;
-    loaded.current.add(key);
+    if (asked.current.has(key)) return;
+    asked.current.add(key);
+    const settle = (value: unknown) => {
+      // A progress of a set no longer shown is not applied.
+      if (keyRef.current === key) {
+        const parsed = parseQuizProgress(value, key, questionsRef.current);
+        if (parsed) setShown(parsed);
+      }
+      setLoadedKeys((current) => new Set(current).add(key));
+    };
     // Read behind the saves still queued for this key, so a quiz reopened at once sees its last step.
     settledQuizProgressSaves(key)
       .then(() => storageRef.current.load(key))
-      .then(
-      (value) => {
-        // A progress of a set no longer shown, or one the reader already changed, is not applied.
-        if (keyRef.current !== key || changedByReader.current.has(key)) return;
-        const parsed = parseQuizProgress(value, key, questionsRef.current);
-        if (parsed) setShown(parsed);
-      },
-      () => undefined,
-    );
+      .then(settle, () => settle(undefined));
   }, [key]);
 
   // A new question set starts from a fresh progress.
@@ -49,13 +55,13 @@ export function useQuizProgress(
 
   /** Applies a step to the newest progress (not the one of an older render), shows it and saves it. */
   const update = useCallback((step: (current: ChapterQuizProgress) => ChapterQuizProgress) => {
+    if (!loadedRef.current.has(latest.current.questionSetKey)) return;
     const next = step(latest.current);
     if (next === latest.current) return;
     latest.current = next;
-    changedByReader.current.add(next.questionSetKey);
     setShown(next);
     void queueQuizProgressSave(next.questionSetKey, next, (saveKey, saved) => storageRef.current.save(saveKey, saved));
   }, []);
 
-  return [progress, update];
+  return { progress, loaded: loadedKeys.has(key), update };
 }
