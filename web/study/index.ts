@@ -93,7 +93,7 @@ export {
 export { validateLearningArchive } from './archive/validateLearningArchive';
 export { parseLearningArchive } from './archive/parseLearningArchive';
 export { buildLearningArchive, summarizeLearningBooks, type LearningBookSummary } from './archive/buildLearningArchive';
-export {
+export { ArchiveImportStoppedError,
   importLearningArchive,
   type ArchiveImportReport,
   type ArchiveBookReport,

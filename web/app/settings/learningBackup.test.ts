@@ -1,9 +1,9 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { describe, expect, it, vi } from 'vitest';
-import { deriveDocumentId, ReaderStore } from '../../store';
+import { deriveDocumentId, ReaderStore, type DocumentRecord } from '../../store';
 import { documentRecord, sha256Hex } from '../../store/testing/testFixtures';
-import { ExportSaveError, LearningArchiveError } from '../../study';
-import { backupMessages, createLearningBackup, importReportMessage, MAX_ARCHIVE_FILE_BYTES, type LearningBackupDeps, type LearningBackupState } from './learningBackup';
+import { ArchiveImportStoppedError, ExportSaveError, LearningArchiveError } from '../../study';
+import { backupMessages, createLearningBackup, importReportMessage, importStoppedMessage, MAX_ARCHIVE_FILE_BYTES, type LearningBackupDeps, type LearningBackupState } from './learningBackup';
 
 /** A reader store holding two books. */
 async function storeWithTwoBooks(): Promise<ReaderStore> {
@@ -94,11 +94,19 @@ describe('learning backup', () => {
     expect(state().status).toBe('學習資料格式不正確。');
   });
 
-  it('shows the import fallback, not the database’s own words, when the store fails', async () => {
-    const { backup, state } = setup({ importArchive: () => Promise.reject(new DOMException('The transaction was aborted.', 'QuotaExceededError')) });
+  it('says the storage stopped an import, counts what was written and reloads the summaries', async () => {
+    const written = { books: [], imported: counts(2, 1, 0, 0), skipped: { ...counts(0, 0, 0, 0), books: 0 } };
+    const summarize = vi.fn(async (_: ReaderStore, documents: readonly DocumentRecord[]) => documents.map((__, n) => summary(n + 1)));
+    const { backup, state } = setup({
+      summarize,
+      importArchive: () => Promise.reject(new ArchiveImportStoppedError(written, new DOMException('The quota has been exceeded.', 'QuotaExceededError'))),
+    });
     await loaded(backup, state);
     await backup.importFile(new Blob(['{}']));
-    expect(state()).toMatchObject({ status: backupMessages.importFailed, busy: false });
+    expect(state()).toMatchObject({ status: importStoppedMessage(written), busy: false });
+    expect(state().status).toContain('已保存筆記 2 則、卡片 1 張、術語 0 個、修訂 0 筆');
+    expect(state().status).not.toBe(backupMessages.importFailed);
+    expect(summarize).toHaveBeenCalledTimes(2);
   });
 
   it('says the store is unavailable', async () => {

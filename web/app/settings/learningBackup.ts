@@ -3,6 +3,7 @@
 // lists or the status line of a later one.
 import type { DocumentRecord, ReaderStore } from '../../store';
 import {
+  ArchiveImportStoppedError,
   type DownloadOutcome,
   type LearningBookSummary,
   type ArchiveImportReport,
@@ -24,6 +25,12 @@ export const backupMessages = {
   tooLarge: '檔案太大，無法匯入。',
   importFailed: '檔案格式錯誤，無法匯入。',
 } as const;
+
+/** The sentence shown when the store refused a write part-way through an import. */
+export function importStoppedMessage(report: ArchiveImportReport): string {
+  const { imported } = report;
+  return `本機儲存空間不足或暫時無法寫入，匯入已中途停止。已保存筆記 ${imported.notes} 則、卡片 ${imported.flashcards} 張、術語 ${imported.glossary} 個、修訂 ${imported.overrides} 筆；請清出裝置空間後再匯入同一個檔案，已保存的資料會自動略過。`;
+}
 
 export interface LearningBackupDeps {
   getStore(): Promise<ReaderStore | undefined>;
@@ -163,8 +170,14 @@ export function createLearningBackup(deps: LearningBackupDeps, publish: (state: 
       return operation(backupMessages.importing, backupMessages.importFailed, async (store, noted) => {
         if (file.size > MAX_ARCHIVE_FILE_BYTES) return backupMessages.tooLarge;
         const archive = deps.parse(await file.text());
-        const report = await deps.importArchive(store, archive);
-        const message = importReportMessage(report);
+        let message: string;
+        try {
+          message = importReportMessage(await deps.importArchive(store, archive));
+        } catch (error) {
+          if (!(error instanceof ArchiveImportStoppedError)) throw error;
+          message = importStoppedMessage(error.report);
+        }
+        // What was written shows in the summaries, also after a stopped import.
         if (current(noted)) await summarize(store, noted).catch(() => undefined);
         return message;
       });

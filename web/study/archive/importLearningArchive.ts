@@ -45,6 +45,22 @@ export interface ArchiveImportReport {
 
 const noCounts = (): ArchiveCounts => ({ notes: 0, flashcards: 0, glossary: 0, overrides: 0 });
 
+/**
+ * The store failed part-way through an import: `report` counts what was written before it (those
+ * records stay written), `cause` is the store's own failure.
+ */
+export class ArchiveImportStoppedError extends Error {
+  override readonly name = 'ArchiveImportStoppedError';
+  readonly code = 'archive-import-stopped';
+
+  constructor(
+    readonly report: ArchiveImportReport,
+    override readonly cause: unknown,
+  ) {
+    super('The learning archive import stopped on a store failure');
+  }
+}
+
 const correctionTarget = (override: Pick<UserOverride, 'kind' | 'targetKey' | 'language'>) =>
   JSON.stringify([override.kind, override.targetKey, override.language ?? null]);
 
@@ -68,9 +84,9 @@ function skippedBook(book: ArchiveBook, reason: ArchiveSkipReason): ArchiveBookR
   };
 }
 
-async function importBook(store: ArchiveImportStore, book: ArchiveBook, known: KnownIds): Promise<ArchiveBookReport> {
+/** Writes one book's records, counting each write in `report` as soon as it has landed. */
+async function importBook(store: ArchiveImportStore, book: ArchiveBook, known: KnownIds, report: ArchiveBookReport): Promise<void> {
   const { documentId } = book.document;
-  const report: ArchiveBookReport = { documentId, title: book.document.title, imported: noCounts(), skipped: noCounts() };
 
   for (const note of book.notes) {
     if (known.notes.has(note.noteId)) {
@@ -101,7 +117,6 @@ async function importBook(store: ArchiveImportStore, book: ArchiveBook, known: K
     targets.add(correctionTarget(override));
     report.imported.overrides += 1;
   }
-  return report;
 }
 
 function localBookFor(book: ArchiveBook, documents: readonly DocumentRecord[]): DocumentRecord | ArchiveSkipReason {
@@ -114,35 +129,50 @@ function localBookFor(book: ArchiveBook, documents: readonly DocumentRecord[]): 
   return related ? 'document-mismatch' : 'missing-pdf';
 }
 
+/** The report with its totals summed from its books. */
+function totalled(books: ArchiveBookReport[]): ArchiveImportReport {
+  const report: ArchiveImportReport = { books, imported: noCounts(), skipped: { ...noCounts(), books: 0 } };
+  for (const book of books) {
+    for (const key of ['notes', 'flashcards', 'glossary', 'overrides'] as const) {
+      report.imported[key] += book.imported[key];
+      report.skipped[key] += book.skipped[key];
+    }
+    if (book.skippedReason) report.skipped.books += 1;
+  }
+  return report;
+}
+
 /**
  * Imports the archive's books in order. A store failure stops the import there: what was written
- * stays written, and the failure reaches the caller.
+ * stays written, and the failure reaches the caller as an `ArchiveImportStoppedError` that counts it.
  */
 export async function importLearningArchive(store: ArchiveImportStore, value: unknown): Promise<ArchiveImportReport> {
   const archive = validateLearningArchive(value);
-  const documents = await store.listDocuments();
-  const known: KnownIds = { notes: new Set(), overrides: new Set() };
-  for (const record of documents) {
-    const [notes, overrides] = await Promise.all([
-      store.listStudyNotes(record.documentId),
-      store.listUserOverrides(record.documentId),
-    ]);
-    for (const note of notes) known.notes.add(note.noteId);
-    for (const override of overrides) known.overrides.add(override.overrideId);
-  }
-
-  const report: ArchiveImportReport = { books: [], imported: noCounts(), skipped: { ...noCounts(), books: 0 } };
-  for (const book of archive.books) {
-    const local = localBookFor(book, documents);
-    const pdf = typeof local === 'string' ? undefined : await store.getSourcePdf(local.contentHash);
-    const bookReport =
-      typeof local === 'string' ? skippedBook(book, local) : pdf ? await importBook(store, book, known) : skippedBook(book, 'missing-pdf');
-    report.books.push(bookReport);
-    for (const key of ['notes', 'flashcards', 'glossary', 'overrides'] as const) {
-      report.imported[key] += bookReport.imported[key];
-      report.skipped[key] += bookReport.skipped[key];
+  const books: ArchiveBookReport[] = [];
+  try {
+    const documents = await store.listDocuments();
+    const known: KnownIds = { notes: new Set(), overrides: new Set() };
+    for (const record of documents) {
+      const [notes, overrides] = await Promise.all([
+        store.listStudyNotes(record.documentId),
+        store.listUserOverrides(record.documentId),
+      ]);
+      for (const note of notes) known.notes.add(note.noteId);
+      for (const override of overrides) known.overrides.add(override.overrideId);
     }
-    if (bookReport.skippedReason) report.skipped.books += 1;
+    for (const book of archive.books) {
+      const local = localBookFor(book, documents);
+      const pdf = typeof local === 'string' ? undefined : await store.getSourcePdf(local.contentHash);
+      if (typeof local === 'string') books.push(skippedBook(book, local));
+      else if (!pdf) books.push(skippedBook(book, 'missing-pdf'));
+      else {
+        const report: ArchiveBookReport = { documentId: book.document.documentId, title: book.document.title, imported: noCounts(), skipped: noCounts() };
+        books.push(report);
+        await importBook(store, book, known, report);
+      }
+    }
+  } catch (error) {
+    throw new ArchiveImportStoppedError(totalled(books), error);
   }
-  return report;
+  return totalled(books);
 }

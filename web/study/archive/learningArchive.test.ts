@@ -6,7 +6,7 @@ import { saveFlashcardsSerialized } from '../flashcards/saveFlashcardsSerialized
 import { scheduleReview } from '../flashcards/scheduleReview';
 import { anchor, books, documentRecord, flashcard, note, override, term } from '../testing/learningFixtures';
 import { buildLearningArchive, summarizeLearningBooks } from './buildLearningArchive';
-import { importLearningArchive, type ArchiveImportStore } from './importLearningArchive';
+import { ArchiveImportStoppedError, importLearningArchive, type ArchiveImportStore } from './importLearningArchive';
 import { LearningArchiveError, learningArchiveLimits } from './learningArchiveFormat';
 import { parseLearningArchive } from './parseLearningArchive';
 import { validateLearningArchive } from './validateLearningArchive';
@@ -236,16 +236,27 @@ describe('importLearningArchive', () => {
     expect(await store.listStudyNotes(bookA.documentId)).toEqual([]);
   });
 
-  it('keeps the writes made before a store failure and passes the failure on', async () => {
+  it('keeps and counts the writes made before a store failure and passes the failure on', async () => {
     await seedLibrary(store);
-    const failure = new Error('disk full');
+    const failure = new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    let notesWritten = 0;
     const failing: ArchiveImportStore = Object.assign(Object.create(store) as ReaderStore, {
-      putUserOverride: () => Promise.reject(failure),
+      putStudyNote: (record: Parameters<ReaderStore['putStudyNote']>[0]) => (++notesWritten > 2 ? Promise.reject(failure) : store.putStudyNote(record)),
     });
-    const value = archive([entry({ notes: [note(bookA, 1)], flashcards: [flashcard(bookA, 1)], userOverrides: [override(bookA, 1)] })]);
-    await expect(importLearningArchive(failing, value)).rejects.toBe(failure);
+    const value = archive([
+      entry({ notes: [note(bookA, 1)], flashcards: [flashcard(bookA, 1)], userOverrides: [override(bookA, 1)] }),
+      entry({ notes: [note(bookB, 1), note(bookB, 2)], flashcards: [flashcard(bookB, 1)] }, bookB),
+    ]);
+    const stopped = await importLearningArchive(failing, value).catch((error: unknown) => error);
+    expect(stopped).toBeInstanceOf(ArchiveImportStoppedError);
+    const { report, cause } = stopped as ArchiveImportStoppedError;
+    expect(cause).toBe(failure);
+    expect(report.imported).toEqual({ notes: 2, flashcards: 1, glossary: 0, overrides: 1 });
+    expect(report.books.map((book) => book.imported.notes)).toEqual([1, 1]);
     expect((await store.listStudyNotes(bookA.documentId)).length).toBe(1);
+    expect((await store.listStudyNotes(bookB.documentId)).length).toBe(1);
     expect((await store.getFlashcards(bookA.documentId))?.cards.length).toBe(1);
+    expect(await store.getFlashcards(bookB.documentId)).toBeUndefined();
   });
 
   it('keeps a rating saved during the import and the imported cards', async () => {
