@@ -82,6 +82,30 @@ test('with the save held, the next rating hits the next card', async ({ page, ur
   assert.equal(await page.locator('text=今日待複習 (1)').count(), 1);
 });
 
+test('a rating whose save fails shows its card again as not saved; the retry saves it and moves on', async ({ page, url }) => {
+  await openReview(page, url, '&failSaves=1');
+  await page.keyboard.press('Space');
+  await page.keyboard.press('3');
+  const notice = page.getByRole('alert').filter({ hasText: '這次評分沒有保存，卡片仍待複習。' });
+  await notice.waitFor();
+  assert.equal(await counter(page), '卡片 1 / 3');
+  assert.equal(await cardLabel(page), '複習答案與來源');
+  assert.equal(await page.locator('.review-face').textContent(), '背面 1');
+  assert.equal(await page.locator('text=今日待複習 (3)').count(), 1);
+  assert.deepEqual(await page.evaluate(async () => (await window.studyPage.storedCards()).map((card) => card.repetitions)), [0, 0, 0]);
+  await page.getByRole('button', { name: '重新保存評分' }).click();
+  await waitInPage(
+    page,
+    async () => (await window.studyPage.storedCards()).map((card) => card.repetitions).join() === '1,0,0',
+    undefined,
+    'the retried rating was not stored',
+  );
+  await page.locator('text=今日待複習 (2)').waitFor();
+  assert.equal(await notice.count(), 0);
+  assert.equal(await counter(page), '卡片 1 / 2');
+  assert.equal(await page.locator('.review-face').textContent(), '正面 2');
+});
+
 test('"匯出至 Anki" in "due" downloads the whole deck', async ({ page, url }) => {
   await openReview(page, url, '&cards=4&notDue=3');
   assert.equal(await page.locator('text=今日待複習 (1)').count(), 1);

@@ -1,5 +1,5 @@
 // The study dialogs on their own over the real IndexedDB: the flashcard review (saves can be held
-// until the test releases them) and the chapter quiz with its stored progress.
+// until the test releases them, or refused) and the chapter quiz with its stored progress.
 import { StrictMode, useCallback, useEffect, useRef, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../web/app/theme.css';
@@ -76,6 +76,9 @@ function quizQuestions(count: number, long: boolean): StudyQuizQuestion[] {
 let lastKeyAt = 0;
 window.addEventListener('keydown', () => (lastKeyAt = performance.now()), { capture: true });
 
+/** How many of the first saves are refused, as a full store would. */
+const failingSaves = Number(query.get('failSaves') ?? '0');
+
 let released: () => void = () => undefined;
 let gate: Promise<void> = Promise.resolve();
 function holdSaves() {
@@ -95,6 +98,7 @@ function ReviewPage({ store }: { store: ReaderStore }) {
       const pressedAt = lastKeyAt;
       window.studyPage.saves.push(next);
       await gate;
+      if (window.studyPage.saves.length <= failingSaves) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
       const stored = await saveFlashcardsSerialized(store, documentId, cards, next, () => undefined);
       window.studyPage.ratingTimes.push(performance.now() - pressedAt);
       setCards(stored);

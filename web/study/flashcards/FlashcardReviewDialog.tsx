@@ -11,6 +11,7 @@ import {
   isTextField,
   positionAfterRating,
   rateCard,
+  ratingStillUnsaved,
   reviewCounts,
   reviewKeyIntent,
   shownTags,
@@ -59,7 +60,16 @@ export function FlashcardReviewDialog({
   const [filter, setFilter] = useState<ReviewFilter>('due');
   const [position, setPosition] = useState(0);
   const [flipped, setFlipped] = useState(false);
-  const [pending, setPending] = useState<ReadonlyMap<string, Flashcard>>(new Map());
+  // Ratings not yet given back by the save, laid over their cards; kept in a ref too, because a
+  // failed save must see the ratings made since, whether or not they have been drawn yet.
+  const pendingRef = useRef<ReadonlyMap<string, Flashcard>>(new Map());
+  const [pending, setPendingState] = useState(pendingRef.current);
+  const setPending = (next: ReadonlyMap<string, Flashcard>) => {
+    pendingRef.current = next;
+    setPendingState(next);
+  };
+  /** The last rating whose save failed: its card shows that it was not saved, with a retry. */
+  const [unsaved, setUnsaved] = useState<{ rated: Flashcard; grade: ReviewGrade } | null>(null);
   const [exportFailed, setExportFailed] = useState(false);
   const now = new Date();
   const deck = withPendingRatings(cards, pending);
@@ -74,15 +84,40 @@ export function FlashcardReviewDialog({
     onMergeStudyCards(chapter, studyCards).catch(() => undefined);
   }, [documentId, chapter, studyCards, cards, onMergeStudyCards]);
 
-  const rate = (grade: ReviewGrade) => {
-    if (!card || !flipped) return;
-    const next = rateCard(deck, card.cardId, grade, new Date());
-    const rated = next.find((candidate) => candidate.cardId === card.cardId)!;
-    setPending((map) => new Map(map).set(rated.cardId, rated));
-    onSave(next).catch(() => undefined);
+  const latest = useRef({ cards, filter });
+  latest.current = { cards, filter };
+
+  /** Takes the failed rating off its card and shows the card again, marked as not saved. */
+  const ratingFailed = (rated: Flashcard, grade: ReviewGrade) => {
+    const kept = pendingRef.current;
+    if (kept.get(rated.cardId) !== rated) return;
+    const rest = new Map(kept);
+    rest.delete(rated.cardId);
+    setPending(rest);
+    setUnsaved({ rated, grade });
+    const list = filteredCards(withPendingRatings(latest.current.cards, rest), latest.current.filter, new Date());
+    const index = list.findIndex((candidate) => candidate.cardId === rated.cardId);
+    if (index >= 0) {
+      setPosition(index);
+      setFlipped(true);
+    }
+  };
+
+  const rateShown = (target: Flashcard, grade: ReviewGrade) => {
+    const next = rateCard(deck, target.cardId, grade, new Date());
+    const rated = next.find((candidate) => candidate.cardId === target.cardId)!;
+    setPending(new Map(pendingRef.current).set(rated.cardId, rated));
+    setUnsaved(null);
+    onSave(next).catch(() => ratingFailed(rated, grade));
     setPosition(positionAfterRating(filter, current, shown.length));
     setFlipped(false);
   };
+
+  const rate = (grade: ReviewGrade) => {
+    if (card && flipped) rateShown(card, grade);
+  };
+
+  const unsavedShown = card !== undefined && unsaved !== null && ratingStillUnsaved(card, unsaved.rated);
 
   const move = (step: -1 | 1) => {
     setPosition(clampPosition(current + step, shown.length));
@@ -225,6 +260,16 @@ export function FlashcardReviewDialog({
               </>
             )}
           </section>
+          {unsavedShown && unsaved ? (
+            <div className="study-actions" data-align="start">
+              <p className="study-failure" role="alert">
+                這次評分沒有保存，卡片仍待複習。
+              </p>
+              <button type="button" onClick={() => rateShown(card, unsaved.grade)}>
+                重新保存評分
+              </button>
+            </div>
+          ) : null}
           {flipped ? (
             <div className="study-actions review-ratings">
               {ratings.map(([grade, label, key]) => (

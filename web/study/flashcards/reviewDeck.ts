@@ -56,6 +56,11 @@ export function withPendingRatings(cards: readonly Flashcard[], pending: Readonl
   });
 }
 
+/** Whether the card as given still lacks a rating whose save failed (a later save may hold it). */
+export function ratingStillUnsaved(card: Flashcard, rated: Flashcard): boolean {
+  return card.cardId === rated.cardId && instantOf(card.updatedAt) < instantOf(rated.updatedAt);
+}
+
 const hiddenTagPrefix = 'quillmere-note-review:';
 
 /** At most two tags, leaving out the note-review markers. */
