@@ -89,6 +89,71 @@ test('a position in block 130 opens the window 120–179 with the block centred;
   assert.ok((await centreOffset(page, expected)) < 40, 'reopening did not return to the saved block');
 });
 
+test('a reopened document restores the stored position, and opening it three times without scrolling leaves it there', async ({ page, url }) => {
+  await openPage(page, url);
+  const documentId = await page.evaluate(() => window.seedArticle('reader', 'Long', 200, 130));
+  const stored = () => page.evaluate((id) => window.storedPositionIndex('reader', id), documentId);
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
+  /** Opens the document and waits until the scroll to its position has been reported and every write settled. */
+  const openSettled = async () => {
+    await page.evaluate(() => (window.observerReports = []));
+    await openStored(page, 'Long');
+    await waitInPage(
+      page,
+      () => {
+        const area = document.querySelector('article.local-readable-document');
+        return area.scrollTop > 0 && window.observerReports.includes(area.scrollTop) && window.pendingPositionSaves === 0;
+      },
+      undefined,
+      'the restored position was not reported',
+    );
+  };
+  await openSettled();
+  assert.equal(await stored(), 130);
+
+  await page.locator('article.local-readable-document').evaluate((area) => {
+    area.scrollTop += 900;
+  });
+  const reached = await page.evaluate(() => {
+    const area = document.querySelector('article.local-readable-document');
+    const a = area.getBoundingClientRect();
+    const top = a.top + a.height * 0.2;
+    const bottom = a.top + a.height * 0.35;
+    const inBand = [...area.querySelectorAll('.local-readable-block')].filter((element) => {
+      const b = element.getBoundingClientRect();
+      return b.bottom > top && b.top < bottom;
+    });
+    return Number(/paragraph (\d+):/.exec(inBand[0].querySelector('p').textContent)[1]) - 1;
+  });
+  assert.ok(reached > 130);
+  await waitInPage(
+    page,
+    async ([id, expected]) => window.pendingPositionSaves === 0 && (await window.storedPositionIndex('reader', id)) === expected,
+    [documentId, reached],
+    'the scrolled position was not saved',
+  );
+
+  for (let open = 1; open <= 4; open += 1) {
+    await page.getByRole('button', { name: '回到本機文件' }).click();
+    await openSettled();
+    assert.equal(await stored(), reached, `open ${open} moved the stored position`);
+  }
+  assert.ok((await centreOffset(page, reached)) < 40, 'reopening did not return to the saved block');
+});
+
+test('the library counts the stored sources it cannot read and offers to add them again', async ({ page, url }) => {
+  await openPage(page, url);
+  const damaged = await page.evaluate(() => window.seedArticle('reader', 'Broken', 3));
+  await page.evaluate(() => window.seedArticle('reader', 'Whole', 3));
+  await page.evaluate((id) => window.damageStoredSource('reader', id), damaged);
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
+  await page.getByRole('status').filter({ hasText: '有 1 份本機文件已無法讀取，因此沒有列在這裡。重新加入同一份原檔或文章，就能再次閱讀。' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: /^Whole / }).count(), 1);
+  assert.equal(await page.getByRole('button', { name: /^Broken / }).count(), 0);
+  await page.getByRole('button', { name: '重新加入原檔' }).click();
+  await page.getByLabel('貼上文章原文').waitFor();
+});
+
 test('a section title is not repeated by its own heading, and shows in the next window', async ({ page, url }) => {
   await openPage(page, url);
   await page.evaluate(() => window.seedSectioned('reader'));

@@ -8,6 +8,8 @@ import { createAgentApiClient } from '../../../web/api/agentApiClient';
 import {
   createArticleDocument,
   parseEpubDocument,
+  readableAccountKey,
+  readableSourcesDatabaseName,
   ReadableSourceStore,
   readableBlocks,
   relationsAccountKey,
@@ -33,8 +35,40 @@ declare global {
     mountTableFrame(sourceHtml: string): void;
     seedSectioned(accountId: string): Promise<void>;
     putRawRelation(accountId: string, record: Record<string, unknown>): Promise<string>;
+    damageStoredSource(accountId: string, documentId: string): Promise<void>;
+    /** The scroll offset of the observed area at each report of a position observer, in order. */
+    observerReports: number[];
+    /** Position writes of the mounted workspace that have not settled yet. */
+    pendingPositionSaves: number;
     storedDraftOf(accountId: string, documentId: string, blockIndex: number): Promise<string | null>;
   }
+}
+
+// Every report of an intersection observer is noted after the workspace has handled it, with the
+// scroll offset of its area, so a test can wait for the report that a scroll caused.
+window.observerReports = [];
+const PageObserver = window.IntersectionObserver;
+window.IntersectionObserver = class extends PageObserver {
+  constructor(callback: IntersectionObserverCallback, options?: IntersectionObserverInit) {
+    super((entries, observer) => {
+      callback(entries, observer);
+      const area = options?.root;
+      window.observerReports.push(area instanceof Element ? area.scrollTop : -1);
+    }, options);
+  }
+};
+
+window.pendingPositionSaves = 0;
+async function openCountedStore(accountId: string): Promise<ReadableSourceStore> {
+  const store = await ReadableSourceStore.open(accountId);
+  const save = store.savePosition.bind(store);
+  store.savePosition = (...args) => {
+    window.pendingPositionSaves += 1;
+    const saving = save(...args);
+    void saving.finally(() => (window.pendingPositionSaves -= 1)).catch(() => undefined);
+    return saving;
+  };
+  return store;
 }
 
 let root: Root | undefined;
@@ -54,6 +88,7 @@ window.mountWorkspace = ({ accountId, agentUrl }) => {
       accountId={accountId}
       onClose={() => report('closed')}
       environment={{
+        openReadableStore: openCountedStore,
         ...(agentUrl
           ? { createAgentClient: async () => createAgentApiClient({ baseURL: agentUrl, requireAccessToken: false, fetcher: (input, init) => fetch(input, init) }) }
           : {}),
@@ -158,6 +193,24 @@ window.putRawRelation = async (accountId, record) => {
   });
   database.close();
   return accountKey;
+};
+
+/** Makes a stored source unreadable: its text no longer matches its hash. */
+window.damageStoredSource = async (accountId, documentId) => {
+  const database = await new Promise<IDBDatabase>((resolve, reject) => {
+    const request = indexedDB.open(readableSourcesDatabaseName(readableAccountKey(accountId)));
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  await new Promise<void>((resolve, reject) => {
+    const transaction = database.transaction('sources', 'readwrite');
+    const sources = transaction.objectStore('sources');
+    const read = sources.get(documentId);
+    read.onsuccess = () => sources.put({ ...read.result, document: { ...read.result.document, sourceText: 'damaged' } });
+    transaction.oncomplete = () => resolve();
+    transaction.onerror = () => reject(transaction.error);
+  });
+  database.close();
 };
 
 report('ready');

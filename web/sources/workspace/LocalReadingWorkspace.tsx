@@ -10,7 +10,7 @@ import { readablePassages } from '../research/sourceComparison';
 import { blockLabel, readableBlocks, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
 import { EpubTableFrame } from './EpubTableFrame';
 import { documentDisclosure, libraryKindLabel, readAloudLanguages, windowSections, windowSize, windowStatus } from './readingWindow';
-import { WorkspaceController, type WorkspaceEnvironment } from './workspaceController';
+import { refusedSourcesMessage, WorkspaceController, workspaceTexts, type WorkspaceEnvironment } from './workspaceController';
 import { defaultWorkspaceEnvironment } from './workspaceEnvironment';
 import './workspace.css';
 
@@ -241,17 +241,20 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
     const first = requestAnimationFrame(() => {
       second = requestAnimationFrame(() => {
         const area = scrollArea.current;
-        const element = area?.ownerDocument.getElementById(`readable-${scrollRequest.blockId}`);
-        if (!area || !element) return;
-        const offset = element.getBoundingClientRect().top - area.getBoundingClientRect().top + area.scrollTop;
-        area.scrollTop = offset - (area.clientHeight - element.offsetHeight) / 2;
+        if (!area) return;
+        const element = area.ownerDocument.getElementById(`readable-${scrollRequest.blockId}`);
+        if (element) {
+          const offset = element.getBoundingClientRect().top - area.getBoundingClientRect().top + area.scrollTop;
+          area.scrollTop = offset - (area.clientHeight - element.offsetHeight) / 2;
+        }
+        controller.scrolledTo(scrollRequest.serial, area.scrollTop);
       });
     });
     return () => {
       cancelAnimationFrame(first);
       cancelAnimationFrame(second);
     };
-  }, [scrollRequest]);
+  }, [controller, scrollRequest]);
 
   useLayoutEffect(() => {
     const area = scrollArea.current;
@@ -262,7 +265,7 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
         const seen = entries
           .filter((entry) => entry.isIntersecting)
           .sort((a, b) => a.boundingClientRect.top - b.boundingClientRect.top)[0];
-        if (seen) controller.blockSeen(seen.target.id.replace(/^readable-/, ''), generation, document);
+        if (seen) controller.blockSeen(seen.target.id.replace(/^readable-/, ''), generation, document, area.scrollTop);
       },
       { root: area, rootMargin: positionRootMargin, threshold: 0 },
     );
@@ -313,6 +316,14 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
       ) : (
         <section className="local-source-library" ref={(element) => void (scrollArea.current = element)}>
           <p>把 EPUB、文章或 SRT／VTT 字幕放進同一個閱讀空間。原文、時間引用與筆記會留在此裝置。</p>
+          {state.refusedCount > 0 ? (
+            <div className="local-source-refused" role="status">
+              <p>{refusedSourcesMessage(state.refusedCount)}</p>
+              <button type="button" onClick={() => controller.openAddSheet()}>
+                {workspaceTexts.readdRefused}
+              </button>
+            </div>
+          ) : null}
           {state.records.length > 0 ? (
             <ul>
               {state.records.map((record) => (

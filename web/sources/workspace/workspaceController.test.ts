@@ -4,7 +4,8 @@ import { createArticleDocument } from '../importers/articleDocument';
 import { ConceptRelationStore } from '../research/conceptRelationStore';
 import { ReadableSourceStore } from '../store/readableSourceStore';
 import { readableBlocks } from '../store/readableDocument';
-import { WorkspaceController, type WorkspaceEnvironment, type WorkspaceOptions } from './workspaceController';
+import { readableAccountKey, readableSourcesDatabaseName } from '../store/readableSourcesLayout';
+import { refusedSourcesMessage, WorkspaceController, type WorkspaceEnvironment, type WorkspaceOptions } from './workspaceController';
 import { windowSections, windowStatus } from './readingWindow';
 
 let factory: IDBFactory;
@@ -136,6 +137,66 @@ describe('WorkspaceController', () => {
     frames.splice(0).forEach((run) => run());
     expect(controller.getState()).toMatchObject({ windowStart: 120, scrollRequest: { blockId: readableBlocks(document)[130].blockId } });
     await controller.end();
+  });
+
+  it('counts the stored sources it cannot read, and no longer once the same text is added again', async () => {
+    const text = 'A kept paragraph.\n\nAnother kept paragraph.';
+    const document = createArticleDocument({ title: 'Kept', text });
+    const store = await ReadableSourceStore.open('reader', factory);
+    await store.putSource(document);
+    await store.close();
+    await new Promise<void>((resolve, reject) => {
+      const request = factory.open(readableSourcesDatabaseName(readableAccountKey('reader')));
+      request.onsuccess = () => {
+        const transaction = request.result.transaction('sources', 'readwrite');
+        const sources = transaction.objectStore('sources');
+        const read = sources.get(document.id);
+        read.onsuccess = () => sources.put({ ...read.result, document: { ...read.result.document, sourceText: 'damaged' } });
+        transaction.oncomplete = () => {
+          request.result.close();
+          resolve();
+        };
+        transaction.onerror = () => reject(transaction.error);
+      };
+    });
+    const controller = await started();
+    await vi.waitFor(() => expect(controller.getState().refusedCount).toBe(1));
+    expect(controller.getState().records).toEqual([]);
+    expect(refusedSourcesMessage(1)).toBe('有 1 份本機文件已無法讀取，因此沒有列在這裡。重新加入同一份原檔或文章，就能再次閱讀。');
+    controller.setField('pasted', text);
+    await controller.savePasted();
+    expect(controller.getState()).toMatchObject({ refusedCount: 0, message: '已保存在此裝置，可離線重開。' });
+    expect(controller.getState().records.map((record) => record.documentId)).toEqual([document.id]);
+  });
+
+  it('reopens a library entry at the position stored since it was listed, and saves nothing the restore scrolled past', async () => {
+    const controller = await started();
+    controller.setField('pasted', Array.from({ length: 90 }, (_, index) => `Paragraph ${index + 1}.`).join('\n\n'));
+    await controller.savePasted();
+    const listed = controller.getState().records[0];
+    const document = controller.getState().document!;
+    const blocks = readableBlocks(document);
+    const store = await ReadableSourceStore.open('reader', factory);
+    await store.savePosition(document.id, document.hash, blocks[70].locator);
+    await store.close();
+    controller.back();
+    await controller.openRecord(listed);
+    const saves = vi.spyOn(ReadableSourceStore.prototype, 'savePosition');
+    const generation = controller.generation();
+    const opened = controller.getState().document!;
+    controller.blockSeen(blocks[0].blockId, generation, opened, 0);
+    frames.splice(0).forEach((run) => run());
+    const request = controller.getState().scrollRequest!;
+    expect(request.blockId).toBe(blocks[70].blockId);
+    expect(controller.getState().windowStart).toBe(60);
+    controller.blockSeen(blocks[60].blockId, generation, opened, 0);
+    controller.scrolledTo(request.serial, 2400);
+    controller.blockSeen(blocks[68].blockId, generation, opened, 2400);
+    frames.splice(0).forEach((run) => run());
+    expect(saves).not.toHaveBeenCalled();
+    controller.blockSeen(blocks[75].blockId, generation, opened, 2600);
+    expect(saves).toHaveBeenCalledTimes(1);
+    expect(saves.mock.calls[0][2]).toEqual(blocks[75].locator);
   });
 
   it('lets an account change finish a draft write before the old store closes', async () => {

@@ -27,6 +27,7 @@ export const workspaceTexts = {
   unfinished: '操作尚未完成，請重試。',
   importClosed: '文章連結匯入尚未開放，請改貼原文。',
   saved: '已保存在此裝置，可離線重開。',
+  readdRefused: '重新加入原檔',
   relationsMissing: '概念連結儲存尚未準備好。',
   pdfStoreMissing: 'PDF 本機儲存尚未準備好。',
   tooFewSources: '選取的來源沒有足夠文字，請改選至少兩份可讀的來源。',
@@ -35,6 +36,10 @@ export const workspaceTexts = {
   backupShared: '系統分享已結束，請確認備份檔案已保存。',
   backupDownloaded: '已啟動下載，請確認備份檔案已保存。',
 } as const;
+
+/** The library's line about stored sources that can no longer be read. */
+export const refusedSourcesMessage = (count: number) =>
+  `有 ${count} 份本機文件已無法讀取，因此沒有列在這裡。重新加入同一份原檔或文章，就能再次閱讀。`;
 
 /** One choice of the comparison picker. */
 export interface PickerCandidate {
@@ -74,6 +79,8 @@ export interface WorkspaceState {
   busy: boolean;
   message: string;
   records: ReadableSourceRecord[];
+  /** Stored sources the last listing refused (damaged or no longer valid). */
+  refusedCount: number;
   document: ReadableDocument | null;
   windowStart: number;
   notes: ReadableNote[];
@@ -115,6 +122,7 @@ const initialState: WorkspaceState = {
   busy: false,
   message: '',
   records: [],
+  refusedCount: 0,
   document: null,
   windowStart: 0,
   notes: [],
@@ -163,6 +171,12 @@ export class WorkspaceController {
   private researchController: AbortController | null = null;
   private targets = new Map<string, PdfPassageTarget>();
   private scrollSerial = 0;
+  /**
+   * Set while the view goes to a block: until it has scrolled there (`scrollTop` unknown), and
+   * then as long as the area stays where it put it, the observer's reports describe that scroll,
+   * not the reader's, and are not saved.
+   */
+  private scrollHold: { serial: number; scrollTop?: number } | null = null;
   private readonly accountId: string;
   private readonly environment: WorkspaceEnvironment;
   private readonly onOpenPdfSource: WorkspaceOptions['onOpenPdfSource'];
@@ -222,8 +236,8 @@ export class WorkspaceController {
             return;
           }
           this.readableStore = store;
-          const { sources } = await store.listSources();
-          if (current()) this.update({ records: sources });
+          const { sources, refusedCount } = await store.listSources();
+          if (current()) this.update({ records: sources, refusedCount });
         },
       )
       .catch(() => {
@@ -272,6 +286,7 @@ export class WorkspaceController {
 
   closeDocument(): void {
     this.generationNumber += 1;
+    this.scrollHold = null;
     this.noteEditor.close();
     this.update({
       busy: false,
@@ -284,11 +299,25 @@ export class WorkspaceController {
     });
   }
 
+  /**
+   * Opens a library entry at the position stored for it now: the library's copy was read when the
+   * library was listed and may hold an older one.
+   */
   openRecord(record: ReadableSourceRecord): Promise<void> {
-    return this.runExclusive(() => this.openDocument(record.document, record.lastLocator));
+    return this.runExclusive(async (generation) => {
+      const store = this.readableStore;
+      if (!store) throw new Error(workspaceTexts.storeMissing);
+      const stored = (await store.getSource(record.documentId)) ?? record;
+      if (generation !== this.generationNumber) return;
+      await this.openDocument(stored.document, stored.lastLocator);
+    });
   }
 
-  /** Opens a document at its start, or at the block of the locator on the next frame. */
+  /**
+   * Opens a document at its start, or at the block of the locator on the next frame. Nothing the
+   * view reports is saved until it has been scrolled to that block: the position restored is the
+   * stored one, and only the reader's own scrolling moves it.
+   */
   async openDocument(document: ReadableDocument, locator?: ReadableLocator): Promise<void> {
     const store = this.readableStore;
     if (!store) throw new Error(workspaceTexts.storeMissing);
@@ -297,29 +326,41 @@ export class WorkspaceController {
     if (generation !== this.generationNumber) return;
     this.environment.recordMilestone(this.accountId, 'first_readable');
     this.noteEditor.close();
+    this.scrollHold = locator ? { serial: this.scrollSerial + 1 } : null;
     this.update({ document, windowStart: 0, notes, notesOpen: false, addOpen: false });
     if (!locator) return;
     const key = locatorKey(locator);
     this.environment.nextFrame(() => {
       if (this.state.document !== document || generation !== this.generationNumber) return;
       const block = readableBlocks(document).find((candidate) => locatorKey(candidate.locator) === key);
-      if (block) this.goToBlock(block);
+      if (block) this.goToBlock(block, { save: false });
+      else this.scrollHold = null;
     });
   }
 
-  /** Moves the window to the block, asks the view to centre it and saves the position. */
-  goToBlock(block: ReadableBlock): void {
+  /**
+   * Moves the window to the block and asks the view to centre it; saves the block as the position
+   * unless it is the one being restored.
+   */
+  goToBlock(block: ReadableBlock, { save = true }: { save?: boolean } = {}): void {
     const document = this.state.document;
     if (!document) return;
     const index = blockIndexOf(document, block.blockId);
     if (index < 0) return;
     this.scrollSerial += 1;
+    this.scrollHold = { serial: this.scrollSerial };
     this.update({ windowStart: windowStartFor(index), scrollRequest: { blockId: block.blockId, serial: this.scrollSerial } });
+    if (!save) return;
     // The write copies the whole stored record; it waits until the new window has been drawn.
     const generation = this.generationNumber;
     this.environment.nextFrame(() => {
       if (generation === this.generationNumber && this.state.document === document) this.savePosition(document, block);
     });
+  }
+
+  /** The view has carried out the scroll request `serial`, leaving its area at `scrollTop`. */
+  scrolledTo(serial: number, scrollTop: number): void {
+    if (this.scrollHold?.serial === serial) this.scrollHold = { serial, scrollTop };
   }
 
   goToIndex(index: number): void {
@@ -337,9 +378,17 @@ export class WorkspaceController {
     this.goToIndex(this.state.windowStart + windowSize);
   }
 
-  /** The block the reader reached while scrolling, reported by the view's observer. */
-  blockSeen(blockId: string, generation: number, document: ReadableDocument): void {
+  /**
+   * The block the reader reached while scrolling, reported by the view's observer with the area's
+   * scroll offset at the report.
+   */
+  blockSeen(blockId: string, generation: number, document: ReadableDocument, scrollTop: number): void {
     if (generation !== this.generationNumber || document !== this.state.document) return;
+    const hold = this.scrollHold;
+    if (hold) {
+      if (hold.scrollTop === undefined || Math.abs(scrollTop - hold.scrollTop) < 1) return;
+      this.scrollHold = null;
+    }
     const block = readableBlocks(document).find((candidate) => candidate.blockId === blockId);
     if (block) this.savePosition(document, block);
   }
@@ -409,9 +458,9 @@ export class WorkspaceController {
     if (generation !== this.generationNumber) return false;
     await store.putSource(document, originalBlob ? { originalBlob } : {});
     if (generation !== this.generationNumber) return false;
-    const { sources } = await store.listSources();
+    const { sources, refusedCount } = await store.listSources();
     if (generation !== this.generationNumber) return false;
-    this.update({ records: sources });
+    this.update({ records: sources, refusedCount });
     await this.openDocument(document);
     if (generation !== this.generationNumber) return false;
     this.update({ pasted: '', title: '', message: workspaceTexts.saved });
