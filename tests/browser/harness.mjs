@@ -1,5 +1,6 @@
 // The browser tests' small vocabulary: `test` registers a case; each case gets a fresh browser
 // context and page, and the address of the served test pages.
+import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 const registered = [];
 
 /**
@@ -15,11 +16,37 @@ export function takeRegistered() {
   return registered.splice(0);
 }
 
-/** Polls `predicate` in the page until it holds; fails with `message` after `timeout` ms. */
-export async function waitInPage(page, predicate, arg, message, timeout = 5000) {
+/**
+ * Polls `predicate` in the page until it holds; fails with `message` after `timeout` ms (a guard
+ * against a hang, stretched by QUILLMERE_TEST_TIME_SCALE).
+ */
+export async function waitInPage(page, predicate, arg, message, timeout = 15_000) {
   try {
-    await page.waitForFunction(predicate, arg, { timeout, polling: 'raf' });
+    await page.waitForFunction(predicate, arg, { timeout: scaledLimitMs(timeout), polling: 'raf' });
   } catch (error) {
     throw new Error(`${message} (${error instanceof Error ? error.message.split('\n')[0] : error})`);
   }
 }
+
+/**
+ * Stops the page's clock (Playwright's `page.clock`): from here on the page's timers and time move
+ * only when the test moves them with `page.clock.runFor`, however busy the machine is.
+ */
+export async function stopPageClock(page) {
+  await page.clock.install();
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1_000));
+}
+
+/**
+ * Lets the page finish what a timer that just fired started: React renders in a task of its own
+ * posted through a MessageChannel, which the page's clock does not hold; this waits for one such task.
+ */
+export const afterPageTask = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve();
+        channel.port2.postMessage(0);
+      }),
+  );

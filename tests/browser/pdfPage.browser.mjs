@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-import { test, waitInPage } from './harness.mjs';
+import { afterPageTask, stopPageClock, test, waitInPage } from './harness.mjs';
+import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 
 const LEFT = ['Left column line one here', 'Left column line two here', 'Left column line three', 'Left column line four'];
 const RIGHT = ['Working memory holds items', 'for a few seconds only', 'before they fade away', 'unless they are rehearsed'];
@@ -23,6 +24,49 @@ async function open(page, url, source, pageIndex = 0, options = {}) {
 }
 
 const ready = (page) => waitInPage(page, () => document.querySelector('.pdf-page')?.getAttribute('data-status') === 'ready', undefined, 'the page never became ready', 15000);
+
+/**
+ * Stops the page's clock: from here on the page's time moves only when the test moves it. Counts
+ * the animation frames the page asks for, so that a drawing can be carried to its end frame by frame.
+ */
+async function stopClockCountingFrames(page) {
+  await stopPageClock(page);
+  await page.evaluate(() => {
+    const request = window.requestAnimationFrame;
+    window.framesAsked = 0;
+    window.requestAnimationFrame = (callback) => {
+      window.framesAsked += 1;
+      return request((time) => {
+        window.framesAsked -= 1;
+        callback(time);
+      });
+    };
+  });
+}
+
+/**
+ * Waits until the canvas labelled `label` is drawn, moving the stopped clock by one frame (16 ms)
+ * only when the page has asked for one: pdf.js draws in animation frames, and the page's time then
+ * grows by the frames the drawing took, however slow the machine is. Gives the page time it took.
+ */
+async function drawnFrameByFrame(page, label) {
+  const deadline = Date.now() + scaledLimitMs(15_000);
+  let frames = 0;
+  for (;;) {
+    const { drawn, asked } = await page.evaluate(
+      (expected) => ({ drawn: document.querySelector('.pdf-drawing canvas')?.getAttribute('aria-label') === expected, asked: window.framesAsked }),
+      label,
+    );
+    if (drawn) return frames * 16;
+    if (Date.now() > deadline) throw new Error(`${label} never drew`);
+    if (asked > 0) {
+      await page.clock.runFor(16);
+      frames += 1;
+    } else {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+  }
+}
 
 async function setZoom(page, zoom) {
   const before = await page.evaluate(() => window.draws.length);
@@ -137,14 +181,19 @@ test('a drag over two lines of the right column gives an anchor of exactly those
 test('a drag ending outside the text layer shows no toolbar', async ({ page, url }) => {
   await open(page, url, { base64: await twoColumnPdf() });
   await ready(page);
+  // The selection is looked at 120 ms after the drag's last event, by the page's clock.
+  await stopPageClock(page);
   await dragRightColumn(page, true);
-  await page.waitForTimeout(150);
+  await page.clock.runFor(120);
+  await afterPageTask(page);
   assert.equal(await page.locator('.selection-toolbar').count(), 0);
 });
 
 test('a Control+wheel burst scales by CSS without scrolling and draws once, 180 ms after the last event; plain wheel scrolls', async ({ page, url }) => {
   await open(page, url, { base64: await twoColumnPdf() });
   await ready(page);
+  // The page's clock stands still unless the test moves it, so the 180 ms are the page's, not the machine's.
+  await stopPageClock(page);
   const drawsBefore = await page.evaluate(() => window.draws.length);
   await page.mouse.move(300, 300);
   await page.keyboard.down('Control');
@@ -159,7 +208,7 @@ test('a Control+wheel burst scales by CSS without scrolling and draws once, 180 
   for (let n = 0; n < 4; n += 1) {
     await page.mouse.wheel(0, -60);
     during.push(await snapshot());
-    await page.waitForTimeout(30);
+    await page.clock.runFor(30);
   }
   await page.keyboard.up('Control');
   for (const state of during) {
@@ -168,9 +217,15 @@ test('a Control+wheel burst scales by CSS without scrolling and draws once, 180 
     assert.equal(state.changes, 0);
     assert.equal(state.windowScroll, 0);
   }
-  await waitInPage(page, () => window.zoomChanges.length === 1, undefined, 'no commit');
+  // 30 ms have passed since the last wheel event: the commit comes 150 ms later, not 149.
+  await page.clock.runFor(149);
+  assert.equal(await page.evaluate(() => window.zoomChanges.length), 0, 'committed before 180 ms had passed');
+  await page.clock.runFor(1);
+  assert.equal(await page.evaluate(() => window.zoomChanges.length), 1, 'no commit 180 ms after the last event');
+  await page.clock.resume();
   await ready(page);
-  await page.waitForTimeout(250);
+  await waitInPage(page, (n) => window.draws.length > n, drawsBefore, 'no drawing after the commit');
+  await page.clock.runFor(1_000);
   assert.equal(await page.evaluate(() => window.draws.length), drawsBefore + 1);
   assert.ok((await page.evaluate(() => window.zoomChanges[0])) > 1.5);
   await page.mouse.wheel(0, 200);
@@ -212,18 +267,25 @@ test('a tap within 320 ms of a pinch end is no double tap; two taps later are', 
     await touch('touchStart', [[x, y]]);
     await touch('touchEnd', []);
   };
+  // The 320 ms are the page's clock, which moves only as the test says.
+  await stopClockCountingFrames(page);
   await touch('touchStart', [[250, 400], [350, 400]]);
   await touch('touchMove', [[230, 400], [370, 400]]);
   const pinchEnded = await page.evaluate(() => performance.now());
   await touch('touchEnd', []);
+  await page.clock.runFor(300);
   await tap([370, 400]);
   const tapped = await page.evaluate(() => performance.now());
   assert.ok(tapped - pinchEnded < 320, `the tap came ${tapped - pinchEnded} ms after the pinch`);
-  await waitInPage(page, () => window.zoomChanges.length === 1, undefined, 'the pinch did not commit');
-  await page.waitForTimeout(400);
-  assert.equal(await page.evaluate(() => window.zoomChanges.length), 1, 'the tap after the pinch made a double tap');
+  await page.clock.runFor(400);
+  const changes = await page.evaluate(() => window.zoomChanges.length);
+  assert.ok(changes >= 1, 'the pinch did not commit');
+  assert.equal(changes, 1, 'the tap after the pinch made a double tap');
   await tap([370, 400]);
+  await page.clock.runFor(100);
   await tap([370, 400]);
+  await page.clock.runFor(1);
+  await page.clock.resume();
   await waitInPage(page, () => window.zoomChanges.length === 2, undefined, 'two taps later made no double tap');
   assert.equal(await page.evaluate(() => window.zoomChanges[1]), 1);
 }, { hasTouch: true });
@@ -255,13 +317,22 @@ test('a quick turn keeps the loading label hidden; a slow one shows it until the
       if (document.querySelector('.pdf-page-loading')) window.labelShown = true;
     }).observe(document.body, { subtree: true, childList: true });
   });
+  // The label's 300 ms are the page's clock, which stands still while a page draws unless the test moves it.
+  await stopPageClock(page);
   await page.evaluate(() => window.showPage(1));
-  await waitInPage(page, () => document.querySelector('.pdf-drawing canvas')?.getAttribute('aria-label') === 'PDF 第 2 頁', undefined, 'page 2 never drew');
+  const quick = await drawnFrameByFrame(page, 'PDF 第 2 頁');
+  assert.ok(quick < 300, `the quick turn took ${quick} ms of the page's time`);
+  await page.clock.runFor(1_000);
   assert.equal(await page.evaluate(() => window.labelShown), false);
+  // Page 3 takes 800 ms of the page's clock before it draws: hidden for 299 ms, shown from 300 ms on.
   await page.evaluate(() => window.showPage(2));
+  await page.clock.runFor(299);
+  assert.equal(await page.locator('.pdf-page-loading').count(), 0, 'the label showed before 300 ms');
+  await page.clock.runFor(1);
   await page.getByText('正在排版頁面').waitFor();
   assert.equal(await page.locator('.pdf-page').getAttribute('aria-busy'), 'true');
-  await waitInPage(page, () => document.querySelector('.pdf-drawing canvas')?.getAttribute('aria-label') === 'PDF 第 3 頁', undefined, 'page 3 never drew');
+  await page.clock.runFor(500);
+  await drawnFrameByFrame(page, 'PDF 第 3 頁');
   assert.equal(await page.locator('.pdf-page-loading').count(), 0);
 });
 

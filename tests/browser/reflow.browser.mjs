@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { test, waitInPage } from './harness.mjs';
+import { afterPageTask, stopPageClock, test, waitInPage } from './harness.mjs';
 
 const TASK_ID = '6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b';
 
@@ -134,16 +134,25 @@ test('bad sources, an open dialog and a selection inside a dialog show no toolba
   const holder = `[data-block-id="${blocks[1].blockId}"] [data-reading-text]`;
   await selectContents(page, holder);
   await toolbar(page).waitFor();
+  // The selection is looked at 120 ms after its last event, by the page's clock, which the test moves.
+  await stopPageClock(page);
   await page.evaluate(() => window.openDialog());
   await page.keyboard.press('Shift');
-  await waitInPage(page, () => !document.querySelector('.reading-selection-toolbar'), undefined, 'an open dialog left the toolbar');
+  await page.clock.runFor(119);
+  await afterPageTask(page);
+  assert.equal(await toolbar(page).count(), 1, 'the selection was looked at before 120 ms');
+  await page.clock.runFor(1);
+  await afterPageTask(page);
+  assert.equal(await toolbar(page).count(), 0, 'an open dialog left the toolbar');
   await selectContents(page, '[role="dialog"] [data-reading-text]');
-  await page.waitForTimeout(250);
+  await page.clock.runFor(120);
+  await afterPageTask(page);
   assert.equal(await toolbar(page).count(), 0);
   await page.keyboard.press('Escape');
   await page.locator(holder).evaluate((element) => element.setAttribute('data-reading-sources', '[{"pageIndex":-1,"excerpt":"x"}]'));
   await selectContents(page, holder);
-  await page.waitForTimeout(250);
+  await page.clock.runFor(120);
+  await afterPageTask(page);
   assert.equal(await toolbar(page).count(), 0);
 });
 

@@ -2,18 +2,33 @@
 // pages with Vite (or reuses the last build when nothing they are made from changed), serves them
 // and web/public/ (pdf.js data, the sample book) on loopback, launches one headless browser and
 // gives each test its own context, and a translation stand-in on loopback when it asks for one.
+// Tests run side by side as the machine allows (its cores, fewer while it is busy); the limits
+// that guard against a hang stretch with QUILLMERE_TEST_TIME_SCALE.
 import '../../tools/stand-in/typescript-hooks.mjs';
 import { readdirSync } from 'node:fs';
+import { availableParallelism, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { CHROMIUM, QUIET_FLAGS } from '../../tools/chromium.mjs';
 import { takeRegistered } from './harness.mjs';
 import { buildPages, servePages } from './pagesServer.mjs';
+import { hangLimits, scaledLimitMs } from '../../tools/testTimeScale.ts';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
-const CONCURRENCY = 3;
-const TEST_TIMEOUT_MS = 20_000;
+/** A Playwright step's own limit (a locator's wait, a navigation), scaled like the rest. */
+const STEP_TIMEOUT_MS = scaledLimitMs(30_000);
+
+/**
+ * How many tests run at once: one per two cores, fewer when the last minute's load average says
+ * the cores are already taken by other work.
+ */
+export function browserConcurrency(cores = availableParallelism(), load = loadavg()[0]) {
+  const byCores = Math.max(1, Math.floor(cores / 2));
+  const free = load > cores ? cores / load : 1;
+  // Two at least where there are cores for it: a test mostly waits on its browser, and the limits are generous.
+  return Math.max(Math.min(2, byCores), Math.floor(byCores * free));
+}
 
 async function loadTests() {
   const files = readdirSync(here)
@@ -63,6 +78,7 @@ async function main() {
         deviceScaleFactor: next.options.deviceScaleFactor ?? 1,
         reducedMotion: next.options.reducedMotion ?? 'no-preference',
       });
+      browserContext.setDefaultTimeout(STEP_TIMEOUT_MS);
       const page = await browserContext.newPage();
       const pageErrors = [];
       page.on('pageerror', (error) => pageErrors.push(error));
@@ -77,7 +93,7 @@ async function main() {
       try {
         await withTimeout(
           next.run({ page, browserContext, url: (path) => origin + path, translationStandIn }),
-          next.options.timeout ?? TEST_TIMEOUT_MS,
+          scaledLimitMs(Math.max(hangLimits.browserTestMs, next.options.timeout ?? 0)),
           next.name,
         );
         if (pageErrors.length) throw pageErrors[0];
@@ -93,8 +109,10 @@ async function main() {
     }
   }
 
+  const concurrency = Math.min(browserConcurrency(), tests.length);
+  console.log(`browser tests: ${tests.length} on ${concurrency} at once (load average ${loadavg()[0].toFixed(1)} on ${availableParallelism()} cores)`);
   try {
-    await Promise.all(Array.from({ length: Math.min(CONCURRENCY, tests.length) }, worker));
+    await Promise.all(Array.from({ length: concurrency }, worker));
   } finally {
     await browser.close();
     server.close();

@@ -60,12 +60,23 @@ test('expand shows the instruction field; ten characters are stored each and rep
   await mode.selectOption('expand');
   assert.equal(await page.locator('.settings-instruction').getAttribute('placeholder'), '例如：用高中生聽得懂的話解釋');
   const before = await reports(page);
-  await page.locator('.settings-instruction').pressSequentially('用簡單的話說明術語的例子', { delay: 30 });
+  // The 800 ms pause is the page's clock: the characters come 30 ms apart by it, however busy the machine.
+  await page.clock.install();
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1_000));
+  const field = page.locator('.settings-instruction');
+  await field.focus();
+  for (const character of '用簡單的話說明術語的例子') {
+    await page.keyboard.type(character);
+    await page.clock.runFor(30);
+  }
   const typed = await page.evaluate(() => window.storedInstructions.slice(-12));
   assert.deepEqual(typed, [...'用簡單的話說明術語的例子'].map((_, n, all) => all.slice(0, n + 1).join('')));
   assert.equal(await reports(page), before);
-  await waitInPage(page, () => window.settingsPage.reports.length > 0 && window.settingsPage.reports.at(-1).readingInstruction === '用簡單的話說明術語的例子', undefined, 'not reported after the pause', 3000);
-  assert.equal(await reports(page), before + 1);
+  await page.clock.runFor(800 - 30 - 1);
+  assert.equal(await reports(page), before, 'reported before 800 ms without typing');
+  await page.clock.runFor(1);
+  assert.equal(await reports(page), before + 1, 'not reported after 800 ms without typing');
+  assert.equal(await page.evaluate(() => window.settingsPage.reports.at(-1).readingInstruction), '用簡單的話說明術語的例子');
   await page.locator('.settings-instruction').blur();
   assert.equal(await reports(page), before + 1);
   await mode.selectOption('translate');
@@ -186,7 +197,14 @@ test('import refusals: a file over 8 MiB unread, a hostile archive with its own 
   await openSheet(page, url);
   await page.evaluate((seed) => window.settingsPage.seedBooks(seed), books);
   await page.click('text=資料與備份');
-  await page.setInputFiles('.settings-import-input', { name: 'big.json', mimeType: 'application/json', buffer: Buffer.alloc(9 * 1024 * 1024, 0x20) });
+  // The 9 MiB file is made in the page and handed to the input there, not sent through the automation channel.
+  await page.evaluate(() => {
+    const input = document.querySelector('.settings-import-input');
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(9 * 1024 * 1024).fill(0x20)], 'big.json', { type: 'application/json' }));
+    input.files = transfer.files;
+    input.dispatchEvent(new Event('change', { bubbles: true }));
+  });
   await waitInPage(page, () => document.querySelector('[role="status"]')?.textContent === '檔案太大，無法匯入。', undefined, 'not refused');
   assert.equal(await page.evaluate(() => window.textReads), 0);
   const hostile = JSON.stringify({

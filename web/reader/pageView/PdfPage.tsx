@@ -302,10 +302,11 @@ export function PdfPage(props: PdfPageProps) {
       }}
       onPointerDown={(event) => gestures.pointerDown(event.pointerId, hostPoint(event))}
       onPointerMove={(event) => gestures.pointerMove(event.pointerId, hostPoint(event))}
-      onPointerUp={(event) => gestures.pointerUp(event.pointerId, hostPoint(event), event.timeStamp)}
-      onPointerCancel={(event) => gestures.pointerCancel(event.pointerId, event.timeStamp)}
-      onTouchEnd={(event) => {
-        const time = event.timeStamp;
+      // Gesture times are read from the page's clock as the event is handled, the clock timers use too.
+      onPointerUp={(event) => gestures.pointerUp(event.pointerId, hostPoint(event), performance.now())}
+      onPointerCancel={(event) => gestures.pointerCancel(event.pointerId, performance.now())}
+      onTouchEnd={() => {
+        const time = performance.now();
         setTimeout(() => {
           if (!gestures.recentlyEnded(time)) evaluateRef.current();
         }, 0);
