@@ -71,9 +71,8 @@ test('deletion removes the account’s databases in WebKit, and they stay gone a
   assert.equal(standIn.findUser(email), undefined);
   assert.equal(await app.execute('return localStorage.getItem("quillmere_user_settings");'), null);
 
-  await app.execute('location.reload(); return true;');
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  await app.waitFor('document.readyState === "complete"');
+  await app.execute('window.beforeReload = true; location.reload(); return true;');
+  await app.waitFor('!window.beforeReload && document.readyState === "complete"');
   const after = await databaseNames();
   for (const name of [laidOut.storeName, ...laidOut.mine]) assert.ok(!after.includes(name), `${name} survived the deletion`);
   for (const name of [...laidOut.anonymous, 'reader-store']) assert.ok(after.includes(name), `${name} was deleted`);

@@ -2,23 +2,25 @@
 // no data or cache but its own.
 import { copyFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp } from './webdriver.mjs';
+import { pollUntil, startApp } from './webdriver.mjs';
 
 /**
  * Copies the program over its copy from an earlier start, once that program has ended: a window
  * that is closing may still be writing, and its file cannot be replaced while it runs.
  */
-async function copyWhenFree(from, to, waitMs = 15000) {
-  const until = Date.now() + waitMs;
-  for (;;) {
-    try {
-      copyFileSync(from, to);
-      return;
-    } catch (error) {
-      if (error?.code !== 'ETXTBSY' || Date.now() > until) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  }
+async function copyWhenFree(from, to) {
+  await pollUntil(
+    () => {
+      try {
+        copyFileSync(from, to);
+        return true;
+      } catch (error) {
+        if (error?.code !== 'ETXTBSY') throw error;
+        return false;
+      }
+    },
+    { what: `${to} to be free to replace` },
+  );
 }
 
 /**

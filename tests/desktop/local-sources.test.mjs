@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { bundleUnderTest } from './bundleUnderTest.mjs';
 import { startInFreshHome } from './freshHome.mjs';
+import { pollUntil } from './webdriver.mjs';
 
 const [built] = process.argv.slice(2);
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-local-sources-'));
@@ -21,8 +22,6 @@ let app;
 let bundle;
 let witness;
 const requests = [];
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Runs `body` (an async function body over `sources` and `args`) in the page and gives its value. */
 const inPage = (body, args = []) =>
@@ -35,13 +34,14 @@ const inPage = (body, args = []) =>
 
 const pageText = () => app.execute('return document.body.textContent;');
 
-async function waitForText(text, waitMs = 30000) {
-  const until = Date.now() + waitMs;
-  while (!(await pageText()).includes(text)) {
-    if (Date.now() > until) throw new Error(`timed out waiting for "${text}" in: ${(await pageText()).slice(0, 400)}`);
-    await sleep(100);
-  }
-}
+/** Waits until the button whose text starts with `name` can be pressed. */
+const pressable = (name) =>
+  pollUntil(() => app.execute('return [...document.querySelectorAll("button")].some((b) => b.textContent.trim().startsWith(arguments[0]) && !b.disabled);', [name]), {
+    what: `the button "${name}" to be enabled`,
+  });
+
+const waitForText = (text) =>
+  pollUntil(async () => (await pageText()).includes(text), { what: `"${text}"`, explain: async () => `the page shows ${(await pageText()).slice(0, 400)}` });
 
 async function start() {
   app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_SAVE_PANEL: answerFile } });
@@ -74,7 +74,7 @@ test('a pasted article is still listed after a restart in the same home', async 
   assert.equal(await inPage('return sources.press("加入文件");'), true);
   await waitForText('貼上文章原文');
   await inPage(`sources.fill('文章標題', args[0]); sources.fill('貼上文章原文', args[1]);`, [title, '第一段：桌面程式的本機文件。\n\nSecond paragraph kept on this device.']);
-  await sleep(100);
+  await pressable('保存並閱讀文章');
   await inPage('sources.press("保存並閱讀文章");');
   await waitForText('已保存在此裝置，可離線重開。');
   await app.close();
@@ -90,7 +90,7 @@ test('notes backed up through the save panel parse back', async () => {
   await inPage('sources.press("寫筆記");');
   await waitForText('我的筆記');
   await inPage(`sources.fill('我的筆記', '桌面上的一則筆記');`);
-  await sleep(300);
+  await pressable('保存筆記');
   await inPage('sources.press("保存筆記");');
   await waitForText('筆記已保存，原文定位也已保留。');
   await inPage('sources.press("筆記 1");');
@@ -122,7 +122,9 @@ test("an EPUB's hostile table, and hostile markup in the table frame, run nothin
     `<svg onload="alert('svg')"><image href="${origin}/svg.png"/></svg><link rel="stylesheet" href="${origin}/style.css">`;
   await inPage('sources.mountTableFrame(args[0]);', [direct]);
   await app.waitFor('document.querySelector("iframe.epub-source-table")');
-  await sleep(1000);
+  // Nothing is to happen, so there is no event to wait for: the hostile markup gets a second to try.
+  // A busy machine can only make this pass without the markup having run, never fail a sound program.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
   // An open alert would fail every further command of the session.
   assert.deepEqual(await app.execute('return window.posted;'), []);
   assert.deepEqual(requests, []);

@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { startInFreshHome } from './freshHome.mjs';
+import { pollUntil } from './webdriver.mjs';
 import '../../tools/stand-in/typescript-hooks.mjs';
 
 const { createAuthStandIn } = await import('../../tools/stand-in/auth/authStandIn.ts');
@@ -62,14 +63,17 @@ const selectPassage = (marker) =>
 const translated = '〔zh-TW〕';
 /** Types into a field of a sheet, waiting while the sheet still slides in. */
 async function typeInSheet(selector, text) {
-  for (let attempt = 0; ; attempt += 1) {
-    try {
-      return await app.type(selector, text);
-    } catch (error) {
-      if (attempt >= 20 || !/not interactable/.test(String(error))) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 150));
-    }
-  }
+  await pollUntil(
+    () =>
+      app.type(selector, text).then(
+        () => true,
+        (error) => {
+          if (!/not interactable/.test(String(error))) throw error;
+          return false;
+        },
+      ),
+    { what: `${selector} to take typing` },
+  );
 }
 /** Clicks the first element matching `selector` from the page (a sheet still sliding in is not yet "interactable"). */
 const pageClick = (selector) => app.execute('document.querySelector(arguments[0]).click();', [selector]);

@@ -7,6 +7,7 @@
 //   await app.close();
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
+import { hangLimits, scaledLimitMs } from '../../tools/testTimeScale.ts';
 
 async function freePort() {
   return new Promise((resolve, reject) => {
@@ -22,10 +23,35 @@ async function freePort() {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
+ * The one way desktop tests wait: calls `check` (which may be async) every 100 ms until it gives a
+ * truthy value, and returns that value. The limit only guards against a hang: at least the desktop
+ * wait limit, stretched by QUILLMERE_TEST_TIME_SCALE. On running out it fails with `what`, and
+ * with `explain()`'s text when given (what the page showed instead).
+ */
+export async function pollUntil(check, { what = 'the condition', waitMs = 0, explain } = {}) {
+  const limitMs = scaledLimitMs(Math.max(waitMs, hangLimits.desktopWaitMs));
+  const until = Date.now() + limitMs;
+  let lastError;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > until) {
+      const detail = explain ? await Promise.resolve().then(explain).catch((error) => `(${error})`) : lastError ? String(lastError) : '';
+      throw new Error(`timed out after ${limitMs} ms waiting for ${what}${detail ? `: ${detail}` : ''}`);
+    }
+    await sleep(100);
+  }
+}
+
+/**
  * Starts WebKitWebDriver and a session on `binary`. `cwd` and `env` are the driver's, which the
  * program inherits.
  */
-export async function startApp({ binary, cwd = process.cwd(), env = process.env, timeoutMs = 30000 }) {
+export async function startApp({ binary, cwd = process.cwd(), env = process.env, timeoutMs }) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--host=127.0.0.1`, `--port=${port}`], {
     cwd,
@@ -47,16 +73,11 @@ export async function startApp({ binary, cwd = process.cwd(), env = process.env,
     return json.value;
   }
 
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      await request('GET', '/status');
-      break;
-    } catch (error) {
-      if (Date.now() > deadline) throw new Error(`WebKitWebDriver did not start: ${error}\n${driverLog}`);
-      await sleep(100);
-    }
-  }
+  await pollUntil(() => request('GET', '/status').then(() => true), {
+    what: 'WebKitWebDriver to start',
+    waitMs: timeoutMs,
+    explain: () => driverLog,
+  });
   const session = await request('POST', '/session', {
     capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
   });
@@ -97,28 +118,17 @@ export async function startApp({ binary, cwd = process.cwd(), env = process.env,
            (error) => done({ ok: false, error: error instanceof Error ? String(error) : error }));`,
         [name, args],
       ),
-    /** Polls the expression `condition` until it is truthy. */
-    async waitFor(condition, waitMs = 15000) {
-      const until = Date.now() + waitMs;
-      for (;;) {
-        if (await app.execute(`return Boolean(${condition});`)) return;
-        if (Date.now() > until) throw new Error(`timed out waiting for ${condition}`);
-        await sleep(100);
-      }
+    /** Polls the expression `condition` in the page until it is truthy (see `pollUntil` for the limit). */
+    async waitFor(condition, waitMs) {
+      await pollUntil(() => app.execute(`return Boolean(${condition});`), { what: condition, waitMs });
     },
     /**
      * Closes the window the way its close button does, and waits until it is gone: the window
      * stays until the page has settled its writes.
      */
-    async closeWindow(waitMs = 10000) {
+    async closeWindow(waitMs) {
       await request('DELETE', s('/window')).catch(() => {});
-      const until = Date.now() + waitMs;
-      for (;;) {
-        const handles = await request('GET', s('/window/handles')).catch(() => []);
-        if (handles.length === 0) return;
-        if (Date.now() > until) throw new Error('the window did not close');
-        await sleep(100);
-      }
+      await pollUntil(async () => (await request('GET', s('/window/handles')).catch(() => [])).length === 0, { what: 'the window to close', waitMs });
     },
     /** Ends the session, which closes the window and so ends the program. */
     async close() {
