@@ -17,6 +17,7 @@ if ! [[ $loops =~ ^[0-9]+$ ]]; then
 fi
 
 pids=()
+command_pid=
 stop_loops() {
   if ((${#pids[@]} > 0)); then
     kill "${pids[@]}" 2>/dev/null
@@ -24,9 +25,14 @@ stop_loops() {
     pids=()
   fi
 }
+# On an interrupt the command is ended too, by its id; the loops end in every case.
+stop_all() {
+  [[ -n $command_pid ]] && kill -TERM "$command_pid" 2>/dev/null
+  stop_loops
+}
 trap stop_loops EXIT
-trap 'stop_loops; exit 130' INT
-trap 'stop_loops; exit 143' TERM
+trap 'stop_all; exit 130' INT
+trap 'stop_all; exit 143' TERM
 
 for ((i = 0; i < loops; i++)); do
   # A busy loop in a shell of its own, so that its id is the process that spins.
@@ -36,7 +42,12 @@ done
 echo "load: $loops busy loops on $cores cores (load average $(cut -d' ' -f1-3 /proc/loadavg))" >&2
 
 started=$SECONDS
-"$@"
+# The command runs in the background and is waited for, so that a signal is handled at once
+# rather than when the command ends.
+"$@" <&0 &
+command_pid=$!
+wait "$command_pid"
 status=$?
+command_pid=
 echo "load: the command ended with status $status after $((SECONDS - started)) s (load average $(cut -d' ' -f1-3 /proc/loadavg))" >&2
 exit "$status"

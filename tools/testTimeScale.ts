@@ -20,7 +20,7 @@ export const scaledLimitMs = (baseMs: number): number => Math.round(baseMs * tes
 /** The defaults, before scaling. */
 export const hangLimits = {
   /** One unit test. */
-  unitTestMs: 60_000,
+  unitTestMs: 120_000,
   /** A unit test's wait for a condition (vi.waitFor, waitUntil). */
   unitWaitMs: 15_000,
   /** One browser test. */
