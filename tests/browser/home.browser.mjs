@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test, waitInPage } from './harness.mjs';
+import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 
 const preview = readFileSync(new URL('../../web/public/previews/openstax-psychology-ch1-preview.webp', import.meta.url));
 const events = (page) => page.evaluate(() => window.pageEvents);
@@ -92,7 +93,8 @@ test('file-picker labels take focus and open the chooser on Enter and Space', as
     assert.equal(await page.evaluate((s) => document.activeElement === document.querySelector(s), selector), true);
     const before = choosers.length;
     await page.keyboard.press(key);
-    for (let tries = 0; choosers.length === before && tries < 50; tries += 1) await new Promise((resolve) => setTimeout(resolve, 20));
+    const until = Date.now() + scaledLimitMs(15_000);
+    while (choosers.length === before && Date.now() < until) await new Promise((resolve) => setTimeout(resolve, 20));
     assert.equal(choosers.length, before + 1, `${selector} did not open the chooser on ${key}`);
   };
   await press('.landing-choose', 'Enter');

@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { bundleUnderTest } from './bundleUnderTest.mjs';
 import { startInFreshHome } from './freshHome.mjs';
+import { pollUntil } from './webdriver.mjs';
 
 const [built] = process.argv.slice(2);
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-study-exports-'));
@@ -101,8 +102,7 @@ test('a cancelled panel gives "cancelled", and the review dialog shows no messag
      [...document.querySelectorAll('button')].find((button) => button.textContent === '匯出至 Anki').click();`,
     cards,
   );
-  const deadline = Date.now() + 5000;
-  while (panelsShown() === before && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
+  await pollUntil(() => panelsShown() !== before, { what: 'the save panel' });
   assert.equal(panelsShown(), before + 1);
   await new Promise((resolve) => setTimeout(resolve, 300));
   assert.equal(await app.execute(`return document.body.textContent.includes('匯出失敗');`), false);
