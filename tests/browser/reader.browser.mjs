@@ -130,7 +130,7 @@ test('a PDF title carrying markup shows as plain text', async ({ page, url }) =>
   await openShell(page, url);
   await page.setInputFiles('#reader-file-input', { name: 'book.pdf', mimeType: 'application/pdf', buffer: await pdfBytes(3, title) });
   await page.waitForSelector('.chapter-reading-bar');
-  await page.waitForTimeout(200);
+  await waitInPage(page, (expected) => document.querySelector('.top-bar-title')?.textContent === expected, title, 'the title never showed').catch(() => undefined);
   assert.equal(await page.locator('.top-bar-title').textContent(), title);
   assert.equal(await page.locator('img[src="x"]').count(), 0);
   assert.equal(await page.evaluate(() => window.injected), undefined);
@@ -172,7 +172,7 @@ for (const [name, arrange, keys, expected] of [
     await enterPageMode(page);
     await arrange(page);
     for (const key of keys) await page.keyboard.press(key);
-    await page.waitForTimeout(100);
+    await waitInPage(page, (text) => document.querySelector('.reader-position')?.textContent === text, expected, `the position never became ${expected}`).catch(() => undefined);
     assert.equal(await position(page), expected);
   });
 }
