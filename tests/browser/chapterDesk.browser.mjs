@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import { test, waitInPage } from './harness.mjs';
+import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 
 const { faults } = await import('../../tools/stand-in/translationStandIn.ts');
 const { deriveDocumentId } = await import('../../web/store/records/identifiers.ts');
@@ -87,8 +88,9 @@ test('a page the service keeps refusing gets its soft block and a retry', async 
   await page.locator('.chapter-desk-card').getByText('第 5 頁翻譯未完成').waitFor();
   const runsBefore = standIn.requests.filter((entry) => entry.endpoint === 'run').length;
   await page.getByRole('button', { name: '重試未完成頁面' }).click();
-  for (let waited = 0; standIn.requests.filter((entry) => entry.endpoint === 'run').length === runsBefore; waited += 50) {
-    assert.ok(waited < 5_000, 'the retry did not ask again');
+  const until = Date.now() + scaledLimitMs(15_000);
+  while (standIn.requests.filter((entry) => entry.endpoint === 'run').length === runsBefore) {
+    assert.ok(Date.now() < until, 'the retry did not ask again');
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   assert.ok((await events(page)).includes('source:4'));

@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import '../../tools/stand-in/typescript-hooks.mjs';
 import { test, waitInPage } from './harness.mjs';
+import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 
 const { createTranslationStandIn, faults } = await import('../../tools/stand-in/translationStandIn.ts');
 const { listenOnLoopback } = await import('../../tools/stand-in/loopbackServer.ts');
@@ -20,16 +21,31 @@ async function openStored(page, title) {
 
 /** Where the block sits in the scrolling area: its centre against the area's centre, in pixels. */
 function centreOffset(page, index) {
-  return page.evaluate((position) => {
-    const area = document.querySelector('article.local-readable-document');
-    const blocks = [...area.querySelectorAll('.local-readable-block')];
-    const block = blocks.find((element) => element.querySelector('p')?.textContent?.includes(`paragraph ${position + 1}:`));
-    if (!block) return null;
-    const a = area.getBoundingClientRect();
-    const b = block.getBoundingClientRect();
-    return Math.abs(b.top + b.height / 2 - (a.top + a.height / 2));
-  }, index);
+  return page.evaluate(blockCentreOffset, index);
 }
+
+function blockCentreOffset(position) {
+  const area = document.querySelector('article.local-readable-document');
+  const blocks = [...area.querySelectorAll('.local-readable-block')];
+  const block = blocks.find((element) => element.querySelector('p')?.textContent?.includes(`paragraph ${position + 1}:`));
+  if (!block) return null;
+  const a = area.getBoundingClientRect();
+  const b = block.getBoundingClientRect();
+  return Math.abs(b.top + b.height / 2 - (a.top + a.height / 2));
+}
+
+/** Waits until block `index` has come within 40 px of the centre, or the wait's limit ran out; the assertion after it decides. */
+const scrolledNear = (page, index) =>
+  page
+    .waitForFunction(
+      ([source, position]) => {
+        const offset = new Function(`return (${source})`)()(position);
+        return offset !== null && offset < 40;
+      },
+      [blockCentreOffset.toString(), index],
+      { polling: 50, timeout: scaledLimitMs(15_000) },
+    )
+    .catch(() => undefined);
 
 test('61 blocks read in windows of 60; 60 blocks have no navigation', async ({ page, url }) => {
   await openPage(page, url);
@@ -77,15 +93,13 @@ test('a position in block 130 opens the window 120–179 with the block centred;
     const text = inBand[0].querySelector('p').textContent;
     return Number(/paragraph (\d+):/.exec(text)[1]) - 1;
   });
-  let stored = null;
-  for (let attempt = 0; attempt < 50 && stored !== expected; attempt += 1) {
-    await page.waitForTimeout(50);
-    stored = await page.evaluate((id) => window.storedPositionIndex('reader', id), documentId);
-  }
-  assert.equal(stored, expected);
+  await page
+    .waitForFunction(async ([id, index]) => (await window.storedPositionIndex('reader', id)) === index, [documentId, expected], { polling: 50, timeout: scaledLimitMs(15_000) })
+    .catch(() => undefined);
+  assert.equal(await page.evaluate((id) => window.storedPositionIndex('reader', id), documentId), expected);
   await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
   await openStored(page, 'Long');
-  await page.waitForTimeout(200);
+  await scrolledNear(page, expected);
   assert.ok((await centreOffset(page, expected)) < 40, 'reopening did not return to the saved block');
 });
 
@@ -235,7 +249,7 @@ test('the comparison: three sources at most, two needed, and a passage opens at 
   await match.getByRole('button', { name: '回到原文' }).click();
   await page.locator('article.local-readable-document').waitFor();
   await waitInPage(page, () => document.querySelector('.local-readable-navigation [role="status"]')?.textContent === '第 61–90 段，共 90 段', undefined, 'the passage window did not show');
-  await page.waitForTimeout(200);
+  await scrolledNear(page, 74);
   assert.ok((await centreOffset(page, 74)) < 40, 'the passage is not centred');
   assert.ok((await page.evaluate(() => window.pageEvents)).includes('source_check'));
 });
@@ -341,6 +355,6 @@ test('read-aloud lists the text blocks; "回到原文" closes it and shows the b
   await list.locator('li', { hasText: 'Spoken paragraph 75:' }).getByRole('button', { name: '回到原文' }).click();
   await list.waitFor({ state: 'detached' });
   await waitInPage(page, () => document.querySelector('.local-readable-navigation [role="status"]')?.textContent === '第 61–90 段，共 90 段', undefined, 'the paragraph window did not show');
-  await page.waitForTimeout(200);
+  await scrolledNear(page, 74);
   assert.ok((await centreOffset(page, 74)) < 40, 'the paragraph is not centred');
 });
