@@ -496,6 +496,8 @@ function withAccentsPlaced(byLeft: PositionedFragment[]): PositionedFragment[] {
 
 /** The height most of the fragments' characters are set at. */
 function typeSize(fragments: readonly PositionedFragment[]): number {
+  const first = height(fragments[0]);
+  if (fragments.every((fragment) => height(fragment) === first)) return first;
   const weighted = fragments
     .map((fragment) => ({ size: height(fragment), count: [...fragment.text.trim()].length }))
     .sort((a, b) => a.size - b.size);
@@ -588,6 +590,7 @@ const PREFORMATTED_SHARE = 0.8;
  * listings are written in (CJK faces are monospaced too, and set prose).
  */
 function isPreformatted(fragments: readonly PositionedFragment[]): boolean {
+  if (!fragments.some((fragment) => fragment.monospace)) return false;
   let mono = 0;
   let ascii = 0;
   let all = 0;
