@@ -8,7 +8,7 @@ cd "$QUILLMERE_ROOT"
 NODE_VERSION=24.22.3
 DEBIAN_PACKAGES=(build-essential cmake ninja-build pkg-config libwebkit2gtk-4.1-dev libboost1.81-dev
   libboost-url1.81-dev nlohmann-json3-dev libbrotli-dev libgtest-dev xvfb xauth x11-utils webkit2gtk-driver
-  chromium qpdf clang libclang-rt-14-dev fonts-noto-cjk)
+  chromium qpdf clang libclang-rt-14-dev fonts-noto-cjk fonts-noto-core)
 
 missing=()
 # npm is only needed to fetch the pinned Node; a machine that already has one keeps it.
