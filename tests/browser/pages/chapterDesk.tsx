@@ -15,6 +15,7 @@ import { ESSAY_PARAGRAPHS, twoPageEssay } from '../../../web/pdf/testing/assembl
 import { buildPdf, type PageSpec } from '../../../web/pdf/testing/pdfFixtures';
 import { addDocumentStructure } from '../../../web/pdf/testing/outlineFixtures';
 import { configurePdfWorker, openLocalPdf } from '../../../web/pdf';
+import '../../../web/app/theme.css';
 
 const prose = [
   'The kidney filters the blood and keeps the balance of water and salts in the body.',

@@ -10,6 +10,7 @@ import { deriveDocumentId, type UserOverride } from '../../../web/store';
 import { passageOverrideRecord, translationOverrideTarget } from '../../../web/translation/corrections/userOverrides';
 import { report } from './events';
 import { openTestPdf } from './openPdf';
+import '../../../web/app/theme.css';
 
 interface Handed {
   tool: string;

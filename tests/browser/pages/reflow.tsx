@@ -6,6 +6,7 @@ import { deriveDocumentId, type LearningResponse } from '../../../web/store';
 import { AccessibleModal } from '../../../web/app/sheets';
 import { report } from './events';
 import { openTestPdf } from './openPdf';
+import '../../../web/app/theme.css';
 
 declare global {
   interface Window {

@@ -4,6 +4,7 @@ import { ReaderSheet } from '../../app';
 import { blockLabel, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
 import { findNoteBlock, noteBodyLimit, type NoteEditor } from './noteEditor';
 import type { ReadableNote } from './noteRecords';
+import './notes.css';
 
 export const noteSheetTexts = {
   write: '寫筆記',

@@ -16,6 +16,7 @@ import {
   type BookMapView,
 } from '../labels/chapterLabels';
 import type { OpeningProgress } from '../opening/openingPreparation';
+import './bookStructure.css';
 
 export interface BookStructureOverviewProps {
   title: string;
