@@ -139,7 +139,7 @@ test('the reader signs in with the stand-in e-mail and password', async () => {
   await app.execute('window.beforeReload = true;');
   await app.execute(`document.querySelector('[role="dialog"] .auth-close, [role="dialog"] button[aria-label^="關閉"]').click();`);
   await app.waitFor('!window.beforeReload && document.querySelector(".landing-stage:not(.shelf-loading)") !== null', 15000);
-  assert.match(await app.execute('return document.querySelector(\'button[aria-label="個人帳號與登入"]\').title;'), /^帳號: /);
+  assert.match(await app.execute('return document.querySelector(\'button[aria-label="個人帳號與登入"]\').title;'), /^帳號：/);
 });
 
 test("a book of the reader's own opens through the file chooser", async () => {
@@ -235,7 +235,7 @@ test('after the copy is deleted and the window closed, the next start continues 
   await app.close();
   app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_SAVE_PANEL: savePanel } });
   await app.waitFor('document.querySelector(".landing-stage:not(.shelf-loading)") !== null', 20000);
-  assert.match(await app.execute('return document.querySelector(\'button[aria-label="個人帳號與登入"]\').title;'), /^帳號: /);
+  assert.match(await app.execute('return document.querySelector(\'button[aria-label="個人帳號與登入"]\').title;'), /^帳號：/);
   assert.match(await app.execute('return document.querySelector(".today-continue-card .today-book-title").textContent;'), /Heart|Course|Cardio/i);
   await app.click('.today-continue-card');
   await app.waitFor('document.querySelector(".reader-workspace") !== null', 20000);

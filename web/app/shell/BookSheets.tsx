@@ -71,6 +71,10 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
           onAsk={(event) => void assistant.askQuestion(event)}
           onMenu={(value) => set((current) => ({ panels: withPanels(current.panels, ['scopeMenu'], value) }))}
           onChooseScope={assistant.chooseScope}
+          onSignIn={() => {
+            assistant.closeSheet();
+            requestAnimationFrame(() => set((current) => ({ panels: withPanels(current.panels, ['account'], true) })));
+          }}
         />
       ) : null}
       {state.panels.conceptMap ? (

@@ -75,11 +75,9 @@ export function ShellHeader(props: ShellHeaderProps) {
             </button>
           </>
         ) : null}
-        {!props.pageMode ? (
-          <button type="button" aria-label="個人帳號與登入" title={props.accountLabel ? `帳號: ${props.accountLabel}` : '登入 / 會員帳號'} onClick={props.onOpenAccount}>
-            {props.accountLabel ?? '登入'}
-          </button>
-        ) : null}
+        <button type="button" aria-label="個人帳號與登入" title={props.accountLabel ? `帳號：${props.accountLabel}` : '登入 / 會員帳號'} onClick={props.onOpenAccount}>
+          {props.accountLabel ?? '登入'}
+        </button>
         <button type="button" aria-label="閱讀設定" title="閱讀設定" onClick={props.onOpenSettings}>
           設定
         </button>

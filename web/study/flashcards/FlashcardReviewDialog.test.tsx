@@ -44,9 +44,9 @@ describe('FlashcardReviewDialog', () => {
     const props = show({ cards });
     expect(pageText()).toContain('待複習：1已熟悉：1全部：2');
     expect(pageText()).toContain('今日待複習 (1)全部卡片 (2)');
-    expect(document.querySelector('[aria-label="複習問題"]')?.textContent).toContain('複習次數: 0');
+    expect(document.querySelector('[aria-label="複習問題"]')?.textContent).toContain('複習次數：0');
     act(() => buttonLabelled('全部卡片 (2)').click());
-    expect([...document.querySelectorAll('.review-tags li')].map((li) => li.textContent)).toEqual(['甲', '乙', '複習次數: 3']);
+    expect([...document.querySelectorAll('.review-tags li')].map((li) => li.textContent)).toEqual(['甲', '乙', '複習次數：3']);
     act(() => buttonLabelled('下一張').click());
     act(() => buttonLabelled('顯示解答 (空白鍵)').click());
     expect(pageText()).toContain('書中原文：Cells.');

@@ -230,7 +230,7 @@ export function FlashcardReviewDialog({
                   {shownTags(card.tags).map((tag) => (
                     <li key={tag}>{tag}</li>
                   ))}
-                  <li>複習次數: {card.repetitions}</li>
+                  <li>複習次數：{card.repetitions}</li>
                 </ul>
                 <p className="review-face">
                   <FormulaText text={card.front} />

@@ -11,6 +11,7 @@ import {
   quizQuestionSetKey,
   quizScore,
 } from './quizProgress';
+import { optionLetters, optionText } from './quizOptionText';
 import { questionPage, quizReviewCard, type QuizChapter } from './quizReviewCard';
 import { useQuizProgress, type QuizProgressStorage } from './useQuizProgress';
 import '../study.css';
@@ -26,8 +27,6 @@ export interface ChapterQuizModalProps {
   loadProgress: QuizProgressStorage['load'];
   saveProgress: QuizProgressStorage['save'];
 }
-
-const letters = ['A', 'B', 'C', 'D'];
 
 export function ChapterQuizModal(props: ChapterQuizModalProps) {
   const { chapter, questions, open } = props;
@@ -146,8 +145,10 @@ function QuizDialog({
                     disabled={!loaded || answer !== undefined}
                     onClick={() => setProgress((current) => answerQuestion(current, question, optionIndex))}
                   >
-                    <span className="quiz-letter">{letters[optionIndex]}</span>
-                    <FormulaText text={option} />
+                    <span className="quiz-letter">{optionLetters[optionIndex]}</span>
+                    <span className="quiz-option-text">
+                      <FormulaText text={optionText(option, optionIndex)} />
+                    </span>
                   </button>
                 </li>
               );

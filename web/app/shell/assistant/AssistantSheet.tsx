@@ -2,6 +2,7 @@
 // chapter's notes without a task; and the composer with its scope menu.
 import type { FormEvent, RefObject } from 'react';
 import type { PDFDocumentProxy } from 'pdfjs-dist/legacy/build/pdf.mjs';
+import { agentMessages } from '../../../api';
 import type { EvidenceReference, ReadingScope } from '../../../store';
 import { ReaderSheet, useEscapeToClose } from '../../sheets';
 import { ChapterNotesPanel, type ChapterNotesView } from '../../../study';
@@ -12,6 +13,7 @@ import type { ActiveBlock, SetActiveBlock } from '../../../study';
 import type { ReadingTask, ScopeAction } from './readingTask';
 import { scopeActions } from './readingTask';
 import { assistantStatusLine, scopeButtonLabel, type ScopeMenuEntry } from './scopeMenu';
+import './assistant.css';
 
 export interface AssistantSheetProps {
   task: ReadingTask | undefined;
@@ -36,6 +38,8 @@ export interface AssistantSheetProps {
   onAsk(event: FormEvent): void;
   onMenu(open: boolean): void;
   onChooseScope(kind: ReadingScope['kind']): void;
+  /** Opens the account panel, the way on from a request refused for want of a sign-in. */
+  onSignIn(): void;
 }
 
 export function AssistantSheet(props: AssistantSheetProps) {
@@ -76,6 +80,11 @@ export function AssistantSheet(props: AssistantSheetProps) {
               <p className="assistant-error" role="alert">
                 {task.message}
               </p>
+            ) : null}
+            {task.status === 'error' && task.message === agentMessages.signInForAi ? (
+              <button type="button" className="primary-button assistant-sign-in" onClick={props.onSignIn}>
+                登入
+              </button>
             ) : null}
           </>
         ) : (

@@ -12,7 +12,9 @@ export interface ScopeMenuEntry {
 }
 
 export function scopeButtonLabel(scope: ReadingScope): string {
-  return `${scopeKindLabel(scope.kind)}：${scope.label}`;
+  const kind = scopeKindLabel(scope.kind);
+  // A label that already names its kind ("選取內容，第 3 頁") is not prefixed with it again.
+  return scope.label.startsWith(kind) ? scope.label : `${kind}：${scope.label}`;
 }
 
 /** The three entries of the scope menu: the selection, this section and this chapter. */
