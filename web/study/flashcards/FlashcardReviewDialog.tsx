@@ -18,6 +18,7 @@ import {
   withPendingRatings,
   type ReviewFilter,
 } from './reviewDeck';
+import { shownCardExcerpt } from './cardExcerpt';
 import type { ReviewGrade } from './scheduleReview';
 import '../study.css';
 
@@ -247,7 +248,7 @@ export function FlashcardReviewDialog({
                 {card.sourceExcerpt && (
                   <p className="review-excerpt">
                     書中原文：
-                    <FormulaText text={card.sourceExcerpt} />
+                    <FormulaText text={shownCardExcerpt(card.sourceExcerpt)} />
                   </p>
                 )}
                 <div className="study-actions" data-align="start">

@@ -1,5 +1,6 @@
 // Generated cards of a chapter study joined to a deck: each (chapter, front) once.
 import { defaultEaseFactor, randomId, type Flashcard, type StudyFlashcard, type TranslatedChapter, leadingUnits } from '../../store';
+import { cardExcerptLimit } from './cardExcerpt';
 
 export type StudyChapter = Pick<TranslatedChapter, 'chapterId' | 'title' | 'pageStart' | 'sections'>;
 
@@ -7,8 +8,6 @@ export interface MergeOptions {
   now?: Date;
   newId?: () => string;
 }
-
-const excerptLimit = 280;
 
 function cardKey(chapterId: string | undefined, front: string): string {
   return `${chapterId ?? ''}\u0000${front}`;
@@ -46,7 +45,7 @@ export function mergeStudyFlashcards(
       createdAt: time,
       updatedAt: time,
     };
-    if (section?.originalText) card.sourceExcerpt = leadingUnits(section.originalText, excerptLimit);
+    if (section?.originalText) card.sourceExcerpt = leadingUnits(section.originalText, cardExcerptLimit);
     added.push(card);
   }
   return added.length === 0 ? undefined : [...cards, ...added];
