@@ -35,6 +35,14 @@ const rows: FailureRow[] = [
     { title: '這一頁的中文快取已遺失', detail: '請重新翻譯這一頁；原始 PDF 和其他已儲存的內容都會保留。', action: 'retry' },
   ],
   [
+    (code) => code === 'StorageFullError',
+    {
+      title: '裝置儲存空間已滿',
+      detail: '這一頁的譯文已取得，但無法保存到這台裝置。請刪除不需要的書或清出裝置空間後重試這一頁；重試不會再扣額度。',
+      action: 'retry',
+    },
+  ],
+  [
     (code) => code === 'stalled' || code === 'http-504',
     { title: '翻譯回應逾時', detail: '這次等待已停止。請重試，或先閱讀原文。', action: 'retry' },
   ],

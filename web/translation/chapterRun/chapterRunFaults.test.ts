@@ -4,10 +4,11 @@
 import { describe, expect, it, vi } from 'vitest';
 import { faults, type TranslationStandIn } from '../../../tools/stand-in/translationStandIn';
 import { deriveDocumentId, type ChapterTarget, type CheckpointPage } from '../../store';
-import { buildChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
+import { buildChapterCheckpoint, loadChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
+import { refuseStoreWrites } from '../../store/testing/refusedWrites';
 import type { ChapterPageState } from './chapterTranslationRun';
 import { flow, openRoadWindow, roadAccount as account, roadIdentity, settle, useChapterRoad } from '../testing/chapterRoad';
-import { FIGURE, FIGURE_ONLY, PROSE_PAGE, recognisedScanAnswer, SCANNED } from '../testing/pageRunFixtures';
+import { FIGURE, FIGURE_ONLY, LAST_PROSE, PROSE_PAGE, recognisedScanAnswer, SCANNED } from '../testing/pageRunFixtures';
 
 vi.mock('../../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
@@ -128,6 +129,136 @@ describe('the chapter road under scripted faults', () => {
     await settle(() => second.page(row.page)?.status === 'running');
     expect(stateOf(second.page(row.page))).toEqual({ status: row.restarted.status, errorCode: row.restarted.errorCode });
     expect(standIn.chargesPerPage().get(row.page) ?? 0).toBe(row.restarted.charges);
+    await second.setup.end();
+  });
+});
+
+interface RefusalRow {
+  /** When the store takes writes again, in ms after the window opened; never when absent. */
+  recoversAt?: number;
+  /** The window is closed (its page cancelled) at this time and opened again once the store took writes. */
+  closedAt?: number;
+  /** How the page stands at this time. */
+  midway?: { at: number; status: string; errorCode?: string };
+  ms: number;
+  ends: { status: string; errorCode?: string };
+}
+
+describe('the chapter road when the store refuses writes', () => {
+  const target = onePage(PROSE_PAGE);
+
+  it.each<[string, RefusalRow]>([
+    [
+      'a refusal shorter than the write backoff: the answer in hand is written and the page is ready',
+      { recoversAt: 2_500, ms: 20_000, ends: { status: 'ready' } },
+    ],
+    [
+      'a refusal longer than the backoff ends the page with the storage code; a later checkpoint writes the answer and the page is read from the store',
+      { recoversAt: 30_000, midway: { at: 20_000, status: 'unavailable', errorCode: 'StorageFullError' }, ms: 120_000, ends: { status: 'ready' } },
+    ],
+    [
+      'a store that never takes the answer: one storage message, and no page retries however long the window stays open',
+      { ms: 600_000, ends: { status: 'unavailable', errorCode: 'StorageFullError' } },
+    ],
+    [
+      'a page cancelled while its write is refused keeps its answer: written later, never bought again',
+      { recoversAt: 5_000, closedAt: 2_000, ms: 20_000, ends: { status: 'ready' } },
+    ],
+  ])('%s', async (_, row) => {
+    const { pdf, services } = road;
+    const { standIn } = services;
+    const store = await services.store();
+    const refusal = refuseStoreWrites();
+    if (row.recoversAt !== undefined) setTimeout(() => (refusal.refusing = false), row.recoversAt);
+
+    let window = await openRoadWindow(services, pdf, documentId, target, PROSE_PAGE);
+    let passed = 0;
+    if (row.closedAt !== undefined) {
+      await flow(row.closedAt);
+      passed = row.closedAt;
+      await window.setup.end();
+      await flow(row.recoversAt! - passed);
+      passed = row.recoversAt!;
+      window = await openRoadWindow(services, pdf, documentId, target, PROSE_PAGE);
+    }
+    if (row.midway) {
+      await flow(row.midway.at - passed);
+      passed = row.midway.at;
+      expect(stateOf(window.page(PROSE_PAGE))).toEqual({ status: row.midway.status, errorCode: row.midway.errorCode });
+      expect(window.page(PROSE_PAGE)?.error).toMatch(/儲存空間已滿/u);
+    }
+    await flow(row.ms - passed, 1_000);
+    await settle(() => window.page(PROSE_PAGE)?.status === 'running');
+
+    expect(stateOf(window.page(PROSE_PAGE))).toEqual({ status: row.ends.status, errorCode: row.ends.errorCode });
+    // One charged answer, whatever the store did.
+    expect(standIn.chargesPerPage().get(PROSE_PAGE)).toBe(1);
+    expect(runRequestsFor(standIn, PROSE_PAGE)).toBe(1);
+    await window.setup.end();
+    if (row.recoversAt === undefined) return;
+
+    // The stored checkpoint says what the view said, and names the stored answer.
+    const stored = await loadChapterCheckpoint(store, roadIdentity(documentId, target));
+    const page = stored?.pages.find((candidate) => candidate.pageIndex === PROSE_PAGE);
+    expect(page?.status).toBe('ready');
+    expect((await store.getResult(page!.resultKey!))?.documentId).toBe(documentId);
+  });
+
+  it('a store refusing every write from the start: stored pages still read, the new page tells once, and a retry costs nothing', async () => {
+    const { pdf, services } = road;
+    const { standIn } = services;
+    const chapter: ChapterTarget = { key: 'c', title: 'Chapter 3', pageStart: LAST_PROSE, pageEnd: FIGURE_ONLY };
+    // The window's first page was translated on an earlier day.
+    const earlier = await openRoadWindow(services, pdf, documentId, { ...chapter, pageEnd: LAST_PROSE }, LAST_PROSE);
+    await flow(5_000);
+    await settle(() => earlier.page(LAST_PROSE)?.status === 'running');
+    expect(earlier.page(LAST_PROSE)?.status).toBe('ready');
+    await earlier.setup.end();
+
+    refuseStoreWrites();
+    const captionRequests = () => runRequestsFor(standIn, FIGURE_ONLY);
+    const opened = await openRoadWindow(services, pdf, documentId, chapter, FIGURE_ONLY);
+    await flow(600_000, 1_000);
+    await settle(() => opened.page(FIGURE_ONLY)?.status === 'running');
+    expect(stateOf(opened.page(FIGURE_ONLY))).toEqual({ status: 'unavailable', errorCode: 'StorageFullError' });
+    expect(captionRequests()).toBe(1);
+
+    opened.setup.retryFailedPages();
+    await flow(20_000);
+    await settle(() => opened.page(FIGURE_ONLY)?.status === 'running');
+    expect(stateOf(opened.page(FIGURE_ONLY))).toEqual({ status: 'unavailable', errorCode: 'StorageFullError' });
+    expect(captionRequests()).toBe(1);
+    expect(standIn.chargesPerPage().get(FIGURE_ONLY)).toBe(1);
+    await opened.setup.end();
+
+    // Reopened while the store still refuses: the stored page reads as before.
+    const reopened = await openRoadWindow(services, pdf, documentId, { ...chapter, pageEnd: LAST_PROSE }, LAST_PROSE);
+    await flow(1_000);
+    expect(reopened.page(LAST_PROSE)?.status).toBe('ready');
+    await reopened.setup.end();
+  });
+
+  it('an allowance stop whose checkpoint write was refused is written again, so the next visit remembers it', async () => {
+    const { pdf, services } = road;
+    const { standIn } = services;
+    const store = await services.store();
+    standIn.setPagesUsed(account, 300);
+    const refusal = refuseStoreWrites(true, ['chapterCheckpoints']);
+    setTimeout(() => (refusal.refusing = false), 10_000);
+    const first = await openRoadWindow(services, pdf, documentId, target, PROSE_PAGE);
+    await flow(5_000);
+    expect(stateOf(first.page(PROSE_PAGE))).toEqual({ status: 'unavailable', errorCode: 'page_allowance_exhausted' });
+    // Nothing changes after the stop; only the writer's timer can bring the checkpoint up to date.
+    await flow(120_000, 1_000);
+    const stored = await loadChapterCheckpoint(store, roadIdentity(documentId, target));
+    expect(stored?.pages.find((page) => page.pageIndex === PROSE_PAGE)).toMatchObject({ status: 'unavailable', errorCode: 'page_allowance_exhausted' });
+    await first.setup.end();
+
+    const before = standIn.requests.length;
+    const second = await openRoadWindow(services, pdf, documentId, target, PROSE_PAGE);
+    await flow(5_000);
+    expect(stateOf(second.page(PROSE_PAGE))).toEqual({ status: 'unavailable', errorCode: 'page_allowance_exhausted' });
+    expect(standIn.requests.slice(before).filter((request) => request.endpoint === 'run')).toEqual([]);
     await second.setup.end();
   });
 });

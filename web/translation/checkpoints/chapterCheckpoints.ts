@@ -76,29 +76,74 @@ export function pauseChapterCheckpoint(record: ChapterCheckpoint): ChapterCheckp
   };
 }
 
-/** Writes one window's checkpoints one after another, each after the previous one has settled. */
+/** Wait before a failed checkpoint write is tried again: 2 s, doubling, at most 60 s. */
+export function checkpointRetryDelay(failures: number): number {
+  return Math.min(2_000 * 2 ** Math.max(failures - 1, 0), 60_000);
+}
+
+export interface CheckpointWriterOptions {
+  /** Runs before every write (the answers in hand for the store); its failure does not stop the write. */
+  beforeWrite?: () => Promise<unknown>;
+}
+
+/**
+ * Writes one window's checkpoints one after another, each after the previous one has settled. A
+ * failed write of the newest state is tried again on a timer (2 s, doubling, at most 60 s) until a
+ * write lands, a newer state is scheduled, or the writer is closed. `onError` hears the first
+ * failure of each run of failures.
+ */
 export class CheckpointWriter {
   private last: Promise<void> = Promise.resolve();
+  private newest: readonly CheckpointPage[] | undefined;
+  private failures = 0;
+  private retry: ReturnType<typeof setTimeout> | undefined;
+  private closed = false;
 
   constructor(
     private readonly store: Pick<CheckpointStore, 'putChapterCheckpoint'>,
     private readonly identity: CheckpointIdentity,
     private readonly onError: (error: unknown) => void,
+    private readonly options: CheckpointWriterOptions = {},
   ) {}
 
   schedule(pages: readonly CheckpointPage[]): Promise<void> {
+    if (this.closed) return this.last;
     const snapshot = pages.map((page) => ({ ...page }));
-    this.last = this.last.then(async () => {
-      try {
-        await this.store.putChapterCheckpoint(buildChapterCheckpoint(this.identity, snapshot));
-      } catch (error) {
-        this.onError(error);
-      }
-    });
+    this.newest = snapshot;
+    this.cancelRetry();
+    this.last = this.last.then(() => this.write(snapshot));
     return this.last;
   }
 
   flush(): Promise<void> {
     return this.last;
+  }
+
+  /** The run has ended: writes already scheduled still happen, nothing is tried again. */
+  close(): void {
+    this.closed = true;
+    this.cancelRetry();
+  }
+
+  private async write(snapshot: readonly CheckpointPage[]): Promise<void> {
+    try {
+      await this.options.beforeWrite?.().catch(() => undefined);
+      await this.store.putChapterCheckpoint(buildChapterCheckpoint(this.identity, snapshot));
+      this.failures = 0;
+    } catch (error) {
+      if (this.failures === 0) this.onError(error);
+      this.failures += 1;
+      if (this.newest === snapshot && !this.closed) {
+        this.retry = setTimeout(() => {
+          this.retry = undefined;
+          if (this.newest === snapshot) this.schedule(snapshot);
+        }, checkpointRetryDelay(this.failures));
+      }
+    }
+  }
+
+  private cancelRetry(): void {
+    if (this.retry !== undefined) clearTimeout(this.retry);
+    this.retry = undefined;
   }
 }

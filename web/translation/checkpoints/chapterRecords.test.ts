@@ -152,7 +152,7 @@ describe('translated chapters', () => {
   });
 
   it('logs a failed write and does not raise it, answering that nothing was written', async () => {
-    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const error = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const fake = { getTranslatedChapter: async () => undefined, putTranslatedChapter: () => Promise.reject(new Error('quota')), getResult: async () => undefined };
     await expect(cacheTranslatedChapter(documentId, target, [ready(10, 'ten')], fake)).resolves.toBe(false);
     expect(error).toHaveBeenCalledWith('[useChapterNotes] Failed to cache translated chapter:', expect.any(Error));

@@ -92,7 +92,8 @@ async function writeChapter(
 
 /**
  * Merges the ready pages into the window's chapter record: sections of other pages are kept, the
- * written pages' sections replaced. Failures are logged, never raised; whether a record was written.
+ * written pages' sections replaced. Failures are logged (the chapter run writes the record again
+ * with its next checkpoint), never raised; whether a record was written.
  */
 export async function cacheTranslatedChapter(
   documentId: string,
@@ -111,7 +112,7 @@ export async function cacheTranslatedChapter(
     await chainStoreWrite(chosen, JSON.stringify([documentId, target.key]), () => writeChapter(chosen, documentId, target, ready));
     return true;
   } catch (error) {
-    console.error('[useChapterNotes] Failed to cache translated chapter:', error);
+    console.warn('[useChapterNotes] Failed to cache translated chapter:', error);
     return false;
   }
 }

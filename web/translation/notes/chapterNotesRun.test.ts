@@ -195,6 +195,8 @@ describe('chapter notes set-up', () => {
     await flow(1_000);
     expect(status()).toMatchObject(expected);
     expect(exhausted[0]?.usage?.remaining).toBe(remaining);
+    // Told once, though both the re-check and the run that starts stopped learn of it.
+    expect(exhausted).toHaveLength(remaining === undefined ? 0 : 1);
   });
 
   it('keeps the pages asked for before its run starts and hands them to the run', async () => {

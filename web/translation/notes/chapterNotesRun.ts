@@ -26,6 +26,7 @@ import {
 } from '../chapterRun/chapterTranslationRun';
 import { mergeIntoBookGlossary } from '../glossary/glossaryMerge';
 import { CACHE_MISSING } from '../pageRun/pageErrors';
+import { heldResultsOf } from '../pageRun/heldResults';
 import { pageRunLabel, partialResponse, readingQuestionOption, type ChapterPageRunner } from '../pageRun/pageRunner';
 import { cacheTranslatedChapter } from '../checkpoints/translatedChapters';
 
@@ -106,8 +107,19 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
   // takes them when it starts.
   const requestedEarly = new Set<number>();
   let writer: CheckpointWriter | undefined;
+  let stopListening: (() => void) | undefined;
   let pages: ChapterPageState[] = [];
+  let toldExhausted = false;
+  // The chapter record missed a ready page (its write failed): written again before the next checkpoint.
+  let chapterBehind = false;
   const current = () => !ended;
+
+  /** The reader hears of a used-up allowance once per set-up, however it is learnt. */
+  function tellExhausted(state: ExhaustedState): void {
+    if (!current() || toldExhausted) return;
+    toldExhausted = true;
+    sink.onExhausted(state);
+  }
 
   function show(next: ChapterPageState[]): void {
     if (!current()) return;
@@ -130,7 +142,22 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       pageStart: target.pageStart,
       pageEnd: target.pageEnd,
     };
-    const logWriteError = (error: unknown) => console.error('[useChapterNotes] Failed to persist chapter checkpoint:', error);
+    // A failed checkpoint write is tried again (with the answers in hand for the store first), so
+    // it is noted, not reported as lost.
+    const logWriteError = (error: unknown) => console.warn('[useChapterNotes] Failed to persist chapter checkpoint:', error);
+    const openWriter = (into: ReaderStore) =>
+      new CheckpointWriter(into, identity, logWriteError, {
+        beforeWrite: async () => {
+          await heldResultsOf(into).writeAll();
+          if (chapterBehind && current()) await cacheChapter(into);
+        },
+      });
+    const cacheChapter = async (into: ReaderStore | undefined) => {
+      chapterBehind = false;
+      const saved = await cacheTranslatedChapter(documentId, target, pages, into ?? null);
+      if (saved) sink.onChapterSaved?.();
+      else if (into) chapterBehind = true;
+    };
     const inWindow = (page: number) => page >= target.pageStart && page <= target.pageEnd;
 
     // Opening pages the preparation already has: the current page and the window's first three.
@@ -156,7 +183,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
     if (!current()) return;
     if (checkpoint && store) {
       const paused = pauseChapterCheckpoint(checkpoint);
-      writer = new CheckpointWriter(store, identity, logWriteError);
+      writer = openWriter(store);
       if (paused.pages.some((page, index) => page.status !== checkpoint!.pages[index].status)) void writer.schedule(paused.pages);
       checkpoint = paused;
     }
@@ -199,7 +226,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
         void writer?.schedule([...checkpointPages.values()]);
       } else if (usage) {
         allowanceStopped = { usage };
-        sink.onExhausted({ usage });
+        tellExhausted({ usage });
       }
     }
 
@@ -220,7 +247,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
     }
     if (inputs.preparationPending) return;
 
-    if (!writer && store) writer = new CheckpointWriter(store, identity, logWriteError);
+    if (!writer && store) writer = openWriter(store);
     for (const [page, ready] of opening) {
       checkpointPages.set(page, { pageIndex: page, status: 'ready', attempts: 0, ...(ready.resultKey ? { resultKey: ready.resultKey } : {}) });
       known.set(page, ready.response);
@@ -238,17 +265,13 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       onCheckpoint: (checkpointed) => {
         if (current()) void writer?.schedule(checkpointed);
       },
-      onExhausted: (usage) => {
-        if (current()) sink.onExhausted({ usage });
-      },
+      onExhausted: (usage) => tellExhausted({ usage }),
       onInit: (states) => show(states),
       onPage: (page, patch) => {
         if (!current()) return;
         patchPage(page, patch);
         if (patch.status === 'ready') {
-          void cacheTranslatedChapter(documentId, target, pages, store ?? null).then((saved) => {
-            if (saved) sink.onChapterSaved?.();
-          });
+          void cacheChapter(store);
           if (store && patch.response) void mergeIntoBookGlossary(store, documentId, [patch.response]);
         }
       },
@@ -256,6 +279,15 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
     });
     if (requestedEarly.size > 0) run?.requestPages([...requestedEarly], { retryFailed: false });
     requestedEarly.clear();
+    // A page that failed because the store refused its answer reads it from the store once the
+    // answer in hand has been written there.
+    if (store) {
+      stopListening = heldResultsOf(store).onLanded((landed) => {
+        if (current() && landed.documentId === documentId && inWindow(landed.pageIndex)) {
+          run?.requestPages([landed.pageIndex], { retryFailed: true });
+        }
+      });
+    }
   }
 
   async function readyResponse(page: CheckpointPage): Promise<LearningResponse | undefined> {
@@ -338,8 +370,10 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       // The run pauses its queued and running pages first, while the set-up may still write them.
       run?.stop();
       ended = true;
+      stopListening?.();
       controller.abort();
       await writer?.flush();
+      writer?.close();
     },
   };
 }

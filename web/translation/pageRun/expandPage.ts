@@ -28,7 +28,9 @@ import {
 } from '../../store';
 import { loadScopeBlocks } from './pageBlocks';
 import type { ChapterPageRunOptions } from './pageRunner';
-import { abortError, throwIfCancelled } from './pageRunErrors';
+import { abortError, StorageFullError, throwIfCancelled } from './pageRunErrors';
+import { heldResultsOf, isStoreWriteRefusal, type HeldRecord } from './heldResults';
+import { abortableWait } from '../chapterRun/abortableWait';
 import { requestGlossaryForBlocks } from '../glossary/requestGlossary';
 import { captionFootnoteBlocks, sourceOnlyNotice, sourceOnlyResponse, withSourceOnlyWarning } from './sourceOnly';
 import { withViewBlockIds } from './viewBlockIds';
@@ -45,6 +47,9 @@ export type PageRunMode = Exclude<LearningMode, 'study'>;
 
 /** Results kept per book, the most recently used first. */
 export const maxStoredResultsPerBook = 500;
+
+/** Waits before the write of an answer in hand is tried again: 1, 2 and 4 s. */
+export const heldWriteDelays = [1_000, 2_000, 4_000];
 
 const sourceOnlyModel = 'source-only';
 const sourceOnlyPromptVersion = 'source-only-1';
@@ -130,12 +135,21 @@ function trimmedQuestion(question: string | undefined): string | undefined {
   return trimmed ? trimmed : undefined;
 }
 
-/** A stored result of this book under the key, checked again before it is used. */
+/**
+ * The answer of this book under the key: one already paid for and still in hand (its write is tried
+ * again, and the page fails with StorageFullError when the store keeps refusing it), else a stored
+ * result, checked again before it is used.
+ */
 async function cachedResponse(
   store: ReaderStore,
   key: string,
   options: PageRunOptions,
 ): Promise<LearningResponse | undefined> {
+  const held = heldResultsOf(store).find(key, options.documentId);
+  if (held) {
+    await writeHeldResult(store, key, options);
+    return learningResponseSchema.parse(held.response);
+  }
   const cached = await store.getResult(key);
   throwIfCancelled(options.signal);
   if (!cached || cached.documentId !== options.documentId) return undefined;
@@ -146,6 +160,27 @@ async function cachedResponse(
   return response.data;
 }
 
+/**
+ * Writes the answer in hand under the key, trying again after each of the held-write delays; names
+ * the key once it is stored. A store that keeps refusing fails the page with StorageFullError, the
+ * answer staying in hand for the next attempt and the window's next checkpoint.
+ */
+async function writeHeldResult(store: ReaderStore, key: string, options: PageRunOptions): Promise<void> {
+  const { signal } = options;
+  const held = heldResultsOf(store);
+  for (let attempt = 0; ; attempt += 1) {
+    throwIfCancelled(signal);
+    if (await held.write(key)) break;
+    const delay = heldWriteDelays[attempt];
+    if (delay === undefined) throw new StorageFullError();
+    if (signal) await abortableWait(delay, signal);
+    else await new Promise((resolve) => setTimeout(resolve, delay));
+  }
+  throwIfCancelled(signal);
+  options.onResultKey?.(key);
+  void pruneBookResults(store, options.documentId).catch(() => undefined);
+}
+
 async function storeResult(
   store: ReaderStore,
   key: string,
@@ -153,7 +188,7 @@ async function storeResult(
   options: PageRunOptions,
 ): Promise<void> {
   const now = new Date().toISOString();
-  await store.putResult({
+  const record: HeldRecord = {
     key,
     documentId: options.documentId,
     response: result.response,
@@ -162,7 +197,16 @@ async function storeResult(
     promptVersion: result.promptVersion,
     createdAt: now,
     lastUsedAt: now,
-  });
+  };
+  try {
+    await store.putResult(record);
+  } catch (error) {
+    // The answer is paid for: a store that refuses it keeps it in hand instead of losing it.
+    if (!isStoreWriteRefusal(error)) throw error;
+    heldResultsOf(store).hold(record, options.pageIndex);
+    await writeHeldResult(store, key, options);
+    return;
+  }
   throwIfCancelled(options.signal);
   options.onResultKey?.(key);
   void pruneBookResults(store, options.documentId).catch(() => undefined);

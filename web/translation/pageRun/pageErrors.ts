@@ -2,7 +2,7 @@
 // the code stored with a page that stays unavailable.
 import { AgentApiError, PAGE_ALLOWANCE_EXHAUSTED } from '../../api';
 import { CJK_CHAR } from '../../pdf';
-import { PageRunIncompleteError } from './pageRunErrors';
+import { PageRunIncompleteError, StorageFullError } from './pageRunErrors';
 
 /** Code of a page whose checkpoint says ready while its stored result is gone. */
 export const CACHE_MISSING = 'cache_missing';
@@ -48,11 +48,20 @@ function isNoReadableSource(error: unknown): boolean {
 
 /**
  * Transient failures, and any other error object except a service answer, a cancellation, a page
- * without readable text and a programming error.
+ * without readable text, a programming error and a full store (its answer is in hand: only the
+ * reader's retry or the window's next checkpoint tries the write again, never a new request).
  */
 export function isRetryablePageError(error: unknown): boolean {
   if (isTransientAgentError(error)) return true;
-  if (error instanceof AgentApiError || isAbortError(error) || isNoReadableSource(error) || isProgrammingError(error)) return false;
+  if (
+    error instanceof AgentApiError ||
+    error instanceof StorageFullError ||
+    isAbortError(error) ||
+    isNoReadableSource(error) ||
+    isProgrammingError(error)
+  ) {
+    return false;
+  }
   return error instanceof Error;
 }
 

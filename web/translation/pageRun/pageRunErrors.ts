@@ -22,3 +22,16 @@ export function abortError(): DOMException {
 export function throwIfCancelled(signal: AbortSignal | undefined): void {
   if (signal?.aborted) throw abortError();
 }
+
+/**
+ * A verified answer was received but the device's storage refused to keep it, also after the
+ * write was tried again. The answer stays in hand, so trying the page again costs nothing.
+ */
+export class StorageFullError extends Error {
+  override readonly name = 'StorageFullError';
+  readonly code = 'storage-full';
+
+  constructor() {
+    super('這台裝置的儲存空間已滿，這一頁的譯文無法保存。請刪除不需要的書或清出裝置空間後，再重試這一頁；已取得的譯文不會再扣額度。');
+  }
+}
