@@ -88,11 +88,14 @@ type Schema<T> = z.ZodType<T, unknown>;
  */
 export class ReaderStore {
   readonly name: string;
+  /** The database factory it was opened from: with the name, which database this connection is to. */
+  readonly factory: IDBFactory;
   private readonly db: IDBDatabase;
 
-  private constructor(db: IDBDatabase, name: string) {
+  private constructor(db: IDBDatabase, name: string, factory: IDBFactory) {
     this.db = db;
     this.name = name;
+    this.factory = factory;
   }
 
   /** Opens (and when needed creates or upgrades) the named database. */
@@ -115,7 +118,7 @@ export class ReaderStore {
         const db = request.result;
         // Another connection (an account purge, a newer version) asks us to step aside.
         db.onversionchange = () => db.close();
-        resolve(new ReaderStore(db, name));
+        resolve(new ReaderStore(db, name, databases));
       };
       request.onerror = () =>
         reject(request.error ?? new ReaderStoreError('database-open-failed', 'Could not open the Reader database'));

@@ -6,8 +6,11 @@ import { faults, type TranslationStandIn } from '../../../tools/stand-in/transla
 import { deriveDocumentId, type ChapterTarget, type CheckpointPage } from '../../store';
 import { buildChapterCheckpoint, loadChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
 import { refuseStoreWrites } from '../../store/testing/refusedWrites';
+import { createOpeningPreparation, type OpeningProgress } from '../opening/openingPreparation';
+import { expandPage } from '../pageRun/expandPage';
+import { contentHash } from '../../store/testing/testFixtures';
 import type { ChapterPageState } from './chapterTranslationRun';
-import { flow, openRoadWindow, roadAccount as account, roadIdentity, settle, useChapterRoad } from '../testing/chapterRoad';
+import { flow, openRoadWindow, roadAccount as account, roadIdentity, roadRequestVersion, settle, useChapterRoad } from '../testing/chapterRoad';
 import { FIGURE, FIGURE_ONLY, LAST_PROSE, PROSE_PAGE, recognisedScanAnswer, SCANNED } from '../testing/pageRunFixtures';
 
 vi.mock('../../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
@@ -260,5 +263,40 @@ describe('the chapter road when the store refuses writes', () => {
     expect(stateOf(second.page(PROSE_PAGE))).toEqual({ status: 'unavailable', errorCode: 'page_allowance_exhausted' });
     expect(standIn.requests.slice(before).filter((request) => request.endpoint === 'run')).toEqual([]);
     await second.setup.end();
+  });
+});
+
+describe('the opening preparation when the store refuses writes', () => {
+  it('keeps the answer it paid for: the page fails with the storage code, the background stops, and the reader\'s page is written later without a new charge', async () => {
+    const { pdf, services } = road;
+    const { standIn } = services;
+    const store = await services.store();
+    const refusal = refuseStoreWrites();
+    const progress: OpeningProgress[] = [];
+    const chapter = (key: string, page: number): ChapterTarget => ({ key, title: key, pageStart: page, pageEnd: page });
+    const preparation = createOpeningPreparation({
+      document: pdf.document,
+      documentId,
+      documentHash: contentHash,
+      requestVersion: roadRequestVersion,
+      targets: [chapter('one', PROSE_PAGE), chapter('two', LAST_PROSE)],
+      initialReadAhead: 0,
+      store,
+      runPage: expandPage,
+      onChange: (next) => progress.push(next),
+    });
+    await flow(30_000);
+    expect(progress.at(-1)).toMatchObject({ done: 0, blocked: true, processing: false });
+    // The background stopped at the storage failure: the second chapter's page was never bought.
+    expect(runRequestsFor(standIn, PROSE_PAGE)).toBe(1);
+    expect(runRequestsFor(standIn, LAST_PROSE)).toBe(0);
+
+    refusal.refusing = false;
+    const page = preparation.preparePage(PROSE_PAGE, {});
+    await flow(1_000);
+    await expect(page).resolves.toMatchObject({ sections: expect.any(Array) });
+    expect(standIn.chargesPerPage().get(PROSE_PAGE)).toBe(1);
+    expect(await preparation.readReadyPage(PROSE_PAGE)).toBeDefined();
+    preparation.stop();
   });
 });

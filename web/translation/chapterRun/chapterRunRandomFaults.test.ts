@@ -1,12 +1,19 @@
 // A reader's long sessions with the chapter road, replayed from a seed: random scripted faults per
-// page and call, restarts from the checkpoint at random moments, and the allowance running out.
+// page and call, restarts from the checkpoint at random moments, the allowance running out, the
+// store refusing every write for a while, and a switch to another account and back mid-run.
 // A failing seed is replayed alone with QUILLMERE_FAULT_SEED=<seed>.
 import { describe, expect, it, vi } from 'vitest';
 import { faults, type Fault, type RequestMatch } from '../../../tools/stand-in/translationStandIn';
+import { createAgentClient } from '../../api';
+import { createAgentApiClient } from '../../api/testing/agentFixtures';
 import type { CanvasFactory } from '../../pdf';
 import { nodeCanvasFactory } from '../../pdf/testing/nodeCanvas';
-import { deriveDocumentId, learningResponseSchema, type ChapterTarget } from '../../store';
+import { deriveDocumentId, learningResponseSchema, ReaderStore, resetReaderStore, type ChapterTarget } from '../../store';
+import { refuseStoreWrites } from '../../store/testing/refusedWrites';
 import { loadChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
+import { expandPage, type PageRunDocument } from '../pageRun/expandPage';
+import { isAllowanceExhausted } from '../pageRun/pageErrors';
+import type { ChapterPageRunner } from '../pageRun/pageRunner';
 import { flow, openRoadWindow, roadAccount, roadIdentity, settle, useChapterRoad, type RoadWindow } from '../testing/chapterRoad';
 
 vi.mock('../../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
@@ -56,11 +63,41 @@ const quickJpegs: CanvasFactory = {
 
 const road = useChapterRoad(documentId, quickJpegs);
 
+/** The account switched to mid-run, and its own database. */
+const otherAccount = 'other-reader';
+const otherDatabase = 'reader-store:other-reader';
+
+/** Page runs of the service client of an account (the analysis services' factory answers them). */
+function serveAccount(account: string): void {
+  vi.mocked(createAgentClient).mockImplementation(async () =>
+    createAgentApiClient({ baseURL: 'https://agent.test', getAccessToken: async () => account, fetcher: road.services.standIn.fetch }),
+  );
+}
+
+/** What one set-up did after it learnt of a used-up allowance. */
+interface SetupWatch {
+  exhaustedCalls: number;
+  saw402: boolean;
+  attemptsAfter402: number;
+}
+
+/** The page run of one set-up, watched: no attempt may start once it has seen a 402. */
+function watchedPageRun(watch: SetupWatch): ChapterPageRunner<PageRunDocument> {
+  return async (options, mode) => {
+    if (watch.saw402) watch.attemptsAfter402 += 1;
+    try {
+      return await expandPage(options, mode);
+    } catch (error) {
+      if (isAllowanceExhausted(error)) watch.saw402 = true;
+      throw error;
+    }
+  };
+}
+
 describe('the chapter road under random faults and restarts', () => {
   it.each(seeds)('seed %i keeps every promise of the road', async (seed) => {
     const { pdf, services } = road;
     const { standIn } = services;
-    const store = await services.store();
     const errors = vi.spyOn(console, 'error');
     const rng = random(seed);
     standIn.setPagesUsed(roadAccount, 300 - rng.int(2, 8));
@@ -69,23 +106,71 @@ describe('the chapter road under random faults and restarts', () => {
       const match: RequestMatch = endpoint === 'health' ? { endpoint, call: rng.int(1, 6) } : { endpoint, page: rng.pick(pages) };
       standIn.script(match, rng.pick(faultsByEndpoint[endpoint])(), rng.int(1, 2));
     }
+    // The store refuses every write for a while (a full disk), starting at a random moment.
+    const refusal = refuseStoreWrites(false);
+    const refusalStart = rng.int(0, 90) * 1_000;
+    setTimeout(() => (refusal.refusing = true), refusalStart);
+    setTimeout(() => (refusal.refusing = false), refusalStart + rng.int(3, 150) * 1_000);
 
-    // The earliest log position at which each page's result was stored.
-    const storedAt = new Map<number, number>();
-    const putResult = store.putResult.bind(store);
-    vi.spyOn(store, 'putResult').mockImplementation(async (record) => {
+    // The log position at which each account's answer for a page was first in hand (its first
+    // write, whether the store took it or not).
+    const answeredAt = new Map<string, number>();
+    const putResult = ReaderStore.prototype.putResult;
+    vi.spyOn(ReaderStore.prototype, 'putResult').mockImplementation(function (this: ReaderStore, record) {
       const page = record.response.sections[0]?.evidence[0]?.pageIndex;
-      if (page !== undefined && !storedAt.has(page)) storedAt.set(page, standIn.requests.length);
-      return putResult(record);
+      const key = `${this.name === otherDatabase ? otherAccount : roadAccount}:${page}`;
+      if (page !== undefined && !answeredAt.has(key)) answeredAt.set(key, standIn.requests.length);
+      return putResult.call(this, record);
     });
 
+    const watches: SetupWatch[] = [];
+    const open = async (currentPage: number, onStop: () => void, options: { store?: ReaderStore; account?: string } = {}) => {
+      const watch: SetupWatch = { exhaustedCalls: 0, saw402: false, attemptsAfter402: 0 };
+      watches.push(watch);
+      const opened = await openRoadWindow(
+        services,
+        pdf,
+        documentId,
+        target,
+        currentPage,
+        () => {
+          watch.exhaustedCalls += 1;
+          onStop();
+        },
+        { ...options, runPage: watchedPageRun(watch) },
+      );
+      return opened;
+    };
+
+    const switchInSession = rng.int(0, 1);
     let window: RoadWindow | undefined;
     for (const [session, ms] of [rng.int(3, 60), rng.int(3, 60), 400].map((ms, n) => [n, ms * 1_000] as const)) {
       let stoppedAt: number | undefined;
-      const opened = await openRoadWindow(services, pdf, documentId, target, rng.pick(pages), () => (stoppedAt ??= standIn.requests.length));
+      const stop = () => (stoppedAt ??= standIn.requests.length);
+      let opened = await open(rng.pick(pages), stop);
       window = opened;
       if (session > 0) opened.setup.retryFailedPages();
       opened.setup.requestPages(pages);
+      if (session === switchInSession) {
+        // Another account signs in mid-run: the store closes at once under the writes under way,
+        // the other account reads the same book in its own database, then the first comes back.
+        const before = rng.int(1, 20) * 1_000;
+        await flow(before, 2_000, 0);
+        resetReaderStore();
+        await opened.setup.end();
+        serveAccount(otherAccount);
+        const otherStore = await ReaderStore.open(undefined, otherDatabase);
+        const other = await open(rng.pick(pages), () => undefined, { store: otherStore, account: otherAccount });
+        other.setup.requestPages(pages);
+        await flow(rng.int(3, 30) * 1_000, 2_000, 0);
+        await settle(() => other.pages().some((page) => page.status === 'running'));
+        await other.setup.end();
+        otherStore.close();
+        serveAccount(roadAccount);
+        opened = await open(rng.pick(pages), stop);
+        window = opened;
+        opened.setup.requestPages(pages);
+      }
       await flow(ms, 2_000, 0);
       await settle(() => opened.pages().some((page) => page.status === 'running'));
       const sessionEnd = standIn.requests.length;
@@ -93,11 +178,25 @@ describe('the chapter road under random faults and restarts', () => {
       // Once the allowance stopped the run nothing is charged, and only attempts already under
       // way (at most one per worker) still reach the service.
       if (stoppedAt !== undefined) {
-        const after = standIn.requests.slice(stoppedAt, sessionEnd).filter((request) => request.endpoint === 'run');
+        const after = standIn.requests.slice(stoppedAt, sessionEnd).filter((request) => request.endpoint === 'run' && request.account === roadAccount);
         expect(after.flatMap((request) => request.chargedPages)).toEqual([]);
         expect(after.length).toBeLessThanOrEqual(3);
       }
     }
+    const store = await services.store();
+
+    // A set-up tells of a used-up allowance at most once, and starts no attempt after it saw a 402.
+    for (const watch of watches) {
+      expect(watch.exhaustedCalls).toBeLessThanOrEqual(1);
+      expect(watch.attemptsAfter402).toBe(0);
+    }
+    // The store has long recovered: the stored checkpoint says what the view says.
+    await flow(0);
+    const view = window!.pages();
+    const checkpoint = await loadChapterCheckpoint(store, roadIdentity(documentId, target));
+    expect(
+      checkpoint?.pages.map((page) => ({ pageIndex: page.pageIndex, status: page.status, errorCode: page.errorCode })),
+    ).toEqual(view.map((page) => ({ pageIndex: page.pageIndex, status: page.status, errorCode: page.errorCode })));
 
     // Every page ends ready or unavailable with a reason.
     const final = window!.pages();
@@ -105,7 +204,6 @@ describe('the chapter road under random faults and restarts', () => {
       expect(page.status === 'ready' || (page.status === 'unavailable' && !!page.errorCode), `page ${page.pageIndex}: ${page.status}`).toBe(true);
     }
     // A ready page has a stored, valid result of this book whose evidence names blocks of the page.
-    const checkpoint = await loadChapterCheckpoint(store, roadIdentity(documentId, target));
     const ready = final.filter((page) => page.status === 'ready').map((page) => page.pageIndex);
     for (const pageIndex of ready) {
       const resultKey = checkpoint?.pages.find((page) => page.pageIndex === pageIndex)?.resultKey;
@@ -122,9 +220,12 @@ describe('the chapter road under random faults and restarts', () => {
         if (response.verificationStatus !== 'source-only') expect(sent.has(evidence.blockId)).toBe(true);
       }
     }
-    // No page is charged after its result was stored.
+    // No page is charged again for an answer already in hand, in either account.
     standIn.requests.forEach((request, at) => {
-      for (const page of request.chargedPages) expect(at < (storedAt.get(page) ?? Number.POSITIVE_INFINITY), `page ${page} charged again`).toBe(true);
+      for (const page of request.chargedPages) {
+        const answered = answeredAt.get(`${request.account}:${page}`) ?? Number.POSITIVE_INFINITY;
+        expect(at < answered, `page ${page} of ${request.account} charged again`).toBe(true);
+      }
     });
     await window!.setup.end();
 

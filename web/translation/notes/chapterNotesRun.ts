@@ -148,7 +148,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
     const openWriter = (into: ReaderStore) =>
       new CheckpointWriter(into, identity, logWriteError, {
         beforeWrite: async () => {
-          await heldResultsOf(into).writeAll();
+          await heldResultsOf(into).writeAll(into);
           if (chapterBehind && current()) await cacheChapter(into);
         },
       });

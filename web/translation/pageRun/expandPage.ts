@@ -170,7 +170,7 @@ async function writeHeldResult(store: ReaderStore, key: string, options: PageRun
   const held = heldResultsOf(store);
   for (let attempt = 0; ; attempt += 1) {
     throwIfCancelled(signal);
-    if (await held.write(key)) break;
+    if (await held.write(store, key)) break;
     const delay = heldWriteDelays[attempt];
     if (delay === undefined) throw new StorageFullError();
     if (signal) await abortableWait(delay, signal);

@@ -1,7 +1,8 @@
 // Verified answers already paid for whose write the store refused (a full disk or quota, an aborted
-// transaction): kept in memory per store connection and cache key, so that the page is shown and
-// never bought again while only the write is tried again, by the page run with backoff and before
-// every checkpoint write of a window on that store.
+// transaction): kept in memory per database and cache key, so that the page is never bought again
+// while only the write is tried again, by the page run with backoff and before every checkpoint
+// write of a window on that database. They outlive a connection: an account switched away and back
+// opens a new connection to the same database, which takes them.
 import { ReaderStoreError, type ReaderStore } from '../../store';
 
 export type HeldResultStore = Pick<ReaderStore, 'putResult'>;
@@ -25,12 +26,6 @@ export class HeldResults {
   private readonly held = new Map<string, HeldResult>();
   private readonly listeners = new Set<LandedListener>();
 
-  constructor(private readonly store: HeldResultStore) {}
-
-  get size(): number {
-    return this.held.size;
-  }
-
   hold(record: HeldRecord, pageIndex: number): void {
     this.held.set(record.key, { record, pageIndex });
   }
@@ -41,12 +36,12 @@ export class HeldResults {
     return held && held.record.documentId === documentId ? held.record : undefined;
   }
 
-  /** Writes the held answer under the key once; true when it is (now) in the store. */
-  async write(key: string): Promise<boolean> {
+  /** Writes the held answer under the key once through the connection; true when it is (now) stored. */
+  async write(store: HeldResultStore, key: string): Promise<boolean> {
     const held = this.held.get(key);
     if (!held) return true;
     try {
-      await this.store.putResult(held.record);
+      await store.putResult(held.record);
     } catch (error) {
       if (isStoreWriteRefusal(error)) return false;
       throw error;
@@ -64,9 +59,9 @@ export class HeldResults {
     return true;
   }
 
-  /** Tries every held answer once; true when none is left in hand. */
-  async writeAll(): Promise<boolean> {
-    const outcomes = await Promise.all([...this.held.keys()].map((key) => this.write(key).catch(() => false)));
+  /** Tries every held answer once through the connection; true when none is left in hand. */
+  async writeAll(store: HeldResultStore): Promise<boolean> {
+    const outcomes = await Promise.all([...this.held.keys()].map((key) => this.write(store, key).catch(() => false)));
     return outcomes.every(Boolean);
   }
 
@@ -76,14 +71,20 @@ export class HeldResults {
   }
 }
 
-const registry = new WeakMap<object, HeldResults>();
+const byConnection = new WeakMap<object, HeldResults>();
+const byDatabase = new WeakMap<object, Map<string, HeldResults>>();
 
-/** The answers held for a store connection; they go when the connection goes. */
-export function heldResultsOf(store: HeldResultStore): HeldResults {
-  let held = registry.get(store);
-  if (!held) {
-    held = new HeldResults(store);
-    registry.set(store, held);
+/** The answers held for the store's database (for a store without one, for the store itself). */
+export function heldResultsOf(store: HeldResultStore & Partial<Pick<ReaderStore, 'name' | 'factory'>>): HeldResults {
+  const { factory, name } = store;
+  if (!factory || typeof name !== 'string') {
+    let held = byConnection.get(store);
+    if (!held) byConnection.set(store, (held = new HeldResults()));
+    return held;
   }
+  let databases = byDatabase.get(factory);
+  if (!databases) byDatabase.set(factory, (databases = new Map()));
+  let held = databases.get(name);
+  if (!held) databases.set(name, (held = new HeldResults()));
   return held;
 }

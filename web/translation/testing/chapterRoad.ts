@@ -7,12 +7,13 @@ import { setCanvasFactory, type CanvasFactory, type LocalPdf } from '../../pdf';
 import { useAnalysisServices } from '../../pdf/testing/analysisServices';
 import { nodeCanvasFactory } from '../../pdf/testing/nodeCanvas';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
-import type { ChapterTarget } from '../../store';
+import type { ChapterTarget, ReaderStore } from '../../store';
 import { contentHash, sha256Hex } from '../../store/testing/testFixtures';
 import { clearPageBlockCache } from '../pageRun/pageBlocks';
 import { startChapterNotes } from '../notes/chapterNotesRun';
 import type { ChapterPageState } from '../chapterRun/chapterTranslationRun';
-import { expandPage } from '../pageRun/expandPage';
+import { expandPage, type PageRunDocument } from '../pageRun/expandPage';
+import type { ChapterPageRunner } from '../pageRun/pageRunner';
 import { analysisPdfPages, FIGURE_ONLY, PROSE_PAGE, SCANNED } from './pageRunFixtures';
 
 export const roadRequestVersion = sha256Hex('reading settings');
@@ -73,6 +74,15 @@ export interface RoadWindow {
   pages(): ChapterPageState[];
 }
 
+export interface RoadWindowOptions {
+  /** The account's store; the current one when absent. */
+  store?: ReaderStore;
+  /** The account the allowance is asked for; the road's account when absent. */
+  account?: string;
+  /** The page run; `expandPage` when absent. */
+  runPage?: ChapterPageRunner<PageRunDocument>;
+}
+
 /** One set-up of the chapter run of a window with the real page run, as the reader's shell makes it. */
 export async function openRoadWindow(
   services: ReturnType<typeof useAnalysisServices>,
@@ -81,11 +91,12 @@ export async function openRoadWindow(
   target: ChapterTarget,
   currentPage: number,
   onExhausted: () => void = () => undefined,
+  options: RoadWindowOptions = {},
 ): Promise<RoadWindow> {
-  const store = await services.store();
+  const store = options.store ?? (await services.store());
   const quotaClient = createAgentApiClient({
     baseURL: 'https://agent.test',
-    getAccessToken: async () => roadAccount,
+    getAccessToken: async () => options.account ?? roadAccount,
     fetcher: services.standIn.fetch,
   });
   let pages: ChapterPageState[] = [];
@@ -99,7 +110,7 @@ export async function openRoadWindow(
       documentHash: contentHash,
       requestVersion: roadRequestVersion,
       store,
-      runPage: expandPage,
+      runPage: options.runPage ?? expandPage,
       pageQuota: () => quotaClient.pageQuota(),
     },
     { onPages: (next) => (pages = next), onExhausted },
