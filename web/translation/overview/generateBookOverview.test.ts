@@ -154,29 +154,53 @@ describe('overview batches', () => {
 
 describe('verifyOverviewEvidence', () => {
   const block = pageBlock(4, 0, 'The nephron filters\nblood plasma  daily.');
-  const answer = (excerpt: string, blockId = block.blockId, pageIndex = 4, status: LearningResponse['verificationStatus'] = 'verified') =>
+  const outside = '1c7e3d2f-6c20-4b4d-ae3f-00000000ffff';
+  type Quote = { excerpt: string; blockId?: string; pageIndex?: number };
+  const answer = (quotes: Quote[], status: LearningResponse['verificationStatus'] = 'verified') =>
     learningResponseSchema.parse({
       taskId: crypto.randomUUID(),
       mode: 'guide',
       title: 't',
       summary: 's',
       method: 'source-grounded',
-      sections: [{ heading: '過濾', body: '腎元過濾血漿。', evidence: [{ blockId, pageIndex, excerpt }] }],
+      sections: [
+        {
+          heading: '過濾',
+          body: '腎元過濾血漿。',
+          evidence: quotes.map(({ excerpt, blockId = block.blockId, pageIndex = 4 }) => ({ blockId, pageIndex, excerpt })),
+        },
+      ],
       followUp: 'f',
       verificationStatus: status,
       warnings: [],
     });
+  const kept = (excerpt: string) => [{ blockId: block.blockId, pageIndex: 4, excerpt }];
 
-  it.each<[string, LearningResponse, string | undefined]>([
-    ['an excerpt differing only in white space', answer('The nephron filters blood plasma daily.'), undefined],
-    ['a changed word', answer('The nephron cleans blood plasma daily.'), '摘要中的引用無法對應這段原文，請重試或核對原頁。'],
-    ['a block outside the batch', answer('The nephron', '1c7e3d2f-6c20-4b4d-ae3f-00000000ffff'), '摘要中的引用無法對應這段原文，請重試或核對原頁。'],
-    ['the block on another page', answer('The nephron', block.blockId, 5), '摘要中的引用無法對應這段原文，請重試或核對原頁。'],
-    ['a source-only answer', answer('The nephron', block.blockId, 4, 'source-only'), '這段尚無可靠摘要，請重試或先查看原文。'],
-  ])('%s', (_, response, failure) => {
+  it.each<[string, LearningResponse, string | undefined, { excerpt: string }[]?]>([
+    ['an excerpt differing only in white space', answer([{ excerpt: 'The nephron filters blood plasma daily.' }]), undefined, kept('The nephron filters blood plasma daily.')],
+    ['a changed word', answer([{ excerpt: 'The nephron cleans blood plasma daily.' }]), '摘要中的引用無法對應這段原文，請重試或核對原頁。'],
+    ['a block outside the batch', answer([{ excerpt: 'The nephron', blockId: outside }]), '摘要中的引用無法對應這段原文，請重試或核對原頁。'],
+    ['the block on another page', answer([{ excerpt: 'The nephron', pageIndex: 5 }]), '摘要中的引用無法對應這段原文，請重試或核對原頁。'],
+    [
+      'a quote of a block outside the batch beside a matching one: the matching one is kept',
+      answer([{ excerpt: 'blood plasma', blockId: outside }, { excerpt: 'The nephron' }]),
+      undefined,
+      kept('The nephron'),
+    ],
+    [
+      'a quote naming the block on another page beside a matching one: the matching one is kept',
+      answer([{ excerpt: 'The nephron', pageIndex: 5 }, { excerpt: 'plasma daily' }]),
+      undefined,
+      kept('plasma daily'),
+    ],
+    ['a source-only answer', answer([{ excerpt: 'The nephron' }], 'source-only'), '這段尚無可靠摘要，請重試或先查看原文。'],
+  ])('%s', (_, response, failure, references) => {
     const verify = () => verifyOverviewEvidence(response, [block], 'overview:0:11', 4, 4);
     if (failure) expect(verify).toThrow(failure);
-    else expect(verify()).toMatchObject({ sectionId: 'overview:0:11', title: '第 5–5 頁', summary: '過濾\n腎元過濾血漿。', keyPoints: ['過濾'] });
+    else {
+      expect(verify()).toMatchObject({ sectionId: 'overview:0:11', title: '第 5–5 頁', summary: '過濾\n腎元過濾血漿。', keyPoints: ['過濾'] });
+      expect(verify().sourceReferences).toEqual(references);
+    }
   });
 });
 

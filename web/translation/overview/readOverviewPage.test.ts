@@ -34,4 +34,11 @@ describe('readOverviewPage', () => {
     expect(blocks.every((block) => block.pageIndex === pageIndex && block.documentId === documentId)).toBe(true);
     check(blocks);
   });
+
+  it('releases the page it read: pdf.js keeps no operator list of it', async () => {
+    await readOverviewPage(pdf.document, documentId, 0);
+    // The page proxy's per-intent state holds the operator list a figure detection loaded.
+    const page = (await pdf.document.getPage(1)) as unknown as { _intentStates: Map<string, unknown> };
+    expect(page._intentStates.size).toBe(0);
+  });
 });

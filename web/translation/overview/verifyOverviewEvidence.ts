@@ -1,5 +1,6 @@
 // A batch's answer checked against its source: every section must quote, verbatim up to white
-// space, a block of the batch; the answer becomes one part of the segment's chapter.
+// space, a block of the batch; the quotes that do are kept, the answer becomes one part of the
+// segment's chapter.
 import type { ContentBlock, LearningResponse, OverviewChapter, OverviewSourceReference } from '../../store';
 import { BookOverviewError, overviewMessages } from './overviewErrors';
 import { distinctOverviewReferences } from './overviewProfile';
@@ -36,8 +37,9 @@ export function verifyOverviewEvidence(
     let found = false;
     for (const evidence of section.evidence) {
       const source = texts.get(evidence.blockId);
-      // Evidence naming a block outside the batch is not a quote of this source at all.
-      if (!source || source.pageIndex !== evidence.pageIndex) throw evidenceFailure();
+      // A quote naming a block outside the batch is no quote of this source; the section stands on
+      // its other quotes.
+      if (!source || source.pageIndex !== evidence.pageIndex) continue;
       const excerpt = withoutWhiteSpace(evidence.excerpt);
       if (excerpt === '' || !source.text.includes(excerpt)) continue;
       kept.push({ blockId: evidence.blockId, pageIndex: evidence.pageIndex, excerpt: evidence.excerpt });
