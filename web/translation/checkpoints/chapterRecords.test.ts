@@ -107,6 +107,41 @@ describe('chapter checkpoints', () => {
   });
 });
 
+describe('a checkpoint writer whose writes fail', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('tries the newest state again on a timer until it lands, tells of the failure once, and stops when closed', async () => {
+    vi.useFakeTimers();
+    const written: number[] = [];
+    const errors: unknown[] = [];
+    let refusing = true;
+    const store = {
+      putChapterCheckpoint: async (record: ChapterCheckpoint) => {
+        if (refusing) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        written.push(record.pages[0].attempts);
+        return record;
+      },
+    };
+    const writer = new CheckpointWriter(store, identity, (error) => errors.push(error));
+    await writer.schedule([{ pageIndex: 10, status: 'unavailable', attempts: 1, errorCode: 'page_allowance_exhausted' }]);
+    await vi.advanceTimersByTimeAsync(2_000 + 4_000 + 8_000);
+    expect(written).toEqual([]);
+    refusing = false;
+    await vi.advanceTimersByTimeAsync(16_000);
+    expect(written).toEqual([1]);
+    expect(errors).toHaveLength(1);
+
+    // A new failing state is tried again only while the writer is open.
+    refusing = true;
+    await writer.schedule([{ pageIndex: 10, status: 'ready', attempts: 2 }]);
+    writer.close();
+    refusing = false;
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(written).toEqual([1]);
+    expect(errors).toHaveLength(2);
+  });
+});
+
 describe('translated chapters', () => {
   it('merges two pages that become ready at the same moment, each replacing only its own sections', async () => {
     await Promise.all([
