@@ -209,10 +209,7 @@ test('the chapter Markdown is saved through the save panel with the fixture\'s o
   await app.waitFor('document.querySelector("button[aria-label=\\"匯出筆記\\"]") !== null', 20000);
   await pageClick('button[aria-label="匯出筆記"]');
   await app.waitFor('true');
-  for (let waited = 0; !existsSync(savedMarkdown); waited += 1) {
-    assert.ok(waited < 100, 'the chapter notes were not saved');
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
+  await pollUntil(() => existsSync(savedMarkdown), { what: 'the chapter notes saved' });
   const markdown = readFileSync(savedMarkdown, 'utf8');
   assert.match(markdown, /^# /);
   assert.match(markdown, /## 本章精讀重點整理/);

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startInFreshHome } from './freshHome.mjs';
+import { pollUntil } from './webdriver.mjs';
 
 const [built] = process.argv.slice(2);
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-save-panel-'));
@@ -44,11 +45,7 @@ test('the save panel opens modal and transient for the main window', async () =>
   // The call stays open while the panel is; the session's end closes both.
   await app.execute(`window.nativeShellBridge.invoke('mac_native_request',
     { operation: 'saveFile', args: { filename: 'notes.md', data: '# 筆記' } }); return true;`);
-  let panel;
-  const until = Date.now() + 15000;
-  while (!(panel = topLevelWindows().find((w) => w.role === 'GtkFileChooserDialog')) && Date.now() < until) {
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
+  const panel = await pollUntil(() => topLevelWindows().find((w) => w.role === 'GtkFileChooserDialog'), { what: 'the save panel' });
   assert.ok(panel, 'no save panel appeared');
   const main = topLevelWindows().find((w) => w.role === 'main');
   assert.ok(main, 'no main window');
