@@ -98,8 +98,9 @@ test('a cancelled panel gives "cancelled", and the review dialog shows no messag
   const before = panelsShown();
   await inPage(
     `study.mountReview(args);
-     await new Promise((resolve) => setTimeout(resolve, 100));
-     [...document.querySelectorAll('button')].find((button) => button.textContent === '匯出至 Anki').click();`,
+     const exportButton = () => [...document.querySelectorAll('button')].find((button) => button.textContent === '匯出至 Anki');
+     while (!exportButton()) await new Promise((resolve) => requestAnimationFrame(resolve));
+     exportButton().click();`,
     cards,
   );
   await pollUntil(() => panelsShown() !== before, { what: 'the save panel' });
