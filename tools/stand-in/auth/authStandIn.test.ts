@@ -1,6 +1,6 @@
 // The stand-in authentication service's own rules, in-process and on loopback.
 import { createHash } from 'node:crypto';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { listenOnLoopback } from '../loopbackServer';
 import { createAuthStandIn, pkceChallengeOf } from './authStandIn';
 
@@ -204,7 +204,12 @@ describe('on loopback', () => {
       const page = await (await fetch(`${server.url}/auth/v1/authorize?${authorizeQuery({})}`)).text();
       expect(redirectOf(page).searchParams.get('code')).toMatch(/^[0-9a-f-]{36}$/);
       standIn.fail('user', { kind: 'silence' });
-      const gaveUp = fetch(`${server.url}/auth/v1/user`, { headers: { apikey: 'k' }, signal: AbortSignal.timeout(200) });
+      // The client gives up 200 ms after the stand-in has the request (not after sending it, which a
+      // busy machine may delay past the 200 ms and so leave the silence unused for the next request).
+      const client = new AbortController();
+      const gaveUp = fetch(`${server.url}/auth/v1/user`, { headers: { apikey: 'k' }, signal: client.signal });
+      await vi.waitFor(() => expect(standIn.log.some((entry) => entry.endpoint === 'user')).toBe(true));
+      setTimeout(() => client.abort(new DOMException('The client gave up', 'TimeoutError')), 200);
       await expect(gaveUp).rejects.toMatchObject({ name: 'TimeoutError' });
       expect((await fetch(`${server.url}/auth/v1/user`, { headers: { apikey: 'k' } })).status).toBe(403);
     } finally {
