@@ -28,6 +28,9 @@ struct MainWindow {
   WebKitWebView* web_view = nullptr;
   std::unique_ptr<GtkWindowHandle> handle;
   bool closing = false;
+  // The area the overlay title bar takes from the page's top-left corner, as last told to the page.
+  int controls_width = -1;
+  int controls_height = -1;
 };
 
 // Closing the window loses nothing the page has not written yet: the page is told it is hidden
@@ -245,6 +248,25 @@ GtkWidget* overlay_title_bar() {
   return handle;
 }
 
+// The page learns the area the window buttons take from its top-left corner as two custom
+// properties of its root, so its header can leave that area free: "--window-controls-width" and
+// "--window-controls-height", in CSS pixels. They follow the bar's size (theme, text scale).
+void tell_page_controls_area(MainWindow& main, int width, int height) {
+  if (width == main.controls_width && height == main.controls_height) return;
+  main.controls_width = width;
+  main.controls_height = height;
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(main.web_view);
+  webkit_user_content_manager_remove_all_style_sheets(manager);
+  const std::string own_pages = std::string(kAppOrigin) + "/*";
+  const char* allow[] = {own_pages.c_str(), nullptr};
+  const std::string css = ":root { --window-controls-width: " + std::to_string(width) +
+                          "px; --window-controls-height: " + std::to_string(height) + "px; }";
+  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                            WEBKIT_USER_STYLE_LEVEL_USER, allow, nullptr);
+  webkit_user_content_manager_add_style_sheet(manager, sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
 void set_icon(GtkWindow* window, const Icon& icon) {
   if (icon.width <= 0 || icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) return;
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
@@ -342,7 +364,17 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
     GtkWidget* placeholder = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_no_show_all(placeholder, TRUE);
     gtk_window_set_titlebar(window, placeholder);
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), overlay_title_bar());
+    GtkWidget* title_bar = overlay_title_bar();
+    g_signal_connect(title_bar, "size-allocate", G_CALLBACK(+[](GtkWidget* bar, GdkRectangle* area, gpointer data) {
+                       auto* main = static_cast<MainWindow*>(data);
+                       // Measured from the web view's corner, whatever frame the window draws.
+                       gint x = 0;
+                       gint y = 0;
+                       gtk_widget_translate_coordinates(bar, GTK_WIDGET(main->web_view), 0, 0, &x, &y);
+                       tell_page_controls_area(*main, x + area->width, y + area->height);
+                     }),
+                     &main);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), title_bar);
   }
   if (config.min_width > 0 || config.min_height > 0) gtk_widget_set_size_request(overlay, config.min_width, config.min_height);
   gtk_container_add(GTK_CONTAINER(window), overlay);

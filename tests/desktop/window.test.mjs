@@ -67,6 +67,24 @@ test('the window opens at 1280 by 840 with its title and answers the allowed que
   assert.equal(typeof focused.value, 'boolean');
 });
 
+// The window buttons float over the page's top-left corner; the shell tells the page the area
+// they take, and the header's brand (logo and name) stays out of it.
+test('the window buttons keep clear of the brand', async () => {
+  await app.waitFor('document.querySelector(".brand-link") !== null');
+  const { controls, brand } = await app.execute(`const root = getComputedStyle(document.documentElement);
+    const px = (name) => parseFloat(root.getPropertyValue(name));
+    const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+    const link = document.querySelector('.brand-link');
+    return { controls: { width: px('--window-controls-width'), height: px('--window-controls-height') },
+      brand: [link, ...link.children].map(box) };`);
+  // Three buttons (close, minimise, maximise) of at least 16 px each.
+  assert.ok(controls.width >= 48 && controls.height >= 16, JSON.stringify(controls));
+  for (const box of brand) {
+    const clear = box.left >= controls.width || box.top >= controls.height;
+    assert.ok(clear, `brand box ${JSON.stringify(box)} under the window buttons ${JSON.stringify(controls)}`);
+  }
+});
+
 test('commands outside the permission list and unknown commands are refused', async () => {
   assert.deepEqual(await app.invoke('plugin:window|set_title', { title: 'x' }), {
     ok: false,
