@@ -84,6 +84,31 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+// A page of the sheet that cannot be loaded (no connection, no such host, a refused certificate)
+// ends the sign-in as a failure: the reader is not left with the engine's own error page.
+// Loads given up for another navigation, or stopped because the address reached the
+// application, are not failures.
+gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+  auto* state = static_cast<GoogleSheetState*>(data);
+  if (state->ended) return TRUE;
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    return FALSE;
+  }
+  state->end({std::nullopt, SheetError{SheetError::Domain::other, error ? error->code : 0}});
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  gtk_widget_hide(window);
+  g_idle_add(close_window_later, g_object_ref(window));
+  return TRUE;
+}
+
+// Escape closes the sheet as its close button does: the reader cancels.
+gboolean on_sheet_key_press(GtkWidget* window, GdkEventKey* event, gpointer) {
+  if (event->keyval != GDK_KEY_Escape) return FALSE;
+  gtk_window_close(GTK_WINDOW(window));
+  return TRUE;
+}
+
 void on_sheet_destroyed(GtkWidget*, gpointer data) {
   // Closed before a navigation reached the application: the reader cancelled.
   static_cast<GoogleSheetState*>(data)->end(
@@ -161,7 +186,7 @@ class GtkSignInPlatform : public SignInPlatform {
     auto state = std::make_shared<GoogleSheetState>(GoogleSheetState{callback_scheme, std::move(done)});
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "Sign in");
+    gtk_window_set_title(GTK_WINDOW(window), "使用 Google 帳號登入");
     gtk_window_set_role(GTK_WINDOW(window), "sign-in");
     gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(anchor));
     gtk_window_set_modal(GTK_WINDOW(window), TRUE);
@@ -181,6 +206,18 @@ class GtkSignInPlatform : public SignInPlatform {
                             delete static_cast<std::shared_ptr<GoogleSheetState>*>(data);
                           },
                           GConnectFlags(0));
+    auto* failure_state = new std::shared_ptr<GoogleSheetState>(state);
+    g_signal_connect_data(view, "load-failed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, gchar* uri,
+                                                              GError* error, gpointer data) {
+                            return on_load_failed(v, e, uri, error,
+                                                  static_cast<std::shared_ptr<GoogleSheetState>*>(data)->get());
+                          }),
+                          failure_state,
+                          +[](gpointer data, GClosure*) {
+                            delete static_cast<std::shared_ptr<GoogleSheetState>*>(data);
+                          },
+                          GConnectFlags(0));
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_sheet_key_press), nullptr);
     auto* destroy_state = new std::shared_ptr<GoogleSheetState>(state);
     g_signal_connect_data(window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
                             on_sheet_destroyed(w, static_cast<std::shared_ptr<GoogleSheetState>*>(data)->get());

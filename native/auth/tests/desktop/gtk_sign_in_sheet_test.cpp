@@ -35,6 +35,11 @@ void authorize(SoupServer*, SoupServerMessage* message, const char*, GHashTable*
     soup_server_message_set_status(message, 302, nullptr);
     return;
   }
+  if (g_strcmp0(scenario, "unreachable") == 0) {
+    // The connection drops before any answer, as with a host that cannot be reached.
+    g_io_stream_close(soup_server_message_steal_connection(message), nullptr, nullptr);
+    return;
+  }
   if (g_strcmp0(scenario, "script") == 0) {
     page += "<script>setTimeout(() => { location.href = '" + kCallback + "?code=from-script'; }, 50);</script>";
   }
@@ -171,6 +176,34 @@ TEST_F(SheetTest, SheetIsAModalWindowOverTheMainWindowAndClosingItCancels) {
   gchar* store = g_build_filename(g_get_user_data_dir(), "app.quillmere.reader", "sign-in", nullptr);
   EXPECT_TRUE(g_file_test(store, G_FILE_TEST_IS_DIR)) << store;
   g_free(store);
+}
+
+TEST_F(SheetTest, APageThatCannotBeLoadedEndsTheSheetAsAFailure) {
+  Answer answer;
+  submit(google("unreachable"), answer);
+  ASSERT_TRUE(run_until([&] { return answer.arrived; }));
+  EXPECT_EQ(answer.envelope, (json{{"ok", false},
+                                   {"error", {{"code", "web_authentication_failed"},
+                                              {"message", "Google sign-in could not be completed."}}}}));
+  ASSERT_TRUE(run_until([] { return sheet_window() == nullptr; }));
+}
+
+TEST_F(SheetTest, EscapeCancels) {
+  Answer answer;
+  submit(google("stay"), answer);
+  ASSERT_TRUE(run_until([] { return sheet_window() != nullptr && gtk_widget_get_mapped(GTK_WIDGET(sheet_window())); }));
+  GtkWindow* sheet = sheet_window();
+  EXPECT_STREQ(gtk_window_get_title(sheet), "使用 Google 帳號登入");
+  GdkEvent* escape = gdk_event_new(GDK_KEY_PRESS);
+  escape->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(sheet))));
+  escape->key.keyval = GDK_KEY_Escape;
+  escape->key.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(escape, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(GTK_WIDGET(sheet), escape);
+  gdk_event_free(escape);
+  ASSERT_TRUE(run_until([&] { return answer.arrived; }));
+  EXPECT_EQ(answer.envelope["error"]["code"], "social_sign_in_cancelled");
+  ASSERT_TRUE(run_until([] { return sheet_window() == nullptr; }));
 }
 
 TEST_F(SheetTest, AppleHasNoCounterpartHere) {
