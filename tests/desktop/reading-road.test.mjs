@@ -106,7 +106,7 @@ test('the first start shows the first-use home with the sample', async () => {
   await app.waitFor('document.querySelector(".landing-first-use .landing-sample-card") !== null', 20000);
 });
 
-test('the sample opens with its arrival card and asks the translation service for nothing', async () => {
+test('the sample opens with its arrival card and asks the translation service for none of its built-in pages', async () => {
   await app.click('.landing-sample-card');
   await app.waitFor('document.querySelector(".chapter-reading-bar") !== null', 20000);
   await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);
@@ -121,8 +121,12 @@ test('the sample opens with its arrival card and asks the translation service fo
     await app.waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))', 15000);
     if (page < 2) assert.ok(await clickButton('下一頁'));
   }
-  assert.deepEqual(learningRuns(), []);
-  assert.equal(translation.usage('local-developer').used, 0);
+  // The three built-in pages are never asked for and nothing is charged for them. The chapter run
+  // may read ahead past them (the page after the third, once the reader stands on it), and only
+  // such pages may be asked for and charged.
+  const askedPages = new Set(learningRuns().flatMap((request) => request.body.blocks.map((block) => block.pageIndex)));
+  assert.deepEqual([...askedPages].filter((page) => page <= 2), []);
+  assert.equal(translation.usage('local-developer').used, askedPages.size);
 });
 
 test('the reader signs in with the stand-in e-mail and password', async () => {
