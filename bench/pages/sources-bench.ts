@@ -5,7 +5,7 @@ import { buildBook, chapterDocument, type Chapter } from '../../web/sources/epub
 
 declare global {
   interface Window {
-    benchEpubImport(chapters: number, paragraphs: number, runs: number): Promise<Record<string, number>>;
+    benchEpubImport(chapters: number, paragraphs: number, runs: number): Promise<Record<string, number> & { digest: string }>;
     benchListing(sources: number, books: number, bookBytes: number): Promise<Record<string, number>>;
   }
 }
@@ -33,6 +33,25 @@ function chapters(count: number, paragraphs: number): Chapter[] {
   }));
 }
 
+/** A digest of what an import produced: ids, kinds, texts, markup and order of every section and block. */
+async function documentDigest(document: ReadableDocument): Promise<string> {
+  const shape = {
+    id: document.id,
+    title: document.title,
+    sourceText: document.sourceText,
+    warnings: document.warnings ?? [],
+    sections: document.sections.map((section) => [
+      section.sectionId,
+      section.title,
+      section.depth,
+      section.ordinal,
+      section.blocks.map((block) => [block.blockId, block.kind, block.text, block.readingOrder, JSON.stringify(block.locator), block.sourceHtml ?? '', block.imageDataUrl ?? '', block.alt ?? '']),
+    ]),
+  };
+  const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(JSON.stringify(shape)));
+  return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
 window.benchEpubImport = async (count, paragraphs, runs) => {
   const book = chapters(count, paragraphs);
   const bytes = buildBook({ chapters: book });
@@ -40,16 +59,18 @@ window.benchEpubImport = async (count, paragraphs, runs) => {
   let importMs = Infinity;
   let parserMs = Infinity;
   let blocks = 0;
+  const digests = new Set<string>();
   for (let run = 0; run < runs; run += 1) {
     let started = performance.now();
     const document = await parseEpubDocument(bytes);
     importMs = Math.min(importMs, performance.now() - started);
     blocks = document.sections.reduce((sum, section) => sum + section.blocks.length, 0);
+    digests.add(await documentDigest(document));
     started = performance.now();
     for (const text of texts) new DOMParser().parseFromString(text, 'application/xml');
     parserMs = Math.min(parserMs, performance.now() - started);
   }
-  return { fileBytes: bytes.length, chapters: count, blocks, importMs, parserMs };
+  return { fileBytes: bytes.length, chapters: count, blocks, importMs, parserMs, digest: [...digests].join(' ') };
 };
 
 async function epubSource(bytes: number, n: number): Promise<{ document: ReadableDocument; file: Blob }> {
