@@ -146,9 +146,9 @@ describe('inflation', () => {
     return concatBytes(...parts);
   }
 
-  it('stops a bomb one input step past its declared size', () => {
+  it('stops a bomb one input step past its declared size', async () => {
     const declared = 1_048_576;
-    const result = inflateWithin(bomb(64), declared);
+    const result = await inflateWithin(bomb(64), declared);
     expect(result.overran).toBe(true);
     expect(result.inflated).toBeLessThanOrEqual(declared + inflateInputChunk * 1032);
   });

@@ -1,6 +1,6 @@
 import { bytesToHex } from '@noble/hashes/utils.js';
 import { epubSourceTextByteLimit, exceedsUtf8Length, validateReadableDocument } from '../store/documentValidation';
-import { epubIds, readableDocumentId, type ReadableDocument, type ReadableSection } from '../store/readableDocument';
+import { epubId, readableDocumentId, type ReadableDocument, type ReadableSection } from '../store/readableDocument';
 import { ReadableSourceError } from '../importers/readableSourceError';
 import { epubError } from './epubErrors';
 import { encryptedResources, refuseEncryptedText } from './epubProtection';
@@ -133,7 +133,7 @@ function bookTitle(pkg: Document, fileName: string): string {
 export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub'): Promise<ReadableDocument> {
   const hash = bytesToHex(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes as Uint8Array<ArrayBuffer>)));
   const id = readableDocumentId('epub', hash);
-  const entries = readZipArchive(bytes);
+  const entries = await readZipArchive(bytes);
   const path = packagePath(entries);
   const encrypted = encryptedResources(entries);
   refuseEncryptedText(encrypted, [path]);
@@ -157,9 +157,8 @@ export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub
     blockIdTexts: [],
   };
   const sections: ReadableSection[] = hrefs.map((href, ordinal) => readSection(book, href, ordinal));
-  const blockIds = await epubIds(book.blockIdTexts);
   sections.flatMap((section) => section.blocks).forEach((block, index) => {
-    block.blockId = blockIds[index];
+    block.blockId = epubId(book.blockIdTexts[index]);
   });
   const sourceText = JSON.stringify(
     sections.map((section) => ({

@@ -1,5 +1,4 @@
 import { concatBytes } from '@noble/hashes/utils.js';
-import { Inflate } from 'fflate';
 import { encryptedEntriesMessage, epubError, unreadableZip } from './epubErrors';
 import { normalizeEntryName } from './entryPaths';
 
@@ -132,27 +131,48 @@ function dataOffset(reader: ByteReader, entry: DirectoryEntry): number {
 
 export interface BoundedInflation {
   chunks: Uint8Array[];
-  /** Bytes the inflater produced, counting the step that went past the limit. */
+  /** Bytes the inflater produced, counting the chunk that went past the limit. */
   inflated: number;
   overran: boolean;
 }
 
-/** Inflates raw deflate data a small input step at a time, stopping once output passes `limit`. */
-export function inflateWithin(compressed: Uint8Array, limit: number): BoundedInflation {
+/**
+ * Inflates raw deflate data with the platform's inflater, handing it a small input step at a
+ * time and stopping once output passes `limit`. The platform's inflater works in native code
+ * into buffers it reuses, several times faster than inflating in script.
+ */
+export async function inflateWithin(compressed: Uint8Array, limit: number): Promise<BoundedInflation> {
   const result: BoundedInflation = { chunks: [], inflated: 0, overran: false };
-  const inflater = new Inflate((chunk) => {
-    result.inflated += chunk.length;
-    if (result.inflated > limit) result.overran = true;
-    else if (chunk.length) result.chunks.push(chunk);
-  });
-  for (let offset = 0; offset < compressed.length && !result.overran; offset += inflateInputChunk) {
-    const end = Math.min(offset + inflateInputChunk, compressed.length);
-    inflater.push(compressed.subarray(offset, end), end === compressed.length);
+  const stream = new DecompressionStream('deflate-raw');
+  const writer = stream.writable.getWriter();
+  const reader = stream.readable.getReader();
+  const feeding = (async () => {
+    for (let offset = 0; offset < compressed.length && !result.overran; offset += inflateInputChunk) {
+      await writer.write(compressed.subarray(offset, Math.min(offset + inflateInputChunk, compressed.length)) as Uint8Array<ArrayBuffer>);
+    }
+    if (!result.overran) await writer.close();
+  })();
+  // Once the reading side stops, a pending write can only fail; its reason is the reader's.
+  feeding.catch(() => undefined);
+  try {
+    for (let read = await reader.read(); !read.done; read = await reader.read()) {
+      result.inflated += read.value.length;
+      if (result.inflated > limit) {
+        result.overran = true;
+        await reader.cancel();
+        return result;
+      }
+      result.chunks.push(read.value);
+    }
+    await feeding;
+  } catch (error) {
+    // Data after the end of the deflate stream is ignored once every declared byte is out.
+    if (result.inflated !== limit) throw error;
   }
   return result;
 }
 
-function decompress(reader: ByteReader, entry: DirectoryEntry): Uint8Array {
+async function decompress(reader: ByteReader, entry: DirectoryEntry): Promise<Uint8Array> {
   const data = reader.slice(dataOffset(reader, entry), entry.compressedSize, `data of ${entry.name}`);
   if (entry.method === 0) {
     if (entry.compressedSize !== entry.size) throw unreadableZip(`stored entry sizes differ: ${entry.name}`);
@@ -161,17 +181,17 @@ function decompress(reader: ByteReader, entry: DirectoryEntry): Uint8Array {
   if (entry.method !== 8) throw unreadableZip(`unsupported compression method ${entry.method}: ${entry.name}`);
   let inflation: BoundedInflation;
   try {
-    inflation = inflateWithin(data, entry.size);
+    inflation = await inflateWithin(data, entry.size);
   } catch (error) {
     throw unreadableZip(`${error instanceof Error ? error.message : String(error)}: ${entry.name}`);
   }
   if (inflation.overran) throw unreadableZip(`entry inflates past its declared size: ${entry.name}`);
   if (inflation.inflated !== entry.size) throw unreadableZip(`entry ends before its declared size: ${entry.name}`);
-  return concatBytes(...inflation.chunks);
+  return inflation.chunks.length === 1 ? inflation.chunks[0] : concatBytes(...inflation.chunks);
 }
 
 /** The archive's entries by normalised name. */
-export function readZipArchive(bytes: Uint8Array): Map<string, Uint8Array> {
+export async function readZipArchive(bytes: Uint8Array): Promise<Map<string, Uint8Array>> {
   if (bytes.length > epubFileLimit) throw epubError('epub-bounds', 'EPUB compressed bytes exceed 10485760 bytes.');
   const reader = new ByteReader(bytes);
   const location = directoryLocation(reader);
@@ -203,6 +223,6 @@ export function readZipArchive(bytes: Uint8Array): Map<string, Uint8Array> {
     }
   }
   const files = new Map<string, Uint8Array>();
-  entries.forEach((entry) => files.set(normalizeEntryName(entry.name), decompress(reader, entry)));
+  for (const entry of entries) files.set(normalizeEntryName(entry.name), await decompress(reader, entry));
   return files;
 }

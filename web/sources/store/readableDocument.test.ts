@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { blockLabel, epubId, epubIds, locatorKey, type ReadableBlock, type ReadableLocator } from './readableDocument';
+import { blockLabel, locatorKey, type ReadableBlock, type ReadableLocator } from './readableDocument';
 
 const block = (locator: ReadableLocator, readingOrder = 4) => ({ blockId: 'b', kind: 'paragraph', text: 't', readingOrder, locator }) as ReadableBlock;
 
@@ -18,8 +18,4 @@ describe('readable documents', () => {
     expect([locatorKey(null), locatorKey({ kind: 'page' }), locatorKey('x')]).toEqual(['unknown', 'unknown', 'unknown']);
   });
 
-  it('derives the same EPUB ids in a batch as one by one, lone surrogates included', async () => {
-    const texts = ['', 'block:0:paragraph:Text', '中文\uD800', 'x'.repeat(100_000), 'after a long text'];
-    expect(await epubIds(texts)).toEqual(texts.map(epubId));
-  });
 });

@@ -1,4 +1,3 @@
-import { bytesToHex } from '@noble/hashes/utils.js';
 import { hashText, deriveDocumentId } from '../../store';
 
 /**
@@ -84,26 +83,6 @@ export function readableId(text: string): string {
 /** Section and block ids of EPUB books. */
 export function epubId(text: string): string {
   return deriveDocumentId(hashText(`quillmere:epub:${text}`));
-}
-
-/**
- * `epubId` of many texts at once. The long digests are taken with the platform's SHA-256, which
- * is several times faster than hashing in script; the ids are the same.
- */
-export async function epubIds(texts: readonly string[]): Promise<string[]> {
-  const encoder = new TextEncoder();
-  const prefix = encoder.encode('quillmere:epub:');
-  // The digest copies its input when called, so one buffer serves every text.
-  let buffer = new Uint8Array(0);
-  const digests = texts.map((text) => {
-    if (buffer.length < prefix.length + 3 * text.length) {
-      buffer = new Uint8Array(prefix.length + 3 * text.length);
-      buffer.set(prefix);
-    }
-    const { written } = encoder.encodeInto(text, buffer.subarray(prefix.length));
-    return crypto.subtle.digest('SHA-256', buffer.subarray(0, prefix.length + written));
-  });
-  return (await Promise.all(digests)).map((digest) => deriveDocumentId(bytesToHex(new Uint8Array(digest))));
 }
 
 /** The key text by which locators are compared and looked up. */
