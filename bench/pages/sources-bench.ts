@@ -5,7 +5,7 @@ import { buildBook, chapterDocument, type Chapter } from '../../web/sources/epub
 
 declare global {
   interface Window {
-    benchEpubImport(chapters: number, paragraphs: number, runs: number): Promise<Record<string, number> & { digest: string }>;
+    benchEpubImport(chapters: number, paragraphs: number, runs: number): Promise<{ fileBytes: number; chapters: number; blocks: number; importMs: number; parserMs: number; digest: string }>;
     benchListing(sources: number, books: number, bookBytes: number): Promise<Record<string, number>>;
   }
 }
