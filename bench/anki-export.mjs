@@ -2,6 +2,9 @@
 // Target: at most 10 ms.
 //   node bench/anki-export.mjs [cards]
 import { importWebModule } from './importWebModule.mjs';
+import { printMachineLoad, ratioToReference, referenceWorkMs } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const count = Number(process.argv[2] ?? 2000);
 const { exportAnkiDeck } = await importWebModule(new URL('../web/study/exports/ankiDeck.ts', import.meta.url));
@@ -23,3 +26,4 @@ times.sort((a, b) => a - b);
 console.log(
   `exportAnkiDeck, ${count} cards: median ${times[25].toFixed(2)} ms, worst ${times.at(-1).toFixed(2)} ms (target ≤ 10 ms)`,
 );
+console.log(`median's ${ratioToReference(times[25], referenceWorkMs())}`);

@@ -6,5 +6,8 @@
 // work takes at most half the time of reading the pages.
 //   node bench/book-overview.mjs [pages]
 import { withWebModule } from './importWebModule.mjs';
+import { printMachineLoad } from './machineLoad.mjs';
+
+printMachineLoad();
 
 await withWebModule(new URL('./bookOverviewBench.ts', import.meta.url), (module) => module.runBookOverviewBench(Number(process.argv[2] ?? 2_000)));

@@ -3,6 +3,9 @@
 // filtered rail. Target: at most 16 ms per keystroke.
 //   node bench/chapter-rail.mjs [chapters] [query]
 import { withBenchPage } from './chromiumPage.mjs';
+import { printMachineLoad, ratioToReference, referenceWorkMs } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const chapters = Number(process.argv[2] ?? 500);
 const query = process.argv[3] ?? 'renal physiology';
@@ -15,3 +18,4 @@ const median = sorted[Math.floor(sorted.length / 2)];
 const worst = sorted[sorted.length - 1];
 console.log(`${chapters} chapters, ${times.length} keystrokes of "${query}" and back`);
 console.log(`median ${median.toFixed(1)} ms, slowest ${worst.toFixed(1)} ms per keystroke (target ≤ 16 ms) ${worst <= 16 ? 'within' : 'OVER'}`);
+console.log(`slowest's ${ratioToReference(worst, referenceWorkMs())}`);

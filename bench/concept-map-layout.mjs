@@ -2,6 +2,9 @@
 // cycles, edges to unknown nodes and self-loops). Target: at most 50 ms.
 //   node bench/concept-map-layout.mjs [nodes] [edges]
 import { importWebModule } from './importWebModule.mjs';
+import { printMachineLoad } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const nodeCount = Number(process.argv[2] ?? 500);
 const edgeCount = Number(process.argv[3] ?? 1000);

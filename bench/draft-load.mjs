@@ -2,6 +2,9 @@
 // capture sheet until its field is filled from the stored draft. Target: at most 100 ms.
 //   node bench/draft-load.mjs [drafts] [opens]
 import { withTestPage } from './browserTestPages.mjs';
+import { printMachineLoad, ratioToReference, referenceWorkMs } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const drafts = Number(process.argv[2] ?? 5000);
 const opens = Number(process.argv[3] ?? 15);
@@ -32,4 +35,5 @@ await withTestPage('/learning.html?view=capture&bench', async (page) => {
   }
   times.sort((a, b) => a - b);
   console.log(`one draft loaded among ${drafts}: median ${times[Math.floor(opens / 2)].toFixed(1)} ms, worst ${times.at(-1).toFixed(1)} ms (target ≤ 100 ms)`);
+  console.log(`median's ${ratioToReference(times[Math.floor(opens / 2)], referenceWorkMs())}`);
 });

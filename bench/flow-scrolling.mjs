@@ -12,6 +12,9 @@ import react from '@vitejs/plugin-react';
 import { chromium } from 'playwright-core';
 import { build } from 'vite';
 import { CHROMIUM, QUIET_FLAGS } from '../tools/chromium.mjs';
+import { printMachineLoad } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const repo = fileURLToPath(new URL('..', import.meta.url));
 const seconds = Number(process.argv[2] ?? 6);

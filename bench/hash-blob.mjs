@@ -7,6 +7,9 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { printMachineLoad } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const { hashBlob } = await import('../web/store/records/hashes.ts');
 

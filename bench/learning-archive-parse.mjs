@@ -3,6 +3,9 @@
 //   node bench/learning-archive-parse.mjs [runs]
 import { createHash } from 'node:crypto';
 import { importWebModule } from './importWebModule.mjs';
+import { printMachineLoad } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const runs = Number(process.argv[2] ?? 10);
 const { parseLearningArchive } = await importWebModule(new URL('../web/study/archive/parseLearningArchive.ts', import.meta.url));

@@ -12,3 +12,25 @@ export function machineLoad() {
 export function printMachineLoad() {
   console.log(`machine: ${machineLoad()}`);
 }
+
+/**
+ * A fixed piece of script work (building, sorting and serialising 5,000 records) timed here, the
+ * median of five runs: a baseline measured in the same run, for figures that depend on how busy
+ * the machine is. A figure over it stays comparable between a quiet and a loaded machine.
+ */
+export function referenceWorkMs() {
+  const times = [];
+  for (let run = 0; run < 5; run += 1) {
+    const started = performance.now();
+    const records = Array.from({ length: 5_000 }, (_, n) => ({ key: ((n * 2_654_435_761) % 1_000_003).toString(36), n }));
+    records.sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : 0));
+    JSON.parse(JSON.stringify(records));
+    times.push(performance.now() - started);
+  }
+  return times.sort((a, b) => a - b)[2];
+}
+
+/** "ratio to the reference work (12.3 ms in this run): 4.07" */
+export function ratioToReference(figureMs, referenceMs) {
+  return `ratio to the reference work (${referenceMs.toFixed(1)} ms in this run): ${(figureMs / referenceMs).toFixed(2)}`;
+}

@@ -3,5 +3,8 @@
 // once in the same process, and prints it per page.
 //   node bench/page-run.mjs [pages]
 import { withWebModule } from './importWebModule.mjs';
+import { printMachineLoad } from './machineLoad.mjs';
+
+printMachineLoad();
 
 await withWebModule(new URL('./pageRunBench.ts', import.meta.url), (module) => module.runPageRunBench(Number(process.argv[2] ?? 300)));

@@ -4,6 +4,9 @@
 // (goal: at most 1.3 times), for that book and for a one-page drawing of 380,000 operations.
 //   node bench/pdf-analysis.mjs [pages]
 import { importWebModule } from './importWebModule.mjs';
+import { printMachineLoad } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const module = await importWebModule(new URL('./pdfAnalysisBench.ts', import.meta.url));
 await module.runPdfAnalysisBench(Number(process.argv[2] ?? 300));

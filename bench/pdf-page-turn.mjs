@@ -6,6 +6,9 @@
 import { chromium } from 'playwright-core';
 import { CHROMIUM, QUIET_FLAGS } from '../tools/chromium.mjs';
 import { buildPages, servePages } from '../tests/browser/pagesServer.mjs';
+import { printMachineLoad } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const rounds = Number(process.argv[2] ?? 3);
 const quantile = (values, q) => {

@@ -2,6 +2,9 @@
 // three shelf lists are handed over. Target: at most 150 ms.
 //   node bench/shelf-load.mjs [books] [cover bytes] [runs]
 import { withBenchPage } from './chromiumPage.mjs';
+import { printMachineLoad } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const books = Number(process.argv[2] ?? 1000);
 const coverBytes = Number(process.argv[3] ?? 40_000);

@@ -3,6 +3,9 @@
 // Target: the render ≤ 100 ms.
 //   node bench/workspace-render.mjs [chapters] [paragraphs per chapter]
 import { withBenchPage } from './chromiumPage.mjs';
+import { printMachineLoad } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const chapters = Number(process.argv[2] ?? 100);
 const paragraphs = Number(process.argv[3] ?? 200);
