@@ -1,0 +1,90 @@
+// Runs every bench at its smallest size, a few at a time, to show that each still runs to the end
+// and prints its figures; the figures themselves are not judged. A bench that fails, prints
+// nothing or is missing from the list below fails the run, by name.
+//   node bench/smoke.mjs [BUILD_DIR]   (with a build folder: also the benches of the native program)
+import { spawn } from 'node:child_process';
+import { existsSync, readdirSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = fileURLToPath(new URL('..', import.meta.url));
+const build = process.argv[2];
+
+/** Each bench's smallest run: [name, command, arguments]. */
+const scriptBenches = [
+  ['anki-export', ['anki-export.mjs', '20']],
+  ['book-overview', ['book-overview.mjs', '4']],
+  ['chapter-rail', ['chapter-rail.mjs', '20', 'ab']],
+  ['chapter-scheduler', ['chapter-scheduler.mjs', '1']],
+  ['concept-map-layout', ['concept-map-layout.mjs', '20', '30']],
+  ['draft-load', ['draft-load.mjs', '20', '2']],
+  ['epub-import', ['epub-import.mjs', '3', '5']],
+  ['figure-detection', ['figure-detection.mjs', '4']],
+  ['flashcard-rating', ['flashcard-rating.mjs', '20', '2']],
+  ['flow-scrolling', ['flow-scrolling.mjs', '1']],
+  ['hash-blob', ['hash-blob.mjs', '2']],
+  ['learning-archive-parse', ['learning-archive-parse.mjs', '1']],
+  ['open-to-ready', ['open-to-ready.mjs', '4']],
+  ['page-run', ['page-run.mjs', '4']],
+  ['pdf-analysis', ['pdf-analysis.mjs', '4']],
+  ['pdf-page-turn', ['pdf-page-turn.mjs', '1']],
+  ['pdf-research-sources', ['pdf-research-sources.mjs', '4', '2']],
+  ['readable-sources-listing', ['readable-sources-listing.mjs', '10', '2', '0.1']],
+  ['shelf-load', ['shelf-load.mjs', '20', '2000', '1']],
+  ['source-comparison', ['source-comparison.mjs']],
+  ['structure-detection', ['structure-detection.mjs', '4']],
+  ['workspace-render', ['workspace-render.mjs', '3', '5']],
+].map(([name, [script, ...args]]) => ({ name, command: process.execPath, args: [join(root, 'bench', script), ...args] }));
+
+const nativeBenches = build
+  ? [
+      { name: 'embedded-serving', command: 'bash', args: [join(root, 'bench/embedded-serving.sh'), build] },
+      { name: 'desktop-start', command: 'xvfb-run', args: ['-a', process.execPath, join(root, 'bench/desktop-start.mjs'), join(build, 'src/main/quillmere'), '1'] },
+    ]
+  : [];
+
+/** Modules in bench/ that are helpers or bench pages, not benches. */
+const helpers = new Set(['browserTestPages.mjs', 'chromiumPage.mjs', 'importWebModule.mjs', 'machineLoad.mjs', 'smoke.mjs']);
+const listed = new Set([...scriptBenches.map((bench) => `${bench.name}.mjs`), 'desktop-start.mjs', 'embedded-serving.sh']);
+const unlisted = readdirSync(join(root, 'bench')).filter(
+  (file) => (file.endsWith('.mjs') || file.endsWith('.sh')) && !helpers.has(file) && !listed.has(file),
+);
+if (unlisted.length) {
+  console.error(`bench smoke run: not listed in bench/smoke.mjs: ${unlisted.join(', ')}`);
+  process.exit(1);
+}
+if (build && !existsSync(join(build, 'src/main/quillmere'))) {
+  console.error(`bench smoke run: no built program in ${build}`);
+  process.exit(1);
+}
+
+function run(bench) {
+  return new Promise((resolve) => {
+    const child = spawn(bench.command, bench.args, { cwd: root, stdio: ['ignore', 'pipe', 'pipe'] });
+    let output = '';
+    child.stdout.on('data', (chunk) => (output += chunk));
+    child.stderr.on('data', (chunk) => (output += chunk));
+    child.on('close', (code, signal) => resolve({ bench, output, ok: code === 0 && /\d/.test(output), code: signal ?? code }));
+  });
+}
+
+const queue = [...scriptBenches, ...nativeBenches];
+const failed = [];
+async function worker() {
+  for (let bench = queue.shift(); bench; bench = queue.shift()) {
+    const result = await run(bench);
+    const lines = result.output.trim().split('\n');
+    if (result.ok) console.log(`ok   ${bench.name}: ${lines.at(-1)}`);
+    else {
+      failed.push(bench.name);
+      console.log(`FAIL ${bench.name} (exit ${result.code}):\n${result.output.trim()}`);
+    }
+  }
+}
+await Promise.all(Array.from({ length: Math.max(1, Math.min(4, Math.floor(availableParallelism() / 2))) }, worker));
+if (failed.length) {
+  console.error(`bench smoke run: failed: ${failed.join(', ')}`);
+  process.exit(1);
+}
+console.log(`bench smoke run: ${scriptBenches.length + nativeBenches.length} benches ran to the end`);
