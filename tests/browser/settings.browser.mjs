@@ -119,6 +119,8 @@ test('a silent service ends with the unreachable text after five seconds', async
     standIn.script({ endpoint: 'health' }, faults.silence());
     await page.clock.install();
     await openSheet(page, url, { customApiUrl: server });
+    // Stopped: an installed clock otherwise follows the machine's time, which a busy machine lets run past the 5 s.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1));
     await check(page);
     assert.equal(await page.locator('.settings-check-status').textContent(), '正在連線測試節點…');
     assert.equal(await page.locator('text=檢查 AI 服務連線').isDisabled(), true);
