@@ -52,17 +52,22 @@ async function stopClockCountingFrames(page) {
 async function drawnFrameByFrame(page, label) {
   const deadline = Date.now() + scaledLimitMs(15_000);
   let frames = 0;
+  let waits = 0;
   for (;;) {
     const { drawn, asked } = await page.evaluate(
       (expected) => ({ drawn: document.querySelector('.pdf-drawing canvas')?.getAttribute('aria-label') === expected, asked: window.framesAsked }),
       label,
     );
-    if (drawn) return frames * 16;
+    if (drawn) return frames * 16 + waits;
     if (Date.now() > deadline) throw new Error(`${label} never drew`);
     if (asked > 0) {
       await page.clock.runFor(16);
       frames += 1;
     } else {
+      // The page may be waiting on a short timer of its own while the worker draws: move its
+      // clock by a millisecond, counted in the page's time, and give the worker real time.
+      await page.clock.runFor(1);
+      waits += 1;
       await new Promise((resolve) => setTimeout(resolve, 10));
     }
   }
