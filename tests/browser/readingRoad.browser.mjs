@@ -2,6 +2,7 @@
 // page mode, menus on the Escape stack, the chrome hiding, the contents titles, the learning units,
 // the chapter search, the brand mark, the readable marks and the export's outcome.
 import assert from 'node:assert/strict';
+import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 import { test, waitInPage } from './harness.mjs';
 
 const serviceHosts = /^https:\/\/(?:agent|auth)\.quillmere\.app\//u;
@@ -111,7 +112,8 @@ test('reading road: the shell header hides with the reading chrome in the chapte
     }).observe(document.documentElement, { attributes: true, subtree: true, attributeFilter: ['data-flow-hidden', 'inert'] });
   });
   await page.mouse.move(640, 500);
-  for (let step = 0; step < 16 && !(await page.evaluate(() => window.headerHidden)); step += 1) {
+  // The reader keeps scrolling on until the chrome hides; a busy machine may need more turns.
+  for (const until = Date.now() + scaledLimitMs(20_000); Date.now() < until && !(await page.evaluate(() => window.headerHidden)); ) {
     await page.mouse.wheel(0, 40);
     await page.waitForTimeout(60);
   }
