@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 import { readFileSync } from 'node:fs';
 import { test, waitInPage } from './harness.mjs';
 import { faults, withStandIn } from './standIns.mjs';
@@ -117,10 +118,12 @@ test('the connection check: healthy, failing status and a closed port, trailing 
 test('a silent service ends with the unreachable text after five seconds', async ({ page, url }) => {
   await withStandIn('translation', origin(url), async ({ url: server, standIn }) => {
     standIn.script({ endpoint: 'health' }, faults.silence());
-    await page.clock.install();
+    const start = Date.parse('2026-01-05T09:00:00Z');
+    await page.clock.install({ time: start });
     await openSheet(page, url, { customApiUrl: server });
-    // Stopped: an installed clock otherwise follows the machine's time, which a busy machine lets run past the 5 s.
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1));
+    // Stopped: an installed clock otherwise follows the machine's time, which a busy machine lets
+    // run past the 5 s. It stops at a time ahead of however long the sheet took to open.
+    await page.clock.pauseAt(start + scaledLimitMs(60_000));
     await check(page);
     assert.equal(await page.locator('.settings-check-status').textContent(), '正在連線測試節點…');
     assert.equal(await page.locator('text=檢查 AI 服務連線').isDisabled(), true);
