@@ -2,7 +2,6 @@
 // page mode, menus on the Escape stack, the chrome hiding, the contents titles, the learning units,
 // the chapter search, the brand mark, the readable marks and the export's outcome.
 import assert from 'node:assert/strict';
-import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 import { test, waitInPage } from './harness.mjs';
 
 const serviceHosts = /^https:\/\/(?:agent|auth)\.quillmere\.app\//u;
@@ -112,12 +111,16 @@ test('reading road: the shell header hides with the reading chrome in the chapte
     }).observe(document.documentElement, { attributes: true, subtree: true, attributeFilter: ['data-flow-hidden', 'inert'] });
   });
   await page.mouse.move(640, 500);
-  // The reader keeps scrolling on until the chrome hides; a busy machine may need more turns.
-  for (const until = Date.now() + scaledLimitMs(20_000); Date.now() < until && !(await page.evaluate(() => window.headerHidden)); ) {
+  // The hiding rule counts the page's time (a steady scroll for 400 ms; a 420 ms rest shows the
+  // chrome again): the page's clock moves 60 ms between wheel turns, however busy the machine is.
+  await page.clock.install();
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1_000));
+  for (let step = 0; step < 24 && !(await page.evaluate(() => window.headerHidden)); step += 1) {
     await page.mouse.wheel(0, 40);
-    await page.waitForTimeout(60);
+    await page.clock.runFor(60);
   }
   assert.equal(await page.evaluate(() => window.headerHidden), true, 'the header did not hide with the chrome');
+  await page.clock.runFor(500);
   await waitInPage(page, () => !document.querySelector('header.top-bar').inert, undefined, 'the header did not come back on rest');
 }, { viewport: { width: 1280, height: 600 }, timeout: slow });
 
