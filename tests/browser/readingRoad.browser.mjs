@@ -2,6 +2,7 @@
 // page mode, menus on the Escape stack, the chrome hiding, the contents titles, the learning units,
 // the chapter search, the brand mark, the readable marks and the export's outcome.
 import assert from 'node:assert/strict';
+import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 import { test, waitInPage } from './harness.mjs';
 
 const serviceHosts = /^https:\/\/(?:agent|auth)\.quillmere\.app\//u;
@@ -148,7 +149,8 @@ test('reading road: the learning units of the pages read are stored as expanded'
       return [];
     });
   let stored = [];
-  for (let attempt = 0; attempt < 50 && !stored.includes('in-progress'); attempt += 1) {
+  // Polled until the units record shows the pages read, within the scaled hang guard.
+  for (const until = Date.now() + scaledLimitMs(15_000); !stored.includes('in-progress') && Date.now() < until; ) {
     stored = await statuses();
     if (!stored.includes('in-progress')) await page.waitForTimeout(100);
   }
