@@ -92,12 +92,13 @@ test("reading road: Escape with the assistant's scope menu open closes the menu 
   await page.locator('.assistant-scope-button').click();
   await page.getByRole('menu', { name: '選擇閱讀範圍' }).waitFor();
   await page.keyboard.press('Escape');
+  // With reduced motion a sheet closes at once, in the same render as the menu: once the menu is
+  // gone, the assistant's fate is settled.
   await page.getByRole('menu', { name: '選擇閱讀範圍' }).waitFor({ state: 'detached' });
-  await page.waitForTimeout(400);
   assert.equal(await page.locator('.assistant-panel').count(), 1, 'the assistant closed with the menu');
   await page.keyboard.press('Escape');
   await page.locator('.assistant-panel').waitFor({ state: 'detached' });
-}, { timeout: slow });
+}, { reducedMotion: 'reduce', timeout: slow });
 
 test('reading road: the shell header hides with the reading chrome in the chapter flow, and is inert while hidden', async ({ page, url }) => {
   await openSample(page, url);
@@ -123,6 +124,13 @@ test('reading road: the shell header hides with the reading chrome in the chapte
   assert.equal(await page.evaluate(() => window.headerHidden), true, 'the header did not hide with the chrome');
   await page.clock.runFor(500);
   await waitInPage(page, () => !document.querySelector('header.top-bar').inert, undefined, 'the header did not come back on rest');
+  // Back in view, the header covers neither the rail's own header nor the reading progress bar,
+  // which stick below it while the chapter is scrolled.
+  const bottom = (selector) => page.evaluate((selector) => document.querySelector(selector).getBoundingClientRect().bottom, selector);
+  const top = (selector) => page.evaluate((selector) => document.querySelector(selector).getBoundingClientRect().top, selector);
+  const headerBottom = await bottom('header.top-bar');
+  assert.ok(await top('.chapter-rail-header') >= headerBottom, 'the rail\'s header is under the shell header');
+  assert.ok(await top('.chapter-desk-progress') >= headerBottom, 'the reading progress is under the shell header');
 }, { viewport: { width: 1280, height: 600 }, timeout: slow });
 
 test('reading road: the learning units of the pages read are stored as expanded', async ({ page, url }) => {

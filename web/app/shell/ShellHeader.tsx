@@ -1,7 +1,8 @@
-import type { MouseEvent } from 'react';
+import { useRef, type MouseEvent } from 'react';
 import { CompanionAvatar } from '../home';
 import { FLOW_CHROME } from '../../reader';
 import { compactTitle } from './shellInput';
+import { useHeaderBlockSize } from './useHeaderBlockSize';
 
 export interface ShellHeaderProps {
   /** The open book's title, or none on the home screen. */
@@ -22,6 +23,8 @@ export interface ShellHeaderProps {
 
 /** The top bar: brand link, the way back to the shelf, the open book's title and modes, account and settings. */
 export function ShellHeader(props: ShellHeaderProps) {
+  const header = useRef<HTMLElement>(null);
+  useHeaderBlockSize(header);
   const bookOpen = props.title !== undefined;
   const barClass = !bookOpen ? 'landing-top-bar' : props.pageMode ? 'document-bar' : 'chapter-reading-bar';
   const onBrand = (event: MouseEvent<HTMLAnchorElement>) => {
@@ -33,7 +36,7 @@ export function ShellHeader(props: ShellHeaderProps) {
   return (
     // In chapter reading the bar is part of the reading chrome that the flow hides while the reader
     // scrolls on, and is inert while hidden.
-    <header className={`top-bar ${barClass}`} {...(bookOpen && !props.pageMode ? { [FLOW_CHROME]: '' } : {})}>
+    <header ref={header} className={`top-bar ${barClass}`} {...(bookOpen && !props.pageMode ? { [FLOW_CHROME]: '' } : {})}>
       {bookOpen && !props.pageMode ? (
         <div className="mobile-reading-topbar">
           <button type="button" onClick={props.onReturnToShelf}>
