@@ -5,6 +5,7 @@ import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { ChapterRail } from '../../web/reader/chapterDesk/ChapterRail';
 import { deskView } from '../../web/reader/chapterDesk/deskView';
+import { deskInputs } from '../../web/reader/chapterDesk/testing/deskInputs';
 import { deriveDocumentId, type DocumentSection } from '../../web/store';
 import '../../web/reader/chapterDesk/chapterDesk.css';
 
@@ -41,23 +42,7 @@ window.benchRail = async (count, query) => {
     flushSync(() =>
       root.render(
         createElement(ChapterRail, {
-          view: deskView({
-            sections,
-            outlineTitles,
-            bookMap: undefined,
-            pageIndex: 40,
-            pageCount: count * 4,
-            query: typed,
-            target: undefined,
-            pages: [],
-            done: 0,
-            total: 0,
-            exhausted: false,
-            translatedChapterIds: new Set(),
-            savedChapters: [],
-            autoNotes: false,
-            translationNeedsSignIn: false,
-          }),
+          view: deskView(deskInputs({ sections, outlineTitles, pageIndex: 40, pageCount: count * 4, query: typed, autoNotes: false })),
           query: typed,
           onQueryChange: () => undefined,
           outlineStatus: 'ready',

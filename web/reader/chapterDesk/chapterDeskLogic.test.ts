@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { learningResponseSchema, type ChapterTarget, type DocumentSection, type LearningResponse, type TranslatedChapter } from '../../store';
+import { learningResponseSchema, type ChapterTarget, type LearningResponse, type TranslatedChapter } from '../../store';
 import { documentId, learningResponse } from '../../store/testing/testFixtures';
 import { chapterNumberText, type ChapterPageState } from '../../translation';
 import { carryPagesInto, isChapterEndReached, keptCarriedPages, noCarriedPages } from './chapterEnd';
 import { chapterMatchesQuery, chapterSizeText, isReadableChapter, normalisedQuery } from './chapterRail';
 import { exportChapterOf } from './exportChapter';
+import { outlineSection as section } from './testing/outlineSection';
 import { exportChapterNotes } from '../../study';
 import {
   chapterHeadingFromPages,
@@ -17,10 +18,6 @@ import {
   sectionTitleOf,
   type PageHeading,
 } from './sectionHeadings';
-
-function section(sectionId: string, title: string, pageStart: number, pageEnd: number, depth = 0): DocumentSection {
-  return { sectionId, documentId, title, depth, pageStart, pageEnd, source: 'pdf-outline' };
-}
 
 function response(...headings: string[]): LearningResponse {
   const base = learningResponseSchema.parse(learningResponse());

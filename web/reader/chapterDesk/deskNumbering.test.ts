@@ -1,38 +1,18 @@
 // One numbering for the rail, the heading row and the chapter-end button, over the sample book's
 // real outline (a chapter listed beside its sections) and a book of two chapters.
-import { readFileSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { extractDocumentOutline, type LocalPdf } from '../../pdf';
-import { openPdfBytes } from '../../pdf/testing/nodePdf';
-import { deriveDocumentId, type DocumentSection } from '../../store';
-import { documentId } from '../../store/testing/testFixtures';
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { DocumentSection } from '../../store';
 import { deskView, type DeskInputs } from './deskView';
+import { deskInputs } from './testing/deskInputs';
+import { outlineSection as section } from './testing/outlineSection';
+import { readSampleOutline, sampleOutlineTitles, samplePageCount } from './testing/sampleOutline';
 
-const samplePdf = new URL('../../public/samples/openstax-psychology-ch1.pdf', import.meta.url);
-const sampleTitles = JSON.parse(readFileSync(new URL('../../app/sampleBook/sampleBookTranslations.json', import.meta.url), 'utf8'))
-  .contentsTitles as Record<string, string>;
-
-let pdf: LocalPdf;
 let sample: DocumentSection[];
 
 beforeAll(async () => {
-  pdf = await openPdfBytes(new Uint8Array(readFileSync(samplePdf)));
-  sample = await extractDocumentOutline(pdf.document, deriveDocumentId('5c545c76a3e85543bdf04a38f041e4fbc3e2eeadce6b7168c710c20e100cf941'));
+  sample = await readSampleOutline();
 });
 
-afterAll(async () => {
-  await pdf?.close();
-});
-
-const section = (sectionId: string, title: string, pageStart: number, pageEnd: number, depth = 0): DocumentSection => ({
-  sectionId,
-  documentId,
-  title,
-  depth,
-  pageStart,
-  pageEnd,
-  source: 'pdf-outline',
-});
 const twoChapters = [
   section('c1', '1 Basics', 0, 9),
   section('c1.1', '1.1 Cells', 2, 9, 1),
@@ -43,28 +23,13 @@ const twoChapters = [
 type Book = 'sample' | 'sample, titles in Chinese' | 'two chapters';
 
 function inputs(book: Book, pageIndex: number): DeskInputs {
-  const sections = book === 'two chapters' ? twoChapters : sample;
-  const outlineTitles =
-    book === 'sample, titles in Chinese'
-      ? Object.fromEntries(sections.filter((entry) => entry.title in sampleTitles).map((entry) => [entry.sectionId, sampleTitles[entry.title]]))
-      : {};
-  return {
-    sections,
-    outlineTitles,
-    bookMap: undefined,
+  if (book === 'two chapters') return deskInputs({ sections: twoChapters, pageCount: 20, pageIndex });
+  return deskInputs({
+    sections: sample,
+    outlineTitles: book === 'sample, titles in Chinese' ? sampleOutlineTitles(sample) : {},
+    pageCount: samplePageCount,
     pageIndex,
-    pageCount: book === 'two chapters' ? 20 : 31,
-    query: '',
-    target: undefined,
-    pages: [],
-    done: 0,
-    total: 0,
-    exhausted: false,
-    translatedChapterIds: new Set(),
-    savedChapters: [],
-    autoNotes: true,
-    translationNeedsSignIn: false,
-  };
+  });
 }
 
 describe('the numbering of the rail, the heading row and the chapter-end button', () => {

@@ -1,18 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { learningResponseSchema, type ChapterTarget, type DocumentSection } from '../../store';
-import { documentId, learningResponse } from '../../store/testing/testFixtures';
+import { learningResponseSchema, type ChapterTarget } from '../../store';
+import { learningResponse } from '../../store/testing/testFixtures';
 import type { ChapterPageState } from '../../translation';
 import { deskView, type DeskInputs } from './deskView';
+import { outlineSection as section } from './testing/outlineSection';
+import { deskInputs } from './testing/deskInputs';
 
-const section = (sectionId: string, title: string, pageStart: number, pageEnd: number, depth = 0): DocumentSection => ({
-  sectionId,
-  documentId,
-  title,
-  depth,
-  pageStart,
-  pageEnd,
-  source: 'pdf-outline',
-});
 const sections = [section('c1', '1 Introduction', 0, 2), section('c1.1', '1.1 Scope', 1, 2, 1), section('c2', '2 Acid Base Balance', 3, 5)];
 const target: ChapterTarget = { key: 'c1', title: 'Introduction', pageStart: 0, pageEnd: 2 };
 const response = learningResponseSchema.parse(learningResponse());
@@ -24,26 +17,7 @@ const page = (pageIndex: number, status: ChapterPageState['status'], errorCode?:
   ...(errorCode ? { errorCode } : {}),
 });
 
-function inputs(overrides: Partial<DeskInputs> = {}): DeskInputs {
-  return {
-    sections,
-    outlineTitles: {},
-    bookMap: undefined,
-    pageIndex: 0,
-    pageCount: 6,
-    query: '',
-    target,
-    pages: [],
-    done: 0,
-    total: 3,
-    exhausted: false,
-    translatedChapterIds: new Set(),
-    savedChapters: [],
-    autoNotes: true,
-    translationNeedsSignIn: false,
-    ...overrides,
-  };
-}
+const inputs = (overrides: Partial<DeskInputs> = {}): DeskInputs => deskInputs({ sections, pageCount: 6, target, total: 3, ...overrides });
 
 describe('deskView', () => {
   it.each<[string, Partial<DeskInputs>, string, Record<string, unknown>?]>([
