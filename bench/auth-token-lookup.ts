@@ -3,6 +3,9 @@
 // Run: node --import ./tools/stand-in/typescript-hooks.mjs bench/auth-token-lookup.ts [lookups]
 import { performance } from 'node:perf_hooks';
 import { AuthClient } from '../web/account/session/authClient';
+import { printMachineLoad, printReferenceWork } from './machineLoad.mjs';
+
+printMachineLoad();
 
 class MemoryStorage {
   private readonly items = new Map<string, string>();
@@ -40,3 +43,4 @@ const started = performance.now();
 for (let i = 0; i < lookups; i++) await client.currentSession();
 const elapsed = performance.now() - started;
 console.log(`access-token lookup: ${((elapsed * 1000) / lookups).toFixed(2)} µs per lookup over ${lookups} lookups, ${requests} network requests`);
+printReferenceWork();

@@ -10,12 +10,13 @@ printMachineLoad();
 const chapters = Number(process.argv[2] ?? 500);
 const query = process.argv[3] ?? 'renal physiology';
 
-const times = await withBenchPage('chapter-rail-bench', (page) =>
-  page.evaluate(([count, typed]) => window.benchRail(count, typed), [chapters, query]),
-);
+const { times, referenceMs } = await withBenchPage('chapter-rail-bench', async (page) => ({
+  times: await page.evaluate(([count, typed]) => window.benchRail(count, typed), [chapters, query]),
+  referenceMs: await page.evaluate(referenceWorkMs),
+}));
 const sorted = [...times].sort((a, b) => a - b);
 const median = sorted[Math.floor(sorted.length / 2)];
 const worst = sorted[sorted.length - 1];
 console.log(`${chapters} chapters, ${times.length} keystrokes of "${query}" and back`);
 console.log(`median ${median.toFixed(1)} ms, slowest ${worst.toFixed(1)} ms per keystroke (target ≤ 16 ms) ${worst <= 16 ? 'within' : 'OVER'}`);
-console.log(`slowest's ${ratioToReference(worst, referenceWorkMs())}`);
+console.log(`slowest's ${ratioToReference(worst, referenceMs)} in the page`);

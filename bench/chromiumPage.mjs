@@ -1,29 +1,45 @@
-// Builds one bench page under bench/pages with Vite, serves it on loopback and opens it in
+// Builds the bench pages under bench/pages with Vite, serves one on loopback and opens it in
 // Debian's chromium, so a bench measures the front end's code in a real browser engine.
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, existsSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { extname, join, normalize, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
 import { chromium } from 'playwright-core';
 import { CHROMIUM, QUIET_FLAGS } from '../tools/chromium.mjs';
+import { reusableBuild } from '../tests/browser/pagesServer.mjs';
 
 const pagesRoot = fileURLToPath(new URL('./pages', import.meta.url));
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8' };
 
+/**
+ * Every bench page built at once, or the last build reused when nothing they are made from
+ * changed; a run of several benches builds them once.
+ */
+export function buildBenchPages() {
+  return reusableBuild('quillmere-bench-pages', ['bench/pages', 'web', 'package.json', 'package-lock.json'], async (outDir) => {
+    const { build } = await import('vite');
+    const pages = readdirSync(pagesRoot).filter((file) => file.endsWith('.html'));
+    await build({
+      root: pagesRoot,
+      base: '/',
+      publicDir: false,
+      logLevel: 'warn',
+      configFile: false,
+      define: { __QUILLMERE_LOCAL_DEV__: 'false' },
+      build: {
+        outDir,
+        emptyOutDir: true,
+        target: 'es2022',
+        minify: false,
+        rolldownOptions: { input: Object.fromEntries(pages.map((file) => [file.replace(/\.html$/, ''), join(pagesRoot, file)])) },
+      },
+    });
+  });
+}
+
 /** Runs `use(page)` on the built page `name` (bench/pages/NAME.html) and cleans up afterwards. */
 export async function withBenchPage(name, use) {
-  const outDir = mkdtempSync(join(tmpdir(), 'quillmere-bench-'));
-  await build({
-    root: pagesRoot,
-    base: '/',
-    publicDir: false,
-    logLevel: 'warn',
-    configFile: false,
-    define: { __QUILLMERE_LOCAL_DEV__: 'false' },
-    build: { outDir, emptyOutDir: true, target: 'es2022', minify: false, rolldownOptions: { input: { [name]: join(pagesRoot, `${name}.html`) } } },
-  });
+  const { dir: outDir } = await buildBenchPages();
   const server = createServer((request, response) => {
     const path = new URL(request.url ?? '/', 'http://127.0.0.1').pathname;
     const file = normalize(join(outDir, path));
@@ -43,6 +59,5 @@ export async function withBenchPage(name, use) {
   } finally {
     await browser.close();
     server.close();
-    rmSync(outDir, { recursive: true, force: true });
   }
 }

@@ -2,7 +2,7 @@
 // cycles, edges to unknown nodes and self-loops). Target: at most 50 ms.
 //   node bench/concept-map-layout.mjs [nodes] [edges]
 import { importWebModule } from './importWebModule.mjs';
-import { printMachineLoad } from './machineLoad.mjs';
+import { printMachineLoad, ratioToReference, referenceWorkMs } from './machineLoad.mjs';
 
 printMachineLoad();
 
@@ -32,3 +32,4 @@ times.sort((a, b) => a - b);
 console.log(
   `layoutConceptMap, ${nodeCount} nodes and ${edgeCount} edges: median ${times[25].toFixed(2)} ms, worst ${times.at(-1).toFixed(2)} ms (target ≤ 50 ms)`,
 );
+console.log(`median's ${ratioToReference(times[25], referenceWorkMs())}`);

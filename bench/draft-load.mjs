@@ -35,5 +35,5 @@ await withTestPage('/learning.html?view=capture&bench', async (page) => {
   }
   times.sort((a, b) => a - b);
   console.log(`one draft loaded among ${drafts}: median ${times[Math.floor(opens / 2)].toFixed(1)} ms, worst ${times.at(-1).toFixed(1)} ms (target ≤ 100 ms)`);
-  console.log(`median's ${ratioToReference(times[Math.floor(opens / 2)], referenceWorkMs())}`);
+  console.log(`median's ${ratioToReference(times[Math.floor(opens / 2)], await page.evaluate(referenceWorkMs))} in the page`);
 });

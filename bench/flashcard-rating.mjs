@@ -19,5 +19,5 @@ await withTestPage(`/study.html?view=review&cards=${cards}`, async (page) => {
   const times = (await page.evaluate(() => window.studyPage.ratingTimes)).sort((a, b) => a - b);
   const median = times[Math.floor(times.length / 2)];
   console.log(`flashcard rating saved, ${cards} cards, ${ratings} ratings: median ${median.toFixed(1)} ms, worst ${times.at(-1).toFixed(1)} ms (target ≤ 50 ms)`);
-  console.log(`median's ${ratioToReference(median, referenceWorkMs())}`);
+  console.log(`median's ${ratioToReference(median, await page.evaluate(referenceWorkMs))} in the page`);
 });

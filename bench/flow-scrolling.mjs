@@ -4,32 +4,33 @@
 // Targets: at least 55 frames per second; at most 2 ms of hook work per frame.
 //   node bench/flow-scrolling.mjs [seconds]
 import { createServer } from 'node:http';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { extname, join, normalize, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { chromium } from 'playwright-core';
-import { build } from 'vite';
 import { CHROMIUM, QUIET_FLAGS } from '../tools/chromium.mjs';
+import { reusableBuild } from '../tests/browser/pagesServer.mjs';
 import { printMachineLoad } from './machineLoad.mjs';
 
 printMachineLoad();
 
 const repo = fileURLToPath(new URL('..', import.meta.url));
 const seconds = Number(process.argv[2] ?? 6);
-const out = mkdtempSync(join(tmpdir(), 'quillmere-flow-bench-'));
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.pdf': 'application/pdf', '.wasm': 'application/wasm', '.json': 'application/json' };
 
-await build({
-  configFile: false,
-  root: join(repo, 'bench/flowScrolling'),
-  base: '/',
-  publicDir: false,
-  logLevel: 'warn',
-  plugins: [react()],
-  define: { __QUILLMERE_LOCAL_DEV__: 'false' },
-  build: { outDir: out, emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 10_000 },
+const { dir: out } = await reusableBuild('quillmere-flow-bench', ['bench/flowScrolling', 'web', 'package.json', 'package-lock.json'], async (outDir) => {
+  const { build } = await import('vite');
+  await build({
+    configFile: false,
+    root: join(repo, 'bench/flowScrolling'),
+    base: '/',
+    publicDir: false,
+    logLevel: 'warn',
+    plugins: [react()],
+    define: { __QUILLMERE_LOCAL_DEV__: 'false' },
+    build: { outDir, emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 10_000 },
+  });
 });
 
 const roots = [out, join(repo, 'web/public')];
@@ -96,5 +97,4 @@ try {
 } finally {
   await browser.close();
   server.close();
-  rmSync(out, { recursive: true, force: true });
 }

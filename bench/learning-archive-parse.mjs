@@ -3,7 +3,7 @@
 //   node bench/learning-archive-parse.mjs [runs]
 import { createHash } from 'node:crypto';
 import { importWebModule } from './importWebModule.mjs';
-import { printMachineLoad } from './machineLoad.mjs';
+import { printMachineLoad, ratioToReference, referenceWorkMs } from './machineLoad.mjs';
 
 printMachineLoad();
 
@@ -101,3 +101,4 @@ times.sort((a, b) => a - b);
 console.log(
   `parseLearningArchive, ${(bytes / 1_048_576).toFixed(2)} MiB (${archive.books.length} books): median ${times[Math.floor(runs / 2)].toFixed(1)} ms, worst ${times.at(-1).toFixed(1)} ms (target ≤ 500 ms)`,
 );
+console.log(`median's ${ratioToReference(times[Math.floor(runs / 2)], referenceWorkMs())}`);

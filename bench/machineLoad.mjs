@@ -14,9 +14,10 @@ export function printMachineLoad() {
 }
 
 /**
- * A fixed piece of script work (building, sorting and serialising 5,000 records) timed here, the
- * median of five runs: a baseline measured in the same run, for figures that depend on how busy
- * the machine is. A figure over it stays comparable between a quiet and a loaded machine.
+ * A fixed piece of script work (building, sorting and serialising 5,000 records), the median of
+ * five runs: a baseline measured in the same run, for figures that depend on how busy the machine
+ * is. A figure over it stays comparable between a quiet and a loaded machine. Self-contained, so a
+ * bench in chromium times it in its page: `page.evaluate(referenceWorkMs)`.
  */
 export function referenceWorkMs() {
   const times = [];
@@ -28,6 +29,14 @@ export function referenceWorkMs() {
     times.push(performance.now() - started);
   }
   return times.sort((a, b) => a - b)[2];
+}
+
+/**
+ * For benches whose figures are printed by the code they time: the reference work's time in this
+ * run, printed after them, which those figures are read against.
+ */
+export function printReferenceWork() {
+  console.log(`reference work in this run: ${referenceWorkMs().toFixed(1)} ms (the figures above over it compare between a quiet and a busy machine)`);
 }
 
 /** "ratio to the reference work (12.3 ms in this run): 4.07" */

@@ -3,8 +3,9 @@
 // once in the same process, and prints it per page.
 //   node bench/page-run.mjs [pages]
 import { withWebModule } from './importWebModule.mjs';
-import { printMachineLoad } from './machineLoad.mjs';
+import { printMachineLoad, printReferenceWork } from './machineLoad.mjs';
 
 printMachineLoad();
 
 await withWebModule(new URL('./pageRunBench.ts', import.meta.url), (module) => module.runPageRunBench(Number(process.argv[2] ?? 300)));
+printReferenceWork();

@@ -7,6 +7,9 @@ import { existsSync, readdirSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { buildBenchPages } from './chromiumPage.mjs';
+import { machineLoad } from './machineLoad.mjs';
+import { buildPages } from '../tests/browser/pagesServer.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const build = process.argv[2];
@@ -34,8 +37,19 @@ const scriptBenches = [
   ['shelf-load', ['shelf-load.mjs', '20', '2000', '1']],
   ['source-comparison', ['source-comparison.mjs']],
   ['structure-detection', ['structure-detection.mjs', '4']],
-  ['workspace-render', ['workspace-render.mjs', '3', '5']],
+  ['workspace-render', ['workspace-render.mjs', '2', '40']],
 ].map(([name, [script, ...args]]) => ({ name, command: process.execPath, args: [join(root, 'bench', script), ...args] }));
+
+/** Benches written in TypeScript (named in kebab case; the camel-case modules beside them are bench code). */
+const typeScriptBenches = [
+  ['auth-token-lookup', ['auth-token-lookup.ts', '1000']],
+  ['ndjson-lines', ['ndjson-lines.ts', '1']],
+  ['stream-overhead', ['stream-overhead.ts', '5']],
+].map(([name, [script, ...args]]) => ({
+  name,
+  command: process.execPath,
+  args: ['--import', join(root, 'tools/stand-in/typescript-hooks.mjs'), join(root, 'bench', script), ...args],
+}));
 
 const nativeBenches = build
   ? [
@@ -46,9 +60,14 @@ const nativeBenches = build
 
 /** Modules in bench/ that are helpers or bench pages, not benches. */
 const helpers = new Set(['browserTestPages.mjs', 'chromiumPage.mjs', 'importWebModule.mjs', 'machineLoad.mjs', 'smoke.mjs']);
-const listed = new Set([...scriptBenches.map((bench) => `${bench.name}.mjs`), 'desktop-start.mjs', 'embedded-serving.sh']);
+const listed = new Set([
+  ...scriptBenches.map((bench) => `${bench.name}.mjs`),
+  ...typeScriptBenches.map((bench) => `${bench.name}.ts`),
+  'desktop-start.mjs',
+  'embedded-serving.sh',
+]);
 const unlisted = readdirSync(join(root, 'bench')).filter(
-  (file) => (file.endsWith('.mjs') || file.endsWith('.sh')) && !helpers.has(file) && !listed.has(file),
+  (file) => (file.endsWith('.mjs') || file.endsWith('.sh') || /^[a-z]+(-[a-z]+)+\.ts$/.test(file)) && !helpers.has(file) && !listed.has(file),
 );
 if (unlisted.length) {
   console.error(`bench smoke run: not listed in bench/smoke.mjs: ${unlisted.join(', ')}`);
@@ -59,23 +78,40 @@ if (build && !existsSync(join(build, 'src/main/quillmere'))) {
   process.exit(1);
 }
 
+/** A bench that has not ended by then hangs: it is stopped and fails the run. */
+const HANG_LIMIT_MS = 5 * 60_000;
+
 function run(bench) {
   return new Promise((resolve) => {
-    const child = spawn(bench.command, bench.args, { cwd: root, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(bench.command, bench.args, { cwd: root, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
     let output = '';
+    let hung = false;
+    const guard = setTimeout(() => {
+      hung = true;
+      process.kill(-child.pid, 'SIGKILL');
+    }, HANG_LIMIT_MS);
     child.stdout.on('data', (chunk) => (output += chunk));
     child.stderr.on('data', (chunk) => (output += chunk));
-    child.on('close', (code, signal) => resolve({ bench, output, ok: code === 0 && /\d/.test(output), code: signal ?? code }));
+    child.on('close', (code, signal) => {
+      clearTimeout(guard);
+      resolve({ bench, output, ok: !hung && code === 0 && /\d/.test(output), code: hung ? `stopped after ${HANG_LIMIT_MS / 60_000} minutes` : (signal ?? code) });
+    });
   });
 }
 
-const queue = [...scriptBenches, ...nativeBenches];
+// The page builds are shared by several benches: made (or found up to date) once, before any runs.
+await buildPages();
+await buildBenchPages();
+
+const queue = [...scriptBenches, ...typeScriptBenches, ...nativeBenches];
 const failed = [];
 async function worker() {
   for (let bench = queue.shift(); bench; bench = queue.shift()) {
+    const started = performance.now();
     const result = await run(bench);
+    const seconds = ((performance.now() - started) / 1000).toFixed(1);
     const lines = result.output.trim().split('\n');
-    if (result.ok) console.log(`ok   ${bench.name}: ${lines.at(-1)}`);
+    if (result.ok) console.log(`ok   ${bench.name} (${seconds} s): ${lines.at(-1)}`);
     else {
       failed.push(bench.name);
       console.log(`FAIL ${bench.name} (exit ${result.code}):\n${result.output.trim()}`);
@@ -87,4 +123,4 @@ if (failed.length) {
   console.error(`bench smoke run: failed: ${failed.join(', ')}`);
   process.exit(1);
 }
-console.log(`bench smoke run: ${scriptBenches.length + nativeBenches.length} benches ran to the end`);
+console.log(`bench smoke run: ${scriptBenches.length + typeScriptBenches.length + nativeBenches.length} benches ran to the end in ${(performance.now() / 1000).toFixed(0)} s (${machineLoad()})`);

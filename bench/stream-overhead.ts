@@ -6,6 +6,9 @@ import { createAgentApiClient } from '../web/api/agentApiClient';
 import { learningRequest } from '../web/api/testing/agentFixtures';
 import { listenOnLoopback } from '../tools/stand-in/loopbackServer';
 import { createTranslationStandIn } from '../tools/stand-in/translationStandIn';
+import { printMachineLoad, printReferenceWork } from './machineLoad.mjs';
+
+printMachineLoad();
 
 const sections = 32;
 const rounds = Number(process.argv[2] ?? 200);
@@ -63,3 +66,4 @@ console.log(`stream of ${sections} sections over loopback, ${rounds} rounds (med
 console.log(`  raw fetch and read:      ${rawMedian.toFixed(3)} ms`);
 console.log(`  runLearningStream:       ${clientMedian.toFixed(3)} ms`);
 console.log(`  client overhead/section: ${perSection.toFixed(1)} µs`);
+printReferenceWork();

@@ -3,9 +3,10 @@
 // detected from its headings.
 //   node bench/structure-detection.mjs [pages]
 import { importWebModule } from './importWebModule.mjs';
-import { printMachineLoad } from './machineLoad.mjs';
+import { printMachineLoad, printReferenceWork } from './machineLoad.mjs';
 
 printMachineLoad();
 
 const module = await importWebModule(new URL('./structureDetectionBench.ts', import.meta.url));
 await module.runStructureDetectionBench(Number(process.argv[2] ?? 300));
+printReferenceWork();

@@ -3,7 +3,7 @@
 // Target: the render ≤ 100 ms.
 //   node bench/workspace-render.mjs [chapters] [paragraphs per chapter]
 import { withBenchPage } from './chromiumPage.mjs';
-import { printMachineLoad } from './machineLoad.mjs';
+import { printMachineLoad, ratioToReference, referenceWorkMs } from './machineLoad.mjs';
 
 printMachineLoad();
 
@@ -15,9 +15,10 @@ const figures = await withBenchPage('workspace-bench', async (page) => {
   const openMs = await page.evaluate(() => window.benchOpen());
   const renders = [];
   for (let run = 0; run < 5; run += 1) renders.push(await page.evaluate(() => window.benchRender()));
-  return { blocks, openMs, renders };
+  return { blocks, openMs, renders, referenceMs: await page.evaluate(referenceWorkMs) };
 });
 const render = [...figures.renders].sort((a, b) => a - b)[Math.floor(figures.renders.length / 2)];
 console.log(`${figures.blocks} blocks`);
 console.log(`opening at the last window from the library: ${figures.openMs.toFixed(0)} ms`);
 console.log(`rendering the last window once read: median ${render.toFixed(1)} ms of ${figures.renders.length} (target ≤ 100 ms) ${render <= 100 ? 'within' : 'OVER'}`);
+console.log(`render's ${ratioToReference(render, figures.referenceMs)} in the page`);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test of the project: installs what is missing, type-checks and unit-tests the
 # front end, builds it, builds the native host and runs its tests (desktop ones under Xvfb),
-# then the browser tests in chromium.
+# then the browser tests in chromium, and a smoke run of every bench.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$QUILLMERE_ROOT"
@@ -30,3 +30,6 @@ if [[ -f tests/browser/run.mjs ]]; then
   step "browser tests"
   node tests/browser/run.mjs
 fi
+
+step "benches: each at its smallest size (figures printed, not judged)"
+node bench/smoke.mjs

@@ -4,6 +4,7 @@ import { createRoot } from 'react-dom/client';
 import { parseEpubDocument, ReadableSourceStore, readableBlocks } from '../../web/sources';
 import { buildBook } from '../../web/sources/epub/testing/epubFixtures';
 import { LocalReadingWorkspace } from '../../web/sources/workspace/LocalReadingWorkspace';
+import { windowSize, windowStartFor, windowStatus } from '../../web/sources/workspace/readingWindow';
 
 declare global {
   interface Window {
@@ -14,6 +15,10 @@ declare global {
 }
 
 const accountId = 'bench-reader';
+/** The seeded book's block count; the book needs more than one window for the render's turn back. */
+let blockCount = 0;
+const lastWindowStatus = () => windowStatus(windowStartFor(blockCount - 1), blockCount);
+const windowBeforeLastStatus = () => windowStatus(windowStartFor(blockCount - 1) - windowSize, blockCount);
 
 window.benchSeed = async (chapters, paragraphs) => {
   const bytes = buildBook({
@@ -26,6 +31,8 @@ window.benchSeed = async (chapters, paragraphs) => {
   });
   const document = await parseEpubDocument(bytes, 'long.epub');
   const blocks = readableBlocks(document);
+  if (blocks.length <= windowSize) throw new Error(`the book needs more than ${windowSize} blocks, not ${blocks.length}`);
+  blockCount = blocks.length;
   const store = await ReadableSourceStore.open(accountId);
   await store.putSource(document, { originalBlob: new Blob([bytes as Uint8Array<ArrayBuffer>]), lastLocator: blocks[blocks.length - 1].locator });
   await store.close();
@@ -61,15 +68,15 @@ window.benchOpen = async () => {
   });
   const started = performance.now();
   window.document.querySelector<HTMLButtonElement>('.local-source-library li button')!.click();
-  await painted('第 19981–20000 段，共 20000 段');
+  await painted(lastWindowStatus());
   return performance.now() - started;
 };
 
 window.benchRender = async () => {
   button('上一組段落').click();
-  await painted('第 19921–19980 段，共 20000 段');
+  await painted(windowBeforeLastStatus());
   const started = performance.now();
   button('繼續閱讀').click();
-  await painted('第 19981–20000 段，共 20000 段');
+  await painted(lastWindowStatus());
   return performance.now() - started;
 };

@@ -10,9 +10,6 @@ import { fileURLToPath } from 'node:url';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const repo = resolve(here, '../..');
-// One build folder per checkout: worktrees share node_modules, and a run must never serve pages
-// that another checkout's run is rebuilding.
-const cacheDir = join(repo, 'node_modules/.cache', `quillmere-browser-pages-${createHash('sha256').update(repo).digest('hex').slice(0, 12)}`);
 const publicDir = join(repo, 'web/public');
 
 /** Every file the pages are built from; their contents decide whether a build can be reused. */
@@ -29,25 +26,38 @@ function listFiles(path) {
     .flatMap((name) => listFiles(join(path, name)));
 }
 
-function inputDigest() {
+function inputDigest(inputs) {
   const hash = createHash('sha256');
-  for (const file of BUILD_INPUTS.flatMap((input) => listFiles(join(repo, input)))) {
+  for (const file of inputs.flatMap((input) => listFiles(join(repo, input)))) {
     if (/\.test\.tsx?$/.test(file)) continue;
     hash.update(relative(repo, file)).update('\0').update(readFileSync(file)).update('\0');
   }
   return hash.digest('hex');
 }
 
-export async function buildPages() {
-  mkdirSync(cacheDir, { recursive: true });
-  const digest = inputDigest();
-  const stamp = join(cacheDir, '.input-digest');
-  if (existsSync(stamp) && readFileSync(stamp, 'utf8') === digest) return { dir: cacheDir, reused: true };
-  const { build } = await import('vite');
-  process.env.QUILLMERE_BROWSER_PAGES_OUT = cacheDir;
-  await build({ configFile: join(here, 'vite.config.ts'), logLevel: 'warn' });
+/**
+ * Runs `build(dir)` into the cache folder `name`, or reuses the folder when the files under
+ * `inputs` (paths from the repository's root) are what they were at its last build. One folder per
+ * checkout: worktrees share node_modules, and a run must never serve pages that another
+ * checkout's run is rebuilding.
+ */
+export async function reusableBuild(name, inputs, build) {
+  const dir = join(repo, 'node_modules/.cache', `${name}-${createHash('sha256').update(repo).digest('hex').slice(0, 12)}`);
+  mkdirSync(dir, { recursive: true });
+  const digest = inputDigest(inputs);
+  const stamp = join(dir, '.input-digest');
+  if (existsSync(stamp) && readFileSync(stamp, 'utf8') === digest) return { dir, reused: true };
+  await build(dir);
   writeFileSync(stamp, digest);
-  return { dir: cacheDir, reused: false };
+  return { dir, reused: false };
+}
+
+export function buildPages() {
+  return reusableBuild('quillmere-browser-pages', BUILD_INPUTS, async (dir) => {
+    const { build } = await import('vite');
+    process.env.QUILLMERE_BROWSER_PAGES_OUT = dir;
+    await build({ configFile: join(here, 'vite.config.ts'), logLevel: 'warn' });
+  });
 }
 
 const CONTENT_TYPES = {
