@@ -27,3 +27,16 @@ console.log(
   `exportAnkiDeck, ${count} cards: median ${times[25].toFixed(2)} ms, worst ${times.at(-1).toFixed(2)} ms (target ≤ 10 ms)`,
 );
 console.log(`median's ${ratioToReference(times[25], referenceWorkMs())}`);
+
+// The deck's text is one new string of about a million UTF-16 units: touching that much fresh
+// memory is a floor no export can go under, and on a virtual machine it costs several
+// milliseconds by itself. Timed here on the same size, the median of as many runs.
+const units = exportAnkiDeck(cards).length;
+const fresh = [];
+for (let run = 0; run < 50; run += 1) {
+  const started = performance.now();
+  new Uint16Array(units).fill(1);
+  fresh.push(performance.now() - started);
+}
+fresh.sort((a, b) => a - b);
+console.log(`fresh memory for the deck's text (${units} UTF-16 units): median ${fresh[25].toFixed(2)} ms; export over it: ${(times[25] / fresh[25]).toFixed(2)}`);
