@@ -9,18 +9,22 @@ import { pollUntil, startApp } from './webdriver.mjs';
  * that is closing may still be writing, and its file cannot be replaced while it runs.
  */
 async function copyWhenFree(from, to) {
+  // Only "busy" is waited out; any other failure (no such program, say) ends the wait at once.
+  let failure;
   await pollUntil(
     () => {
       try {
         copyFileSync(from, to);
         return true;
       } catch (error) {
-        if (error?.code !== 'ETXTBSY') throw error;
-        return false;
+        if (error?.code === 'ETXTBSY') return false;
+        failure = error;
+        return true;
       }
     },
     { what: `${to} to be free to replace` },
   );
+  if (failure) throw failure;
 }
 
 /**

@@ -62,11 +62,18 @@ export async function startApp({ binary, cwd = process.cwd(), env = process.env,
   driver.stderr.on('data', (chunk) => (driverLog += chunk));
   const base = `http://127.0.0.1:${port}`;
 
+  // A command that gets no answer fails on its own, naming itself, within the scaled hang limit
+  // (fetch's own limit would only end it after five minutes, without saying which command hung).
+  const requestLimitMs = scaledLimitMs(2 * hangLimits.desktopWaitMs);
   async function request(method, path, body) {
     const response = await fetch(base + path, {
       method,
       headers: body === undefined ? {} : { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(requestLimitMs),
+    }).catch((error) => {
+      if (error?.name !== 'TimeoutError') throw error;
+      throw new Error(`${method} ${path}: no answer from WebKitWebDriver within ${requestLimitMs} ms`);
     });
     const json = await response.json();
     if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
@@ -106,8 +113,29 @@ export async function startApp({ binary, cwd = process.cwd(), env = process.env,
       await request('POST', s(`/element/${Object.values(element)[0]}/value`), { text: path });
     },
     windowRect: () => request('GET', s('/window/rect')),
-    /** The window's content as PNG bytes. */
-    screenshot: async () => Buffer.from(await request('GET', s('/screenshot')), 'base64'),
+    /**
+     * The window's content as PNG bytes. Without GL compositing the web view takes the shot at its
+     * next paint, and a page at rest never paints again: while the shot is pending, one corner pixel
+     * flips between two alphas too faint to see, so that a paint comes.
+     */
+    async screenshot() {
+      await app.execute(`const pixel = document.createElement('div');
+        pixel.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none; z-index: 2147483647';
+        document.documentElement.append(pixel);
+        let frame = 0;
+        const flip = () => {
+          if (!pixel.isConnected) return;
+          pixel.style.background = frame++ % 2 ? 'rgba(0, 0, 0, 0.001)' : 'rgba(0, 0, 0, 0.002)';
+          requestAnimationFrame(flip);
+        };
+        flip();
+        window.__stopShotPaints = () => pixel.remove();`);
+      try {
+        return Buffer.from(await request('GET', s('/screenshot')), 'base64');
+      } finally {
+        await app.execute('window.__stopShotPaints?.(); delete window.__stopShotPaints;').catch(() => {});
+      }
+    },
     setWindowRect: (rect) => request('POST', s('/window/rect'), rect),
     /** Calls `nativeShellBridge.invoke` in the page: {ok: true, value} or {ok: false, error}. */
     invoke: (name, args) =>
