@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { test, waitInPage } from './harness.mjs';
+import { afterPageTask, stopPageClock, test, waitInPage } from './harness.mjs';
 
 const sheetCount = (page) => page.locator('.reader-sheet').count();
 const activeId = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.className || '');
@@ -74,7 +74,7 @@ async function pressInsideReleaseOutside(page, selector) {
   await page.mouse.down();
   await page.mouse.move(5, 5, { steps: 5 });
   await page.mouse.up();
-  await page.waitForTimeout(50);
+  await afterPageTask(page);
 }
 
 test('a press that starts inside a panel and ends on the backdrop keeps it open', async ({ page, url }) => {
@@ -103,7 +103,12 @@ test('the page behind is inert and keeps its scroll position', async ({ page, ur
   assert.equal(await page.evaluate(() => document.body.style.position), 'fixed');
   await page.mouse.move(20, 20);
   await page.mouse.wheel(0, 800);
-  await page.waitForTimeout(100);
+  // A wheel turn scrolls within the next frames, if anything may scroll.
+  await page.evaluate(() => new Promise((resolve) => {
+    let frames = 5;
+    const next = () => (--frames === 0 ? resolve() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }));
   assert.equal(await page.evaluate(() => document.getElementById('tall').getBoundingClientRect().top), before);
   await page.evaluate(() => document.getElementById('open-modal').focus());
   assert.notEqual(await activeId(page), 'open-modal', 'an inert control cannot take focus');
@@ -141,20 +146,26 @@ test('with reduced motion the sheet opens and closes without movement', async ({
 
 const PHONE = { viewport: { width: 390, height: 844 } };
 
-/** Drags the handle down by the given steps ([dy, ms-before-move]) and releases after `holdMs`. */
+/**
+ * Drags the handle down by the given steps ([dy, ms-before-move]) and releases after `holdMs`,
+ * the pauses counted on the page's stopped clock; the clock runs on after the release so the
+ * sheet's spring can move.
+ */
 async function dragHandle(page, steps, holdMs) {
   const box = await page.locator('.reader-sheet-handle').boundingBox();
   const x = box.x + box.width / 2;
   let y = box.y + box.height / 2;
+  await stopPageClock(page);
   await page.mouse.move(x, y);
   await page.mouse.down();
   for (const [dy, pause] of steps) {
-    if (pause) await page.waitForTimeout(pause);
+    if (pause) await page.clock.runFor(pause);
     y += dy;
     await page.mouse.move(x, y);
   }
-  if (holdMs) await page.waitForTimeout(holdMs);
+  if (holdMs) await page.clock.runFor(holdMs);
   await page.mouse.up();
+  await page.clock.resume();
 }
 
 const slowSteps = (distance) => Array.from({ length: 10 }, () => [distance / 10, 5]);
@@ -218,7 +229,7 @@ test(
     await openFirst(page, url, '?filler=400');
     await waitAtRest(page);
     assert.ok(100 < Math.min(160, 0.28 * (await sheetHeight(page))), 'the flick stays short of the dismiss distance');
-    await dragHandle(page, [[4, 0], [96, 0]], 0);
+    await dragHandle(page, [[4, 8], [96, 8]], 8);
     await expectClosed(page);
   },
   PHONE,

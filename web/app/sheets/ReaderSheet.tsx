@@ -166,7 +166,8 @@ export function ReaderSheet({ title, eyebrow, onClose, children, className, desk
       startY: event.clientY,
       startOffset: m.offset,
       lastY: event.clientY,
-      lastTime: event.timeStamp,
+      // Drag times are read from the page's clock as the event is handled, the clock the spring's frames use too.
+      lastTime: performance.now(),
       moved: false,
     };
     m.lastWasDrag = false;
@@ -179,10 +180,11 @@ export function ReaderSheet({ title, eyebrow, onClose, children, className, desk
     if (!drag || drag.pointerId !== event.pointerId) return;
     const distance = event.clientY - drag.startY;
     if (Math.abs(distance) > DRAG_THRESHOLD) drag.moved = true;
-    const elapsed = event.timeStamp - drag.lastTime;
+    const now = performance.now();
+    const elapsed = now - drag.lastTime;
     if (elapsed > 0) m.speed = ((event.clientY - drag.lastY) / elapsed) * 1000;
     drag.lastY = event.clientY;
-    drag.lastTime = event.timeStamp;
+    drag.lastTime = now;
     m.offset = Math.max(0, drag.startOffset + distance);
     paint();
   };
@@ -195,7 +197,7 @@ export function ReaderSheet({ title, eyebrow, onClose, children, className, desk
     if (event.currentTarget.hasPointerCapture(event.pointerId)) {
       event.currentTarget.releasePointerCapture(event.pointerId);
     }
-    if (event.timeStamp - drag.lastTime > STALE_VELOCITY_MS) m.speed = 0;
+    if (performance.now() - drag.lastTime > STALE_VELOCITY_MS) m.speed = 0;
     m.lastWasDrag = drag.moved;
     if (!drag.moved) return;
     if (shouldDismissSheet(m.offset, m.speed, sheetHeight())) close();
