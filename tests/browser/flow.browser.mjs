@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { test, waitInPage } from './harness.mjs';
+import { afterPageTask, stopPageClock, test, waitInPage } from './harness.mjs';
 
 const layouts = [
   ['the window scrolls', ''],
@@ -32,6 +32,27 @@ async function wheel(page, dy) {
   }
 }
 
+/**
+ * Turns the wheel by `dy` while the page's clock is stopped, and waits (in real frames, which the
+ * page's clock does not hold) until scrolling has come to rest: every scroll the turn made is then
+ * handled, at the page's present time.
+ */
+async function turnOnStoppedClock(page, dy) {
+  await page.mouse.wheel(0, dy);
+  await waitInPage(
+    page,
+    () => {
+      const now = window.scrollY + (document.querySelector('.flow')?.scrollTop ?? 0);
+      const rest = window.turnRest?.y === now ? { y: now, still: window.turnRest.still + 1 } : { y: now, still: 0 };
+      window.turnRest = rest;
+      return rest.still >= 3;
+    },
+    undefined,
+    'the scroll did not come to rest',
+  );
+  await page.evaluate(() => delete window.turnRest);
+}
+
 const requested = (page) => page.evaluate(() => window.requested);
 const pageTop = (page, index) => page.evaluate((i) => document.querySelector(`[data-page-index="${i}"]`).getBoundingClientRect().top, index);
 const chromeHidden = (page) => page.evaluate(() => document.documentElement.hasAttribute('data-flow-hidden'));
@@ -61,8 +82,13 @@ for (const [layout, query] of layouts) {
     await page.evaluate(() => window.startNotesFlow(20));
     await page.waitForSelector('.flow-placeholder[data-page-index="12"]');
     await wheel(page, 9_000);
-    await page.waitForTimeout(200);
+    // Whatever the held run might start on its own, a timer or a task, has its chance: the page's
+    // clock moves a second and its pending tasks run.
+    await stopPageClock(page);
+    await page.clock.runFor(1_000);
+    await afterPageTask(page);
     assert.deepEqual(await page.evaluate(() => window.ranPages), []);
+    await page.clock.resume();
     await page.evaluate(() => window.releaseRun());
     await waitInPage(page, () => [9, 10, 11].every((p) => window.ranPages.includes(p)), undefined, 'the pages near the view were not run');
     await page.waitForSelector('article.immersive-translation[data-page-index="10"]');
@@ -71,58 +97,67 @@ for (const [layout, query] of layouts) {
   test(`${layout}: the chrome hides on a steady scroll down, shows again on rest and when a sheet opens`, async ({ page, url }) => {
     await open(page, url, query);
     await startFlow(page, { heights: equalPages(40), pageIndex: null, resumeOffset: 0 });
-    await page.mouse.wheel(0, 100);
-    await page.waitForTimeout(100);
+    // The rules count the page's time: hidden after 400 ms of steady downward scrolling, shown
+    // again 420 ms after the last scroll. The clock moves only between turns.
+    await stopPageClock(page);
+    await turnOnStoppedClock(page, 100);
+    await page.clock.runFor(100);
     assert.equal(await chromeHidden(page), false, 'one quick turn does not hide');
-    for (let step = 0; step < 6; step += 1) {
-      await page.mouse.wheel(0, 60);
-      await page.waitForTimeout(90);
+    for (let elapsed = 100; elapsed < 400; elapsed += 100) {
+      await turnOnStoppedClock(page, 60);
+      assert.equal(await chromeHidden(page), false, `hidden after ${elapsed} ms of scrolling`);
+      await page.clock.runFor(100);
     }
+    await turnOnStoppedClock(page, 60);
     await waitInPage(
       page,
       () => document.documentElement.hasAttribute('data-flow-hidden') && document.querySelector('.flow-chrome').inert,
       undefined,
-      'the chrome did not hide and turn inert',
+      'the chrome did not hide and turn inert after 400 ms of scrolling',
     );
+    await page.clock.runFor(419);
+    assert.equal(await chromeHidden(page), true, 'shown before 420 ms of rest');
+    await page.clock.runFor(1);
+    await waitInPage(page, () => !document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'the chrome did not come back on rest');
+
+    const steadyScroll = async () => {
+      for (let step = 0; step < 8; step += 1) {
+        await turnOnStoppedClock(page, 60);
+        await page.clock.runFor(90);
+      }
+    };
+    await steadyScroll();
+    await waitInPage(page, () => document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'the chrome did not hide again');
     await page.mouse.click(30, 20);
     assert.equal(await page.evaluate(() => window.pageEvents.includes('chrome clicked')), false, 'hidden chrome takes no click');
     await page.mouse.move(640, 400);
-    await waitInPage(page, () => !document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'the chrome did not come back', 2_000);
+    await waitInPage(page, () => !document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'the chrome did not come back on a touch');
     assert.equal(await page.evaluate(() => document.querySelector('.flow-chrome').inert), false);
-    for (let step = 0; step < 8; step += 1) {
-      await page.mouse.wheel(0, 60);
-      await page.waitForTimeout(90);
-    }
-    await waitInPage(page, () => document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'the chrome did not hide again');
+    await steadyScroll();
+    await waitInPage(page, () => document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'the chrome did not hide a third time');
     await page.evaluate(() => window.setSheetOpen(true));
-    await waitInPage(page, () => !document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'an open sheet leaves the chrome hidden', 300);
-    for (let step = 0; step < 8; step += 1) {
-      await page.mouse.wheel(0, 60);
-      await page.waitForTimeout(90);
-    }
+    await waitInPage(page, () => !document.documentElement.hasAttribute('data-flow-hidden'), undefined, 'an open sheet leaves the chrome hidden');
+    await steadyScroll();
     assert.equal(await chromeHidden(page), false, 'no hiding while a sheet is open');
   });
 
   test(`${layout}: at the chapter end the visible page is the last one in view; the marker pulses for 1,100 ms`, async ({ page, url }) => {
     await open(page, url, query);
     await startFlow(page, { heights: [1_200, 1_200, 300], pageIndex: null, resumeOffset: 0 });
-    await page.evaluate(() => {
-      const marker = document.querySelector('.flow-page-marker');
-      window.markerTimes = { scrolled: 0, shown: [] };
-      window.addEventListener('scroll', () => (window.markerTimes.scrolled = performance.now()), true);
-      new MutationObserver(() => window.markerTimes.shown.push([performance.now(), marker.hasAttribute('data-visible')])).observe(marker, { attributes: true });
-    });
-    await wheel(page, 5_000);
+    // The marker's time counts on the page's clock from the last scroll.
+    await stopPageClock(page);
+    await turnOnStoppedClock(page, 5_000);
     const marker = page.locator('.flow-page-marker');
+    await page.clock.runFor(100);
     await waitInPage(page, () => document.querySelector('.flow-page-marker').textContent === '第 3 頁', undefined, 'not the last page');
     assert.equal(await marker.getAttribute('data-visible'), '');
     const positions = await page.evaluate(() => window.positions);
     assert.deepEqual(positions.at(-1)[0], 2);
-    await waitInPage(page, () => !document.querySelector('.flow-page-marker').hasAttribute('data-visible'), undefined, 'the marker stays', 3_000);
-    const { scrolled, shown } = await page.evaluate(() => window.markerTimes);
-    const hiddenAt = shown.at(-1)[0];
-    assert.equal(shown.at(-1)[1], false);
-    assert.ok(hiddenAt - scrolled >= 1_050 && hiddenAt - scrolled < 1_600, `the marker went ${hiddenAt - scrolled} ms after the last scroll`);
+    await page.clock.runFor(999);
+    await afterPageTask(page);
+    assert.equal(await marker.getAttribute('data-visible'), '', 'the marker went before 1,100 ms');
+    await page.clock.runFor(1);
+    await waitInPage(page, () => !document.querySelector('.flow-page-marker').hasAttribute('data-visible'), undefined, 'the marker stays after 1,100 ms');
   });
 
   test(`${layout}: a page held at offset 0.4 stays put while pages above grow, until a key press`, async ({ page, url }) => {
@@ -136,9 +171,12 @@ for (const [layout, query] of layouts) {
     await waitInPage(page, () => window.positions.some(([p, offset]) => p === 10 && Math.abs(offset - 0.4) <= 0.01), undefined, 'the held page was not reported');
     await page.keyboard.press('Shift');
     await page.evaluate(() => window.growAbove(10, 300));
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    await page.waitForTimeout(100);
-    assert.ok(Math.abs((await pageTop(page, 10)) - (held + 3_000)) < 1.5, 'released: the page moves with the content above it');
+    await waitInPage(
+      page,
+      (top) => Math.abs(document.querySelector('[data-page-index="10"]').getBoundingClientRect().top - top) < 1.5,
+      held + 3_000,
+      'released: the page does not move with the content above it',
+    );
   });
 }
 
