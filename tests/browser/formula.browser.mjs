@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { test, waitInPage } from './harness.mjs';
+import { afterPageTask, test, waitInPage } from './harness.mjs';
 
 const isKatexRequest = (address) => /formulaKatex|katex/i.test(new URL(address).pathname);
 
@@ -13,13 +13,27 @@ async function open(page, url) {
   return requests;
 }
 
+/**
+ * Waits until every request the page made so far has reached the test: the page asks for one more
+ * address, and requests reach the test in the order they were made.
+ */
+let marked = 0;
+async function requestsSoFar(page) {
+  marked += 1;
+  const marker = `/formula.html?requests-so-far=${marked}`;
+  const seen = page.waitForRequest((request) => request.url().endsWith(marker));
+  await page.evaluate((address) => fetch(address), marker);
+  await seen;
+}
+
 const show = (page, text) => page.evaluate((value) => window.showText(value), text);
 
 test('plain text never loads KaTeX; a formula renders once it has loaded', async ({ page, url }) => {
   const requests = await open(page, url);
   await show(page, 'A price of $5 and an escaped \\$x$ are plain text.');
   await page.waitForSelector('.shown-text');
-  await page.waitForTimeout(200);
+  await afterPageTask(page);
+  await requestsSoFar(page);
   assert.deepEqual(requests, []);
   assert.equal(await page.locator('.formula-text__fallback').count(), 0);
 

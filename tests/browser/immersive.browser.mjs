@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { test, waitInPage } from './harness.mjs';
+import { afterPageTask, stopPageClock, test, waitInPage } from './harness.mjs';
 
 async function open(page, url, pageIndex = 0) {
   await page.goto(url('/immersive.html'));
@@ -16,7 +16,7 @@ const texts = (page) => page.locator('.immersive-translation-text');
 async function openFigure(page, url) {
   await open(page, url, 0);
   const frame = page.locator('.inline-flow-figure-frame').first();
-  await frame.waitFor({ timeout: 10_000 });
+  await frame.waitFor();
   return frame;
 }
 
@@ -68,13 +68,15 @@ test('a drag over 10 px, a secondary button or a long press opens no sheet', asy
   await page.evaluate(() => window.getSelection().removeAllRanges());
   await page.mouse.click(at.x, at.y, { button: 'right' });
   await page.mouse.move(at.x, at.y);
+  // A press held past 500 ms by the page's clock is no click.
+  await stopPageClock(page);
   await page.mouse.down();
-  await page.waitForTimeout(600);
+  await page.clock.runFor(501);
   await page.mouse.up();
-  await page.waitForTimeout(100);
+  await afterPageTask(page);
   assert.equal(await page.locator('.reader-sheet').count(), 0);
   // Away from the last press, so that this click is not the second of a double click.
-  await page.waitForTimeout(600);
+  await page.clock.runFor(600);
   await page.mouse.click(at.x + 60, at.y);
   await passageSheet(page).waitFor();
 });

@@ -126,8 +126,9 @@ function ImmersiveTranslationPageView({
     const i = passage.sectionIndex;
     const open = openPassage === i;
     const textEvents = {
+      // Press times are read from the page's clock as the event is handled, the clock timers use too.
       onPointerDown: (event: PointerEvent) => {
-        press.current = startPress(i, event.clientX, event.clientY, event.timeStamp, !event.isPrimary || event.button !== 0);
+        press.current = startPress(i, event.clientX, event.clientY, performance.now(), !event.isPrimary || event.button !== 0);
       },
       onPointerMove: (event: PointerEvent) => {
         if (press.current) press.current = movePress(press.current, event.clientX, event.clientY);
@@ -136,7 +137,7 @@ function ImmersiveTranslationPageView({
         if (press.current) press.current = { ...press.current, cancelled: true };
       },
       onClick: (event: MouseEvent) => {
-        if (clickToggles(press.current, i, event.timeStamp, event.detail === 0)) toggle(i);
+        if (clickToggles(press.current, i, performance.now(), event.detail === 0)) toggle(i);
         press.current = undefined;
       },
       onKeyDown: (event: KeyboardEvent) => {
