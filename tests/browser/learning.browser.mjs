@@ -29,7 +29,13 @@ test('a section scrolls into view only when the reader set the active block', as
   await waitInPage(page, () => document.getElementById('answer-scroll').scrollTop > 0, undefined, 'the active section did not scroll into view');
   await page.evaluate(() => (document.getElementById('answer-scroll').scrollTop = 0));
   await page.locator('.synced-section').nth(1).evaluate((element) => element.dispatchEvent(new FocusEvent('focusin', { bubbles: true })));
-  await page.waitForTimeout(400);
+  await waitInPage(page, () => document.querySelectorAll('.synced-section')[1].dataset.active === 'true', undefined, 'the focused section is not active');
+  // A scroll into view would start in the effect of that render and move on every frame after it.
+  await page.evaluate(() => new Promise((resolve) => {
+    let frames = 5;
+    const next = () => (--frames === 0 ? resolve() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }));
   assert.equal(await page.evaluate(() => document.getElementById('answer-scroll').scrollTop), 0);
 });
 
@@ -120,13 +126,16 @@ test('closing right after a save writes nothing, and pagehide flushes', async ({
   await page.click('.capture-submit');
   await waitInPage(page, () => window.pageEvents.includes('close'), undefined, 'the sheet did not close after the save');
   const writes = await page.evaluate(() => window.learningPage.writes.length);
-  await page.waitForTimeout(200);
-  assert.equal(await page.evaluate(() => window.learningPage.writes.length), writes);
   assert.deepEqual(await page.evaluate(() => window.learningPage.drafts()), []);
   await page.evaluate(() => window.learningPage.reopen('note'));
   await page.waitForSelector('.capture-field textarea:not([disabled])');
   await field(page).fill('頁面要關了');
   await waitInPage(page, () => document.querySelector('.capture-status')?.textContent === '草稿已保存', undefined, 'the draft was not saved');
+  // Nothing the closed sheet held was written since it closed: only the new draft.
+  assert.deepEqual(
+    [...new Set(await page.evaluate((count) => window.learningPage.writes.slice(count), writes))],
+    ['頁面要關了'],
+  );
   const before = await page.evaluate(() => window.learningPage.writes.length);
   await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
   await waitInPage(page, (count) => window.learningPage.writes.length === count + 1, before, 'pagehide did not flush');
