@@ -50,3 +50,14 @@ export const afterPageTask = (page) =>
         channel.port2.postMessage(0);
       }),
   );
+
+/**
+ * For a check that nothing happens: moves the stopped page clock by `ms` (its timers and animation
+ * frames run) and lets React render what they changed. Whatever the page would do in that much of
+ * its time has then been done, however busy the machine is.
+ */
+export async function afterPageTime(page, ms) {
+  await page.clock.runFor(ms);
+  await afterPageTask(page);
+}
+

@@ -1,7 +1,6 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test, waitInPage } from './harness.mjs';
-import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 
 const preview = readFileSync(new URL('../../web/public/previews/openstax-psychology-ch1-preview.webp', import.meta.url));
 const events = (page) => page.evaluate(() => window.pageEvents);
@@ -92,9 +91,9 @@ test('file-picker labels take focus and open the chooser on Enter and Space', as
     await page.focus(selector);
     assert.equal(await page.evaluate((s) => document.activeElement === document.querySelector(s), selector), true);
     const before = choosers.length;
+    const opened = page.waitForEvent('filechooser');
     await page.keyboard.press(key);
-    const until = Date.now() + scaledLimitMs(15_000);
-    while (choosers.length === before && Date.now() < until) await new Promise((resolve) => setTimeout(resolve, 20));
+    await opened;
     assert.equal(choosers.length, before + 1, `${selector} did not open the chooser on ${key}`);
   };
   await press('.landing-choose', 'Enter');

@@ -240,11 +240,16 @@ test('a Control+wheel burst scales by CSS without scrolling and draws once, 180 
 test('double click goes from 1 to 2 and from 1.5 to 1', async ({ page, url }) => {
   await open(page, url, { base64: await twoColumnPdf() });
   await ready(page);
+  // Both clicks of a double click fall within its 320 ms of the page's clock, stopped around them.
+  await stopPageClock(page);
   await page.mouse.dblclick(200, 600);
   await waitInPage(page, () => window.zoomChanges.at(-1) === 2, undefined, 'double click at 1 did not go to 2');
+  // The next double click comes after the 320 ms in which a gesture's end swallows taps.
+  await page.clock.runFor(320);
+  await page.clock.resume();
   await page.evaluate(() => window.setZoom(1.5));
   await ready(page);
-  await page.waitForTimeout(400);
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1_000));
   await page.mouse.dblclick(200, 300);
   await waitInPage(page, () => window.zoomChanges.at(-1) === 1, undefined, 'double click at 1.5 did not go to 1');
 });
@@ -303,9 +308,11 @@ test('a superseded page never shows the failure; a failing one does', async ({ p
       if (document.querySelector('.pdf-page-error')) window.sawFailure = true;
     }).observe(document.body, { subtree: true, childList: true });
   });
+  // Each page is superseded once its loading has begun.
   for (const pageIndex of [1, 2, 3, 4, 2]) {
+    const asked = await page.evaluate(() => window.pagesAsked.length);
     await page.evaluate((p) => window.showPage(p), pageIndex);
-    await page.waitForTimeout(15);
+    await waitInPage(page, ([n, p]) => window.pagesAsked.length > n && window.pagesAsked.at(-1) === p, [asked, pageIndex], `page ${pageIndex + 1} was not asked for`);
   }
   await ready(page);
   assert.equal(await page.evaluate(() => window.sawFailure), false);

@@ -67,7 +67,7 @@ test('the real speech synthesis of this browser gives the clear error state with
   await open(page, url, [short], { fake: false });
   await main(page).click();
   const alert = page.getByRole('alert');
-  await alert.waitFor({ timeout: 5_000 });
+  await alert.waitFor();
   assert.equal(await alert.locator('p').textContent(), '目前沒有可用的本機zh-TW語音。請在裝置語音設定安裝語音後再試。');
   assert.equal(await alert.getByRole('button').textContent(), '重試朗讀');
   assert.equal(await main(page).textContent(), '再次朗讀');

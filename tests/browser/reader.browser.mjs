@@ -2,7 +2,7 @@
 // error fallback.
 import assert from 'node:assert/strict';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-import { test, waitInPage } from './harness.mjs';
+import { afterPageTime, stopPageClock, test, waitInPage } from './harness.mjs';
 
 async function pdfBytes(pages = 3, title = undefined) {
   const document = await PDFDocument.create();
@@ -56,12 +56,20 @@ for (const [name, overlay, expectChooser] of [
   test(name, async ({ page, url }) => {
     await openShell(page, url);
     if (overlay) await overlays[overlay](page);
-    const chooser = page.waitForEvent('filechooser', { timeout: 1500 }).then(
-      () => true,
-      () => false,
-    );
+    const choosers = [];
+    page.on('filechooser', (chooser) => choosers.push(chooser));
+    let opened = page.waitForEvent('filechooser');
     await page.keyboard.press('Control+o');
-    assert.equal(await chooser, expectChooser);
+    if (!expectChooser) {
+      // Once the overlay is closed the same keys give a chooser; one from the first press would
+      // have reached the test before it.
+      await page.keyboard.press('Escape');
+      await waitInPage(page, () => !document.querySelector('[role="dialog"], .reader-sheet'), undefined, 'the overlay did not close');
+      opened = page.waitForEvent('filechooser');
+      await page.keyboard.press('Control+o');
+    }
+    await opened;
+    assert.equal(choosers.length, 1, expectChooser ? 'not one chooser' : 'the keys gave a chooser while the overlay was open');
   });
 }
 
@@ -73,6 +81,8 @@ for (const [name, fileName, type, opens] of [
   test(name, async ({ page, url }) => {
     await openShell(page, url);
     const bytes = [...(await pdfBytes())];
+    // What a refused drop might still start, it starts on the page's clock, which the test moves.
+    if (!opens) await stopPageClock(page);
     await page.evaluate(
       ({ bytes, fileName, type }) => {
         const transfer = new DataTransfer();
@@ -84,7 +94,7 @@ for (const [name, fileName, type, opens] of [
     if (opens) {
       await waitInPage(page, () => document.querySelector('.chapter-reading-bar') !== null, undefined, 'the dropped PDF did not open');
     } else {
-      await page.waitForTimeout(300);
+      await afterPageTime(page, 1_000);
       assert.equal(await page.locator('.landing-top-bar').count(), 1);
       assert.equal(await page.locator('.loading-stage').count(), 0);
     }

@@ -3,7 +3,7 @@
 // the chapter search, the brand mark, the readable marks and the export's outcome.
 import assert from 'node:assert/strict';
 import { scaledLimitMs } from '../../tools/testTimeScale.ts';
-import { test, waitInPage } from './harness.mjs';
+import { afterPageTime, stopPageClock, test, waitInPage } from './harness.mjs';
 
 const serviceHosts = /^https:\/\/(?:agent|auth)\.quillmere\.app\//u;
 
@@ -224,6 +224,8 @@ test('reading road: the readable marks catch up when a chapter record lands afte
 test('reading road: the export tells its outcome at the foot of the window, and a saved note is confirmed', async ({ page, url }) => {
   await openSample(page, url);
   await readFirstChapter(page);
+  // The outcome stays 2.5 s of the page's clock.
+  await stopPageClock(page);
   const download = page.waitForEvent('download');
   await page.getByRole('button', { name: '匯出筆記' }).click();
   assert.equal((await download).suggestedFilename(), '心理學導論_精讀筆記.md');
@@ -232,7 +234,11 @@ test('reading road: the export tells its outcome at the foot of the window, and 
   const box = await toast.boundingBox();
   const viewport = page.viewportSize();
   assert.ok(box && box.y + box.height <= viewport.height && box.y > viewport.height / 2, 'the outcome is not at the foot of the window');
-  await toast.waitFor({ state: 'detached', timeout: 5_000 });
+  await afterPageTime(page, 2_499);
+  assert.equal(await toast.count(), 1, 'the outcome went before 2.5 s');
+  await page.clock.runFor(1);
+  await toast.waitFor({ state: 'detached' });
+  await page.clock.resume();
 
   // A note on a passage of the chapter, saved from the study capture, is confirmed the same way.
   await page.locator('.chapter-flow .immersive-passage').filter({ hasText: '克萊夫' }).click();

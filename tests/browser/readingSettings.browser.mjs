@@ -94,7 +94,7 @@ test('the chapter flow follows font size, line spacing and width', async ({ page
   await page.waitForFunction(() => window.pageEvents?.includes('ready'));
   await page.evaluate((setup) => window.desk.open(setup), { sections, pageIndex: 0 });
   await page.getByRole('button', { name: '開始讀這一章' }).click();
-  await page.locator('.chapter-flow .immersive-translation-text').first().waitFor({ timeout: 15_000 });
+  await page.locator('.chapter-flow .immersive-translation-text').first().waitFor();
   await checkSettings(page, '.chapter-flow .immersive-translation-text');
 }, { viewport: { width: 1280, height: 840 }, timeout: 40_000 });
 

@@ -159,7 +159,7 @@ test('bad sources, an open dialog and a selection inside a dialog show no toolba
 /** Triple-clicks the paragraph and returns the text the toolbar hands on. */
 async function tripleClicked(page, selector) {
   await page.locator(selector).click({ clickCount: 3, position: { x: 10, y: 8 } });
-  await toolbar(page).waitFor({ timeout: 3000 });
+  await toolbar(page).waitFor();
   await page.getByRole('button', { name: '寫筆記' }).click();
   return page.evaluate(() => window.handed.at(-1).selection);
 }
@@ -233,12 +233,18 @@ test('a figure whose image cannot be made disappears and its caption returns as 
   await page.addInitScript(() => {
     const original = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function getContext(...args) {
-      return window.refuseCanvas ? null : original.apply(this, args);
+      if (!window.refuseCanvas) return original.apply(this, args);
+      window.canvasRefusals += 1;
+      return null;
     };
     window.refuseCanvas = true;
+    window.canvasRefusals = 0;
   });
   const blocks = await open(page, url, 4);
-  await page.waitForTimeout(1500);
+  // The figure's image was attempted and refused; what follows the refusal has then rendered.
+  await waitInPage(page, () => window.canvasRefusals > 0, undefined, 'no figure image was attempted');
+  await afterPageTask(page);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   assert.equal(await page.locator('.reflow-figure, .reflow-figure-placeholder').count(), 0);
   assert.ok(blocks.some((block) => block.text.startsWith('Figure 1.2')), 'the caption shows as text');
 });

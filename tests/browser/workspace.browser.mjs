@@ -284,8 +284,8 @@ test('the EPUB table frame has an empty sandbox and runs nothing handed to it', 
     assert.equal(await frame.getAttribute('sandbox'), '');
     assert.equal(await frame.getAttribute('referrerpolicy'), 'no-referrer');
     const inner = page.frameLocator('iframe.epub-source-table');
-    await inner.locator('#run').click({ timeout: 2000 }).catch(() => {});
-    await inner.locator('table').hover({ timeout: 2000 }).catch(() => {});
+    await inner.locator('#run').click({ timeout: scaledLimitMs(2_000) }).catch(() => {});
+    await inner.locator('table').hover({ timeout: scaledLimitMs(2_000) }).catch(() => {});
     await page.waitForTimeout(500);
     assert.deepEqual(dialogs, []);
     assert.deepEqual(await page.evaluate(() => window.posted), []);

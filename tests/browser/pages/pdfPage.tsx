@@ -23,11 +23,14 @@ declare global {
     draws: { page: number; time: number }[];
     zoomChanges: number[];
     actions: { action: string; anchor: SourceAnchor }[];
+    /** The page indexes the page asked the document for, in order. */
+    pagesAsked: number[];
     pdfDocument: PDFDocumentProxy;
   }
 }
 
 window.draws = [];
+window.pagesAsked = [];
 let directDocument: Promise<PDFDocumentProxy> | undefined;
 let openedSource: { url?: string; base64?: string } = {};
 // pdf.js alone works on its own copy of the document, so that neither side draws from pages,
@@ -43,6 +46,7 @@ window.actions = [];
 function recorded(document: PDFDocumentProxy, failPages: number[], slowPages: number[]): Shown['document'] {
   return {
     async getPage(number: number) {
+      window.pagesAsked.push(number - 1);
       if (failPages.includes(number - 1)) throw new Error('page refused');
       if (slowPages.includes(number - 1)) await new Promise((resolve) => setTimeout(resolve, 800));
       const page = await document.getPage(number);
