@@ -34,13 +34,29 @@ declare const __QUILLMERE_LOCAL_DEV__: boolean;
 export const isLocalDevelopment: boolean =
   typeof __QUILLMERE_LOCAL_DEV__ === 'boolean' ? __QUILLMERE_LOCAL_DEV__ : false;
 
+/**
+ * A test build's shell may name the stand-ins' loopback addresses for this run (a desktop test
+ * picks free ports); a development build then uses them in place of the configured ones. The
+ * shipped build never reads this, so its bundle holds no trace of it.
+ */
+interface TestServices {
+  translationServiceUrl?: string;
+  authServiceUrl?: string;
+}
+
+const testServices: TestServices = isLocalDevelopment
+  ? ((globalThis as { __quillmereTestServices?: TestServices }).__quillmereTestServices ?? {})
+  : {};
+
 export const buildConfig: BuildConfig = {
   productName,
   version,
   identifier,
   authCallbackUrl: `${identifier}://auth/callback`,
-  translationServiceUrl: isLocalDevelopment ? localDevelopment.translationServiceUrl : translationServiceUrl,
-  authServiceUrl: isLocalDevelopment ? localDevelopment.authServiceUrl : authServiceUrl,
+  translationServiceUrl: isLocalDevelopment
+    ? (testServices.translationServiceUrl ?? localDevelopment.translationServiceUrl)
+    : translationServiceUrl,
+  authServiceUrl: isLocalDevelopment ? (testServices.authServiceUrl ?? localDevelopment.authServiceUrl) : authServiceUrl,
   authAnonKey: isLocalDevelopment ? localDevelopment.authAnonKey : authAnonKey,
   localDevelopment: isLocalDevelopment,
   webPublicOrigin,

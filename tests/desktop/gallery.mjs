@@ -4,7 +4,7 @@
 // the source page and the settings. Files are named SCREEN-WIDTHxHEIGHT-THEME.png.
 //   xvfb-run -a -s '-screen 0 1600x1000x24' node tests/desktop/gallery.mjs BUILT_TEST_PROGRAM OUT_DIR
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startInFreshHome } from './freshHome.mjs';
@@ -24,27 +24,12 @@ const SIZES = [
   [960, 640],
 ];
 const THEMES = ['studio', 'night'];
-const config = JSON.parse(readFileSync(new URL('../../config/quillmere.json', import.meta.url), 'utf8'));
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-gallery-'));
-const translationUrl = new URL(config.localDevelopment.translationServiceUrl);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Listens on the stand-in's fixed port, waiting while another run holds it. */
-async function listenWhenFree(handle, host, port, waitMs = 120000) {
-  const until = Date.now() + waitMs;
-  for (;;) {
-    try {
-      return await listenOnLoopback(handle, host, port);
-    } catch (error) {
-      if (!String(error).includes('EADDRINUSE') || Date.now() > until) throw error;
-      await sleep(500);
-    }
-  }
-}
-
+// The stand-in listens on a free loopback port, which the test build hands to its front end.
 const translation = createTranslationStandIn({ allowedOrigins: ['quillmere-app://localhost'] });
-const server = await listenWhenFree(translation.handle, translationUrl.hostname, Number(translationUrl.port));
-const app = await startInFreshHome({ built, workDir });
+const server = await listenOnLoopback(translation.handle, '127.0.0.1', 0);
+const app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_TRANSLATION_SERVICE_URL: server.url } });
 
 /** Makes the page `width`×`height`: the window's frame is whatever it adds around the page. */
 async function resize(width, height) {

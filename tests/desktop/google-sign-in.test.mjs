@@ -3,10 +3,10 @@
 // authorisation address of the stand-in authentication service on loopback; the sign-in sheet
 // follows the stand-in's authorize page to the callback address; the module exchanges the code
 // with its PKCE verifier and keeps the session.
-// A test build embeds a development build of the front end, whose account module talks to the
-// stand-in's development address (config/quillmere.json, localDevelopment) and which hands the
-// module to automation as `window.quillmereAccount`. The program's native sign-in is pointed at
-// the same address through QUILLMERE_TEST_AUTH_SERVICE_URL (honoured by test builds only).
+// A test build embeds a development build of the front end, which hands the module to automation
+// as `window.quillmereAccount`. The stand-in listens on a free loopback port; both the page's
+// account module and the program's native sign-in are pointed at it through
+// QUILLMERE_TEST_AUTH_SERVICE_URL (honoured by test builds only).
 //   node tests/desktop/google-sign-in.test.mjs BUILT_PROGRAM
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -20,7 +20,6 @@ const { createAuthStandIn } = await import('../../tools/stand-in/auth/authStandI
 const { listenOnLoopback } = await import('../../tools/stand-in/loopbackServer.ts');
 
 const config = JSON.parse(readFileSync(new URL('../../config/quillmere.json', import.meta.url), 'utf8'));
-const standInAddress = new URL(config.localDevelopment.authServiceUrl);
 const callback = `${config.identifier}://auth/callback`;
 /** The program's pages, which call the stand-in across origins. */
 const desktopOrigin = 'quillmere-app://localhost';
@@ -35,11 +34,7 @@ before(async () => {
     redirectTargets: [callback],
     allowedOrigins: [desktopOrigin],
   });
-  try {
-    server = await listenOnLoopback(standIn.handle, standInAddress.hostname, Number(standInAddress.port));
-  } catch (error) {
-    throw new Error(`the stand-in cannot listen on ${standInAddress.host} (is \`npm run dev:stand-in\` running?): ${error}`);
-  }
+  server = await listenOnLoopback(standIn.handle, '127.0.0.1', 0);
   app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_AUTH_SERVICE_URL: server.url } });
   await app.waitFor('window.quillmereAccount');
 });
@@ -64,7 +59,7 @@ test("Google sign-in through the page's own account module reaches the stand-in 
        async (session) => done({ email: session.user.email, current: await account.getCurrentUser(),
          token: typeof (await account.getAccessToken()), stored: localStorage.getItem(arguments[0]) !== null }),
        (error) => done({ error: String(error && (error.code || error.message)) }));`,
-    [`quillmere_${standInAddress.hostname.split('.')[0]}-auth-token`],
+    [`quillmere_${new URL(server.url).hostname.split('.')[0]}-auth-token`],
   );
   assert.deepEqual(outcome, {
     email: 'google.reader@quillmere.test',

@@ -1,5 +1,6 @@
-// The reader's road through the real program under Xvfb, with both stand-ins on their loopback
-// addresses (a test build's front end is a development build that talks to them): the first start
+// The reader's road through the real program under Xvfb, with both stand-ins on free loopback
+// ports that the test build hands to its front end (a development build that talks to them through
+// QUILLMERE_TEST_TRANSLATION_SERVICE_URL and QUILLMERE_TEST_AUTH_SERVICE_URL): the first start
 // shows the first-use home with the sample; the sample opens with its arrival card and its built-in
 // Chinese, asking the translation service for nothing; the reader signs in with the stand-in's
 // e-mail and password and opens a book of their own through the file chooser.
@@ -86,14 +87,19 @@ const clickButton = (text) =>
   );
 
 before(async () => {
-  for (const [handler, address] of [
-    [translation.handle, config.localDevelopment.translationServiceUrl],
-    [auth.handle, config.localDevelopment.authServiceUrl],
-  ]) {
-    const url = new URL(address);
-    servers.push(await listenOnLoopback(handler, url.hostname, Number(url.port)));
-  }
-  app = await startInFreshHome({ built, workDir, env: { QUILLMERE_TEST_SAVE_PANEL: savePanel } });
+  const translationServer = await listenOnLoopback(translation.handle, '127.0.0.1', 0);
+  servers.push(translationServer);
+  const authServer = await listenOnLoopback(auth.handle, '127.0.0.1', 0);
+  servers.push(authServer);
+  app = await startInFreshHome({
+    built,
+    workDir,
+    env: {
+      QUILLMERE_TEST_SAVE_PANEL: savePanel,
+      QUILLMERE_TEST_TRANSLATION_SERVICE_URL: translationServer.url,
+      QUILLMERE_TEST_AUTH_SERVICE_URL: authServer.url,
+    },
+  });
 });
 
 after(async () => {
@@ -137,11 +143,14 @@ test('the reader signs in with the stand-in e-mail and password', async () => {
   await app.click('.auth-password-toggle');
   await app.type('.auth-email-form input[type="email"]', email);
   await app.type('.auth-email-form input[type="password"]', password);
-  await app.click('.auth-email-form button[type="submit"]');
-  await app.waitFor('document.querySelector(".auth-profile-view") !== null', 15000);
-  // Closing the panel after the account changed reloads the page.
+  // Closing the panel after the account changed reloads the page. The panel closes by itself a
+  // moment after a sign-in, so the reader's own close may come too late to be needed.
   await app.execute('window.beforeReload = true;');
-  await app.execute(`document.querySelector('[role="dialog"] .auth-close, [role="dialog"] button[aria-label^="關閉"]').click();`);
+  await app.click('.auth-email-form button[type="submit"]');
+  await app.waitFor('!window.beforeReload || document.querySelector(".auth-profile-view") !== null', 15000);
+  await app
+    .execute(`document.querySelector('[role="dialog"] button[aria-label^="關閉"]')?.click();`)
+    .catch(() => undefined /* the page was already reloading */);
   await app.waitFor('!window.beforeReload && document.querySelector(".landing-stage:not(.shelf-loading)") !== null', 15000);
   assert.match(await app.execute('return document.querySelector(\'button[aria-label="個人帳號與登入"]\').title;'), /^帳號：/);
 });
