@@ -1,9 +1,13 @@
-# Runs PROGRAM without a display (and with QUILLMERE_TEST_CONTEXT_DEFECT=DEFECT when given) and
-# expects exit status 101 with exactly one line on standard error matching EXPECT.
+# Runs PROGRAM without a display (and with QUILLMERE_TEST_CONTEXT_DEFECT=DEFECT and
+# QUILLMERE_TEST_TRANSLATION_SERVICE_URL=TRANSLATION_URL when given) and expects exit status 101
+# with exactly one line on standard error matching EXPECT.
 set(ENV{DISPLAY} "")
 set(ENV{WAYLAND_DISPLAY} "")
 if(DEFINED DEFECT)
   set(ENV{QUILLMERE_TEST_CONTEXT_DEFECT} "${DEFECT}")
+endif()
+if(DEFINED TRANSLATION_URL)
+  set(ENV{QUILLMERE_TEST_TRANSLATION_SERVICE_URL} "${TRANSLATION_URL}")
 endif()
 execute_process(COMMAND "${PROGRAM}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
 if(NOT status EQUAL 101)
