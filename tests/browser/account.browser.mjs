@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { test, waitInPage } from './harness.mjs';
+import { afterPageTime, stopPageClock, test, waitInPage } from './harness.mjs';
 import { standInEmail, standInPassword, withStandIn } from './standIns.mjs';
 
 const origin = (url) => new URL(url('/')).origin;
@@ -25,13 +25,16 @@ test('a wrong password says so; the right one signs in and closes 800 ms later',
     await signInThroughForm(page, 'wrong');
     await waitInPage(page, () => document.querySelector('.auth-status-toast')?.textContent === '帳號或密碼不正確', undefined, 'no refusal');
     await page.fill('input[type="password"]', standInPassword);
+    // The 800 ms count on the page's clock, stopped from the sign-in on.
+    await stopPageClock(page);
     await page.click('.email-submit-btn');
     await waitInPage(page, () => document.querySelector('.auth-status-toast')?.textContent === '已登入，可以繼續閱讀。', undefined, 'not signed in');
-    const signedInAt = Date.now();
     const userId = await page.evaluate(() => window.accountPage.userId());
     assert.deepEqual(await events(page), [`session:${userId}`]);
+    await afterPageTime(page, 799);
+    assert.equal(await page.locator('.auth-dialog').count(), 1, 'closed before 800 ms');
+    await page.clock.runFor(1);
     await page.waitForSelector('.auth-dialog', { state: 'detached' });
-    assert.ok(Date.now() - signedInAt >= 600, 'closed too early');
     assert.deepEqual(await events(page), [`session:${userId}`, 'close']);
   });
 });
