@@ -8,6 +8,7 @@ import { resourceWarning } from './epubWarnings';
 import { directoryOf, resolveReference } from './entryPaths';
 import { attribute, elementText, elementsNamed, firstNamed, parseEntryXml } from './epubXml';
 import { readSection, type BookReading } from './epubSections';
+import { sourceTextJson } from './sourceTextJson';
 import { epubFileLimit, readZipArchive } from './zipArchive';
 
 export const spineItemLimit = 500;
@@ -160,11 +161,11 @@ export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub
   sections.flatMap((section) => section.blocks).forEach((block, index) => {
     block.blockId = epubId(book.blockIdTexts[index]);
   });
-  const sourceText = JSON.stringify(
+  const sourceText = sourceTextJson(
     sections.map((section) => ({
       spineHref: hrefs[section.ordinal],
       title: section.title,
-      text: section.blocks.map((block) => block.text).join('\n\n'),
+      blockTexts: section.blocks.map((block) => block.text),
     })),
   );
   if (exceedsUtf8Length(sourceText, epubSourceTextByteLimit)) throw epubError('epub-bounds', 'EPUB readable text exceeds 41943040 bytes.');

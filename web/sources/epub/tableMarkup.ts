@@ -7,7 +7,7 @@ const activeElements = new Set(['script', 'style', 'iframe', 'object', 'embed', 
 const tableAddressAttributes = new Set(['style', 'href', 'src', 'srcset', 'background', 'action', 'formaction', 'poster']);
 
 function removeAttributes(element: Element, remove: (lowerName: string, lowerLocalName: string) => boolean): void {
-  if (element.attributes.length === 0) return;
+  if (!element.hasAttributes()) return;
   for (const name of element.getAttributeNames()) {
     const lower = name.toLowerCase();
     if (remove(lower, lower.split(':').pop() ?? lower)) element.removeAttribute(name);
