@@ -8,7 +8,7 @@ import { hasUnsafeTableMarkup } from '../store/documentValidation';
 import { ReadableSourceStore } from '../store/readableSourceStore';
 import { parseEpubDocument, readEpubFile } from './epubDocument';
 import { buildBook, onePixelPng, rawZip, bookEntries, type BookSpec, type RawEntry } from './testing/epubFixtures';
-import { inflateInputChunk, inflateWithin } from './zipArchive';
+import { inflateInputChunk, inflateStep, inflateWithin, uncompressedSumLimit } from './zipArchive';
 
 // jsdom's Blob cannot be read back; the web view's can, and Node's behaves like it.
 Object.assign(globalThis, { Blob: NodeBlob, File: NodeFile });
@@ -152,6 +152,15 @@ describe('inflation', () => {
     expect(result.overran).toBe(true);
     expect(result.inflated).toBeLessThanOrEqual(declared + inflateInputChunk * 1032);
   });
+
+  it.each([0, 10 * 1_048_576, uncompressedSumLimit - 8 * 1_048_576, uncompressedSumLimit - 4_096 * 1_032, uncompressedSumLimit])(
+    'inflates in steps whose largest output keeps an archive declaring %i bytes within the limit, or in the least step',
+    (declaredSum) => {
+      const step = inflateStep(declaredSum);
+      expect(step).toBeGreaterThanOrEqual(inflateInputChunk);
+      if (step > inflateInputChunk) expect(declaredSum + step * 1_032).toBeLessThanOrEqual(uncompressedSumLimit);
+    },
+  );
 
   it('refuses an entry that inflates past its declared size', async () => {
     const entries = bookEntries(simple('<p>x</p>'));

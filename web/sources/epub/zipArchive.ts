@@ -13,8 +13,20 @@ export const entrySizeLimit = 5_242_880;
 export const compressedSumLimit = 10_485_760;
 export const uncompressedSumLimit = 41_943_040;
 
-/** Compressed bytes handed to the inflater at a time, which bounds what one step can produce. */
+/** The least compressed bytes handed to the inflater at a time. */
 export const inflateInputChunk = 4_096;
+/** Deflate's largest expansion: one compressed byte yields at most 1,032 bytes. */
+export const deflateExpansionLimit = 1_032;
+
+/**
+ * Compressed bytes handed to the inflater at a time, for an archive whose entries declare
+ * `declaredSum` bytes in all: as many as the uncompressed limit leaves room for, so that an
+ * entry that lies about its size cannot make one step inflate the archive past that limit.
+ * Each step costs the platform's stream a round of its own, so a book is read in few of them.
+ */
+export function inflateStep(declaredSum: number): number {
+  return Math.max(inflateInputChunk, Math.floor((uncompressedSumLimit - declaredSum) / deflateExpansionLimit));
+}
 
 const localHeaderSignature = 0x04034b50;
 const centralSignature = 0x02014b50;
@@ -137,18 +149,19 @@ export interface BoundedInflation {
 }
 
 /**
- * Inflates raw deflate data with the platform's inflater, handing it a small input step at a
- * time and stopping once output passes `limit`. The platform's inflater works in native code
- * into buffers it reuses, several times faster than inflating in script.
+ * Inflates raw deflate data with the platform's inflater, handing it `step` compressed bytes at
+ * a time (which yield at most `deflateExpansionLimit` times as many) and stopping once output
+ * passes `limit`. The platform's inflater works in native code into buffers it reuses, several
+ * times faster than inflating in script.
  */
-export async function inflateWithin(compressed: Uint8Array, limit: number): Promise<BoundedInflation> {
+export async function inflateWithin(compressed: Uint8Array, limit: number, step = inflateInputChunk): Promise<BoundedInflation> {
   const result: BoundedInflation = { chunks: [], inflated: 0, overran: false };
   const stream = new DecompressionStream('deflate-raw');
   const writer = stream.writable.getWriter();
   const reader = stream.readable.getReader();
   const feeding = (async () => {
-    for (let offset = 0; offset < compressed.length && !result.overran; offset += inflateInputChunk) {
-      await writer.write(compressed.subarray(offset, Math.min(offset + inflateInputChunk, compressed.length)) as Uint8Array<ArrayBuffer>);
+    for (let offset = 0; offset < compressed.length && !result.overran; offset += step) {
+      await writer.write(compressed.subarray(offset, Math.min(offset + step, compressed.length)) as Uint8Array<ArrayBuffer>);
     }
     if (!result.overran) await writer.close();
   })();
@@ -172,7 +185,7 @@ export async function inflateWithin(compressed: Uint8Array, limit: number): Prom
   return result;
 }
 
-async function decompress(reader: ByteReader, entry: DirectoryEntry): Promise<Uint8Array> {
+async function decompress(reader: ByteReader, entry: DirectoryEntry, step: number): Promise<Uint8Array> {
   const data = reader.slice(dataOffset(reader, entry), entry.compressedSize, `data of ${entry.name}`);
   if (entry.method === 0) {
     if (entry.compressedSize !== entry.size) throw unreadableZip(`stored entry sizes differ: ${entry.name}`);
@@ -181,7 +194,7 @@ async function decompress(reader: ByteReader, entry: DirectoryEntry): Promise<Ui
   if (entry.method !== 8) throw unreadableZip(`unsupported compression method ${entry.method}: ${entry.name}`);
   let inflation: BoundedInflation;
   try {
-    inflation = await inflateWithin(data, entry.size);
+    inflation = await inflateWithin(data, entry.size, step);
   } catch (error) {
     throw unreadableZip(`${error instanceof Error ? error.message : String(error)}: ${entry.name}`);
   }
@@ -223,6 +236,7 @@ export async function readZipArchive(bytes: Uint8Array): Promise<Map<string, Uin
     }
   }
   const files = new Map<string, Uint8Array>();
-  for (const entry of entries) files.set(normalizeEntryName(entry.name), await decompress(reader, entry));
+  const step = inflateStep(uncompressedSum);
+  for (const entry of entries) files.set(normalizeEntryName(entry.name), await decompress(reader, entry, step));
   return files;
 }
