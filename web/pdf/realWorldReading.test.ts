@@ -1,5 +1,9 @@
 import { describe, expect, test } from 'vitest';
-import { deriveDocumentId } from '../store';
+import { deriveDocumentId, type ContentBlock } from '../store';
+import { bookMapHeadingRecords, createBookMap, foldPageIntoBookMap } from '../translation/bookMap/bookMap';
+import { chapterWindow } from '../translation/chapterRun/chapterWindows';
+import { pageCut } from '../translation/chapterRun/sharedPages';
+import { chooseDocumentSections } from './structure/sectionChoice';
 import { extractScopeContentBlocks } from './lines/contentBlocks';
 import { groupBlocksIntoParagraphs } from './lines/paragraphs';
 import { openPdfBytes } from './testing/nodePdf';
@@ -17,6 +21,7 @@ import {
   largeHeadingPage,
   LISTING_TEXT,
   listingPage,
+  midPageSectionsPaper,
   narrowSpacePage,
   offsetOverprintPage,
   rightToLeftDrawnPage,
@@ -40,6 +45,40 @@ async function chapterParagraphs(pages: Promise<PageSpec[]>): Promise<{ texts: s
     const blocks = await extractScopeContentBlocks(pdf.document, documentId, 0, pdf.document.numPages - 1);
     const paragraphs = groupBlocksIntoParagraphs(blocks);
     return { texts: paragraphs.map((block) => block.text), kinds: paragraphs.map((block) => block.kind) };
+  } finally {
+    await pdf.close();
+  }
+}
+
+/**
+ * The chapters of a book without outline, as the reader gets them: sections from the headings the
+ * book map collects page by page, and each chapter's paragraphs, page by page, on its side of a
+ * heading that stands mid-page.
+ */
+async function chaptersFromHeadings(pages: Promise<PageSpec[]>): Promise<Record<string, string[]>> {
+  const pdf = await openPdfBytes(await buildPdf({ pages: await pages }));
+  try {
+    const documentId = deriveDocumentId('paper');
+    const pageCount = pdf.document.numPages;
+    const paragraphs: ContentBlock[][] = [];
+    let map = createBookMap(documentId, pageCount);
+    for (let page = 0; page < pageCount; page += 1) {
+      paragraphs.push(groupBlocksIntoParagraphs(await extractScopeContentBlocks(pdf.document, documentId, page, page)));
+      map = foldPageIntoBookMap(map, undefined, page, paragraphs[page]);
+    }
+    const headings = bookMapHeadingRecords(map);
+    const { sections } = chooseDocumentSections({ documentId, pageCount, outline: [], printedToc: [], headings });
+    const chapters: Record<string, string[]> = {};
+    for (const section of sections.filter((candidate) => candidate.depth === 0)) {
+      const target = chapterWindow(section, section.pageStart, sections);
+      chapters[target.title] = [];
+      for (let page = target.pageStart; page <= target.pageEnd; page += 1) {
+        const cut = pageCut(target, page);
+        const own = paragraphs[page].filter((block) => !cut || (block.readingOrder >= cut.from && block.readingOrder < cut.before));
+        chapters[target.title].push(...own.map((block) => block.text));
+      }
+    }
+    return chapters;
   } finally {
     await pdf.close();
   }
@@ -130,6 +169,15 @@ describe('pages of real books read as a reader sees them', () => {
         return { paragraphs, triage };
       },
       { paragraphs: [PROSE[0], LISTING_TEXT, PROSE[1]], triage: 'translate' },
+    ],
+    [
+      'sections that begin mid-page begin at their heading; the page before and after a heading gives its blocks to each side',
+      () => chaptersFromHeadings(midPageSectionsPaper()),
+      {
+        '1. Introduction': ['Reading the Heart', 'Abstract', PROSE[0], '1. Introduction', PROSE[1], PROSE[2]],
+        '2. Methods': ['2. Methods', PROSE[3], 'The methods were the same for every patient in the study.'],
+        '3. Results': ['3. Results', 'Every patient in the study finished it, and none of them left early.'],
+      },
     ],
   ])('%s', async (_name, read, expected) => {
     expect(await read()).toEqual(expected);

@@ -16,6 +16,7 @@ import {
 import { clearPageBlockCache } from '../../translation';
 import { filterPlausibleGlossaryTerms } from '../../translation';
 import { chapterTargetForPage } from '../../translation';
+import { firstHoldingPage } from '../../pdf';
 import { createAssistant } from './assistant/assistantController';
 import type { ScopeRange } from '../../study';
 import { recordFunnelEvent, type FunnelEvent } from '../funnelJournal';
@@ -76,7 +77,8 @@ export function sectionsAt(sections: readonly DocumentSection[], page: number): 
       !best || candidate.depth > best.depth || (candidate.depth === best.depth && candidate.pageStart > best.pageStart) ? candidate : best,
     undefined,
   );
-  const chapter = holding.find((candidate) => candidate.depth === 0) ?? holding[0];
+  const roots = holding.filter((candidate) => candidate.depth === 0);
+  const chapter = firstHoldingPage(roots.length > 0 ? roots : holding, page);
   return { section, chapter };
 }
 

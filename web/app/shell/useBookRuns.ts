@@ -79,7 +79,7 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
   const serviceTitles = useOutlineTitles(documentId, builtInTitles ? noSections : sections, state.outlineStatus === 'ready' ? 'ready' : 'loading');
   const outlineTitles = builtInTitles ?? serviceTitles;
   const target = open ? chapterTargetForPage(sections, state.pageIndex, pageCount) : undefined;
-  const openingTargets = useMemo(() => chapterLevelSections(sections).map((section) => chapterWindow(section, section.pageStart)), [sections]);
+  const openingTargets = useMemo(() => chapterLevelSections(sections).map((section) => chapterWindow(section, section.pageStart, sections)), [sections]);
   const accountId = userId ?? 'anonymous';
   const runIdentity = {
     documentHash: open?.documentHash ?? '',

@@ -119,6 +119,35 @@ describe('buildDetectedSections', () => {
   });
 });
 
+describe('sections that begin mid-page', () => {
+  const at = (text: string, pageIndex: number, readingOrder: number): HeadingRecord => ({ kind: 'heading', text, pageIndex, readingOrder });
+  const ranges = (sections: ReturnType<typeof buildDetectedSections>) =>
+    sections.map((section) => [section.title, section.pageStart, section.pageEnd, section.readingOrder]);
+
+  it.each([
+    [
+      'numbered chapters',
+      buildDetectedSections([at('1 Introduction', 0, 3), at('2 Methods', 4, 5), at('3 Results', 8, 0)], documentId, 10),
+      [
+        ['1 Introduction', 0, 4, 3],
+        ['2 Methods', 4, 7, 5],
+        ['3 Results', 8, 9, undefined],
+      ],
+    ],
+    [
+      'conventional names, two on one page',
+      buildShortDocumentSections([at('ABSTRACT', 0, 1), at('INTRODUCTION', 0, 6), at('METHODS', 3, 0)], documentId, 12),
+      [
+        ['ABSTRACT', 0, 0, 1],
+        ['INTRODUCTION', 0, 2, 6],
+        ['METHODS', 3, 11, undefined],
+      ],
+    ],
+  ])('%s: a section whose heading stands below other blocks begins there and shares the page with the one before', (_, sections, expected) => {
+    expect(ranges(sections)).toEqual(expected);
+  });
+});
+
 describe('short documents', () => {
   const paper = [h('ABSTRACT', 0), h('INTRODUCTION', 1), h('Figure 1 Flow', 2), h('METHODS', 4), h('RESULTS', 8), h('Results', 9)];
 

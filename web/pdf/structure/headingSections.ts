@@ -270,7 +270,7 @@ export function buildDetectedSections(
     const key = title.toLowerCase();
     if (seen.has(key)) return;
     seen.add(key);
-    entries.push({ title, depth: level, pageIndex: candidate.pageIndex });
+    entries.push({ title, depth: level, pageIndex: candidate.pageIndex, readingOrder: candidate.readingOrder });
   });
   const perPage = new Map<number, number>();
   for (const entry of entries) perPage.set(entry.pageIndex, (perPage.get(entry.pageIndex) ?? 0) + 1);
@@ -313,7 +313,7 @@ export function buildShortDocumentSections(
     const key = text.toLowerCase();
     if (seen.has(key)) continue;
     seen.add(key);
-    entries.push({ title: text, depth: 0, pageIndex: heading.pageIndex });
+    entries.push({ title: text, depth: 0, pageIndex: heading.pageIndex, readingOrder: heading.readingOrder });
   }
   if (entries.length > maxUsefulDetectedChapters(pageCount)) return [];
   return buildDocumentSections(entries, documentId, pageCount, {

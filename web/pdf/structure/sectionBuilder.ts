@@ -10,6 +10,8 @@ export interface OutlineEntry {
   title: string;
   depth: number;
   pageIndex: number | null;
+  /** Where on its page the entry's heading stands (its paragraph's reading order), when known. */
+  readingOrder?: number;
 }
 
 /** An entry whose page is known. */
@@ -47,7 +49,8 @@ export function fillAndFilterEntries(entries: readonly OutlineEntry[], pageCount
     const pageIndex = filled[i];
     if (entry.title.trim() === '' || pageIndex === null) return;
     if (!Number.isInteger(pageIndex) || pageIndex < 0 || pageIndex >= pageCount) return;
-    result.push({ title: entry.title, depth: entry.depth, pageIndex });
+    const readingOrder = entry.readingOrder !== undefined && entry.readingOrder > 0 ? { readingOrder: entry.readingOrder } : {};
+    result.push({ title: entry.title, depth: entry.depth, pageIndex, ...readingOrder });
   });
   return result;
 }
@@ -68,7 +71,11 @@ function nearestDeeper(placed: ReadonlyArray<{ depth: number; pageIndex: number 
   return found === null ? null : placed[found].pageIndex;
 }
 
-/** Sections from entries: ids are the prefix, "-" and the position among the kept entries. */
+/**
+ * Sections from entries: ids are the prefix, "-" and the position among the kept entries. An entry
+ * whose heading stands below other blocks of its page begins there: the section before it ends on
+ * that page too, and the page is shared between them.
+ */
 export function buildDocumentSections(
   entries: readonly OutlineEntry[],
   documentId: string,
@@ -85,7 +92,8 @@ export function buildDocumentSections(
   for (let i = kept.length - 1; i >= 0; i -= 1) {
     while (open.length > 0 && kept[open[open.length - 1]].depth > kept[i].depth) open.pop();
     const next = open.length > 0 ? kept[open[open.length - 1]] : undefined;
-    ends[i] = next ? Math.max(kept[i].pageIndex, next.pageIndex - 1) : pageCount - 1;
+    const nextFirstPage = next && next.readingOrder === undefined ? next.pageIndex - 1 : next?.pageIndex;
+    ends[i] = nextFirstPage !== undefined ? Math.max(kept[i].pageIndex, nextFirstPage) : pageCount - 1;
     open.push(i);
   }
   return kept.map((entry, i) =>
@@ -97,6 +105,7 @@ export function buildDocumentSections(
       pageStart: entry.pageIndex,
       pageEnd: ends[i],
       source,
+      ...(entry.readingOrder !== undefined ? { readingOrder: entry.readingOrder } : {}),
     }),
   );
 }

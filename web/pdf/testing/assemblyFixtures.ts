@@ -246,3 +246,29 @@ export async function listingPage(): Promise<PageSpec> {
   await flow.paragraph(PROSE[1]);
   return { texts: [...flow.texts, ...listing] };
 }
+
+/**
+ * A three-page paper whose numbered sections begin low on a page: "1. Introduction" under the
+ * title and abstract of page 1, running on to page 2, where "2. Methods" begins mid-page, as does
+ * "3. Results" on page 3.
+ */
+export async function midPageSectionsPaper(): Promise<PageSpec[]> {
+  const first = new Flow(72);
+  first.line('Reading the Heart', { size: 18 }).gap(10);
+  first.line('Abstract', { size: 14 });
+  await first.paragraph(PROSE[0]);
+  first.y = 560;
+  first.line('1. Introduction', { size: 14 });
+  await first.paragraph(PROSE[1]);
+  const second = new Flow(72);
+  await second.paragraph(PROSE[2]);
+  second.y = 400;
+  second.line('2. Methods', { size: 14 });
+  await second.paragraph(PROSE[3]);
+  const third = new Flow(72);
+  await third.paragraph('The methods were the same for every patient in the study.');
+  third.y = 420;
+  third.line('3. Results', { size: 14 });
+  await third.paragraph('Every patient in the study finished it, and none of them left early.');
+  return [{ texts: first.texts }, { texts: second.texts }, { texts: third.texts }];
+}

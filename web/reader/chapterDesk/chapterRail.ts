@@ -1,5 +1,6 @@
 // The chapter rail's entries: which chapters the search lists, their numbers, sizes and states.
 import { chapterKeyOfTarget, type BookMap, type ChapterTarget, type DocumentSection } from '../../store';
+import { firstHoldingPage } from '../../pdf';
 import { bilingualTitle, contentTypeLabels, isPageWithoutText, type ChapterPageState } from '../../translation';
 
 const searchLocale = 'zh-TW';
@@ -59,9 +60,9 @@ export function railHeaderCount(chapterCount: number, pageCount: number): string
   return chapterCount > 0 ? `共 ${chapterCount} 章` : `${pageCount} 頁`;
 }
 
-/** The chapter whose page range holds the page, or nothing. */
+/** The chapter whose page range holds the page (on a shared page, the one beginning there), or nothing. */
 export function chapterAtPage<T extends Pick<DocumentSection, 'pageStart' | 'pageEnd'>>(chapters: readonly T[], page: number): T | undefined {
-  return chapters.find((chapter) => page >= chapter.pageStart && page <= chapter.pageEnd);
+  return firstHoldingPage(chapters, page);
 }
 
 /** The sections deeper than the chapter whose range lies inside it. */

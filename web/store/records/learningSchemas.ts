@@ -216,12 +216,25 @@ export const agentOutlineTranslateResultSchema = z.object({
 });
 export type AgentOutlineTranslateResult = z.infer<typeof agentOutlineTranslateResultSchema>;
 
-/** The unit of chapter translation: a key, a title and an inclusive page range. */
+/**
+ * The unit of chapter translation: a key, a title and an inclusive page range. A chapter that
+ * begins or ends mid-page shares that page with its neighbour; the cuts say which paragraphs of the
+ * shared page are its own (by their reading order on the page).
+ */
 export interface ChapterTarget {
   key: string;
   title: string;
   pageStart: number;
   pageEnd: number;
+  /** The first page's paragraphs before this reading order belong to the chapter before. */
+  startOrder?: number;
+  /** The last page's paragraphs from this reading order on belong to the chapter after. */
+  endOrder?: number;
+  /**
+   * The title of the chapter in which a shared first page begins: a shared page is asked for
+   * under that chapter's name by both chapters, so it is translated, and charged, once.
+   */
+  firstPageTitle?: string;
 }
 
 /** What a chapter checkpoint belongs to. */

@@ -95,6 +95,11 @@ export const documentSectionSchema = z
     pageStart: count(),
     pageEnd: count(),
     source: z.enum(['pdf-outline', 'detected-heading', 'manual']),
+    /**
+     * Where on its first page the section begins: the reading order of its heading's paragraph
+     * there, present only when blocks stand before the heading on that page.
+     */
+    readingOrder: count().optional(),
   })
   .superRefine(pageRangeRule('Section end must not precede its start'));
 export type DocumentSection = z.infer<typeof documentSectionSchema>;

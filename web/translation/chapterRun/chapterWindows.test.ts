@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { DocumentSection } from '../../store';
+import { learningResponseSchema, type DocumentSection } from '../../store';
 import { documentId } from '../../store/testing/testFixtures';
-import { chapterPageOrder, chapterTargetForPage, chapterWindow, pageRangeWindow } from './chapterWindows';
+import { chapterPageOrder, chapterTargetForPage, chapterWindow, pageRangeWindow, pageRunFrame } from './chapterWindows';
+import { passagesWithinCut } from './sharedPages';
+import { learningResponse } from '../../store/testing/testFixtures';
 
 function section(sectionId: string, pageStart: number, pageEnd: number, depth = 0): DocumentSection {
   return { sectionId, documentId, title: `Title ${sectionId}`, depth, pageStart, pageEnd, source: 'pdf-outline' };
@@ -50,5 +52,44 @@ describe('chapter windows', () => {
 
   it('never orders more than 64 pages', () => {
     expect(chapterPageOrder({ key: 'k', title: 't', pageStart: 0, pageEnd: 99 }, 50)).toHaveLength(64);
+  });
+
+  describe('a page shared by a chapter that ends mid-page and the one beginning there', () => {
+    const shared = (sectionId: string, pageStart: number, pageEnd: number, readingOrder?: number): DocumentSection => ({
+      ...section(sectionId, pageStart, pageEnd),
+      source: 'detected-heading',
+      ...(readingOrder === undefined ? {} : { readingOrder }),
+    });
+    // "b" begins on page 4 at its fourth paragraph, "c" on page 4 too, lower; "d" at the top of page 9.
+    const sections = [shared('a', 0, 4), shared('b', 4, 4, 3), shared('c', 4, 8, 6), shared('d', 9, 12, 0)];
+
+    it('gives each window its cut of the shared page, and the page to the chapter beginning there', () => {
+      expect(sections.map((s) => chapterWindow(s, s.pageStart, sections))).toEqual([
+        { key: 'a', title: 'Title a', pageStart: 0, pageEnd: 4, endOrder: 3 },
+        { key: 'b', title: 'Title b', pageStart: 4, pageEnd: 4, startOrder: 3, endOrder: 6, firstPageTitle: 'Title a' },
+        { key: 'c', title: 'Title c', pageStart: 4, pageEnd: 8, startOrder: 6, firstPageTitle: 'Title a' },
+        { key: 'd', title: 'Title d', pageStart: 9, pageEnd: 12 },
+      ]);
+      expect([3, 4, 5].map((page) => chapterTargetForPage(sections, page, 13).key)).toEqual(['a', 'b', 'c']);
+    });
+
+    it('asks for the shared page alike from every chapter holding it', () => {
+      const frames = sections.slice(0, 3).map((s) => pageRunFrame(chapterWindow(s, s.pageStart, sections), 4));
+      expect(frames).toEqual([0, 1, 2].map(() => ({ label: 'Title a（第 5 頁）', pageStart: 3, pageEnd: 5 })));
+      expect(pageRunFrame(chapterWindow(sections[2], 6, sections), 6)).toEqual({ label: 'Title c（第 7 頁）', pageStart: 4, pageEnd: 8 });
+    });
+
+    it('keeps the passages on its side of the cut; one naming no paragraph of the page stays with the passage before it', () => {
+      const named = ['p0', 'p3', 'elsewhere', 'p6'];
+      const id = (n: number) => `00000000-0000-4000-8000-00000000000${n}`;
+      const passages = learningResponseSchema.parse({
+        ...learningResponse(),
+        sections: named.map((name, n) => ({ heading: name, body: name, evidence: [{ blockId: id(n), pageIndex: 4, excerpt: name }] })),
+      });
+      const orders = new Map([[id(0), 0], [id(1), 3], [id(3), 6]]);
+      const headings = (from: number, before: number) => passagesWithinCut(passages, 4, { from, before }, orders).sections.map((s) => s.heading);
+      expect([headings(0, 3), headings(3, 6), headings(6, Infinity)]).toEqual([['p0'], ['p3', 'elsewhere'], ['p6']]);
+      expect(passagesWithinCut(passages, 4, { from: 3, before: 6 }, new Map())).toBe(passages);
+    });
   });
 });

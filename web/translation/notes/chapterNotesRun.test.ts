@@ -1,6 +1,6 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { learningRequest, createAgentApiClient } from '../../api/testing/agentFixtures';
+import { blockId, learningRequest, createAgentApiClient } from '../../api/testing/agentFixtures';
 import { createTranslationStandIn, faults, type TranslationStandIn } from '../../../tools/stand-in/translationStandIn';
 import { fixtureDocumentId } from '../../api/testing/agentFixtures';
 import { chapterCheckpointSchema, learningResponseSchema, ReaderStore, type ChapterTarget, type CheckpointIdentity, type LearningResponse } from '../../store';
@@ -9,6 +9,7 @@ import { buildChapterCheckpoint, loadChapterCheckpoint } from '../checkpoints/ch
 import { startChapterNotes, type ChapterNotesInputs, type ExhaustedState } from './chapterNotesRun';
 import type { ChapterPageState } from '../chapterRun/chapterTranslationRun';
 import { createOpeningPreparation, openingTargets } from '../opening/openingPreparation';
+import { chapterWindow } from '../chapterRun/chapterWindows';
 import type { PageRunDocument } from '../pageRun/expandPage';
 import type { ChapterPageRunner } from '../pageRun/pageRunner';
 import { expectConsoleMessage } from '../../testing/expectedConsole';
@@ -275,5 +276,45 @@ describe('chapter notes set-up', () => {
     expect(status()).toMatchObject({ 0: 'ready', 1: 'ready', 2: 'ready' });
     expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1], [10, 1]]));
     preparation.stop();
+  });
+
+  it('translates a page two chapters share once, and each chapter shows its own side of the heading', async () => {
+    // The result is keyed, as the real run keys it, by the run's label and the pages it reads.
+    const client = createAgentApiClient({ baseURL: 'https://agent.test', getAccessToken: async () => account, fetcher: standIn.fetch });
+    const keyedPageRun: ChapterPageRunner<PageRunDocument> = async (options) => {
+      const first = Math.max(options.pageStart ?? 0, options.pageIndex - 1);
+      const last = Math.min(options.pageEnd ?? 5, options.pageIndex + 1);
+      const key = sha256Hex(JSON.stringify([options.label, options.pageIndex, first, last]));
+      const stored = await store.getResult(key);
+      if (stored) return learningResponseSchema.parse(stored.response);
+      const result = await client.runLearning(learningRequest(3, options.pageIndex), { signal: options.signal });
+      const now = new Date().toISOString();
+      await store.putResult({ key, documentId, response: result.response, provider: result.provider, model: result.model, promptVersion: result.promptVersion, createdAt: now, lastUsedAt: now });
+      options.onResultKey?.(key);
+      return result.response;
+    };
+    // "Introduction" begins at the page's second paragraph: page 2 ends the abstract and opens it.
+    const sections = [
+      { sectionId: 'abstract', documentId, title: 'Abstract', depth: 0, pageStart: 0, pageEnd: 2, source: 'detected-heading' as const },
+      { sectionId: 'intro', documentId, title: 'Introduction', depth: 0, pageStart: 2, pageEnd: 5, source: 'detected-heading' as const, readingOrder: 1 },
+    ];
+    const pageParagraphs = async (page: number) => [0, 1, 2].map((n) => ({ blockId: blockId(n), readingOrder: n, page }));
+    const ownBlocks = (pages: ChapterPageState[], page: number) =>
+      pages.find((state) => state.pageIndex === page)?.response?.sections.flatMap((section) => section.evidence.map((evidence) => evidence.blockId));
+
+    const before = setUp({ target: chapterWindow(sections[0], 0, sections), runPage: keyedPageRun, pageParagraphs });
+    before.setup.requestPages([0, 1, 2]);
+    await flow(1_000);
+    expect(before.status()).toEqual({ 0: 'ready', 1: 'ready', 2: 'ready' });
+    await before.setup.end();
+    const after = setUp({ target: chapterWindow(sections[1], 2, sections), currentPage: 2, runPage: keyedPageRun, pageParagraphs });
+    await flow(1_000);
+    expect(after.status()).toMatchObject({ 2: 'ready', 3: 'ready', 4: 'ready' });
+
+    expect(translatedPerPage()).toEqual(new Map([[0, 1], [1, 1], [2, 1], [3, 1], [4, 1]]));
+    expect(ownBlocks(before.pages(), 2)).toEqual([blockId(0)]);
+    expect(ownBlocks(after.pages(), 2)).toEqual([blockId(1), blockId(2)]);
+    expect(ownBlocks(after.pages(), 3)).toEqual([blockId(0), blockId(1), blockId(2)]);
+    await after.setup.end();
   });
 });

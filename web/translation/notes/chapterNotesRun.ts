@@ -27,7 +27,9 @@ import {
 import { mergeIntoBookGlossary } from '../glossary/glossaryMerge';
 import { CACHE_MISSING } from '../pageRun/pageErrors';
 import { heldResultsOf } from '../pageRun/heldResults';
-import { pageRunLabel, partialResponse, readingQuestionOption, type ChapterPageRunner } from '../pageRun/pageRunner';
+import { partialResponse, readingQuestionOption, type ChapterPageRunner } from '../pageRun/pageRunner';
+import { pageRunFrame } from '../chapterRun/chapterWindows';
+import { cutPages, pageCut, passagesWithinCut } from '../chapterRun/sharedPages';
 import { cacheTranslatedChapter } from '../checkpoints/translatedChapters';
 
 export interface ReadyPage {
@@ -71,6 +73,11 @@ export interface ChapterNotesInputs<D> {
   pageQuota: () => Promise<PageUsage | null | undefined>;
   /** The service as this set-up's pages see it; a session of the set-up's own when absent. */
   service?: ServiceSession;
+  /**
+   * The paragraphs of a page as the reading views build them: on a page shared with another
+   * chapter, their reading orders tell which passages are this chapter's.
+   */
+  pageParagraphs?: (page: number, signal: AbortSignal) => Promise<ReadonlyArray<{ blockId: string; readingOrder: number }>>;
 }
 
 export interface ChapterNotesSink {
@@ -121,9 +128,33 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
     sink.onExhausted(state);
   }
 
+  // Reading orders of the paragraphs of the pages this window shares with a neighbouring chapter.
+  const sharedOrders = new Map<number, ReadonlyMap<string, number>>();
+
+  function ownPassages(page: ChapterPageState): ChapterPageState {
+    const cut = inputs.target ? pageCut(inputs.target, page.pageIndex) : undefined;
+    const orders = sharedOrders.get(page.pageIndex);
+    if (!cut || !orders || !page.response) return page;
+    const response = passagesWithinCut(page.response, page.pageIndex, cut, orders);
+    return response === page.response ? page : { ...page, response };
+  }
+
+  async function readSharedOrders(target: ChapterTarget): Promise<void> {
+    const read = inputs.pageParagraphs;
+    if (!read) return;
+    for (const page of cutPages(target)) {
+      try {
+        const paragraphs = await read(page, controller.signal);
+        sharedOrders.set(page, new Map(paragraphs.map((paragraph) => [paragraph.blockId, paragraph.readingOrder])));
+      } catch {
+        // Without the page's paragraphs the shared page is shown whole: nothing is lost.
+      }
+    }
+  }
+
   function show(next: ChapterPageState[]): void {
     if (!current()) return;
-    pages = next;
+    pages = next.map(ownPassages);
     sink.onPages(pages.map((page) => ({ ...page })));
   }
 
@@ -159,6 +190,8 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       else if (into) chapterBehind = true;
     };
     const inWindow = (page: number) => page >= target.pageStart && page <= target.pageEnd;
+    await readSharedOrders(target);
+    if (!current()) return;
 
     // Opening pages the preparation already has: the current page and the window's first three.
     const openingCandidates = [...new Set([inputs.currentPage, target.pageStart, target.pageStart + 1, target.pageStart + 2])].filter(inWindow);
@@ -318,7 +351,8 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       return builtIn!;
     }
     const mode: ReadingMode = inputs.readingMode ?? 'translate';
-    const label = pageRunLabel(target.title, page);
+    const frame = pageRunFrame(target, page);
+    const label = frame.label;
     const streamed = new Map<number, LearningResponseSection>();
     const signal = AbortSignal.any([controller.signal, attempt.signal]);
     const onSection = (section: LearningResponseSection, index: number) => {
@@ -336,9 +370,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
         documentHash: inputs.documentHash,
         store: inputs.store ?? null,
         pageIndex: page,
-        pageStart: target.pageStart,
-        pageEnd: target.pageEnd,
-        label,
+        ...frame,
         ...readingQuestionOption(inputs.readingQuestion),
         service,
         signal,

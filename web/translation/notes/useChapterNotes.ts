@@ -8,6 +8,7 @@ import { startChapterNotes, type ChapterNotesSetup, type ExhaustedState, type Op
 import type { ChapterPageState, TranslationAuthorization } from '../chapterRun/chapterTranslationRun';
 import { expandPage, type PageRunDocument } from '../pageRun/expandPage';
 import type { ChapterPageRunner } from '../pageRun/pageRunner';
+import { pageViewParagraphs } from '../pageRun/pageBlocks';
 
 export interface ChapterNotes {
   target: ChapterTarget | undefined;
@@ -65,6 +66,9 @@ export function useChapterNotes(
   const targetTitle = target?.title;
   const targetStart = target?.pageStart;
   const targetEnd = target?.pageEnd;
+  const startOrder = target?.startOrder;
+  const endOrder = target?.endOrder;
+  const firstPageTitle = target?.firstPageTitle;
 
   useEffect(() => {
     setPages([]);
@@ -72,7 +76,17 @@ export function useChapterNotes(
     let cancelled = false;
     let setup: ChapterNotesSetup | undefined;
     const windowTarget =
-      targetKey !== undefined ? { key: targetKey, title: targetTitle!, pageStart: targetStart!, pageEnd: targetEnd! } : undefined;
+      targetKey !== undefined
+        ? {
+            key: targetKey,
+            title: targetTitle!,
+            pageStart: targetStart!,
+            pageEnd: targetEnd!,
+            ...(startOrder !== undefined ? { startOrder } : {}),
+            ...(endOrder !== undefined ? { endOrder } : {}),
+            ...(firstPageTitle !== undefined ? { firstPageTitle } : {}),
+          }
+        : undefined;
     void (async () => {
       const chosenStore = store === undefined ? await currentReaderStore() : (store ?? undefined);
       if (cancelled) return;
@@ -93,6 +107,7 @@ export function useChapterNotes(
           preparationPending,
           runPage: (runOptions, mode) => runPageRef.current(runOptions, mode),
           pageQuota: () => quotaRef.current(),
+          pageParagraphs: document && documentId ? (page, signal) => pageViewParagraphs(document, documentId, page, signal) : undefined,
         },
         {
           onPages: (next) => {
@@ -118,6 +133,9 @@ export function useChapterNotes(
     targetTitle,
     targetStart,
     targetEnd,
+    startOrder,
+    endOrder,
+    firstPageTitle,
     authorization,
     initialResponses,
     documentHash,

@@ -20,12 +20,12 @@ import { buildChapterCheckpoint, loadChapterCheckpoint } from '../checkpoints/ch
 import { chapterLevelSections } from '../labels/chapterLabels';
 import type { OpeningPagesSource, PreparePageOptions, ReadyPage } from '../notes/chapterNotesRun';
 import { pageStallMs } from '../chapterRun/chapterTranslationRun';
-import { chapterWindow } from '../chapterRun/chapterWindows';
+import { chapterWindow, pageRunFrame } from '../chapterRun/chapterWindows';
 import { expandPage, type PageRunDocument } from '../pageRun/expandPage';
 import { mergeIntoBookGlossary } from '../glossary/glossaryMerge';
 import { retryAfterDelay } from '../pageRun/pageErrors';
 import { abortError, PageRunIncompleteError } from '../pageRun/pageRunErrors';
-import { pageRunLabel, readingQuestionOption, type ChapterPageRunner } from '../pageRun/pageRunner';
+import { readingQuestionOption, type ChapterPageRunner } from '../pageRun/pageRunner';
 import { raceStall } from '../chapterRun/stallGuard';
 
 export type OpeningStatus = 'pending' | 'running' | 'ready' | 'failed';
@@ -137,7 +137,7 @@ export function isBlockingOpeningFailure(error: unknown): boolean {
 
 /** The first windows of the book's chapters: what the opening preparation works on. */
 export function openingTargets(sections: readonly DocumentSection[]): ChapterTarget[] {
-  return chapterLevelSections(sections).map((section) => chapterWindow(section, section.pageStart));
+  return chapterLevelSections(sections).map((section) => chapterWindow(section, section.pageStart, sections));
 }
 
 function openingEntries(options: OpeningPreparationOptions): OpeningEntry[] {
@@ -313,11 +313,9 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
             documentHash: options.documentHash,
             store: options.store ?? null,
             pageIndex: entry.pageIndex,
-            label: pageRunLabel(entry.target.title, entry.pageIndex),
+            ...pageRunFrame(entry.target, entry.pageIndex),
             ...readingQuestionOption(options.readingQuestion),
             service,
-            pageStart: entry.target.pageStart,
-            pageEnd: entry.target.pageEnd,
             signal,
             onSection: (section, index) => {
               if (signal.aborted || !isWellFormedSection(section, index)) return;

@@ -87,3 +87,20 @@ export async function loadScopeBlocks(
   }
   return pages;
 }
+
+/**
+ * The paragraphs of one page as the reading views build them (from that page alone), without
+ * asking for a recognition: a page without text layer gives its stored recognition or nothing.
+ */
+export async function pageViewParagraphs(
+  document: AnalysedDocument,
+  documentId: string,
+  pageIndex: number,
+  signal?: AbortSignal,
+): Promise<ContentBlock[]> {
+  const [[blocks], { groupBlocksIntoParagraphs }] = await Promise.all([
+    loadScopeBlocks(document, documentId, pageIndex, pageIndex, -1, undefined, signal),
+    import('../../pdf/lines/paragraphs'),
+  ]);
+  return groupBlocksIntoParagraphs(blocks);
+}
