@@ -8,7 +8,40 @@ import type { TranslationMaps } from './mapTranslationToBlocks';
 
 export type ReflowItem = { type: 'figure'; figure: PageFigure } | { type: 'block'; block: ContentBlock };
 
-/** Figures before the block they precede (also a hidden one), shown blocks, then figures placed after the last. */
+/** Whether a block reads as a heading on the page (a heading block, or an apparatus title standing alone). */
+function isHeadingLike(block: ContentBlock): boolean {
+  return block.kind === 'heading' || (block.kind === 'paragraph' && isApparatusTitle(block.text));
+}
+
+/**
+ * Headings whose content on the page is all hidden (taken into a figure, or shown elsewhere): the
+ * blocks between such a heading and the next heading, or the page's end, are there but none of
+ * them, and no figure, is shown. A heading straight over another heading (a chapter label over its
+ * title) or at the page's foot (its content on the next page) has no hidden content and stays.
+ */
+function headingsOverNothing(blocks: readonly ContentBlock[], hidden: ReadonlySet<string>, figureBefore: ReadonlySet<string>): Set<string> {
+  const empty = new Set<string>();
+  for (let index = 0; index < blocks.length; index += 1) {
+    const heading = blocks[index];
+    if (hidden.has(heading.blockId) || !isHeadingLike(heading)) continue;
+    let under = 0;
+    let shown = false;
+    for (let next = index + 1; next < blocks.length && !isHeadingLike(blocks[next]); next += 1) {
+      under += 1;
+      if (!hidden.has(blocks[next].blockId) || figureBefore.has(blocks[next].blockId)) {
+        shown = true;
+        break;
+      }
+    }
+    if (under > 0 && !shown) empty.add(heading.blockId);
+  }
+  return empty;
+}
+
+/**
+ * Figures before the block they precede (also a hidden one), shown blocks, then figures placed
+ * after the last. A heading is shown only with content under it.
+ */
 export function reflowLayout(
   blocks: readonly ContentBlock[],
   figures: readonly PageFigure[],
@@ -20,6 +53,8 @@ export function reflowLayout(
     for (const id of figure.containedBlockIds) hidden.add(id);
   }
   const known = new Set(blocks.map((block) => block.blockId));
+  const figureBefore = new Set(figures.flatMap((figure) => (figure.beforeBlockId === null ? [] : [figure.beforeBlockId])));
+  for (const id of headingsOverNothing(blocks, hidden, figureBefore)) hidden.add(id);
   const items: ReflowItem[] = [];
   for (const block of blocks) {
     for (const figure of figures) if (figure.beforeBlockId === block.blockId) items.push({ type: 'figure', figure });

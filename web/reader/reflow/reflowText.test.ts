@@ -76,6 +76,29 @@ describe('reflowLayout', () => {
     expect(order(reflowLayout(blocks, [], { absorbedBlockIds: new Set() }))).toEqual(blocks.map((block) => block.text));
   });
 
+  it.each([
+    ['over a list that a figure took in is shown with the figure', 'figure', ['Chapter outline', 'figure', '1 Memory', 'Body.']],
+    ['over a list shown elsewhere is not shown', 'absorbed', ['1 Memory', 'Body.']],
+    ['over a list that is shown stays', 'shown', ['Chapter outline', '• Sensory memory', '• Working memory', '1 Memory', 'Body.']],
+  ] as const)('a heading %s', (_, list, expected) => {
+    const page = [
+      lineBlock('Chapter outline', { readingOrder: 0 }),
+      lineBlock('• Sensory memory', { readingOrder: 1 }),
+      lineBlock('• Working memory', { readingOrder: 2 }),
+      lineBlock('1 Memory', { kind: 'heading', readingOrder: 3 }),
+      lineBlock('Body.', { readingOrder: 4 }),
+    ];
+    const listIds = [page[1].blockId, page[2].blockId];
+    const figures = list === 'figure' ? [figure({ beforeBlockId: listIds[0], captionBlockId: undefined, containedBlockIds: listIds })] : [];
+    const items = reflowLayout(page, figures, { absorbedBlockIds: new Set(list === 'absorbed' ? listIds : []) });
+    expect(order(items)).toEqual(expected);
+  });
+
+  it('keeps a heading straight over another heading and one at the page foot', () => {
+    const page = ['Chapter 3', 'The Heart', 'Body.', 'Key terms'].map((text, readingOrder) => lineBlock(text, { kind: readingOrder < 2 ? 'heading' : 'paragraph', readingOrder }));
+    expect(order(reflowLayout(page, [], { absorbedBlockIds: new Set() }))).toEqual(['Chapter 3', 'The Heart', 'Body.', 'Key terms']);
+  });
+
   it('puts figures without a following block after the last block', () => {
     const items = reflowLayout(blocks, [figure({ beforeBlockId: null, captionBlockId: undefined })], { absorbedBlockIds: new Set([blocks[0].blockId]) });
     expect(order(items)).toEqual(['Figure 1. A caption.', 'Body after.', 'figure']);
