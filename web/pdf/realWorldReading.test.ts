@@ -1,9 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { deriveDocumentId, type ContentBlock } from '../store';
-import { bookMapHeadingRecords, createBookMap, foldPageIntoBookMap } from '../translation/bookMap/bookMap';
-import { chapterWindow } from '../translation/chapterRun/chapterWindows';
-import { pageCut } from '../translation/chapterRun/sharedPages';
-import { chooseDocumentSections } from './structure/sectionChoice';
+import { deriveDocumentId } from '../store';
+import { chaptersFromHeadings } from '../translation/testing/chaptersFromHeadings';
 import { extractScopeContentBlocks } from './lines/contentBlocks';
 import { groupBlocksIntoParagraphs } from './lines/paragraphs';
 import { openPdfBytes } from './testing/nodePdf';
@@ -21,6 +18,8 @@ import {
   largeHeadingPage,
   LISTING_TEXT,
   listingPage,
+  MARGIN_BODY,
+  marginNotePage,
   midPageSectionsPaper,
   narrowSpacePage,
   offsetOverprintPage,
@@ -50,35 +49,16 @@ async function chapterParagraphs(pages: Promise<PageSpec[]>): Promise<{ texts: s
   }
 }
 
-/**
- * The chapters of a book without outline, as the reader gets them: sections from the headings the
- * book map collects page by page, and each chapter's paragraphs, page by page, on its side of a
- * heading that stands mid-page.
- */
-async function chaptersFromHeadings(pages: Promise<PageSpec[]>): Promise<Record<string, string[]>> {
+/** The chapters of a book without outline, as the reader gets them, each with its paragraphs. */
+async function chapters(pages: Promise<PageSpec[]>): Promise<Record<string, string[]>> {
   const pdf = await openPdfBytes(await buildPdf({ pages: await pages }));
   try {
     const documentId = deriveDocumentId('paper');
-    const pageCount = pdf.document.numPages;
-    const paragraphs: ContentBlock[][] = [];
-    let map = createBookMap(documentId, pageCount);
-    for (let page = 0; page < pageCount; page += 1) {
+    const paragraphs = [];
+    for (let page = 0; page < pdf.document.numPages; page += 1) {
       paragraphs.push(groupBlocksIntoParagraphs(await extractScopeContentBlocks(pdf.document, documentId, page, page)));
-      map = foldPageIntoBookMap(map, undefined, page, paragraphs[page]);
     }
-    const headings = bookMapHeadingRecords(map);
-    const { sections } = chooseDocumentSections({ documentId, pageCount, outline: [], printedToc: [], headings });
-    const chapters: Record<string, string[]> = {};
-    for (const section of sections.filter((candidate) => candidate.depth === 0)) {
-      const target = chapterWindow(section, section.pageStart, sections);
-      chapters[target.title] = [];
-      for (let page = target.pageStart; page <= target.pageEnd; page += 1) {
-        const cut = pageCut(target, page);
-        const own = paragraphs[page].filter((block) => !cut || (block.readingOrder >= cut.from && block.readingOrder < cut.before));
-        chapters[target.title].push(...own.map((block) => block.text));
-      }
-    }
-    return chapters;
+    return chaptersFromHeadings(documentId, paragraphs);
   } finally {
     await pdf.close();
   }
@@ -108,6 +88,11 @@ describe('pages of real books read as a reader sees them', () => {
       'labels and a centred title over two columns are read before the columns',
       () => lines(titledTwoColumnPage()),
       ['Preprint', 'Draft 2', 'Notes', ...LEFT_COLUMN, ...RIGHT_COLUMN],
+    ],
+    [
+      'a margin note beside a body line stays apart from it: the reach is the page\'s own word spacing',
+      () => lines(marginNotePage()),
+      [MARGIN_BODY[0], 'Margin note', ...MARGIN_BODY.slice(1)],
     ],
     ['a narrow space item is a space', () => lines(narrowSpacePage()), ["The authority that's given here"]],
     [
@@ -172,7 +157,7 @@ describe('pages of real books read as a reader sees them', () => {
     ],
     [
       'sections that begin mid-page begin at their heading; the page before and after a heading gives its blocks to each side',
-      () => chaptersFromHeadings(midPageSectionsPaper()),
+      () => chapters(midPageSectionsPaper()),
       {
         '1. Introduction': ['Reading the Heart', 'Abstract', PROSE[0], '1. Introduction', PROSE[1], PROSE[2]],
         '2. Methods': ['2. Methods', PROSE[3], 'The methods were the same for every patient in the study.'],

@@ -70,6 +70,20 @@ const SUBSCRIPT_MIN_SHARE = 0.4;
 const SPACE_BASELINE_SHARE = 0.3;
 const GUTTER_TOLERANCE_SHARE = 0.01;
 const COLUMN_LINE_SHARE = 0.1;
+/** A word gap is at least this share of the type size (closer fragments are pieces of one word). */
+const WORD_GAP_MIN_SHARE = 0.15;
+/** Same-size neighbours on one baseline differ by at most this share of their size. */
+const WORD_GAP_BASELINE_SHARE = 0.15;
+/** Gaps measured at a size before the page's own spacing bounds the reach at that size. */
+const MIN_WORD_GAPS = 6;
+/** Multi-word fragments of a size whose spaces tell its word spacing, where no gaps were measured. */
+const MIN_SPACED_FRAGMENTS = 3;
+/** A word space against the mean advance of a run of words and their spaces in a proportional face. */
+const SPACE_SHARE_OF_ADVANCE = 0.6;
+const SPACED_WORDS = /\S\s+\S/u;
+/** The reach at a measured size: this many of the page's word gaps, and at least half the size. */
+const WORD_GAP_REACH_FACTOR = 3;
+const WORD_GAP_REACH_MIN_SHARE = 0.5;
 
 const CLOSING_MARK_START = /^[,.;:!?%\])}，。；：！？、]/u;
 const OPENING_MARK_END = /[(\[{（「『《]$/u;
@@ -280,15 +294,62 @@ function isSpaceItem(fragment: PositionedFragment): boolean {
   );
 }
 
+function addTo(lists: Map<number, number[]>, bucket: number, value: number): void {
+  const list = lists.get(bucket);
+  if (list) list.push(value);
+  else lists.set(bucket, [value]);
+}
+
+/**
+ * The gap the page puts between words of each type size (by whole points): the median gap between
+ * same-size fragments that follow one another on a baseline a space or more apart, within the
+ * widest reach; where the page draws its words in runs instead, the width of a space in its runs
+ * of words of that size. Sizes the page shows too little of have none.
+ */
+function pageWordGaps(ordered: readonly PositionedFragment[], widestReach: (size: number) => number): Map<number, number> {
+  const gaps = new Map<number, number[]>();
+  const advances = new Map<number, number[]>();
+  let previous: PositionedFragment | undefined;
+  for (const fragment of ordered) {
+    if (!isUsable(fragment)) continue;
+    const size = height(fragment);
+    if (!fragment.monospace && SPACED_WORDS.test(fragment.text)) {
+      addTo(advances, Math.round(size), (fragment.right - fragment.left) / [...fragment.text].length);
+    }
+    if (previous) {
+      const gap = fragment.left - previous.right;
+      const sameSize = Math.abs(height(previous) - size) <= WORD_GAP_BASELINE_SHARE * size;
+      const sameBaseline = Math.abs(previous.bottom - fragment.bottom) <= WORD_GAP_BASELINE_SHARE * size;
+      if (sameSize && sameBaseline && gap >= WORD_GAP_MIN_SHARE * size && gap <= widestReach(size)) {
+        addTo(gaps, Math.round(size), gap);
+      }
+    }
+    previous = fragment;
+  }
+  const measured = new Map<number, number>();
+  for (const [bucket, list] of advances) {
+    if (list.length >= MIN_SPACED_FRAGMENTS) measured.set(bucket, SPACE_SHARE_OF_ADVANCE * median(list));
+  }
+  for (const [bucket, list] of gaps) if (list.length >= MIN_WORD_GAPS) measured.set(bucket, median(list));
+  return measured;
+}
+
 function groupIntoLines(fragments: readonly PositionedFragment[], width: number): LineGroup[] {
   const ordered = fragments.filter((fragment) => isUsable(fragment) || isSpaceItem(fragment)).sort(byTopThenLeft);
   const m = Math.max(1, median(ordered.filter(isUsable).map(height)));
   const maxReach = REACH_WIDTH_SHARE * width;
-  // The reach grows with the larger type of the pair: a word set large keeps its wide spaces.
-  // A gap that runs down the page as a gutter is found by the column split, which parts a line
-  // joined across it.
-  const reachOf = (line: LineGroup, fragment: Box) =>
-    Math.min(maxReach, REACH_HEIGHT_FACTOR * Math.max(m, line.bandBottom - line.bandTop, height(fragment)));
+  // The reach grows with the larger type of the pair: a word set large keeps its wide spaces. Where
+  // the page sets enough words of that size apart, it is bounded by their spacing, so a margin note
+  // or a column a little further off is not taken for the next word. A gap that runs down the page
+  // as a gutter is found by the column split, which parts a line joined across it.
+  const widestReach = (size: number) => Math.min(maxReach, REACH_HEIGHT_FACTOR * Math.max(m, size));
+  const wordGaps = pageWordGaps(ordered, widestReach);
+  const reachOf = (line: LineGroup, fragment: Box) => {
+    const size = Math.max(line.bandBottom - line.bandTop, height(fragment));
+    const reach = widestReach(size);
+    const gap = wordGaps.size === 0 ? undefined : wordGaps.get(Math.round(size));
+    return gap === undefined ? reach : Math.min(reach, Math.max(WORD_GAP_REACH_MIN_SHARE * size, WORD_GAP_REACH_FACTOR * gap));
+  };
   const lines: LineGroup[] = [];
   const open = new OpenLines(maxReach);
   for (const fragment of ordered) {

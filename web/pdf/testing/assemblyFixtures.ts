@@ -272,3 +272,24 @@ export async function midPageSectionsPaper(): Promise<PageSpec[]> {
   await third.paragraph('Every patient in the study finished it, and none of them left early.');
   return [{ texts: first.texts }, { texts: second.texts }, { texts: third.texts }];
 }
+
+/** The lines of `marginNotePage`'s body, each drawn word by word. */
+export const MARGIN_BODY = [
+  'The heart has four chambers that work together',
+  'to move blood through the body, and each of',
+  'them has its own wall, valve and rhythm that the',
+  'clinician learns to recognise at the bedside.',
+];
+
+/** A body set word by word in 10 points, and a margin note in 8 points set 10 points right of its first line. */
+export async function marginNotePage(): Promise<PageSpec> {
+  const texts: TextSpec[] = [];
+  let firstRight = 0;
+  for (const [index, line] of MARGIN_BODY.entries()) {
+    const placed = await words(line, 72, 100 + index * 14, 10);
+    texts.push(...placed);
+    if (index === 0) firstRight = placed[placed.length - 1].x + (await textWidth(placed[placed.length - 1].text, 10));
+  }
+  texts.push({ text: 'Margin note', x: firstRight + 10, y: 100, size: 8 });
+  return { texts };
+}
