@@ -3,10 +3,10 @@ import { afterPageTask, stopPageClock, test, waitInPage } from './harness.mjs';
 
 const TASK_ID = '6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b';
 
-async function open(page, url, pageIndex) {
+async function open(page, url, pageIndex, source = {}) {
   await page.goto(url('/reflow.html'));
   await page.waitForFunction(() => window.pageEvents?.includes('ready'));
-  await page.evaluate((p) => window.openReflow({}, p), pageIndex);
+  await page.evaluate(([s, p]) => window.openReflow(s, p), [source, pageIndex]);
   await page.waitForSelector('.reflow-block');
   return page.evaluate(() =>
     [...document.querySelectorAll('.reflow-block')].map((element) => ({ blockId: element.dataset.blockId, text: element.textContent })),
@@ -258,4 +258,15 @@ test('a page without text says so and points back to the page view', async ({ pa
   await page.waitForFunction(() => window.pageEvents?.includes('ready'));
   await page.evaluate((b) => window.openReflow({ base64: b }, 0), base64);
   await page.getByText('這一頁沒有可擷取的文字，請切換回原頁檢視。').waitFor();
+});
+
+test('a paragraph over a page break reads whole on the page it starts on, and its end on the next page is marked as continued', async ({ page, url }) => {
+  const whole = 'Am I allowed to cut it down, or must I ask the owner first and wait for the answer to come?';
+  await open(page, url, 0, { essay: true });
+  await waitInPage(page, (text) => [...document.querySelectorAll('.reflow-block')].some((block) => block.textContent.includes(text)), whole, 'the paragraph never read whole');
+  assert.equal(await page.locator('.reflow-continued').count(), 0);
+  const blocks = await open(page, url, 1, { essay: true });
+  assert.ok(blocks[0].text.includes('lowed to cut it down'), blocks[0].text);
+  await page.locator('.reflow-block').first().locator('.reflow-continued', { hasText: '續上頁' }).waitFor();
+  assert.equal(await page.locator('.reflow-continued').count(), 1);
 });

@@ -6,11 +6,13 @@ import { deriveDocumentId, type LearningResponse } from '../../../web/store';
 import { AccessibleModal } from '../../../web/app/sheets';
 import { report } from './events';
 import { openTestPdf } from './openPdf';
+import { twoPageEssay } from '../../../web/pdf/testing/assemblyFixtures';
+import { buildPdf } from '../../../web/pdf/testing/pdfFixtures';
 import '../../../web/app/theme.css';
 
 declare global {
   interface Window {
-    openReflow(source: { url?: string; base64?: string }, pageIndex: number): Promise<void>;
+    openReflow(source: { url?: string; base64?: string; essay?: boolean }, pageIndex: number): Promise<void>;
     setTranslation(response: LearningResponse | null): void;
     openDialog(): void;
     handed: { tool: string; selection?: ReadingSelection; page?: number }[];
@@ -24,7 +26,11 @@ function Harness() {
   const [pdf, setPdf] = useState<{ book: LocalPdf; pageIndex: number }>();
   const [translation, setTranslation] = useState<LearningResponse | null>(null);
   const [dialog, setDialog] = useState(false);
-  window.openReflow = async (source, pageIndex) => setPdf({ book: await openTestPdf(source), pageIndex });
+  window.openReflow = async (source, pageIndex) => {
+    // "essay": a two-page essay whose paragraph runs over the page break, made here.
+    const essay = source.essay ? btoa(String.fromCharCode(...(await buildPdf({ pages: await twoPageEssay() })))) : undefined;
+    setPdf({ book: await openTestPdf(essay ? { base64: essay } : source), pageIndex });
+  };
   window.setTranslation = setTranslation;
   window.openDialog = () => setDialog(true);
   return (

@@ -12,6 +12,8 @@ export interface ReflowBlockProps {
   block: ContentBlock;
   passages: readonly BlockPassage[] | undefined;
   active: boolean;
+  /** The block carries on a paragraph begun on the page before. */
+  continued?: boolean;
   saveShown: boolean;
   onSelectBlock?(block: ContentBlock): void;
   onClickBlock(block: ContentBlock): void;
@@ -103,7 +105,7 @@ function SourcePanel({ block, source }: { block: ContentBlock; source: string })
   );
 }
 
-export function ReflowBlock({ block, passages, active, saveShown, onSelectBlock, onClickBlock, onSaveBlock }: ReflowBlockProps) {
+export function ReflowBlock({ block, passages, active, continued, saveShown, onSelectBlock, onClickBlock, onSaveBlock }: ReflowBlockProps) {
   const pieces = passages && passages.length > 0 ? passages : [{ body: block.text } as BlockPassage];
   const translated = passages !== undefined && passages.length > 0;
   const shapes = pieces.map((piece) => pieceShape(block, piece.body));
@@ -119,6 +121,7 @@ export function ReflowBlock({ block, passages, active, saveShown, onSelectBlock,
       onMouseEnter={() => onSelectBlock?.(block)}
       onClick={() => onClickBlock(block)}
     >
+      {continued ? <p className="reflow-continued">續上頁</p> : null}
       {pieces.map((piece, position) => {
         const shape = shapes[position];
         const source = piece.source ?? block.text;

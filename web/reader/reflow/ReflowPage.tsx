@@ -54,6 +54,11 @@ export function ReflowPage({
     loadReflowPage(pdf, documentId, pageIndex, {
       onBlocks: (content) => current && setLoaded({ key, content, figures: noFigures }),
       onFigures: (figures) => current && setLoaded((known) => (known?.key === key ? { ...known, figures } : known)),
+      onPageBreaks: ({ blocks, continuedBlockId }) =>
+        current &&
+        setLoaded((known) =>
+          known?.key === key && known.content ? { ...known, content: { ...known.content, blocks, continuedBlockId } } : known,
+        ),
     }).catch((error: unknown) => {
       console.warn('無法重排這一頁', error);
       if (current) setLoaded({ key, content: undefined, figures: noFigures });
@@ -110,6 +115,7 @@ export function ReflowPage({
             block={item.block}
             passages={maps.textByBlockId.get(item.block.blockId)}
             active={item.block.blockId === activeBlockId}
+            continued={item.block.blockId === page.content?.continuedBlockId}
             saveShown={saveBlockId === item.block.blockId}
             onSelectBlock={onSelectBlock}
             onClickBlock={(block) => {

@@ -1,5 +1,6 @@
 // Loads what the reflowed page shows: the page's paragraph blocks first, then its figures, first
-// without pictures and then with them. The PDF analysis is loaded on first use.
+// without pictures and then with them, then its paragraphs as they read over its page breaks. The
+// PDF analysis is loaded on first use.
 import type { ContentBlock } from '../../store';
 import type { AnalysedDocument, PageFigure } from '../../pdf';
 
@@ -7,11 +8,15 @@ export interface ReflowPageContent {
   blocks: ContentBlock[];
   /** The page's height divided by its width. */
   pageRatio: number;
+  /** The block at the page's top that carries on a paragraph begun on the page before. */
+  continuedBlockId?: string;
 }
 
 export interface ReflowLoadEvents {
   onBlocks(content: ReflowPageContent): void;
   onFigures(figures: PageFigure[]): void;
+  /** The same blocks as they read over the page breaks: a paragraph running on reads whole. */
+  onPageBreaks(content: Pick<ReflowPageContent, 'blocks' | 'continuedBlockId'>): void;
 }
 
 /** Resolves when the figures are settled; rejects only when the blocks could not be read. */
@@ -21,20 +26,36 @@ export async function loadReflowPage(
   pageIndex: number,
   events: ReflowLoadEvents,
 ): Promise<void> {
-  const { pageParagraphs, loadPageFigureImages, extractPageFigures } = await import('../../pdf');
+  const pdf = await import('../../pdf');
   const page = await document.getPage(pageIndex + 1);
   const viewport = page.getViewport({ scale: 1 });
-  const blocks = await pageParagraphs(page, documentId, pageIndex);
+  const lines = await pdf.extractPageContentBlocks(page, documentId, pageIndex);
+  const blocks = pdf.groupBlocksIntoParagraphs(lines);
   events.onBlocks({ blocks, pageRatio: viewport.width > 0 ? viewport.height / viewport.width : 1 });
   try {
-    const figures = await extractPageFigures(page, pageIndex, blocks);
-    if (figures.length === 0) return;
-    events.onFigures(figures);
-    const pictured = await loadPageFigureImages(document, documentId, pageIndex);
-    const withImages = new Map(pictured.map((figure) => [figure.figureId, figure]));
-    events.onFigures(figures.flatMap((figure) => withImages.get(figure.figureId) ?? []));
+    const figures = await pdf.extractPageFigures(page, pageIndex, blocks);
+    if (figures.length > 0) {
+      events.onFigures(figures);
+      const pictured = await pdf.loadPageFigureImages(document, documentId, pageIndex);
+      const withImages = new Map(pictured.map((figure) => [figure.figureId, figure]));
+      events.onFigures(figures.flatMap((figure) => withImages.get(figure.figureId) ?? []));
+    }
   } catch (error) {
     console.warn('無法擷取這一頁的圖表', error);
     events.onFigures([]);
+  }
+  // A neighbour that cannot be read (none beyond the book's ends) leaves its side of the page as it is.
+  const neighbourLines = async (index: number): Promise<ContentBlock[]> => {
+    if (index < 0) return [];
+    try {
+      return await pdf.extractPageContentBlocks(await document.getPage(index + 1), documentId, index);
+    } catch {
+      return [];
+    }
+  };
+  const [previous, next] = await Promise.all([neighbourLines(pageIndex - 1), neighbourLines(pageIndex + 1)]);
+  const across = pdf.pageBreakParagraphs(previous, lines, next, pageIndex);
+  if (across.continuedBlockId !== undefined || across.blocks.some((block, index) => block !== blocks[index])) {
+    events.onPageBreaks(across);
   }
 }
