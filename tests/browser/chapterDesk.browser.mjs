@@ -7,7 +7,7 @@ const { deriveDocumentId } = await import('../../web/store/records/identifiers.t
 
 const documentId = deriveDocumentId('chapter desk test book');
 
-const section = (sectionId, title, pageStart, pageEnd, depth = 0) => ({
+const section = (sectionId, title, pageStart, pageEnd, depth = 0, readingOrder) => ({
   sectionId,
   documentId,
   title,
@@ -15,6 +15,7 @@ const section = (sectionId, title, pageStart, pageEnd, depth = 0) => ({
   pageStart,
   pageEnd,
   source: 'pdf-outline',
+  ...(readingOrder === undefined ? {} : { readingOrder }),
 });
 const chapters = [section('c1', '1 Introduction', 0, 2), section('c2', '2 Acid Base Balance', 3, 5)];
 
@@ -224,3 +225,30 @@ test('the chapter flow of a two-page essay reads one passage per paragraph, the 
   }
   assert.ok(!passages.some((passage) => /〔zh-TW〕lowed\b/u.test(passage)), 'no passage starts mid-word');
 }, { timeout: 40_000 });
+
+test('a chapter that begins mid-page reads from its heading; the chapter before ends there with the rest of that page', async ({ page, url, translationStandIn }) => {
+  const { url: agent } = await translationStandIn();
+  // The paper's sections as its headings give them: "2. Methods" and "3. Results" stand second on their pages.
+  const sections = [
+    section('s1', '1. Introduction', 0, 1),
+    section('s2', '2. Methods', 1, 2, 0, 1),
+    section('s3', '3. Results', 2, 2, 0, 1),
+  ];
+  const flowOf = async (pageIndex, pages) => {
+    await openDesk(page, url, agent, { sections, pageIndex, book: 'paper' });
+    await page.getByRole('button', { name: '開始讀這一章' }).click();
+    await waitInPage(
+      page,
+      (count) => document.querySelectorAll('.chapter-flow .immersive-translation').length === count && !document.querySelector('[aria-label$="整理中"], [aria-label$="處理中"]'),
+      pages,
+      'the chapter\'s pages did not finish',
+    );
+    return page.evaluate(() => document.querySelector('.chapter-flow').textContent);
+  };
+  const methods = await flowOf(1, 2);
+  assert.ok(methods.includes('Blood pressure is the force') && methods.includes('The methods were the same for every patient'), methods);
+  assert.ok(!methods.includes('Most of what follows') && !methods.includes('Every patient in the study finished'), methods);
+  const introduction = await flowOf(0, 2);
+  assert.ok(introduction.includes('When the valves close') && introduction.includes('Most of what follows'), introduction);
+  assert.ok(!introduction.includes('Blood pressure is the force'), introduction);
+}, { timeout: 60_000 });

@@ -11,7 +11,7 @@ import { chapterTargetForPage } from '../../../web/translation/chapterRun/chapte
 import { useChapterNotes } from '../../../web/translation/notes/useChapterNotes';
 import { report } from './events';
 import { standInApplicationPageRun, standInPageRun } from './standInPageRun';
-import { ESSAY_PARAGRAPHS, twoPageEssay } from '../../../web/pdf/testing/assemblyFixtures';
+import { ESSAY_PARAGRAPHS, midPageSectionsPaper, twoPageEssay } from '../../../web/pdf/testing/assemblyFixtures';
 import { buildPdf, type PageSpec } from '../../../web/pdf/testing/pdfFixtures';
 import { addDocumentStructure } from '../../../web/pdf/testing/outlineFixtures';
 import { configurePdfWorker, openLocalPdf } from '../../../web/pdf';
@@ -52,12 +52,15 @@ async function twoChapterBook(): Promise<LocalPdf> {
 export interface DeskSetup {
   sections: DocumentSection[];
   pageIndex: number;
-  /** "essay": a two-page essay read by the application's own page run, instead of the two-chapter book. */
-  book?: 'essay';
+  /**
+   * "essay": a two-page essay, "paper": a three-page paper whose sections begin mid-page, read by
+   * the application's own page run, instead of the two-chapter book.
+   */
+  book?: 'essay' | 'paper';
 }
 
-async function essayBook(): Promise<LocalPdf> {
-  const bytes = await buildPdf({ pages: await twoPageEssay() });
+async function madeBook(pages: Promise<PageSpec[]>): Promise<LocalPdf> {
+  const bytes = await buildPdf({ pages: await pages });
   configurePdfWorker();
   return openLocalPdf({ file: new Blob([bytes as BlobPart], { type: 'application/pdf' }) });
 }
@@ -138,10 +141,11 @@ function Harness() {
   const [shown, setShown] = useState<{ book: LocalPdf; sections: DocumentSection[]; initial: DeskState; essay: boolean }>();
   window.desk = {
     async open(setup) {
-      const book = setup.book === 'essay' ? await essayBook() : await twoChapterBook();
+      const made = { essay: twoPageEssay, paper: midPageSectionsPaper };
+      const book = setup.book ? await madeBook(made[setup.book]()) : await twoChapterBook();
       setShown({
         book,
-        essay: setup.book === 'essay',
+        essay: setup.book !== undefined,
         sections: setup.sections,
         initial: { pageIndex: setup.pageIndex, autoNotes: false, query: '', reviewRequest: 0, study: undefined, studyLoading: false, studyError: undefined },
       });
