@@ -2,7 +2,7 @@
 // screen: the time from the turn to the view's `ready` (canvas drawn and text layer laid), against
 // pdf.js doing the same work on its own (text content, drawing, text layer). Prints the median and
 // the 95th percentile of both and the view's share beyond pdf.js's own work.
-//   node bench/pdf-page-turn.mjs [rounds]
+//   node bench/pdf-page-turn.mjs [rounds] [pages]   (pages: the book's first ones only, for a short run)
 import { chromium } from 'playwright-core';
 import { CHROMIUM, QUIET_FLAGS } from '../tools/chromium.mjs';
 import { buildPages, servePages } from '../tests/browser/pagesServer.mjs';
@@ -11,6 +11,7 @@ import { printMachineLoad } from './machineLoad.mjs';
 printMachineLoad();
 
 const rounds = Number(process.argv[2] ?? 3);
+const pagesLimit = process.argv[3] === undefined ? Infinity : Number(process.argv[3]);
 const quantile = (values, q) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
@@ -28,7 +29,7 @@ try {
   await page.waitForFunction(() => window.pageEvents?.includes('ready'));
   await page.evaluate(() => window.openPdfPage({ url: '/samples/openstax-psychology-ch1.pdf' }, 0));
   await page.waitForFunction(() => document.querySelector('.pdf-page')?.dataset.status === 'ready', undefined, { timeout: 30_000 });
-  const pageCount = await page.evaluate(() => window.pdfDocument.numPages);
+  const pageCount = Math.min(pagesLimit, await page.evaluate(() => window.pdfDocument.numPages));
 
   // pdf.js alone opens its own copy of the document now, outside the figures.
   await page.evaluate(() => window.drawDirectly(0, 1));

@@ -31,7 +31,7 @@ const scriptBenches = [
   ['open-to-ready', ['open-to-ready.mjs', '4']],
   ['page-run', ['page-run.mjs', '4']],
   ['pdf-analysis', ['pdf-analysis.mjs', '4']],
-  ['pdf-page-turn', ['pdf-page-turn.mjs', '1']],
+  ['pdf-page-turn', ['pdf-page-turn.mjs', '1', '3']],
   ['pdf-research-sources', ['pdf-research-sources.mjs', '4', '2']],
   ['readable-sources-listing', ['readable-sources-listing.mjs', '10', '2', '0.1']],
   ['shelf-load', ['shelf-load.mjs', '20', '2000', '1']],
