@@ -207,6 +207,18 @@ describe('front-end module boundaries', () => {
     expect(upwardImport(path.join(webRoot, from), path.join(webRoot, to))).toEqual(folders);
   });
 
+  // An index that start-up code imports lives in the start-up chunk; an import() of it asks for
+  // its whole namespace there, and so loads everything it re-exports at start-up (the PDF library
+  // among them). Shipped code loads on demand by the module's own path.
+  it('loads no index on demand', () => {
+    const onDemand = [...imports].flatMap(([file, list]) =>
+      isTestCode(file)
+        ? []
+        : list.filter(({ target, dynamic }) => dynamic && /^index\.tsx?$/.test(path.basename(target))).map(({ target }) => `${shown(file)} -> ${shown(target)}`),
+    );
+    expect(onDemand).toEqual([]);
+  });
+
   it('has no import cycle among the modules loaded at run time', () => {
     const graph = new Map(
       [...imports].map(([file, list]) => [file, list.filter((i) => !i.typeOnly && !i.dynamic).map((i) => i.target)]),

@@ -2,12 +2,12 @@ export {
   CLOSE_GRACE_MS,
   DEFAULT_RANGE_CHUNK_SIZE,
   FileRangeTransport,
-  hasPdfHeader,
   NotAPdfError,
   openLocalPdf,
   type LocalPdf,
   type OpenLocalPdfOptions,
 } from './open/openLocalPdf';
+export { hasPdfHeader } from './open/pdfHeader';
 export { configurePdfWorker, pdfAssetUrls } from './open/pdfAssets';
 export { pdfOpenErrorMessage } from './open/openErrors';
 export { cleanMetadataTitle, readablePdfFileName, resolvePdfTitle, type MetadataDocument } from './open/pdfTitle';

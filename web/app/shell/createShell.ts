@@ -6,8 +6,6 @@ import type { PdfOpening } from './bookOpener';
 import {
   currentReaderStore,
   DocumentWriteQueue,
-  hashBlob,
-  deriveDocumentId,
   restoreReadingPosition,
   resetReaderStore,
   type ContentBlock,
@@ -50,23 +48,11 @@ export interface ShellHost {
 }
 
 async function loadPdfOpening(): Promise<PdfOpening> {
-  const pdf = await import('../../pdf');
-  pdf.configurePdfWorker();
-  return {
-    openLocalPdf: (file) => pdf.openLocalPdf({ file }),
-    hashBlob: (file) => hashBlob(file),
-    deriveDocumentId,
-    resolvePdfTitle: (handle, name) => pdf.resolvePdfTitle(handle.document, name),
-    extractDocumentOutline: (handle, id) => pdf.extractDocumentOutline(handle.document, id),
-    renderPdfCover: (handle) => pdf.renderPdfCover(handle.document),
-    openErrorMessage: pdf.pdfOpenErrorMessage,
-  };
+  return (await import('./pdfOpening')).pdfOpening();
 }
 
 async function readParagraphs(document: ReadyDocument, first: number, last: number): Promise<ContentBlock[]> {
-  const pdf = await import('../../pdf');
-  const lines = await pdf.extractScopeContentBlocks(document.handle.document, document.documentId, first, last);
-  return pdf.groupBlocksIntoParagraphs(lines);
+  return (await import('./pdfOpening')).readParagraphs(document, first, last);
 }
 
 /** The deepest section holding the page (ties: the later start) and the chapter holding it. */

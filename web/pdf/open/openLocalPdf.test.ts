@@ -1,7 +1,8 @@
 import { readFileSync } from 'node:fs';
 import { GlobalWorkerOptions } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { CLOSE_GRACE_MS, FileRangeTransport, hasPdfHeader, NotAPdfError, openLocalPdf } from './openLocalPdf';
+import { CLOSE_GRACE_MS, FileRangeTransport, NotAPdfError, openLocalPdf } from './openLocalPdf';
+import { hasPdfHeader } from './pdfHeader';
 import { pdfOpenErrorMessage } from './openErrors';
 import { configurePdfWorker, pdfAssetUrls } from './pdfAssets';
 import { nodePdfAssets, openPdfBytes } from '../testing/nodePdf';

@@ -5,12 +5,10 @@ import {
   type PDFDocumentProxy,
 } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { pdfAssetUrls } from './pdfAssets';
+import { hasPdfHeader } from './pdfHeader';
 
 /** Bytes read for the header check; the same value is pdf.js's range chunk size. */
 export const DEFAULT_RANGE_CHUNK_SIZE = 262_144;
-
-const SIGNATURE = [0x25, 0x50, 0x44, 0x46, 0x2d]; // "%PDF-"
-const LAST_SIGNATURE_OFFSET = 1024;
 
 /**
  * How long closing waits for pdf.js to release a document. pdf.js's teardown waits for the
@@ -32,15 +30,6 @@ export class NotAPdfError extends Error {
   constructor() {
     super('The selected file is not a PDF');
   }
-}
-
-/** Whether "%PDF-" starts at some offset from 0 through 1,024. */
-export function hasPdfHeader(bytes: Uint8Array): boolean {
-  const lastOffset = Math.min(LAST_SIGNATURE_OFFSET, bytes.length - SIGNATURE.length);
-  for (let offset = 0; offset <= lastOffset; offset += 1) {
-    if (SIGNATURE.every((byte, i) => bytes[offset + i] === byte)) return true;
-  }
-  return false;
 }
 
 async function readSlice(file: Blob, begin: number, end: number): Promise<Uint8Array> {

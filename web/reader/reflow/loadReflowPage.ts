@@ -1,8 +1,16 @@
 // Loads what the reflowed page shows: the page's paragraph blocks first, then its figures, first
 // without pictures and then with them, then its paragraphs as they read over its page breaks. The
-// PDF analysis is loaded on first use.
+// PDF analysis comes with the reflowed page's own chunk.
 import type { ContentBlock } from '../../store';
-import type { AnalysedDocument, PageFigure } from '../../pdf';
+import {
+  extractPageContentBlocks,
+  extractPageFigures,
+  groupBlocksIntoParagraphs,
+  loadPageFigureImages,
+  pageBreakParagraphs,
+  type AnalysedDocument,
+  type PageFigure,
+} from '../../pdf';
 
 export interface ReflowPageContent {
   blocks: ContentBlock[];
@@ -26,17 +34,16 @@ export async function loadReflowPage(
   pageIndex: number,
   events: ReflowLoadEvents,
 ): Promise<void> {
-  const pdf = await import('../../pdf');
   const page = await document.getPage(pageIndex + 1);
   const viewport = page.getViewport({ scale: 1 });
-  const lines = await pdf.extractPageContentBlocks(page, documentId, pageIndex);
-  const blocks = pdf.groupBlocksIntoParagraphs(lines);
+  const lines = await extractPageContentBlocks(page, documentId, pageIndex);
+  const blocks = groupBlocksIntoParagraphs(lines);
   events.onBlocks({ blocks, pageRatio: viewport.width > 0 ? viewport.height / viewport.width : 1 });
   try {
-    const figures = await pdf.extractPageFigures(page, pageIndex, blocks);
+    const figures = await extractPageFigures(page, pageIndex, blocks);
     if (figures.length > 0) {
       events.onFigures(figures);
-      const pictured = await pdf.loadPageFigureImages(document, documentId, pageIndex);
+      const pictured = await loadPageFigureImages(document, documentId, pageIndex);
       const withImages = new Map(pictured.map((figure) => [figure.figureId, figure]));
       events.onFigures(figures.flatMap((figure) => withImages.get(figure.figureId) ?? []));
     }
@@ -48,13 +55,13 @@ export async function loadReflowPage(
   const neighbourLines = async (index: number): Promise<ContentBlock[]> => {
     if (index < 0) return [];
     try {
-      return await pdf.extractPageContentBlocks(await document.getPage(index + 1), documentId, index);
+      return await extractPageContentBlocks(await document.getPage(index + 1), documentId, index);
     } catch {
       return [];
     }
   };
   const [previous, next] = await Promise.all([neighbourLines(pageIndex - 1), neighbourLines(pageIndex + 1)]);
-  const across = pdf.pageBreakParagraphs(previous, lines, next, pageIndex);
+  const across = pageBreakParagraphs(previous, lines, next, pageIndex);
   if (across.continuedBlockId !== undefined || across.blocks.some((block, index) => block !== blocks[index])) {
     events.onPageBreaks(across);
   }

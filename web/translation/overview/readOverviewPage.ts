@@ -4,7 +4,7 @@
 // released once read (its operator list and resources), so a book of thousands of pages does not
 // keep every page's drawing in memory for the life of the document.
 import type { ContentBlock } from '../../store';
-import type { AnalysedPage } from '../../pdf';
+import { extractPageContentBlocks, extractPageFigures, groupBlocksIntoParagraphs, triagePageBlocks, type AnalysedPage } from '../../pdf';
 import { throwIfOverviewCancelled } from './overviewErrors';
 import { captionFootnoteBlocks } from '../pageRun/sourceOnly';
 
@@ -21,7 +21,6 @@ export async function readOverviewPage(
   pageIndex: number,
   signal?: AbortSignal,
 ): Promise<ContentBlock[]> {
-  const { extractPageContentBlocks, extractPageFigures, groupBlocksIntoParagraphs, triagePageBlocks } = await import('../../pdf');
   const page = await document.getPage(pageIndex + 1);
   try {
     const blocks = await extractPageContentBlocks(page, documentId, pageIndex);
