@@ -2,7 +2,9 @@
 // folder, and shows where the time goes: from the process start to the page's navigation start
 // (the host, GTK, the web view and its processes), from there to DOMContentLoaded (the page's
 // modules fetched and evaluated), and from there to the home screen with its shelf (first render,
-// store open, shelf). The driver's own start-up is left out. The goal: at most 2 s.
+// store open, shelf). The driver's own start-up is left out. The goal: at most 2 s. Beside each
+// start: the load average at that moment, and the processor time the program and its web processes
+// had spent by the home screen, which depends less on the machine's load than the elapsed time.
 //   xvfb-run -a node bench/desktop-start.mjs BUILT_TEST_PROGRAM [rounds]
 import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
@@ -18,7 +20,12 @@ if (!built) {
 const HOME_SHOWN = 'document.querySelector("main.app-shell .landing-stage:not(.shelf-loading)") !== null';
 const CLOCK_TICKS = 100; // USER_HZ on Linux
 
-/** The start of the process running `binary`, in epoch milliseconds (10 ms resolution). */
+const statFields = (pid) => {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+};
+
+/** The process running `binary` and the start of it, in epoch milliseconds (10 ms resolution). */
 function processStart(binary) {
   for (const pid of readdirSync('/proc')) {
     if (!/^\d+$/.test(pid)) continue;
@@ -29,12 +36,37 @@ function processStart(binary) {
       continue;
     }
     if (exe !== binary) continue;
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const startTicks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+    const startTicks = Number(statFields(pid)[19]);
     const uptimeMs = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
-    return Date.now() - (uptimeMs - (startTicks / CLOCK_TICKS) * 1000);
+    return { pid: Number(pid), started: Date.now() - (uptimeMs - (startTicks / CLOCK_TICKS) * 1000) };
   }
   throw new Error(`no running process for ${binary}`);
+}
+
+/** Processor time (user and system) in milliseconds of `root` and every process below it. */
+function processorTime(root) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const parent = Number(statFields(entry)[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {
+      // The process ended while the list was read.
+    }
+  }
+  let ticks = 0;
+  for (const pending = [root]; pending.length > 0; ) {
+    const pid = pending.pop();
+    try {
+      const fields = statFields(pid);
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      continue;
+    }
+    pending.push(...(children.get(pid) ?? []));
+  }
+  return (ticks / CLOCK_TICKS) * 1000;
 }
 
 const rounds = [];
@@ -42,12 +74,14 @@ for (let round = 0; round < Number(roundsText); round += 1) {
   const workDir = mkdtempSync(join(tmpdir(), 'quillmere-start-bench-'));
   const app = await startInFreshHome({ built, workDir });
   try {
-    const started = processStart(join(workDir, 'quillmere'));
+    const { pid, started } = processStart(join(workDir, 'quillmere'));
     // Polled every 10 ms: the home screen's instant is known to within a poll and a round trip.
     let shown;
+    let cpu;
     for (const until = Date.now() + 60_000; ; ) {
       if (await app.execute(`return Boolean(${HOME_SHOWN});`)) {
         shown = Date.now();
+        cpu = processorTime(pid);
         break;
       }
       if (Date.now() > until) throw new Error('the home screen did not appear within 60 s');
@@ -57,6 +91,8 @@ for (let round = 0; round < Number(roundsText); round += 1) {
       'const n = performance.getEntriesByType("navigation")[0]; return { origin: performance.timeOrigin, modules: n ? n.domContentLoadedEventEnd : null };',
     );
     rounds.push({
+      load: loadavg()[0],
+      cpu,
       total: shown - started,
       toNavigation: page.origin - started,
       modules: page.modules,
@@ -75,6 +111,6 @@ const median = (key) => {
 const [one, five, fifteen] = loadavg();
 console.log(`load average: ${one.toFixed(1)} ${five.toFixed(1)} ${fifteen.toFixed(1)} on ${cpus().length} cores`);
 for (const r of rounds)
-  console.log(`  start: ${r.total.toFixed(0)} ms = ${r.toNavigation.toFixed(0)} to navigation + ${r.modules.toFixed(0)} to DOMContentLoaded + ${r.toHome.toFixed(0)} to the home screen`);
-console.log(`process start to home screen: median ${median('total').toFixed(0)} ms over ${rounds.length} starts (min ${Math.min(...rounds.map((r) => r.total)).toFixed(0)}); to navigation ${median('toNavigation').toFixed(0)}, modules ${median('modules').toFixed(0)}, home ${median('toHome').toFixed(0)}`);
+  console.log(`  start: ${r.total.toFixed(0)} ms = ${r.toNavigation.toFixed(0)} to navigation + ${r.modules.toFixed(0)} to DOMContentLoaded + ${r.toHome.toFixed(0)} to the home screen; processor ${r.cpu.toFixed(0)} ms; load ${r.load.toFixed(1)}`);
+console.log(`process start to home screen: median ${median('total').toFixed(0)} ms over ${rounds.length} starts (min ${Math.min(...rounds.map((r) => r.total)).toFixed(0)}); to navigation ${median('toNavigation').toFixed(0)}, modules ${median('modules').toFixed(0)}, home ${median('toHome').toFixed(0)}; processor ${median('cpu').toFixed(0)} ms`);
 console.log(`target ≤ 2000 ms: ${median('total') <= 2000 ? 'met' : 'NOT met'}`);
