@@ -23,13 +23,14 @@ export default defineConfig(({ command }) => ({
       output: {
         // The start-up modules get chunks of their own, which the entry page then preloads next to
         // the main module: the view runtime, the record schemas, the preload helper and the local
-        // store. The PDF library and the page analysis are not among them: the home screen needs
-        // neither, and they load with the first book.
+        // store. The PDF library's display layer gets a chunk of its own too, loaded with the first
+        // book: the home screen needs neither it nor the page analysis.
         codeSplitting: {
           groups: [
             { name: 'view-runtime', test: /[\\/]node_modules[\\/](?:react|react-dom|scheduler)[\\/]/ },
             { name: 'record-schemas', test: /[\\/]node_modules[\\/]zod[\\/]/ },
             { name: 'module-preload', test: /vite[\\/]preload-helper/ },
+            { name: 'pdfjs', test: /[\\/]node_modules[\\/]pdfjs-dist[\\/]/ },
             { name: 'store', test: /[\\/]web[\\/]store[\\/]/ },
           ],
         },
