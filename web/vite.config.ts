@@ -32,6 +32,9 @@ export default defineConfig(({ command }) => ({
             { name: 'module-preload', test: /vite[\\/]preload-helper/ },
             { name: 'pdfjs', test: /[\\/]node_modules[\\/]pdfjs-dist[\\/]/ },
             { name: 'store', test: /[\\/]web[\\/]store[\\/]/ },
+            // The build settings and the service connection share a chunk, where the bundler folds
+            // the development flag: a shipped build then leaves out the loopback table.
+            { name: 'service-connection', test: /[\\/]web[\\/](?:buildConfig\.ts|api[\\/](?:agentConnection|loopbackEndpoint)\.ts)$/ },
           ],
         },
       },
