@@ -1,12 +1,13 @@
 // Takes a screenshot of every screen in the real window (its own buttons included), each at
-// 1,280×840 and at the 960×640 minimum, in the light and the night theme, from a test build on an X
-// screen of its own, with both stand-ins on loopback (as root, in a network namespace of its own): the home (first use and with books), the account panel (signed out and signed in), the
+// 1,280×840 and at the 960×640 minimum, in the light and the night theme, from a test build on an
+// X screen of its own, with both stand-ins on loopback (as root, in a network namespace of its
+// own): the home (first use and with books), the account panel (signed out and signed in), the
 // book card and the whole-book overview, chapter reading and an immersive page further on, the
 // glossary, the quiz, the reading assistant with an answer, the reading tools, the concept map,
-// capture, note review, flashcards, the reflowed and the source page, the page whose translation
-// the device had no room to store, the settings' three tabs, and the local sources (empty, the add
-// sheet, a document, a note being written and the document's notes, the list, the comparison
-// and its results).
+// capture, the notes and their review, flashcards, the reflowed and the source page, the page
+// whose translation the device had no room to store, the settings' three tabs, and the local
+// sources (empty, the add sheet, a document, a note being written and the document's notes, the
+// list, the comparison and its results).
 // Files are named SCREEN-WIDTHxHEIGHT-THEME.png. A screen that cannot be reached is shot as
 // SCREEN-failed.png with the reason printed; the run goes on to the next and ends with status 1.
 //   node tests/desktop/gallery.mjs BUILT_TEST_PROGRAM OUT_DIR
@@ -239,9 +240,13 @@ try {
     await pageClick('.capture-submit');
     await waitFor('document.querySelector(".capture-form") === null');
   });
-  await view('note-review', async () => {
+  await view('notes', async () => {
     await pressStarting('我的筆記');
-    await waitFor('document.querySelector(".note-review-sheet, .notes-review") !== null || document.body.innerText.includes("作者把可重複的觀察")', 'the note review');
+    await waitFor('document.querySelector(".capture-notes .capture-note") !== null', 'the notes');
+  });
+  await view('note-review', async () => {
+    await pressStarting('用筆記複習');
+    await waitFor('document.querySelector(".note-review") !== null', 'the note review');
   }, closeSheet);
   await view('flashcards', async () => {
     await pressStarting('記憶卡');

@@ -71,8 +71,10 @@ function clip(text: string, max: number): string {
   return text.length <= max ? text : text.slice(0, max);
 }
 
+/** The opening of `text` as a summary would quote it: at most `max` code points, a cut marked with "…". */
 function snippet(text: string, max = 60): string {
-  return clip(text.replace(/\s+/g, ' ').trim(), max);
+  const points = Array.from(text.replace(/\s+/g, ' ').trim());
+  return points.length <= max ? points.join('') : `${points.slice(0, max - 1).join('')}…`;
 }
 
 /** The stand-in's "translation": the target language as a tag before the source text. */

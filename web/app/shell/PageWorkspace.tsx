@@ -87,7 +87,10 @@ export function PageWorkspace(props: PageWorkspaceProps) {
         </div>
         {props.status ? (
           <div role="status" className="reader-source-status">
-            <span>{props.status.text}</span>
+            <span>
+              {props.status.text}
+              {props.status.detail ? <small className="reader-source-status-detail">{props.status.detail}</small> : null}
+            </span>
             {props.status.button ? (
               <button type="button" onClick={() => props.onStatusButton(props.status!.button!.action)}>
                 {props.status.button.label}

@@ -26,4 +26,10 @@ describe('the page status line', () => {
     expect(line?.text).toBe(text);
     expect(line?.button?.label).toBe(button);
   });
+
+  test('a failure keeps what the reader can do under its title, and reading the source drops it', () => {
+    const failure = { title: '裝置儲存空間已滿', detail: '請清出裝置空間後重試這一頁。', action: 'retry' as const };
+    expect(pageStatusLine({ ...base, failure })).toEqual({ text: failure.title, detail: failure.detail, button: { action: 'retry', label: '重試中文' } });
+    expect(pageStatusLine({ ...base, failure, sourceReading: true })?.detail).toBeUndefined();
+  });
 });

@@ -7,6 +7,8 @@ export type StatusButton = 'clear-mark' | 'sign-in' | 'retry' | 'relogin';
 
 export interface StatusLine {
   text: string;
+  /** What the reader can do about a failure, under its title. */
+  detail?: string;
   button?: { action: StatusButton; label: string };
 }
 
@@ -16,7 +18,7 @@ export interface StatusInputs {
   sourceReading: boolean;
   needsSignIn: boolean;
   /** The current page's failure, when its translation failed. */
-  failure: { title: string; action: 'login' | 'quota' | 'retry' | 'source' } | undefined;
+  failure: { title: string; detail?: string; action: 'login' | 'quota' | 'retry' | 'source' } | undefined;
   pageLoading: boolean;
   translationShown: boolean;
 }
@@ -31,9 +33,10 @@ export function pageStatusLine(inputs: StatusInputs): StatusLine | undefined {
   }
   if (inputs.sourceReading || inputs.failure) {
     const text = inputs.sourceReading ? '原文閱讀中' : (inputs.failure?.title ?? '這一頁翻譯未完成');
-    if (!inputs.sourceReading && inputs.failure?.action === 'quota') return { text };
+    const detail = inputs.sourceReading ? undefined : inputs.failure?.detail;
+    if (!inputs.sourceReading && inputs.failure?.action === 'quota') return { text, detail };
     const button = !inputs.sourceReading && inputs.failure?.action === 'login' ? { action: 'relogin' as const, label: '重新登入' } : { action: 'retry' as const, label: '重試中文' };
-    return { text, button };
+    return { text, detail, button };
   }
   if (inputs.pageLoading && !inputs.translationShown) return { text: '正在翻譯，完成的段落會立即顯示。' };
   return undefined;

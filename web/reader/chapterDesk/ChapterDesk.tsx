@@ -566,10 +566,12 @@ function FlowPage({ page, chapterTitle, commonPage, onOpenSource }: FlowPageProp
     );
   }
   if (page.status === 'unavailable') {
+    const failure = describeTranslationFailure(page);
     return (
       <div className="chapter-flow-source" data-page-index={page.pageIndex}>
         <p>第 {n} 頁 · 原文</p>
-        <p>{describeTranslationFailure(page).title}</p>
+        <p>{failure.title}</p>
+        <p className="chapter-flow-source-detail">{failure.detail}</p>
         <button type="button" onClick={() => onOpenSource(page.pageIndex)}>
           開啟第 {n} 頁原文
         </button>

@@ -6,7 +6,7 @@ import type { ConceptMapState } from '../shellState';
 
 export function ConceptMapSheet({ state, onClose, onJump }: { state: ConceptMapState; onClose(): void; onJump(target: EvidenceReference): void }) {
   return (
-    <ReaderSheet title="概念圖" eyebrow="AI 整理 · 點節點回原文" onClose={onClose}>
+    <ReaderSheet title="概念圖" eyebrow="AI 整理 · 點節點回原文" className="concept-map-sheet" onClose={onClose}>
       {state.status === 'loading' ? <p role="status">正在根據這段內容畫概念圖…</p> : null}
       {state.status === 'error' ? <p role="alert">概念圖暫時無法產生，請稍後再試。</p> : null}
       {state.status === 'ready' ? (
