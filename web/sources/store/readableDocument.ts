@@ -1,4 +1,4 @@
-import { hashText, deriveDocumentId } from '../../store';
+import { deriveDocumentIdOfText } from '../../store';
 
 /**
  * The one record shape of every local source that is not a PDF book: sections of blocks, each
@@ -72,17 +72,17 @@ export interface ReadableDocument {
 
 /** The id of a local source, from its format and content hash. */
 export function readableDocumentId(format: ReadableFormat, hash: string): string {
-  return deriveDocumentId(hashText(`quillmere:readable-document:${format}:${hash}`));
+  return deriveDocumentIdOfText(`quillmere:readable-document:${format}:${hash}`);
 }
 
 /** Section, block and cue ids of articles and subtitles. */
 export function readableId(text: string): string {
-  return deriveDocumentId(hashText(`quillmere:readable:${text}`));
+  return deriveDocumentIdOfText(`quillmere:readable:${text}`);
 }
 
 /** Section and block ids of EPUB books. */
 export function epubId(text: string): string {
-  return deriveDocumentId(hashText(`quillmere:epub:${text}`));
+  return deriveDocumentIdOfText(`quillmere:epub:${text}`);
 }
 
 /** The key text by which locators are compared and looked up. */

@@ -1,6 +1,6 @@
 import { describe, expect, test, vi } from 'vitest';
 import { hashBlob, hashText, hashToUuid } from './hashes';
-import { deriveBlockId, deriveDocumentId, deriveLearningUnitId } from './identifiers';
+import { deriveBlockId, deriveDocumentId, deriveDocumentIdOfText, deriveLearningUnitId } from './identifiers';
 import { uuid } from './valueKinds';
 import { sha256Hex } from '../testing/testFixtures';
 
@@ -42,6 +42,11 @@ describe('derived ids', () => {
 
   test.each([
     ['document id', () => deriveDocumentId(contentHash), `reader:document:${contentHash}`],
+    ['document id of an ASCII text', () => deriveDocumentIdOfText('quillmere:epub:a'), `reader:document:${sha256Hex('quillmere:epub:a')}`],
+    ['document id of a CJK text', () => deriveDocumentIdOfText('腎元 🫘'), `reader:document:${sha256Hex('腎元 🫘')}`],
+    ['document id of a text past the longest kept length', () => deriveDocumentIdOfText('腎元🫘'.repeat(2000)), `reader:document:${sha256Hex('腎元🫘'.repeat(2000))}`],
+    ['document id of a text with a lone surrogate', () => deriveDocumentIdOfText('a\uD800b'), `reader:document:${sha256Hex('a\uFFFDb')}`],
+    ['document id of a short text after a long one', () => deriveDocumentIdOfText('b'), `reader:document:${sha256Hex('b')}`],
     ['block id', () => deriveBlockId(documentId, 12, 3, ' Alpha  beta '), `reader:block:${documentId}:12:3: Alpha  beta `],
     [
       'learning-unit id',

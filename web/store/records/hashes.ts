@@ -75,17 +75,37 @@ export function hashToUuid(digest: string): string {
 const hexPairs = Array.from({ length: 256 }, (_, byte) => byte.toString(16).padStart(2, '0'));
 
 function uuidOfDigestBytes(digest: Uint8Array): string {
-  const hex = (from: number, to: number) => {
-    let text = '';
-    for (let i = from; i < to; i += 1) text += hexPairs[digest[i]];
-    return text;
-  };
-  const version = hexPairs[(digest[6] & 0x0f) | 0x80] + hexPairs[digest[7]];
-  const variant = hexPairs[(digest[8] & 0x3f) | 0x80] + hexPairs[digest[9]];
-  return `${hex(0, 4)}-${hex(4, 6)}-${version}-${variant}-${hex(10, 16)}`;
+  const h = hexPairs;
+  const d = digest;
+  return (
+    `${h[d[0]]}${h[d[1]]}${h[d[2]]}${h[d[3]]}-${h[d[4]]}${h[d[5]]}-${h[(d[6] & 0x0f) | 0x80]}${h[d[7]]}-` +
+    `${h[(d[8] & 0x3f) | 0x80]}${h[d[9]]}-${h[d[10]]}${h[d[11]]}${h[d[12]]}${h[d[13]]}${h[d[14]]}${h[d[15]]}`
+  );
 }
 
 /** `hashToUuid(hashText(text))` without the round trip through hex: the ids of every block. */
 export function hashTextToUuid(text: string): string {
   return uuidOfDigestBytes(digestText(text));
+}
+
+const hexDigitBytes = utf8.encode('0123456789abcdef');
+let keptPrefixedDigest = new Uint8Array(128);
+
+/**
+ * `hashTextToUuid(prefix + hashText(text))` with the digest's hex written straight into the
+ * bytes hashed next, not made into a text and encoded again: the ids of every EPUB block.
+ */
+export function hashTextDigestToUuid(prefix: string, text: string): string {
+  const digest = digestText(text);
+  const needed = 3 * prefix.length + 2 * digest.length;
+  if (keptPrefixedDigest.length < needed) keptPrefixedDigest = new Uint8Array(needed);
+  let length = utf8.encodeInto(prefix, keptPrefixedDigest).written;
+  for (const byte of digest) {
+    keptPrefixedDigest[length++] = hexDigitBytes[byte >> 4];
+    keptPrefixedDigest[length++] = hexDigitBytes[byte & 0x0f];
+  }
+  emptyHasher._cloneInto(keptHasher);
+  keptHasher.update(keptPrefixedDigest.subarray(0, length));
+  keptHasher.digestInto(keptDigest);
+  return uuidOfDigestBytes(keptDigest);
 }

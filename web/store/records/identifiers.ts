@@ -1,13 +1,20 @@
-import { hashTextToUuid } from './hashes';
+import { hashTextDigestToUuid, hashTextToUuid } from './hashes';
 
 /**
  * Ids derived from content, so that the same book, block or study unit gets
  * the same id on every device and after every re-import.
  */
 
+const documentIdPrefix = 'reader:document:';
+
 /** The id of a book, from its content hash (any text is accepted). */
 export function deriveDocumentId(contentHash: string): string {
-  return hashTextToUuid(`reader:document:${contentHash}`);
+  return hashTextToUuid(`${documentIdPrefix}${contentHash}`);
+}
+
+/** `deriveDocumentId(hashText(text))`: the id of a book or of a part of one, from a text naming it. */
+export function deriveDocumentIdOfText(text: string): string {
+  return hashTextDigestToUuid(documentIdPrefix, text);
 }
 
 /** The id of a content block, from its book, page, reading order and exact text. */
