@@ -132,9 +132,12 @@ function bookTitle(pkg: Document, fileName: string): string {
 
 /** Reads an EPUB book from its bytes into an "epub" readable document. */
 export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub'): Promise<ReadableDocument> {
-  const hash = bytesToHex(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes as Uint8Array<ArrayBuffer>)));
-  const id = readableDocumentId('epub', hash);
+  // The platform hashes the file on a thread of its own while the archive is read here.
+  const hashing = crypto.subtle.digest('SHA-256', bytes as Uint8Array<ArrayBuffer>);
+  hashing.catch(() => undefined);
   const entries = await readZipArchive(bytes);
+  const hash = bytesToHex(new Uint8Array(await hashing));
+  const id = readableDocumentId('epub', hash);
   const path = packagePath(entries);
   const encrypted = encryptedResources(entries);
   refuseEncryptedText(encrypted, [path]);
