@@ -1,5 +1,6 @@
 // The read-aloud sheet on its own, over the page's speech synthesis (the real one, or a stand-in
 // an init script of the test puts in its place). The test sets the paragraphs.
+import '../../../web/app/theme.css';
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { ReadAloudSheet, type ReadAloudParagraph } from '../../../web/reader';

@@ -21,6 +21,7 @@ import { ChapterRail } from './ChapterRail';
 import { deskView, readyResponses } from './deskView';
 import { exportChapterOf } from './exportChapter';
 import { useWaitingSeconds } from './useWaitingSeconds';
+import '../../app/buttons.css';
 import './chapterDesk.css';
 
 /** The open book as the desk needs it (the shell's `ReadyDocument` satisfies it). */
@@ -288,7 +289,7 @@ export function ChapterDesk(props: ChapterDeskProps) {
         ) : null}
         {props.arrival ?? null}
         <header className="chapter-desk-heading" {...{ [FLOW_CHROME]: '' }}>
-          <button type="button" className="chapter-desk-toc" aria-label={chapterSheetOpen ? '關閉目錄' : '開啟目錄'} onClick={() => setChapterSheet(!chapterSheetOpen)}>
+          <button type="button" className="secondary-button" aria-label={chapterSheetOpen ? '關閉目錄' : '開啟目錄'} onClick={() => setChapterSheet(!chapterSheetOpen)}>
             目錄
           </button>
           <div className="chapter-desk-titles">

@@ -115,7 +115,7 @@ export function ReadAloudSheet({
         </div>
       ) : null}
       {prepared.length === 0 ? (
-        <div className="read-aloud-empty">
+        <div className="empty-state read-aloud-empty">
           <p>目前沒有可朗讀的段落</p>
           <p>請先回到閱讀內容，選取有文字的段落後再試。</p>
         </div>

@@ -336,7 +336,7 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
               ))}
             </ul>
           ) : (
-            <div className="local-source-empty">
+            <div className="empty-state local-source-empty">
               <BookOpen size={36} aria-hidden="true" />
               <h2>從一份原文開始</h2>
               <button type="button" onClick={() => controller.openAddSheet()}>

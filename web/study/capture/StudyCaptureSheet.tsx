@@ -98,7 +98,7 @@ function NotesList({ notes, onJump, onOpenNoteReview, onClose }: {
 }) {
   if (notes.length === 0) {
     return (
-      <div className="capture-empty">
+      <div className="empty-state capture-empty">
         <p className="capture-empty-title">還沒有筆記</p>
         <p>在閱讀版點一段文字，或在原始頁面選取文字，就能寫下自己的理解。</p>
         <button type="button" onClick={onClose}>

@@ -77,7 +77,7 @@ export function NoteReviewSheet({ documentId, notes, cards, onSave, onJumpToNote
           </p>
         ) : null}
         {notes.length === 0 ? (
-          <div className="capture-empty">
+          <div className="empty-state capture-empty">
             <p className="capture-empty-title">還沒有可複習的筆記</p>
             <p>先在閱讀中寫下自己的理解，再回到這裡保存記憶卡。</p>
           </div>
