@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, vi } from 'vitest';
 import { createAgentApiClient } from '../../api/testing/agentFixtures';
 import { setCanvasFactory, type CanvasFactory, type LocalPdf } from '../../pdf';
 import { useAnalysisServices } from '../../pdf/testing/analysisServices';
-import { nodeCanvasFactory } from '../../pdf/testing/nodeCanvas';
+import { canvasEncodesSettled, nodeCanvasFactory } from '../../pdf/testing/nodeCanvas';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import type { ChapterTarget, ReaderStore } from '../../store';
 import { contentHash, sha256Hex } from '../../store/testing/testFixtures';
@@ -41,11 +41,14 @@ const realTimeout = globalThis.setTimeout;
 
 /**
  * Moves the fake clock in steps, letting real work run between them: the store's tasks, pdf.js,
- * and (given a real pause) the page images the canvas encodes on its own threads.
+ * and the page images the canvas encodes on its own threads, which each step waits for.
  */
 export async function flow(ms: number, step = 250, realPauseMs = 2): Promise<void> {
   for (let passed = 0; ; passed += step) {
     if (realPauseMs > 0) await new Promise((resolve) => realTimeout(resolve, realPauseMs));
+    for (let turn = 0; turn < 50; turn += 1) await new Promise((resolve) => setImmediate(resolve));
+    // However slow the machine, the clock never moves past a page image still being encoded.
+    await canvasEncodesSettled();
     for (let turn = 0; turn < 50; turn += 1) await new Promise((resolve) => setImmediate(resolve));
     if (passed >= ms) return;
     await vi.advanceTimersByTimeAsync(Math.min(step, ms - passed));
