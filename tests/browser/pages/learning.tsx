@@ -129,7 +129,7 @@ let releaseSave: () => void = () => undefined;
 
 function faultyStore(store: ReaderStore): DraftStore {
   return {
-    listStudyDrafts: (id) => store.listStudyDrafts(id),
+    listStudyDraftsOnPage: (id, kind, pageIndex) => store.listStudyDraftsOnPage(id, kind, pageIndex),
     putStudyDraft: (draft) => {
       window.learningPage.writes.push(String(draft.body || `${draft.front}|${draft.back}`));
       return faults.writes ? Promise.reject(new Error('quota')) : store.putStudyDraft(draft);

@@ -4,6 +4,7 @@ import { currentReaderStore, openReaderStoreForUser, readerStoreName, resetReade
 import { setCurrentUserProvider } from './currentUser';
 import { ReaderStore, shelfTitleMessage, unknownBookMessage } from './readerStore';
 import { readerStoreLayout } from './readerStoreLayout';
+import type { StudyDraft } from '../records/storeSchemas';
 import {
   cachedResult,
   checkpoint,
@@ -118,6 +119,91 @@ describe('upgrade', () => {
       };
     });
     expect(names.sort()).toEqual(readerStoreLayout.map((store) => store.name).sort());
+  });
+});
+
+/** Every record of a store as the database holds it, and the store's index names, read without `ReaderStore`. */
+function rawStore(name: string): Promise<{ records: unknown[]; indexes: string[] }> {
+  return new Promise((resolve, reject) => {
+    const request = factory.open('reader-store');
+    request.onsuccess = () => {
+      const db = request.result;
+      const store = db.transaction(name).objectStore(name);
+      const read = store.getAll();
+      read.onsuccess = () => {
+        resolve({ records: read.result, indexes: [...store.indexNames].sort() });
+        db.close();
+      };
+      read.onerror = () => reject(read.error);
+    };
+    request.onerror = () => reject(request.error);
+  });
+}
+
+describe('drafts of a page', () => {
+  const otherDocumentId = '0b6d2c1e-5b1f-8a3c-9d2e-1f0a2b3c4d60';
+  const draftId = (n: number) => `3e9f5a41-8e42-4d6f-9a51-${n.toString(16).padStart(12, '0')}`;
+  const draft = (n: number, kind: StudyDraft['kind'], pageIndex: number, updatedAt: string, ofDocument = documentId): StudyDraft => ({
+    draftId: draftId(n),
+    documentId: ofDocument,
+    kind,
+    pageIndex,
+    sourceExcerpt: `passage ${n}`,
+    body: kind === 'note' ? `note ${n}` : '',
+    front: kind === 'card' ? `front ${n}` : '',
+    back: kind === 'card' ? `back ${n}` : '',
+    createdAt: '2024-01-01T00:00:00.000Z',
+    updatedAt,
+  });
+  const drafts = [
+    draft(1, 'note', 3, '2024-01-01T00:00:00.000Z'),
+    draft(2, 'note', 3, '2024-03-01T00:00:00.000Z'),
+    draft(3, 'card', 3, '2024-02-01T00:00:00.000Z'),
+    draft(4, 'note', 4, '2024-02-01T00:00:00.000Z'),
+    draft(5, 'note', 3, '2024-02-01T00:00:00.000Z', otherDocumentId),
+  ];
+  // Kept by an older build though today's schema refuses it: no page, so no page lists it.
+  const withoutPage = { ...draft(6, 'note', 0, '2024-04-01T00:00:00.000Z'), pageIndex: undefined };
+  const lookups: [string, string, StudyDraft['kind'], number, StudyDraft[]][] = [
+    ['newest first', documentId, 'note', 3, [drafts[1], drafts[0]]],
+    ['of the kind asked for', documentId, 'card', 3, [drafts[2]]],
+    ['of the page asked for', documentId, 'note', 4, [drafts[3]]],
+    ['of the book asked for', otherDocumentId, 'note', 3, [drafts[4]]],
+    ['none on a page without drafts', documentId, 'note', 0, []],
+  ];
+
+  test('a version-16 database opens with every draft unchanged, each found through its page', async () => {
+    await createOldDatabase(16, (db, transaction) => {
+      for (const layout of readerStoreLayout) {
+        const keyPath = typeof layout.keyPath === 'string' ? layout.keyPath : [...layout.keyPath];
+        const created = db.createObjectStore(layout.name, { keyPath });
+        if (layout.byDocument) created.createIndex('byDocument', 'documentId');
+      }
+      for (const stored of [...drafts, withoutPage]) transaction.objectStore('studyDrafts').put(stored);
+    });
+    const before = await rawStore('studyDrafts');
+
+    await withStore(async (store) => {
+      for (const [lookup, ofDocument, kind, pageIndex, expected] of lookups) {
+        expect(await store.listStudyDraftsOnPage(ofDocument, kind, pageIndex), lookup).toEqual(expected);
+      }
+      expect((await store.listStudyDrafts(documentId)).map((stored) => stored.draftId)).toEqual(
+        [withoutPage, drafts[1], drafts[2], drafts[3], drafts[0]].map((stored) => stored.draftId),
+      );
+    });
+    const after = await rawStore('studyDrafts');
+    expect(after.records).toStrictEqual(before.records);
+    expect(before.indexes).toEqual(['byDocument']);
+    expect(after.indexes).toEqual(['byDocument', 'byPage']);
+  });
+
+  test('a new database finds each written draft through its page', async () => {
+    await withStore(async (store) => {
+      for (const stored of drafts) await store.putStudyDraft(stored);
+      for (const [lookup, ofDocument, kind, pageIndex, expected] of lookups) {
+        expect(await store.listStudyDraftsOnPage(ofDocument, kind, pageIndex), lookup).toEqual(expected);
+      }
+    });
   });
 });
 

@@ -3,6 +3,7 @@ import { compareNewestFirst } from '../records/instants';
 import { ReaderStoreError } from './readerStoreError';
 import {
   byDocumentIndex,
+  byPageIndex,
   readerStoreDatabaseName,
   readerStoreVersion,
   shelfEntryOf,
@@ -253,6 +254,14 @@ export class ReaderStore {
 
   listStudyDrafts(documentId: string): Promise<StudyDraft[]> {
     return this.listByDocument<StudyDraft>('studyDrafts', documentId).then(sortByUpdatedAt);
+  }
+
+  /** The book's drafts of one kind on one page, newest first: one index read, however many drafts the book has. */
+  listStudyDraftsOnPage(documentId: string, kind: StudyDraft['kind'], pageIndex: number): Promise<StudyDraft[]> {
+    return this.run('studyDrafts', 'readonly', (store) => {
+      const read = store.index(byPageIndex).getAll([documentId, kind, pageIndex]);
+      return () => sortByUpdatedAt(read.result as StudyDraft[]);
+    });
   }
 
   putStudyDraft(record: z.input<typeof studyDraftSchema>): Promise<StudyDraft> {

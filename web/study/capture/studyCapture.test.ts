@@ -17,7 +17,7 @@ beforeEach(async () => {
   writes = [];
   deletes = [];
   recording = {
-    listStudyDrafts: (id) => store.listStudyDrafts(id),
+    listStudyDraftsOnPage: (id, kind, pageIndex) => store.listStudyDraftsOnPage(id, kind, pageIndex),
     putStudyDraft: (draft) => {
       writes.push(draft as StudyDraft);
       return store.putStudyDraft(draft);
@@ -146,7 +146,7 @@ describe('StudyCapture', () => {
     let failing = true;
     const flaky: DraftStore = {
       ...recording,
-      listStudyDrafts: (id) => (failing ? Promise.reject(new Error('gone')) : recording.listStudyDrafts(id)),
+      listStudyDraftsOnPage: (...page) => (failing ? Promise.reject(new Error('gone')) : recording.listStudyDraftsOnPage(...page)),
     };
     const { capture } = await opened(passage(), flaky);
     expect(statusOf(capture)).toMatchObject({ kind: 'error', message: '草稿讀取失敗，請重試。', origin: 'load' });

@@ -15,7 +15,7 @@ import {
   type DraftKind,
 } from './draftIdentity';
 
-export type DraftStore = Pick<ReaderStore, 'listStudyDrafts' | 'putStudyDraft' | 'deleteStudyDraft'>;
+export type DraftStore = Pick<ReaderStore, 'listStudyDraftsOnPage' | 'putStudyDraft' | 'deleteStudyDraft'>;
 
 export type CaptureMode = DraftKind | 'list';
 
@@ -263,17 +263,13 @@ export class StudyCapture {
     const memory = this.memoryFor(key);
     const revision = memory.revision;
     this.update({ status: { kind: 'loading' } });
-    store.listStudyDrafts(documentId).then(
+    // Kind and page are part of the key, so only the drafts of this page and kind can hold it.
+    store.listStudyDraftsOnPage(documentId, mode, source.pageIndex).then(
       (drafts) => {
         if (!this.current(key, generation)) return;
-        // Kind, page and excerpt are part of the key: compare them first, build keys only for those that match.
-        const found = drafts.find(
-          (draft) =>
-            draft.kind === mode &&
-            draft.pageIndex === source.pageIndex &&
-            draft.sourceExcerpt === source.excerpt.trim() &&
-            storedDraftKey(draft) === key,
-        );
+        // So is the excerpt: compare it first, build keys only for the drafts that match.
+        const excerpt = source.excerpt.trim();
+        const found = drafts.find((draft) => draft.sourceExcerpt === excerpt && storedDraftKey(draft) === key);
         const unchanged = memory.revision === revision;
         if (found) {
           memory.draftId = found.draftId;
