@@ -180,6 +180,27 @@ for (const [layout, query] of layouts) {
   });
 }
 
+// 300 px stand above the flow, more than the reading line's quarter of the 720 px view.
+for (const [name, pageIndex, resumeOffset, expectedTop] of [
+  ['the first page at offset 0 leaves the window at its start', 0, 0, () => document.querySelector('[data-page-index="0"]').getBoundingClientRect().top + window.scrollY],
+  ['the first page at offset 0.5 is held with its middle at the reading line', 0, 0.5, () => 0.25 * window.innerHeight - 400],
+  ['a later page at offset 0 is held with its top at the reading line', 3, 0, () => 0.25 * window.innerHeight],
+]) {
+  test(`content above the flow: ${name}`, async ({ page, url }) => {
+    await open(page, url, '?above=300');
+    await startFlow(page, { heights: Array.from({ length: 20 }, () => 800), pageIndex, resumeOffset });
+    const expected = await page.evaluate(`(${expectedTop})()`);
+    // The hold runs as the flow mounts and again on every frame its pages change size in.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await waitInPage(
+      page,
+      ([index, top]) => Math.abs(document.querySelector(`[data-page-index="${index}"]`).getBoundingClientRect().top - top) < 1.5,
+      [pageIndex, expected],
+      `page ${pageIndex} is not at ${expected}`,
+    );
+  });
+}
+
 test('the flow scrolls itself below the top of the window: the held and the visible page count from its own top', async ({ page, url }) => {
   await open(page, url, '?layout=self&top=200');
   await startFlow(page, { heights: Array.from({ length: 20 }, () => 800), pageIndex: 10, resumeOffset: 0.4 });

@@ -1,6 +1,7 @@
 // A chapter flow of plain pages with the flow hooks, the page marker and a piece of reading
 // chrome. "?layout=self" makes the flow element scroll itself; otherwise the window scrolls; with
-// "&top=N" the self-scrolling flow starts N pixels down the window.
+// "&top=N" the self-scrolling flow starts N pixels down the window; "above=N" puts N pixels of
+// content above the flow, as the reader's header, hints and chapter title stand above it.
 // `startFlow` shows pages of given heights whose requests are logged; `startNotesFlow` shows the
 // pages of a chapter run whose set-up is held until `releaseRun`.
 import { StrictMode, useMemo, useState, type ReactNode } from 'react';
@@ -45,6 +46,7 @@ window.ranPages = [];
 const query = new URLSearchParams(location.search);
 const selfScrolling = query.get('layout') === 'self';
 const flowTop = Number(query.get('top') ?? 0);
+const above = Number(query.get('above') ?? 0);
 const flowStyle = selfScrolling && flowTop > 0 ? { marginTop: flowTop, height: `calc(100vh - ${flowTop}px)` } : undefined;
 const chromeAttribute = { [FLOW_CHROME]: '' };
 
@@ -102,6 +104,7 @@ function Flow({ children, requestPages, targetKey, pageIndex, resumeOffset, read
           選單
         </button>
       </header>
+      {above > 0 ? <div className="flow-above" style={{ height: above }} /> : null}
       <div ref={setFlow} className={selfScrolling ? 'flow flow-self' : 'flow'} style={flowStyle}>
         <FlowPageMarker visible={visible} pageIndex={pageIndex ?? 0} readyPages={readyPages} />
         {children}

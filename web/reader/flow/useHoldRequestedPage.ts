@@ -1,8 +1,10 @@
 // On opening, holds the requested page at its remembered place (its `resumeOffset` share above the
 // reading line) while the pages above it load and change height, until the reader takes over.
+// The flow's first page at offset 0 is the chapter's opening: it leaves the reading at its start,
+// with what stands above the flow (the header, the hints, the chapter's title) in view.
 import { useEffect } from 'react';
 import { flowPageElements, flowView, scrollsItself } from './flowScrolling';
-import { READING_LINE } from './visiblePage';
+import { flowPageIndex, READING_LINE } from './visiblePage';
 
 const TAKE_OVER_EVENTS = ['wheel', 'touchstart', 'pointerdown', 'keydown'] as const;
 
@@ -10,6 +12,23 @@ const TAKE_OVER_EVENTS = ['wheel', 'touchstart', 'pointerdown', 'keydown'] as co
 function scrollAtOnce(flow: HTMLElement, delta: number): void {
   if (scrollsItself(flow)) flow.scrollBy({ top: delta, behavior: 'instant' });
   else window.scrollBy({ top: delta, behavior: 'instant' });
+}
+
+/** How far the flow is scrolled from its start: its own scrolling, or the window's. */
+function scrolledFromStart(flow: HTMLElement): number {
+  return scrollsItself(flow) ? flow.scrollTop : window.scrollY;
+}
+
+/** Whether no page of the flow comes before `page`. */
+function isFirstPage(flow: HTMLElement, page: Element): boolean {
+  return flowPageElements(flow).find((element) => flowPageIndex(element) !== undefined) === page;
+}
+
+/** The scroll that puts the page's `resumeOffset` share at the reading line. */
+function deltaToReadingLine(flow: HTMLElement, page: HTMLElement, resumeOffset: number): number {
+  const box = page.getBoundingClientRect();
+  const view = flowView(flow);
+  return box.top - view.top + box.height * resumeOffset - READING_LINE * view.height;
 }
 
 export function useHoldRequestedPage(
@@ -33,11 +52,10 @@ export function useHoldRequestedPage(
 
     const hold = () => {
       frame = 0;
-      const page = flow.querySelector(`.immersive-translation[data-page-index="${pageIndex}"]`);
+      const page = flow.querySelector<HTMLElement>(`.immersive-translation[data-page-index="${pageIndex}"]`);
       if (!page) return;
-      const box = page.getBoundingClientRect();
-      const view = flowView(flow);
-      const delta = box.top - view.top + box.height * resumeOffset - READING_LINE * view.height;
+      const delta =
+        resumeOffset === 0 && isFirstPage(flow, page) ? -scrolledFromStart(flow) : deltaToReadingLine(flow, page, resumeOffset);
       if (Math.abs(delta) >= 1) scrollAtOnce(flow, delta);
     };
     function schedule() {
