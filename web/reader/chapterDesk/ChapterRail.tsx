@@ -115,9 +115,11 @@ export function ChapterRail({ view, query, onQueryChange, outlineStatus, bookMap
       />
       {outlineStatus === 'loading' ? <p className="chapter-rail-note">正在辨識章節…</p> : null}
       <ol className="chapter-rail-list">
-        {shown.map((entry) => (
+        {shown.map((entry, slot) => (
+          // Keyed by place: a search that lists other chapters rewrites the texts of the rows in
+          // place instead of removing rows and building new ones.
           <RailRow
-            key={entry.section.sectionId}
+            key={slot}
             entry={entry}
             subsections={entry.current ? view.subsections : noSubsections}
             onChoose={onChoose}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { learningResponseSchema, type ChapterTarget } from '../../store';
 import { learningResponse } from '../../store/testing/testFixtures';
-import type { ChapterPageState } from '../../translation';
+import type { BookMapView, ChapterPageState } from '../../translation';
 import { deskView, type DeskInputs } from './deskView';
 import { outlineSection as section } from './testing/outlineSection';
 import { deskInputs } from './testing/deskInputs';
@@ -55,5 +55,24 @@ describe('deskView', () => {
       ['c1', false],
       ['c2', true],
     ]);
+  });
+
+  it('gives rail entries that follow every change of what they show, as a first derivation would', () => {
+    const map = { sections: [{ sectionId: 'c2', pageStart: 3, pageEnd: 9, contentType: 'mechanism' }] } as unknown as BookMapView['map'];
+    const steps: [string, Partial<DeskInputs>][] = [
+      ['no search', {}],
+      ['a search', { query: 'acid' }],
+      ['another page', { query: 'acid', pageIndex: 4 }],
+      ['a chapter translated', { query: 'acid', pageIndex: 4, translatedChapterIds: new Set(['c1']) }],
+      ['a book map', { pageIndex: 4, translatedChapterIds: new Set(['c1']), bookMap: { map, progress: 1, complete: true } }],
+      ['a translated title', { pageIndex: 4, outlineTitles: { c2: '酸鹼平衡' }, target: undefined }],
+      ['no search again', {}],
+    ];
+    for (const [step, overrides] of steps) {
+      const fresh = sections.map((entry) => ({ ...entry }));
+      const expected = deskView(inputs({ ...overrides, sections: fresh })).railEntries.map(({ section: _, ...shown }) => shown);
+      const entries = deskView(inputs(overrides)).railEntries.map(({ section: _, ...shown }) => shown);
+      expect(entries, step).toEqual(expected);
+    }
   });
 });

@@ -159,6 +159,47 @@ function chapterTitles(chapter: DocumentSection, displayTitle: string, label: st
   return fresh;
 }
 
+/**
+ * A chapter's rail entry as last derived, given again while every shown value is the same: a
+ * keystroke of the search then changes only the entries whose `listed` flipped, so typing makes
+ * little garbage and the rail's rows compare unchanged at once.
+ */
+const entryByChapter = new WeakMap<DocumentSection, RailEntry>();
+
+/** A chapter's number and size texts, kept while its title, label, position and book map stay the same. */
+const figuresByChapter = new WeakMap<DocumentSection, { label: string; position: number; map: BookMapView['map']; number: string; size: string }>();
+
+function railEntry(
+  chapter: DocumentSection,
+  position: number,
+  label: string,
+  titles: ChapterTitles,
+  map: BookMapView['map'],
+  state: Pick<RailEntry, 'listed' | 'readable' | 'current' | 'processing'>,
+): RailEntry {
+  let figures = figuresByChapter.get(chapter);
+  if (!figures || figures.label !== label || figures.position !== position || figures.map !== map) {
+    figures = { label, position, map, number: chapterNumberText(chapter.title, label, position), size: chapterSizeText(chapter, map) };
+    figuresByChapter.set(chapter, figures);
+  }
+  const known = entryByChapter.get(chapter);
+  if (
+    known &&
+    known.title === titles.title &&
+    known.number === figures.number &&
+    known.size === figures.size &&
+    known.listed === state.listed &&
+    known.readable === state.readable &&
+    known.current === state.current &&
+    known.processing === state.processing
+  ) {
+    return known;
+  }
+  const entry: RailEntry = { section: chapter, number: figures.number, title: titles.title, size: figures.size, ...state };
+  entryByChapter.set(chapter, entry);
+  return entry;
+}
+
 function readableText(readable: readonly boolean[], labels: readonly string[]): string | undefined {
   const sections = readable.filter((entry, position) => entry && isSectionLabel(labels[position])).length;
   const chapters = readable.filter(Boolean).length - sections;
@@ -183,16 +224,12 @@ export function deskView(inputs: DeskInputs): DeskView {
   const railEntries = chapters.map((chapter, position) => {
     const titles = chapterTitles(chapter, displayTitleOf(chapter, outlineTitles), labels[position]);
     const isCurrent = chapter === current;
-    return {
-      section: chapter,
+    return railEntry(chapter, position, labels[position], titles, inputs.bookMap?.map, {
       listed: query === '' || titles.searchText.includes(query),
-      number: chapterNumberText(chapter.title, labels[position], position),
-      title: titles.title,
-      size: chapterSizeText(chapter, inputs.bookMap?.map),
       readable: readable[position],
       current: isCurrent,
       processing: isCurrent && processing,
-    };
+    });
   });
 
   const headings = current ? chapterHeadings(current.sectionId, inputs.savedChapters, readyPages) : [];
