@@ -66,7 +66,8 @@ describe('scripted faults and holds', () => {
       return response.json();
     });
     await hold.reached;
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    // A second reply of the same kind, taken after it and not held, has gone the same way to its end.
+    expect((await post(standIn, '/v1/layout/analyze', { pageIndex: 1, imageBase64: '', blocks: [{ id: blockId(1), text: 'Fig. 3 Decline' }] })).status).toBe(200);
     expect(answered).toBe(false);
     hold.release();
     expect((await reply).figures[0]).toMatchObject({ figureLabel: 'Fig. 2', kind: 'figure' });

@@ -355,9 +355,14 @@ describe('automatic refresh', () => {
     const client = await signIn();
     h.clock.now += 3600_000 - 120_000;
     const page = visibility(false);
+    const refreshes = vi.spyOn(client, 'refresh');
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     const stop = client.startAutoRefresh(page);
     h.clock.now += 30_000;
-    await new Promise((r) => setTimeout(r, 30));
+    vi.advanceTimersByTime(60_000);
+    vi.useRealTimers();
+    // A tick asks for its refresh before its first await, so none was asked for.
+    expect(refreshes).not.toHaveBeenCalled();
     expect(tokenRequests('refresh_token')).toHaveLength(0);
     page.set(true);
     await refreshed();

@@ -109,11 +109,17 @@ describe('NoteEditor', () => {
 
   it('drops a restored draft that arrives after the reader typed again', async () => {
     await store.putDraft({ documentId: document.id, documentHash: document.hash, locator: blockAt(0).locator, body: 'old' });
+    const stored = await store.getDraft(document.id, document.hash, blockAt(0).locator);
+    let answer!: (draft: typeof stored) => void;
+    const read = new Promise<typeof stored>((resolve) => (answer = resolve));
+    vi.spyOn(store, 'getDraft').mockReturnValueOnce(read);
     const { editor } = workspace();
     editor.open(blockAt(0));
     editor.change('new');
     await settle();
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    answer(stored);
+    // The editor, waiting on the read first, has taken its answer when this await resumes.
+    expect(await read).toMatchObject({ body: 'old' });
     expect(editor.getState().text).toBe('new');
   });
 

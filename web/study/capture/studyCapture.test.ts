@@ -112,9 +112,11 @@ describe('StudyCapture', () => {
     expect(given.close).toHaveBeenCalledTimes(1);
     const written = writes.length;
     capture.dispose();
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    // A flush goes to the store as soon as the draft's earlier steps have settled; they have, so
+    // before the store answers this read the write would have been handed to it.
+    const drafts = await storedDrafts();
     expect(writes.length).toBe(written);
-    expect(await storedDrafts()).toEqual([]);
+    expect(drafts).toEqual([]);
   });
 
   it('without a store shows the draft as unavailable and still saves', async () => {
