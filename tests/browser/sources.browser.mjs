@@ -14,6 +14,27 @@ async function witness() {
   return { origin, requests, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
+/**
+ * Watches the requests `page` makes to `origin`. `upToLast()` has the page fetch one more and
+ * gives what the page asked for before it: the browser reports a page's requests in the order it
+ * makes them, so once that one is reported, every earlier one has been.
+ */
+function watchRequests(page, origin) {
+  const seen = [];
+  page.on('request', (request) => {
+    if (request.url().startsWith(origin)) seen.push(new URL(request.url()).pathname);
+  });
+  return {
+    async upToLast() {
+      const last = `${origin}/last`;
+      const reported = page.waitForEvent('request', (request) => request.url() === last);
+      await page.evaluate((address) => fetch(address).then((response) => response.text()), last);
+      await reported;
+      return seen.filter((path) => path !== '/last');
+    },
+  };
+}
+
 async function openSources(page, url) {
   await page.goto(url('/sources.html'));
   await waitInPage(page, () => window.pageEvents.includes('ready'), undefined, 'the sources page did not get ready');
@@ -33,6 +54,7 @@ test('an external entity or DTD in a chapter fetches nothing', async ({ page, ur
   const server = await witness();
   try {
     await openSources(page, url);
+    const watched = watchRequests(page, server.origin);
     const chapters = [
       `<?xml version="1.0"?><!DOCTYPE html [<!ENTITY ext SYSTEM "${server.origin}/entity">]><html xmlns="http://www.w3.org/1999/xhtml"><body><p>before &ext; after</p></body></html>`,
       `<?xml version="1.0"?><!DOCTYPE html [<!ENTITY % dtd SYSTEM "${server.origin}/parameter"> %dtd;]><html xmlns="http://www.w3.org/1999/xhtml"><body><p>&leaked;</p></body></html>`,
@@ -43,8 +65,8 @@ test('an external entity or DTD in a chapter fetches nothing', async ({ page, ur
       assert.ok(!JSON.stringify(result).includes('LEAKED'), JSON.stringify(result));
       if (result.code) assert.match(result.code, /^epub-/);
     }
-    await page.waitForTimeout(200);
-    assert.deepEqual(server.requests, []);
+    assert.deepEqual(await watched.upToLast(), []);
+    assert.deepEqual(server.requests, ['/last']);
   } finally {
     await server.close();
   }
@@ -63,6 +85,7 @@ test('a captured page with a script and an img onerror runs and requests nothing
   const server = await witness();
   try {
     await openSources(page, url);
+    const watched = watchRequests(page, server.origin);
     const prose = 'A paragraph of ordinary prose that is long enough for the extractor to take it for the body of the article. '.repeat(3);
     const html =
       `<html><head><script>window.ran = 'head'; fetch('${server.origin}/script')</script><link rel="stylesheet" href="${server.origin}/style.css"></head>` +
@@ -71,9 +94,9 @@ test('a captured page with a script and an img onerror runs and requests nothing
       `<script>window.ran = 'body'</script><iframe src="${server.origin}/frame"></iframe></article></body></html>`;
     const text = await page.evaluate((markup) => window.importCapture(markup), html);
     assert.ok(text.includes('ordinary prose'));
-    await page.waitForTimeout(300);
+    assert.deepEqual(await watched.upToLast(), []);
     assert.equal(await page.evaluate(() => window.ran ?? null), null);
-    assert.deepEqual(server.requests, []);
+    assert.deepEqual(server.requests, ['/last']);
   } finally {
     await server.close();
   }
@@ -122,8 +145,9 @@ test('note sheets: every typed character is a draft, reopening restores it, savi
   });
   assert.equal(await page.evaluate(() => window.storedDraft(2)), null);
   await page.evaluate(() => window.reopenDocument());
+  const reads = (await events(page)).filter((e) => e === 'draft-read').length;
   await page.locator('#block-2 .source-note-write').click();
-  await page.waitForTimeout(200);
+  await waitInPage(page, (before) => window.pageEvents.filter((e) => e === 'draft-read').length > before, reads, 'the stored draft was not looked up');
   assert.equal(await page.getByLabel('我的筆記').inputValue(), '');
   assert.equal(await page.locator('.source-note-status').textContent(), '');
 });

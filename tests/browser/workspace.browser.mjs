@@ -267,6 +267,18 @@ test('the EPUB table frame has an empty sandbox and runs nothing handed to it', 
     dialogs.push(dialog.message());
     void dialog.dismiss();
   });
+  // The browser reports a page's requests (its frames' too) in the order they are made, and each
+  // one's end: answered (the witness has it by then) or failed (refused before it left).
+  const unsettled = new Set();
+  let settled = () => undefined;
+  page.on('request', (request) => {
+    if (request.url().startsWith(origin)) unsettled.add(request);
+  });
+  for (const end of ['requestfinished', 'requestfailed']) {
+    page.on(end, (request) => {
+      if (unsettled.delete(request)) settled();
+    });
+  }
   try {
     await openPage(page, url);
     await page.evaluate(() => {
@@ -281,15 +293,27 @@ test('the EPUB table frame has an empty sandbox and runs nothing handed to it', 
     await page.evaluate((markup) => window.mountTableFrame(markup), hostile);
     const frame = page.locator('iframe.epub-source-table');
     await frame.waitFor();
+    // By its load event the frame has run what it could and asked for its images and style sheets.
+    await (await (await frame.elementHandle()).contentFrame()).waitForLoadState('load');
     assert.equal(await frame.getAttribute('sandbox'), '');
     assert.equal(await frame.getAttribute('referrerpolicy'), 'no-referrer');
     const inner = page.frameLocator('iframe.epub-source-table');
     await inner.locator('#run').click({ timeout: scaledLimitMs(2_000) }).catch(() => {});
     await inner.locator('table').hover({ timeout: scaledLimitMs(2_000) }).catch(() => {});
-    await page.waitForTimeout(500);
+    // Whatever the frame did comes before what the page does now: a message the page posts itself
+    // and a request it makes itself are reported after any of the frame's.
+    const last = `${origin}/last`;
+    const reported = page.waitForEvent('request', (request) => request.url() === last);
+    await page.evaluate(async (address) => {
+      window.postMessage('last', '*');
+      await fetch(address, { mode: 'no-cors' });
+    }, last);
+    await reported;
+    while (unsettled.size > 0) await new Promise((resolve) => (settled = resolve));
+    await waitInPage(page, () => window.posted.includes('last'), undefined, 'the page did not get its own message');
     assert.deepEqual(dialogs, []);
-    assert.deepEqual(await page.evaluate(() => window.posted), []);
-    assert.deepEqual(requests, []);
+    assert.deepEqual(await page.evaluate(() => window.posted), ['last']);
+    assert.deepEqual(requests, ['/last']);
   } finally {
     witness.closeAllConnections();
     await new Promise((resolve) => witness.close(resolve));

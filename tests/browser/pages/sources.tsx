@@ -90,6 +90,16 @@ function Workspace() {
         report(`draft:${draft.body}`);
         return putDraft(draft);
       };
+      const getDraft = opened.getDraft.bind(opened);
+      opened.getDraft = (...args) => {
+        const read = getDraft(...args);
+        // Reported once the editor, which asked first, has taken the answer.
+        void read.then(
+          () => undefined,
+          () => undefined,
+        ).then(() => report('draft-read'));
+        return read;
+      };
       await opened.putSource(essay);
       current.current.store = opened;
       current.current.document = essay;
