@@ -111,21 +111,27 @@ test("an EPUB's hostile table, and hostile markup in the table frame, run nothin
     `<a href="javascript:alert('link')">run</a><script>alert('script')</script></td></tr></table>`;
   const seeded = await inPage('await sources.seedEpub("anonymous", args[0]); sources.mountWorkspace("anonymous"); return "seeded";', [hostile]);
   assert.equal(seeded, 'seeded', JSON.stringify(seeded));
-  await inPage('window.posted = []; window.addEventListener("message", (event) => window.posted.push(String(event.data)));');
+  // A frame's load event comes after its markup ran what it could (scripts, handlers) and after
+  // every image and style sheet it asked for was answered, so by then the witness has seen them.
+  await inPage(`window.posted = []; window.addEventListener("message", (event) => window.posted.push(String(event.data)));
+    window.tableFramesLoaded = 0;
+    document.addEventListener("load", (event) => { if (event.target.matches?.("iframe.epub-source-table")) window.tableFramesLoaded += 1; }, true);`);
   await waitForText('Hostile tables');
   await inPage('sources.press("Hostile tables");');
-  await app.waitFor('document.querySelector("iframe.epub-source-table")');
+  await app.waitFor('window.tableFramesLoaded === 1');
   assert.equal(await app.execute('return document.querySelector("iframe.epub-source-table").getAttribute("sandbox");'), '');
   const direct =
     `<meta http-equiv="refresh" content="0;url=${origin}/refresh"><script>alert('script');parent.postMessage('script','*');fetch('${origin}/fetch')</script>` +
     `<table><tr><td><img src="${origin}/direct.png" onerror="alert('img');parent.postMessage('img','*')"><a href="javascript:alert('link')">run</a></td></tr></table>` +
     `<svg onload="alert('svg')"><image href="${origin}/svg.png"/></svg><link rel="stylesheet" href="${origin}/style.css">`;
   await inPage('sources.mountTableFrame(args[0]);', [direct]);
-  await app.waitFor('document.querySelector("iframe.epub-source-table")');
-  // Nothing is to happen, so there is no event to wait for: the hostile markup gets a second to try.
-  // A busy machine can only make this pass without the markup having run, never fail a sound program.
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await app.waitFor('window.tableFramesLoaded === 2');
+  // A message the page posts itself now comes after any the frames posted; an image the page
+  // loads itself shows that the witness would have seen what the frames asked of it.
+  await inPage(`window.postMessage("last", "*");
+    await new Promise((resolve) => { const image = new Image(); image.onload = image.onerror = resolve; image.src = args[0]; });`, [`${origin}/last.png`]);
+  await app.waitFor('window.posted.includes("last")');
   // An open alert would fail every further command of the session.
-  assert.deepEqual(await app.execute('return window.posted;'), []);
-  assert.deepEqual(requests, []);
+  assert.deepEqual(await app.execute('return window.posted;'), ['last']);
+  assert.deepEqual(requests, ['/last.png']);
 });

@@ -20,8 +20,8 @@ let app;
 let listener;
 let connections = 0;
 let foreign; // "127.0.0.1:PORT" of the listener
-
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+let openedBefore = 0; // addresses handed over before the current test
+let sentinels = 0;
 
 /** Puts `html` into a fresh area of the page (the page itself is never reloaded). */
 const show = (html) =>
@@ -33,9 +33,32 @@ const show = (html) =>
     [html],
   );
 
-/** The page is the one the test started with, and its command object still answers. */
-async function assertStillHome() {
-  await pause(500);
+/**
+ * Presses a link that the program hands to the default browser, and gives what was handed over in
+ * this test besides it once it is written down (waiting for `expecting` too): the program decides
+ * the page's navigations in order, so by then it has decided on everything the page asked before.
+ */
+async function openedThroughSentinel(expecting = []) {
+  const address = `https://${foreign}/sentinel-${(sentinels += 1)}`;
+  await app.execute(
+    `const link = document.createElement('a');
+     link.id = 'sentinel'; link.href = arguments[0]; link.textContent = 'sentinel'; link.style.cssText = 'display:block;padding:8px';
+     document.getElementById('navigation-test').append(link); return true;`,
+    [address],
+  );
+  await app.click('#sentinel');
+  const opened = await handler.openedUpTo(address, { from: openedBefore, expecting });
+  await app.execute(`document.getElementById('sentinel').remove(); return true;`);
+  return opened.filter((entry) => !entry.startsWith(`https://${foreign}/sentinel-`));
+}
+
+/**
+ * Once the program has dealt with what the page asked (see `openedThroughSentinel`): the page is
+ * the one the test started with, its command object still answers, nothing reached the foreign
+ * address, and what was handed over in this test is `opened`.
+ */
+async function assertStillHome(opened = []) {
+  assert.deepEqual(await openedThroughSentinel(opened), opened);
   assert.equal(await app.url(), 'quillmere-app://localhost/index.html');
   assert.equal(await app.execute('return window.sameDocument === true;'), true, 'the page was replaced');
   assert.deepEqual(await app.invoke('plugin:app|name', {}), { ok: true, value: 'Quillmere' });
@@ -52,10 +75,12 @@ before(async () => {
   app = await startInFreshHome({ built, workDir, env: handler.env });
   await app.waitFor('window.nativeShellBridge && document.readyState === "complete"');
   await app.execute('window.sameDocument = true; return true;');
+  await show('');
 });
 
 beforeEach(() => {
   connections = 0;
+  openedBefore = handler.opened().length;
 });
 
 after(async () => {
@@ -68,32 +93,28 @@ test('an http link opens nothing and leaves the application in place', async () 
   await show(`<a id="go" href="http://${foreign}/article">article</a>`);
   await app.click('#go');
   await assertStillHome();
-  assert.deepEqual(await handler.openedAfter(0), []);
 });
 
 test('an https link without a target opens in the default browser, not in the window', async () => {
   await show(`<a id="go" href="https://${foreign}/paper">paper</a>`);
   await app.click('#go');
-  await assertStillHome();
-  assert.deepEqual(await handler.openedAfter(1), [`https://${foreign}/paper`]);
+  await assertStillHome([`https://${foreign}/paper`]);
 });
 
 test('an https link with target _blank opens in the default browser once', async () => {
   await show(`<a id="go" href="https://${foreign}/blank" target="_blank">paper</a>`);
   await app.click('#go');
-  await assertStillHome();
-  assert.deepEqual((await handler.openedAfter(2)).slice(1), [`https://${foreign}/blank`]);
+  await assertStillHome([`https://${foreign}/blank`]);
 });
 
 test('location.assign to a foreign page: after a click it goes to the opener, on its own nowhere', async () => {
   await show(`<button id="go" onclick="location.assign('https://${foreign}/assigned')">go</button>`);
   await app.click('#go');
-  await assertStillHome();
+  await assertStillHome([`https://${foreign}/assigned`]);
   await app.execute(`location.assign('https://${foreign}/unasked'); return true;`);
-  await assertStillHome();
+  await assertStillHome([`https://${foreign}/assigned`]);
   await app.execute(`location.assign('http://${foreign}/plain'); return true;`);
-  await assertStillHome();
-  assert.deepEqual((await handler.openedAfter(3)).slice(2), [`https://${foreign}/assigned`]);
+  await assertStillHome([`https://${foreign}/assigned`]);
 });
 
 test('a script sending the window to an inline document leaves the application in place', async () => {
@@ -101,7 +122,6 @@ test('a script sending the window to an inline document leaves the application i
     await app.execute(`location.assign(arguments[0]); return true;`, [address]);
     await assertStillHome();
   }
-  assert.deepEqual((await handler.openedAfter(3)).slice(3), []);
 });
 
 test('a form post to a foreign address sends nothing and opens nothing', async () => {
@@ -111,7 +131,6 @@ test('a form post to a foreign address sends nothing and opens nothing', async (
     await app.click('#go');
     await assertStillHome();
   }
-  assert.deepEqual((await handler.openedAfter(3)).slice(3), []);
 });
 
 test('a frame shows its inline document without the command object and cannot leave for a foreign page', async () => {
@@ -122,9 +141,11 @@ test('a frame shows its inline document without the command object and cannot le
       const w = frame.contentWindow;
       const seen = { text: w.document.getElementById('inline')?.textContent, bridge: typeof w.nativeShellBridge };
       w.location.assign(arguments[0]);
-      setTimeout(() => { seen.after = w.location.href; frame.remove(); done(seen); }, 700);
+      done(seen);
     };
+    frame.id = 'framed';
     document.getElementById('navigation-test').append(frame);`, [`http://${foreign}/framed`]);
-  assert.deepEqual(frame, { text: '內文', bridge: 'undefined', after: 'about:srcdoc' });
+  assert.deepEqual(frame, { text: '內文', bridge: 'undefined' });
   await assertStillHome();
+  assert.equal(await app.execute(`const frame = document.getElementById('framed'); const after = frame.contentWindow.location.href; frame.remove(); return after;`), 'about:srcdoc');
 });

@@ -89,7 +89,10 @@ test('a pause in chunk 1 speaks nothing more: the cancelled utterance ends witho
   await app.execute('window.reading.play(); return true;');
   await app.waitFor(`window.reading.states.at(-1).status === 'speaking' && window.reading.states.at(-1).currentChunkIndex === 1`, 30_000);
   await app.execute('return window.reading.pause();');
-  await new Promise((resolve) => setTimeout(resolve, 1_500));
+  // Whatever would come next comes from the cancelled utterance's end: wait for it, and for the
+  // task the driver settles it in, then for what that task started.
+  await app.waitFor(`window.readAloud.finished.includes(${JSON.stringify(threeChunks[1])})`);
+  await app.executeAsync('window.readAloud.afterQueuedTasks().then(arguments[0]);');
   assert.deepEqual(await statusTrail(), ['idle', 'preparing 0', 'speaking 0', 'speaking 1', 'paused 0']);
   assert.deepEqual(await app.execute('return window.readAloud.spoken;'), threeChunks.slice(0, 2));
 });

@@ -8,11 +8,17 @@ import type { ReadAloudParagraph } from '../../web/reader/readAloud/speechChunks
 
 /** Every utterance handed to the engine, by its text. */
 export const spoken: string[] = [];
+/** Every utterance the engine has finished with (`end` or `error`), by its text. */
+export const finished: string[] = [];
 const speak = speechSynthesis.speak.bind(speechSynthesis);
 speechSynthesis.speak = (utterance) => {
   spoken.push(utterance.text);
+  for (const type of ['end', 'error']) utterance.addEventListener(type, () => finished.push(utterance.text), { once: true });
   speak(utterance);
 };
+
+/** Resolves after the tasks queued so far with no delay have run (a zero-delay timer queued now runs after them). */
+export const afterQueuedTasks = (): Promise<void> => new Promise((resolve) => setTimeout(() => setTimeout(resolve, 0), 0));
 
 export interface Reading {
   states: ReadAloudState[];

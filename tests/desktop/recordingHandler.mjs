@@ -2,6 +2,7 @@
 // it was asked to open, so a desktop test sees what the program handed to the system.
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pollUntil } from './webdriver.mjs';
 
 /**
  * Installs the handler below `workDir` (a fresh home) and returns the environment the program
@@ -25,12 +26,20 @@ export function installRecordingHandler(workDir) {
     `[Default Applications]\n${types.map((t) => `${t}=recording-handler.desktop`).join('\n')}\n`,
   );
   const opened = () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
-  /** Waits until `count` addresses were handed over (or 10 s), then a little longer for strays. */
-  async function openedAfter(count) {
-    const until = Date.now() + 10000;
-    while (opened().length < count && Date.now() < until) await new Promise((resolve) => setTimeout(resolve, 100));
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    return opened();
+  /**
+   * What was handed over after the first `from` addresses, once `last` and every address of
+   * `expecting` are among them, without `last`. `last` is an address the test had the program open
+   * after the actions it checks: the program decides a page's navigations in order, so by then it
+   * has handed over whatever those actions opened. (Each address is written by a process of its
+   * own, so the lines may come in any order; a stray line could at worst come too late to be seen.)
+   */
+  async function openedUpTo(last, { from = 0, expecting = [] } = {}) {
+    const since = () => opened().slice(from);
+    await pollUntil(() => [last, ...expecting].every((address) => since().includes(address)), {
+      what: `the handler to be asked to open ${[...expecting, last].join(', ')}`,
+      explain: () => `it was asked for ${JSON.stringify(since())}`,
+    });
+    return since().filter((address) => address !== last);
   }
-  return { env: { XDG_CONFIG_HOME: join(workDir, 'config') }, opened, openedAfter };
+  return { env: { XDG_CONFIG_HOME: join(workDir, 'config') }, opened, openedUpTo };
 }

@@ -44,9 +44,10 @@ try {
   await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);
   await app.click('.book-structure-continue');
   await app.waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))', 20000);
-  // The contents rail once the chapters are known, and the chapter's figures drawn.
+  // The contents rail once the chapters are known, and the chapter's figures drawn (the shot then
+  // waits for images and transitions to settle).
   await app.waitFor('!document.body.innerText.includes("正在辨識章節")', 20000);
-  await app.executeAsync('setTimeout(arguments[0], 2000);');
+  await app.waitFor('document.querySelector(".reflow-figure-placeholder") === null', 20000);
   await shoot('chapter-reading');
 
   assert.ok(await clickButton(app, '逐頁閱讀'));

@@ -105,7 +105,16 @@ test('a cancelled panel gives "cancelled", and the review dialog shows no messag
   );
   await pollUntil(() => panelsShown() !== before, { what: 'the save panel' });
   assert.equal(panelsShown(), before + 1);
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  // The program answers one save panel after the other: once a second save has its answer, the
+  // dialog has had the first, and after a task and two frames the page shows what it made of it.
+  assert.deepEqual(
+    await inPage(`const second = await study.save('x', 'second.txt', 'text/plain');
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      return second;`),
+    { outcome: 'cancelled' },
+  );
+  assert.equal(panelsShown(), before + 2);
   assert.equal(await app.execute(`return document.body.textContent.includes('匯出失敗');`), false);
 });
 

@@ -85,8 +85,14 @@ export async function startApp({ binary, cwd = process.cwd(), env = process.env,
     waitMs: timeoutMs,
     explain: () => driverLog,
   });
+  // A page script's own limit (WebDriver's default is 30 s) scales like every other wait here.
   const session = await request('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
+    capabilities: {
+      alwaysMatch: {
+        'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+        timeouts: { script: scaledLimitMs(hangLimits.desktopWaitMs) },
+      },
+    },
   });
   const id = session.sessionId;
   const s = (path) => `/session/${id}${path}`;

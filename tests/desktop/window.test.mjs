@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { test, after, before } from 'node:test';
 import { startInFreshHome } from './freshHome.mjs';
 import { installRecordingHandler } from './recordingHandler.mjs';
+import { pollUntil } from './webdriver.mjs';
 
 const [built, hiddenDist] = process.argv.slice(2);
 const config = JSON.parse(readFileSync(new URL('../../config/quillmere.json', import.meta.url), 'utf8'));
@@ -106,7 +107,9 @@ test('link clicks: _blank https opens in the default handler, mailto and tel ope
     document.body.append(a);
     a.click();
   }`);
-  assert.deepEqual(await handler.openedAfter(1), ['https://example.com/book']);
+  // A last link proves the program has dealt with the three before it (it decides them in order).
+  await app.execute(`const a = document.createElement('a'); a.href = 'https://example.com/last'; a.target = '_blank'; document.body.append(a); a.click();`);
+  assert.deepEqual(await handler.openedUpTo('https://example.com/last', { expecting: ['https://example.com/book'] }), ['https://example.com/book']);
   assert.equal(await app.url(), 'quillmere-app://localhost/index.html');
 });
 
@@ -134,12 +137,21 @@ test('a message nested far too deep is refused and the host keeps answering', as
 });
 
 test('the window does not shrink below 960 by 640', async () => {
-  await app.setWindowRect({ width: 400, height: 300 });
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  const [width, height] = await app.execute('return [window.innerWidth, window.innerHeight];');
-  assert.ok(width >= 960 && height >= 640, `shrank to ${width}x${height}`);
-  const rect = await app.windowRect();
+  const viewport = () => app.execute('return [window.innerWidth, window.innerHeight];');
+  const before = await app.windowRect();
+  const [beforeWidth, beforeHeight] = await viewport();
+  // The answer to a resize is the window's size once the window has taken it.
+  const rect = await app.setWindowRect({ width: 400, height: 300 });
   assert.ok(rect.width >= 960 && rect.height >= 640, JSON.stringify(rect));
+  // The page follows the window: wait until its viewport is the window's size less the same frame as before.
+  const [width, height] = await pollUntil(
+    async () => {
+      const [[width, height], now] = [await viewport(), await app.windowRect()];
+      return width - now.width === beforeWidth - before.width && height - now.height === beforeHeight - before.height && [width, height];
+    },
+    { what: "the page to take the window's size" },
+  );
+  assert.ok(width >= 960 && height >= 640, `shrank to ${width}x${height}`);
 });
 
 test('a frame gets no command object, and a message without the page key is refused', async () => {

@@ -133,10 +133,21 @@ export async function startWithStandIns({ built, workDir, auth = false }) {
   return { app, screen, close };
 }
 
-/** Waits until the page has its fonts and has painted twice since, and a little for transitions to end. */
+/**
+ * Waits until the page has its fonts, its images and no transition or animation that ends (a
+ * spinner's never does), and has painted twice since.
+ */
 export async function settle(app) {
   await app.executeAsync(`const done = arguments[0];
-    document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300))));`);
+    const ending = () => document.getAnimations().filter((animation) => animation.playState === 'running' && animation.effect?.getComputedTiming().endTime !== Infinity);
+    const images = () => [...document.images].filter((image) => !image.complete);
+    (async () => {
+      await document.fonts.ready;
+      for (let round = 0; round < 100 && (ending().length > 0 || images().length > 0); round += 1) {
+        await Promise.all([...ending().map((animation) => animation.finished.catch(() => undefined)), ...images().map((image) => image.decode().catch(() => undefined))]);
+      }
+      requestAnimationFrame(() => requestAnimationFrame(done));
+    })();`);
 }
 
 /**
