@@ -1,4 +1,4 @@
-import { CJK_CHAR_GLOBAL } from './scripts';
+import { CJK_CHAR } from './scripts';
 
 export type LineKind = 'heading' | 'caption' | 'footnote' | 'paragraph';
 
@@ -88,11 +88,41 @@ export function isNumberedHeadingText(text: string): boolean {
   return NUMBERED_HEADING_PATTERNS.some((pattern) => pattern.test(trimmed));
 }
 
-/** Words of two or more letters; CJK text counts one word per two characters. */
+const LETTER = /^\p{L}$/u;
+
+/**
+ * Words of two or more letters; CJK text counts one word per two characters (a CJK character
+ * parts the letters around it). Counted in one pass over the text; ASCII is settled without a
+ * pattern.
+ */
 export function alphabeticWordCount(text: string): number {
-  const cjkCount = text.match(CJK_CHAR_GLOBAL)?.length ?? 0;
-  const rest = cjkCount === 0 ? text : text.replace(CJK_CHAR_GLOBAL, ' ');
-  const words = rest.match(/\p{L}{2,}/gu)?.length ?? 0;
+  let words = 0;
+  let cjkCount = 0;
+  let run = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.codePointAt(i)!;
+    let letter: boolean;
+    if (code < 0x80) {
+      const lower = code | 0x20;
+      letter = lower >= 0x61 && lower <= 0x7a;
+    } else {
+      const character = String.fromCodePoint(code);
+      if (code > 0xffff) i += 1;
+      if (CJK_CHAR.test(character)) {
+        cjkCount += 1;
+        letter = false;
+      } else {
+        letter = LETTER.test(character);
+      }
+    }
+    if (letter) {
+      run += 1;
+      continue;
+    }
+    if (run >= 2) words += 1;
+    run = 0;
+  }
+  if (run >= 2) words += 1;
   return words + Math.ceil(cjkCount / 2);
 }
 

@@ -1,3 +1,4 @@
+import { characterCount } from './characterCount';
 import { pageTextContent } from './pageTextContent';
 import { orderPositionedTextLines, type PositionedFragment } from './textLines';
 
@@ -86,49 +87,68 @@ function isTextItem(item: object): item is TextItemLike {
   return typeof (item as { str?: unknown }).str === 'string';
 }
 
-function unit(x: number, y: number, fallback: [number, number]): [number, number] {
-  const length = Math.hypot(x, y);
-  return length > 0 ? [x / length, y / length] : fallback;
-}
-
 /** Whether an item's transform is usable (damaged files give NaN or infinities). */
 function hasFiniteTransform(item: TextItemLike): boolean {
   return (item.transform ?? []).every((value) => Number.isFinite(value));
 }
 
-/** An item's extent, or an estimate from its characters when pdf.js could not measure it. */
-function extent(value: number | undefined, estimate: () => number): number {
-  return Math.max(value === undefined || Number.isFinite(value) ? (value ?? 0) : estimate(), 1);
+/** An item's extent as pdf.js measured it (at least 1), or undefined where it could not. */
+function measuredExtent(value: number | undefined): number | undefined {
+  return value === undefined || Number.isFinite(value) ? Math.max(value ?? 0, 1) : undefined;
 }
 
 const ESTIMATED_ADVANCE = 0.5;
 
+function transformAt(transform: readonly number[] | undefined, index: number): number {
+  const value = transform?.[index];
+  return value === undefined ? 0 : value;
+}
+
 /**
  * The item's box and direction. Horizontal text runs along the transform's x axis and rises
  * from its baseline; vertical writing hangs from its origin down the y axis, centred on it.
+ * Where pdf.js could not measure an extent, it is estimated from the item's characters.
  */
 function toFragment(item: TextItemLike, toViewport: (x: number, y: number) => number[]): TurnedFragment | undefined {
-  const [a = 0, b = 0, c = 0, d = 0, e = 0, f = 0] = item.transform ?? [];
-  const [ux, uy] = unit(a, b, [1, 0]);
-  const [vx, vy] = unit(c, d, [0, 1]);
+  const transform = item.transform;
+  const a = transformAt(transform, 0);
+  const b = transformAt(transform, 1);
+  const c = transformAt(transform, 2);
+  const d = transformAt(transform, 3);
+  const e = transformAt(transform, 4);
+  const f = transformAt(transform, 5);
+  // The unit vectors along the transform's axes (the page's own axes where one has no length).
+  const xLength = Math.hypot(a, b);
+  const yLength = Math.hypot(c, d);
+  const ux = xLength > 0 ? a / xLength : 1;
+  const uy = xLength > 0 ? b / xLength : 0;
+  const vx = yLength > 0 ? c / yLength : 0;
+  const vy = yLength > 0 ? d / yLength : 1;
   const vertical = item.dir === 'ttb';
-  const size = Math.hypot(a, b) || Math.hypot(c, d);
-  const characters = () => [...item.str].length;
-  const w = extent(item.width, () => (vertical ? size : ESTIMATED_ADVANCE * size * characters()));
-  const h = extent(item.height, () => (vertical ? characters() * size : size));
-  const [ox, oy] = vertical ? [e - (w / 2) * ux, f - (w / 2) * uy] : [e, f];
-  const [alongX, alongY] = vertical ? [-vx * h, -vy * h] : [w * ux, w * uy];
-  const [acrossX, acrossY] = vertical ? [w * ux, w * uy] : [h * vx, h * vy];
-  const [x0, y0] = toViewport(ox, oy);
-  const [x1, y1] = toViewport(ox + alongX, oy + alongY);
-  const [x2, y2] = toViewport(ox + acrossX, oy + acrossY);
-  const [x3, y3] = toViewport(ox + alongX + acrossX, oy + alongY + acrossY);
-  const left = Math.min(x0, x1, x2, x3);
-  const top = Math.min(y0, y1, y2, y3);
-  const right = Math.max(x0, x1, x2, x3);
-  const bottom = Math.max(y0, y1, y2, y3);
+  const size = xLength || yLength;
+  const w =
+    measuredExtent(item.width) ??
+    Math.max(vertical ? size : ESTIMATED_ADVANCE * size * characterCount(item.str), 1);
+  const h = measuredExtent(item.height) ?? Math.max(vertical ? characterCount(item.str) * size : size, 1);
+  const ox = vertical ? e - (w / 2) * ux : e;
+  const oy = vertical ? f - (w / 2) * uy : f;
+  const alongX = vertical ? -vx * h : w * ux;
+  const alongY = vertical ? -vy * h : w * uy;
+  const acrossX = vertical ? w * ux : h * vx;
+  const acrossY = vertical ? w * uy : h * vy;
+  const origin = toViewport(ox, oy);
+  const along = toViewport(ox + alongX, oy + alongY);
+  const across = toViewport(ox + acrossX, oy + acrossY);
+  const corner = toViewport(ox + alongX + acrossX, oy + alongY + acrossY);
+  const [x0, y0] = origin;
+  const [x1, y1] = along;
+  const left = Math.min(x0, x1, across[0], corner[0]);
+  const top = Math.min(y0, y1, across[1], corner[1]);
+  const right = Math.max(x0, x1, across[0], corner[0]);
+  const bottom = Math.max(y0, y1, across[1], corner[1]);
   const angle = (Math.atan2(y1 - y0, x1 - x0) * 180) / Math.PI;
-  if (![angle, left, top, right, bottom].every(Number.isFinite)) return undefined;
+  const finite = Number.isFinite(left) && Number.isFinite(top) && Number.isFinite(right) && Number.isFinite(bottom);
+  if (!finite || !Number.isFinite(angle)) return undefined;
   const turns = Math.floor(angle / 90 + 0.5);
   const fragment: PositionedFragment = { text: item.str, left, top, right, bottom };
   if (item.dir === 'rtl' || item.dir === 'ltr') fragment.dir = item.dir;
@@ -156,7 +176,9 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   const lines: PageTextLine[] = [];
   for (const [quarterTurns, fragments] of groups) {
     const frame = readingFrame(quarterTurns, W, H);
-    const upright = fragments.map((fragment) => ({ ...fragment, ...mapBox(fragment, frame.toReading) }));
+    // Upright text is read as it stands (its boxes are their own upright boxes).
+    const upright =
+      quarterTurns === 0 ? fragments : fragments.map((fragment) => ({ ...fragment, ...mapBox(fragment, frame.toReading) }));
     for (const line of orderPositionedTextLines(upright, frame.width)) {
       const reading = { left: line.left, top: line.top, right: line.right, bottom: line.bottom };
       lines.push({

@@ -282,21 +282,21 @@ function crossesPage(
 
 /** Repairs two encoding faults of ≥ and ≤. */
 export function repairParagraphText(text: string): string {
-  return text
-    .replace(/(?<![\p{L}\p{N}])³(?=\s+\d)/gu, '≥')
-    .replace(/(?<![\p{L}\p{N}])£(?=\s+\d)/gu, '≤');
+  // Most paragraphs hold neither sign: a search for it is far cheaper than the patterns.
+  const atLeast = text.includes('³') ? text.replace(/(?<![\p{L}\p{N}])³(?=\s+\d)/gu, '≥') : text;
+  return atLeast.includes('£') ? atLeast.replace(/(?<![\p{L}\p{N}])£(?=\s+\d)/gu, '≤') : atLeast;
 }
 
 /**
  * Whether the hyphen that ends a line belongs to the word: a compound that already has a hyphen
  * (heavier-than-), a prefix that always keeps it (self-), or a compound the text spells with it.
  */
-function keepsLineEndHyphen(joined: string, next: string, whole: string): boolean {
+function keepsLineEndHyphen(joined: string, next: string, whole: () => string): boolean {
   if (HYPHENATED_PREFIX.test(joined)) return true;
   const before = WORD_BEFORE_HYPHEN.exec(joined)?.[1] ?? '';
   if (before.includes('-')) return true;
   const after = WORD_AFTER.exec(next)?.[0];
-  return after !== undefined && before !== '' && whole.includes(`${before}-${after}`);
+  return after !== undefined && before !== '' && whole().includes(`${before}-${after}`);
 }
 
 /**
@@ -305,11 +305,12 @@ function keepsLineEndHyphen(joined: string, next: string, whole: string): boolea
  * with a hyphen at a line's end (or a page's) is joined again, unless the hyphen is its own.
  */
 function joinLines(texts: readonly string[]): string {
-  const whole = texts.join(' ');
+  let whole: string | undefined;
+  const wholeText = () => (whole ??= texts.join(' '));
   return texts.reduce((joined, text) => {
     if (joined === '') return text;
     if (HYPHENATED_END.test(joined) && LOWER_CASE_START.test(text)) {
-      return keepsLineEndHyphen(joined, text, whole) ? joined + text : joined.slice(0, -1) + text;
+      return keepsLineEndHyphen(joined, text, wholeText) ? joined + text : joined.slice(0, -1) + text;
     }
     return CJK_END.test(joined) && CJK_START.test(text) ? joined + text : `${joined} ${text}`;
   }, '');
@@ -330,9 +331,20 @@ function paragraphBlock(group: ContentBlock[], readingOrder: number): ContentBlo
       : repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== '')));
   if (text === '') return undefined;
   const first = group[0];
-  const onPage = group.filter((b) => b.pageIndex === first.pageIndex);
-  const y = Math.min(...onPage.map((b) => b.rect.y));
-  const bottom = Math.max(...onPage.map((b) => b.rect.y + b.rect.height));
+  // The box of the lines on the paragraph's own page, and the least confidence of all its lines.
+  let left = Infinity;
+  let y = Infinity;
+  let width = -Infinity;
+  let bottom = -Infinity;
+  let confidence = Infinity;
+  for (const block of group) {
+    confidence = Math.min(confidence, block.confidence);
+    if (block.pageIndex !== first.pageIndex) continue;
+    left = Math.min(left, block.rect.x);
+    y = Math.min(y, block.rect.y);
+    width = Math.max(width, block.rect.width);
+    bottom = Math.max(bottom, block.rect.y + block.rect.height);
+  }
   // Built from valid line blocks, the paragraph is valid as it stands.
   return {
     blockId: deriveBlockId(first.documentId, first.pageIndex, readingOrder, text),
@@ -342,13 +354,13 @@ function paragraphBlock(group: ContentBlock[], readingOrder: number): ContentBlo
     source: first.source,
     text,
     rect: {
-      x: Math.min(...onPage.map((b) => b.rect.x)),
+      x: left,
       y,
-      width: Math.max(...onPage.map((b) => b.rect.width)),
+      width,
       height: Math.max(MIN_RECT_EXTENT, Math.min(1, bottom - y)),
     },
     readingOrder,
-    confidence: Math.min(...group.map((b) => b.confidence)),
+    confidence,
   };
 }
 

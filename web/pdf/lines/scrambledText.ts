@@ -23,6 +23,7 @@ const MIN_FUSED_LENGTH = 7;
 // A word of at most 11 ASCII letters between ASCII marks or digits is too short for the Latin
 // rules (fewer than 12 letters) and has no other letter: most tokens of English prose end here.
 const SHORT_ASCII_WORD = /^[\x21-\x40\x5b-\x60\x7b-\x7e]*[A-Za-z]{1,11}[\x21-\x40\x5b-\x60\x7b-\x7e]*$/;
+const SHORT_WORD_LETTERS = 11;
 
 /** Whether a token is several words that a text layer ran together. */
 export function isFusedToken(token: string): boolean {
@@ -39,29 +40,66 @@ export function isFusedToken(token: string): boolean {
   );
 }
 
-/** Whether a token holds a letter; ASCII text is settled without the Unicode letter class. */
-function hasLetter(token: string): boolean {
-  for (let i = 0; i < token.length; i += 1) {
-    const code = token.charCodeAt(i);
-    if (code > 0x7f) return HAS_LETTER.test(token);
-    const lower = code | 0x20;
-    if (lower >= 0x61 && lower <= 0x7a) return true;
-  }
-  return false;
+const WHITE_SPACE = /\s/;
+
+/** Whether the UTF-16 unit at `index` is white space (\s); ASCII is settled without the pattern. */
+function isWhiteSpaceAt(text: string, index: number): boolean {
+  const code = text.charCodeAt(index);
+  if (code < 0x80) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
+  return WHITE_SPACE.test(text[index]);
 }
 
-// White space is the same set with or without the u flag; without it the split is faster.
-const WHITE_SPACE = /\s+/;
+/** What a token is: no word (no letter), a word, or several words run together. */
+type Token = 'no-letter' | 'word' | 'fused';
 
-/** The share of fused tokens among the letter-bearing tokens; 0 below 60 such tokens. */
+/**
+ * What the token text[start, end) is, read in one pass where it is ASCII: most tokens of prose
+ * hold a letter and are a short word between marks, which is not fused; only the rest are cut
+ * out of the text and tried against the rules.
+ */
+function readToken(text: string, start: number, end: number): Token {
+  let letters = 0;
+  let lettersEnded = false;
+  let shortWord = true;
+  for (let i = start; i < end; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code > 0x7e || code < 0x21) {
+      if (code > 0x7f) {
+        const token = text.slice(start, end);
+        return !HAS_LETTER.test(token) ? 'no-letter' : isFusedToken(token) ? 'fused' : 'word';
+      }
+      shortWord = false;
+      continue;
+    }
+    const lower = code | 0x20;
+    if (lower >= 0x61 && lower <= 0x7a) {
+      if (lettersEnded) shortWord = false;
+      letters += 1;
+    } else if (letters > 0) {
+      lettersEnded = true;
+    }
+  }
+  if (letters === 0) return 'no-letter';
+  if (end - start < MIN_FUSED_LENGTH || (shortWord && letters <= SHORT_WORD_LETTERS)) return 'word';
+  return isFusedToken(text.slice(start, end)) ? 'fused' : 'word';
+}
+
+/** The share of fused tokens among the letter-bearing tokens (runs between white space); 0 below 60 such tokens. */
 export function fusedTokenRate(blocks: readonly TextBlock[]): number {
   let tokens = 0;
   let fused = 0;
-  for (const block of blocks) {
-    for (const token of block.text.split(WHITE_SPACE)) {
-      if (!hasLetter(token)) continue;
+  for (const { text } of blocks) {
+    let end = 0;
+    for (;;) {
+      let start = end;
+      while (start < text.length && isWhiteSpaceAt(text, start)) start += 1;
+      if (start === text.length) break;
+      end = start + 1;
+      while (end < text.length && !isWhiteSpaceAt(text, end)) end += 1;
+      const token = readToken(text, start, end);
+      if (token === 'no-letter') continue;
       tokens += 1;
-      if (isFusedToken(token)) fused += 1;
+      if (token === 'fused') fused += 1;
     }
   }
   return tokens < MIN_TOKENS_FOR_RATE ? 0 : fused / tokens;

@@ -19,6 +19,10 @@ describe('median', () => {
     [[8, 10, 12, 14], 12],
     [[3, 1, 2], 2],
     [[], 0],
+    // Zeros of either sign, and NaN, stay where an ordinary numeric sort leaves them.
+    [[0, -0], -0],
+    [[-0, 0, 5], 0],
+    [[2, NaN, 1], NaN],
   ])('of %j is %d', (values, expected) => expect(median(values)).toBe(expected));
 });
 

@@ -1,3 +1,4 @@
+import { characterCount } from './characterCount';
 import { accented, isSpacingAccent, normaliseGlyphForms } from './glyphForms';
 import { median } from './median';
 import { CJK_CHAR } from './scripts';
@@ -129,17 +130,27 @@ function isDrawnOver(copy: PositionedFragment, other: PositionedFragment): boole
   return false;
 }
 
+/** Whether a fragment (in order of left) starts before one to its left ends. */
+function overlapsAny(byLeft: readonly PositionedFragment[]): boolean {
+  let reaching: PositionedFragment | undefined;
+  for (const fragment of byLeft) {
+    if (reaching && fragment.left < reaching.right) return true;
+    if (!reaching || fragment.right > reaching.right) reaching = fragment;
+  }
+  return false;
+}
+
 /** The line's fragments in order of left, without the copies drawn over longer fragments. */
 function withoutCopies(fragments: readonly PositionedFragment[]): PositionedFragment[] {
   const byLeft = [...fragments].sort((a, b) => a.left - b.left || a.top - b.top);
   // Only fragments that overlap another can be copies; most lines have none.
+  if (!overlapsAny(byLeft)) return byLeft;
   const overlapping = new Set<PositionedFragment>();
   let reaching: PositionedFragment | undefined;
   for (const fragment of byLeft) {
     if (reaching && fragment.left < reaching.right) overlapping.add(fragment).add(reaching);
     if (!reaching || fragment.right > reaching.right) reaching = fragment;
   }
-  if (overlapping.size === 0) return byLeft;
   const longestFirst = [...overlapping].sort((a, b) => b.text.trim().length - a.text.trim().length);
   const kept = new Set<PositionedFragment>();
   for (const fragment of longestFirst) {
@@ -254,32 +265,38 @@ class OpenLines {
     line.filedTo = Math.max(to, line.filedTo);
   }
 
+  /**
+   * Keeps in `lines` those that can still take a fragment at the box's top, and adds those not
+   * yet found in this visit to `found`; the number kept.
+   */
+  private take(lines: LineGroup[], box: Box, found: LineGroup[]): number {
+    let kept = 0;
+    for (const line of lines) {
+      if (line.bandBottom <= box.top || line.fragments.length === 0) continue;
+      lines[kept] = line;
+      kept += 1;
+      if (line.visited === this.visit) continue;
+      line.visited = this.visit;
+      found.push(line);
+    }
+    lines.length = kept;
+    return kept;
+  }
+
+  private collect(cell: number, box: Box, found: LineGroup[]): void {
+    const lines = this.cells.get(cell);
+    if (lines && this.take(lines, box, found) === 0) this.cells.delete(cell);
+  }
+
   /** The open lines filed within one column of the box, in the order they were made. */
   near(box: Box): LineGroup[] {
     this.visit += 1;
     const found: LineGroup[] = [];
-    const take = (lines: LineGroup[]): number => {
-      let kept = 0;
-      for (const line of lines) {
-        if (line.bandBottom <= box.top || line.fragments.length === 0) continue;
-        lines[kept] = line;
-        kept += 1;
-        if (line.visited === this.visit) continue;
-        line.visited = this.visit;
-        found.push(line);
-      }
-      lines.length = kept;
-      return kept;
-    };
-    take(this.wide);
-    const collect = (cell: number) => {
-      const lines = this.cells.get(cell);
-      if (lines && take(lines) === 0) this.cells.delete(cell);
-    };
+    this.take(this.wide, box, found);
     const from = this.cellOf(box.left) - 1;
     const to = this.cellOf(box.right) + 1;
-    if (to - from > MAX_FILED_COLUMNS) for (const cell of [...this.cells.keys()]) collect(cell);
-    else for (let cell = from; cell <= to; cell += 1) collect(cell);
+    if (to - from > MAX_FILED_COLUMNS) for (const cell of [...this.cells.keys()]) this.collect(cell, box, found);
+    else for (let cell = from; cell <= to; cell += 1) this.collect(cell, box, found);
     return found.length > 1 ? found.sort((a, b) => a.made - b.made) : found;
   }
 }
@@ -314,7 +331,7 @@ function pageWordGaps(ordered: readonly PositionedFragment[], widestReach: (size
     if (!isUsable(fragment)) continue;
     const size = height(fragment);
     if (!fragment.monospace && SPACED_WORDS.test(fragment.text)) {
-      addTo(advances, Math.round(size), (fragment.right - fragment.left) / [...fragment.text].length);
+      addTo(advances, Math.round(size), (fragment.right - fragment.left) / characterCount(fragment.text));
     }
     if (previous) {
       const gap = fragment.left - previous.right;
@@ -560,7 +577,7 @@ function typeSize(fragments: readonly PositionedFragment[]): number {
   const first = height(fragments[0]);
   if (fragments.every((fragment) => height(fragment) === first)) return first;
   const weighted = fragments
-    .map((fragment) => ({ size: height(fragment), count: [...fragment.text.trim()].length }))
+    .map((fragment) => ({ size: height(fragment), count: characterCount(fragment.text.trim()) }))
     .sort((a, b) => a.size - b.size);
   const total = weighted.reduce((sum, entry) => sum + entry.count, 0);
   let seen = 0;
@@ -592,12 +609,12 @@ function superscript(mark: string): string {
  */
 function isRaisedMark(fragment: PositionedFragment, piece: string, line: LineGroup, size: number): boolean {
   const own = height(fragment);
-  return NOTE_MARK.test(piece) && own <= NOTE_MARK_SHARE * size && fragment.bottom <= line.bandBottom - NOTE_RAISE_SHARE * own;
+  return own <= NOTE_MARK_SHARE * size && fragment.bottom <= line.bandBottom - NOTE_RAISE_SHARE * own && NOTE_MARK.test(piece);
 }
 
-function lineText(line: LineGroup): string {
+/** The line's text; `size` is the type size most of it is set in. */
+function lineText(line: LineGroup, size: number): string {
   const rightToLeft = isRightToLeft(line.fragments);
-  const size = typeSize(line.fragments);
   const byLeft = withoutCopies(line.fragments);
   const fragments = rightToLeft
     ? byLeft.sort((a, b) => b.right - a.right || a.top - b.top)
@@ -668,7 +685,7 @@ function isPreformatted(fragments: readonly PositionedFragment[]): boolean {
 function monospaceWidth(fragments: readonly PositionedFragment[]): number {
   const widths = fragments
     .filter((fragment) => fragment.monospace && fragment.text.length > 0)
-    .map((fragment) => (fragment.right - fragment.left) / [...fragment.text].length);
+    .map((fragment) => (fragment.right - fragment.left) / characterCount(fragment.text));
   return median(widths);
 }
 
@@ -697,8 +714,9 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
   for (const line of lines) {
     const preformatted = isPreformatted(line.fragments);
     const characterWidth = preformatted ? monospaceWidth(line.fragments) : 0;
-    const text = preformatted ? preformattedText(line, characterWidth) : lineText(line);
-    if (text !== '') result.push({ text, ...pickBox(line), size: typeSize(line.fragments), preformatted, characterWidth });
+    const size = typeSize(line.fragments);
+    const text = preformatted ? preformattedText(line, characterWidth) : lineText(line, size);
+    if (text !== '') result.push({ text, ...pickBox(line), size, preformatted, characterWidth });
   }
   return result;
 }

@@ -25,7 +25,6 @@ const HEADING_LINES = 4;
 const LEADER_RUN = /[.·•_…]{3}/u;
 // The lookbehinds start a trailing run only where it begins: one pass over a long run.
 const TRAILING_LEADER = /(?<![\s.·•_…])[\s.·•_…]+$/u;
-const TRAILING_SPACES = /(?<![ \t])[ \t]+$/u;
 const DIVISION_HEADING = /^(?:unit|part|section)\s+[0-9ivxlc]+\b/iu;
 const SECTION_NUMBER = /^(\d+(?:\.\d+)*)[.\s]\s*\S/u;
 const FIGURE_OR_TABLE = /^(?:table|figure|fig\.|box|plate|scheme|appendix\s+table)\s*\d/iu;
@@ -68,36 +67,52 @@ function depthOf(title: string, indent: number, levels: readonly number[]): numb
   return level < 0 ? 0 : level;
 }
 
-/** The entries of one page's contents lines; titles that wrap are joined from up to two lines. */
+/**
+ * A line's cleaned text where it can be the start of a title that wraps onto the entry line
+ * below it (a short line without a leader, a page number or a heading's form), else undefined.
+ */
+function wrappedTitleStart(text: string): string | undefined {
+  const cleaned = titleFrom(text);
+  const continues =
+    cleaned.length >= MIN_REMEMBERED &&
+    cleaned.length <= MAX_REMEMBERED &&
+    !LEADER_RUN.test(text) &&
+    !/\d$/u.test(cleaned) &&
+    !DIVISION_HEADING.test(cleaned) &&
+    !looksLikeContentsHeading(cleaned);
+  return continues ? cleaned : undefined;
+}
+
+/**
+ * The entries of one page's contents lines; titles that wrap are joined from up to two lines: the
+ * lines straight above an entry line, back to the entry before it, that can start a title. They
+ * are read only where an entry follows them (most lines of most pages are not contents).
+ */
 export function parsePrintedTocPage(lines: readonly TocLine[]): TocEntry[] {
   const levels = indentLevels(lines);
   const entries: TocEntry[] = [];
-  let remembered: string[] = [];
-  for (const line of lines) {
-    const entry = splitContentsEntryLine(line.text.replace(TRAILING_SPACES, '').trim());
-    if (!entry) {
-      const cleaned = titleFrom(line.text);
-      const continues =
-        cleaned.length >= MIN_REMEMBERED &&
-        cleaned.length <= MAX_REMEMBERED &&
-        !LEADER_RUN.test(line.text) &&
-        !/\d$/u.test(cleaned) &&
-        !DIVISION_HEADING.test(cleaned) &&
-        !looksLikeContentsHeading(cleaned);
-      remembered = continues ? [...remembered, cleaned].slice(-REMEMBERED_LINES) : [];
-      continue;
-    }
+  let afterEntry = 0;
+  lines.forEach((line, index) => {
+    const entry = splitContentsEntryLine(line.text.trim());
+    if (!entry) return;
     const first = entry.title;
-    const joined = SECTION_NUMBER.test(first) ? first : [...remembered, first].join(' ');
-    remembered = [];
-    const title = titleFrom(joined);
+    const remembered: string[] = [];
+    if (!SECTION_NUMBER.test(first)) {
+      for (let above = index - 1; above >= afterEntry && remembered.length < REMEMBERED_LINES; above -= 1) {
+        const start = wrappedTitleStart(lines[above].text);
+        if (start === undefined) break;
+        remembered.unshift(start);
+      }
+    }
+    afterEntry = index + 1;
+    const title = titleFrom([...remembered, first].join(' '));
     if (title === '' || title.length > MAX_TITLE_LENGTH || FIGURE_OR_TABLE.test(title) || CITATION_LIKE.test(title)) {
-      continue;
+      return;
     }
     const depth = depthOf(title, line.indent, levels);
-    if (depth > MAX_DEPTH) continue;
+    if (depth > MAX_DEPTH) return;
     entries.push({ title, label: entry.label, depth });
-  }
+  });
   return entries;
 }
 
