@@ -183,7 +183,7 @@ export function FlashcardReviewDialog({
     <AccessibleModal open onClose={onClose} ariaLabel="SRS 記憶卡複習" overlayClassName="study-overlay" surfaceClassName="study-dialog review-dialog">
       <header className="study-dialog-header">
         <h2 className="study-title">記憶卡</h2>
-        <button type="button" className="study-close" onClick={onClose}>
+        <button type="button" className="secondary-button study-close" onClick={onClose}>
           關閉
         </button>
       </header>
@@ -281,11 +281,17 @@ export function FlashcardReviewDialog({
             </div>
           ) : (
             <div className="study-actions">
-              <button type="button" className="study-primary review-flip" onClick={() => setFlipped(true)}>
+              <button type="button" className="primary-button review-flip" onClick={() => setFlipped(true)}>
                 顯示解答 (空白鍵)
               </button>
             </div>
           )}
+        </>
+      ) : (
+        <EmptyState hasCards={deck.length > 0} studyBusy={studyLoading || Boolean(studyError)} onClose={onClose} />
+      )}
+      <footer className="review-footer">
+        {card ? (
           <div className="study-actions">
             <button type="button" disabled={current === 0} onClick={() => move(-1)}>
               上一張
@@ -294,20 +300,18 @@ export function FlashcardReviewDialog({
               下一張
             </button>
           </div>
-        </>
-      ) : (
-        <EmptyState hasCards={deck.length > 0} studyBusy={studyLoading || Boolean(studyError)} onClose={onClose} />
-      )}
-      <div className="study-actions">
-        {exportFailed && (
-          <p className="study-failure" role="alert">
-            匯出失敗，請再試一次
-          </p>
-        )}
-        <button type="button" disabled={deck.length === 0} onClick={() => void exportDeck()}>
-          匯出至 Anki
-        </button>
-      </div>
+        ) : null}
+        <div className="study-actions review-export">
+          {exportFailed && (
+            <p className="study-failure" role="alert">
+              匯出失敗，請再試一次
+            </p>
+          )}
+          <button type="button" disabled={deck.length === 0} onClick={() => void exportDeck()}>
+            匯出至 Anki
+          </button>
+        </div>
+      </footer>
     </AccessibleModal>
   );
 }

@@ -92,7 +92,7 @@ function QuizDialog({
           <p className="study-eyebrow">本章測驗</p>
           <h2 className="study-title">{chapter.title}</h2>
         </div>
-        <button type="button" className="study-close" onClick={onClose}>
+        <button type="button" className="secondary-button study-close" onClick={onClose}>
           關閉測驗
         </button>
       </header>
@@ -111,7 +111,7 @@ function QuizDialog({
             <button type="button" onClick={() => setProgress(() => newQuizProgress(key))}>
               {' 重新測驗'}
             </button>
-            <button type="button" className="study-primary" onClick={onClose}>
+            <button type="button" className="primary-button" onClick={onClose}>
               回到閱讀
             </button>
           </div>
@@ -181,7 +181,7 @@ function QuizDialog({
           <div className="study-actions quiz-next">
             <button
               type="button"
-              className="study-primary"
+              className="primary-button"
               disabled={!answer}
               onClick={() => setProgress((current) => nextQuestion(current, count))}
             >
