@@ -4,10 +4,10 @@
 // own): the home (first use and with books), the account panel (signed out and signed in), the
 // book card and the whole-book overview, chapter reading and an immersive page further on, the
 // glossary, the quiz, the reading assistant with an answer, the reading tools, the concept map,
-// capture, the notes and their review, flashcards, the reflowed and the source page, the page
-// whose translation the device had no room to store, the settings' three tabs, and the local
-// sources (empty, the add sheet, a document, a note being written and the document's notes, the
-// list, the comparison and its results).
+// capture, the notes and their review, flashcards (a card's question, then its answer), the
+// reflowed and the source page, the page whose translation the device had no room to store, the
+// settings' three tabs, and the local sources (empty, the add sheet, a document, a note being
+// written and the document's notes, the list, the comparison and its results).
 // Files are named SCREEN-WIDTHxHEIGHT-THEME.png. A screen that cannot be reached is shot as
 // SCREEN-failed.png with the reason printed; the run goes on to the next and ends with status 1.
 //   node tests/desktop/gallery.mjs BUILT_TEST_PROGRAM OUT_DIR
@@ -251,6 +251,10 @@ try {
   await view('flashcards', async () => {
     await pressStarting('記憶卡');
     await waitFor('document.querySelector(".review-tabs") !== null', 'the flashcards');
+  });
+  await view('flashcards-answer', async () => {
+    await pageClick('.review-flip');
+    await waitFor('document.querySelector(".review-ratings") !== null', 'the answer and its ratings');
   }, () => pageClick('.study-close'));
 
   await view('reflowed-page', async () => {
