@@ -5,6 +5,9 @@
 // store open, shelf). The driver's own start-up is left out. The goal: at most 2 s. Beside each
 // start: the load average at that moment, and the processor time the program and its web processes
 // had spent by the home screen, which depends less on the machine's load than the elapsed time.
+// The part before navigation is split at the moment the program started its web process, and the
+// minor page faults of the program and its web process are shown (each one costs the kernel a
+// page's worth of work: mapping libraries, relocating them, touching fresh memory).
 //   xvfb-run -a node bench/desktop-start.mjs BUILT_TEST_PROGRAM [rounds]
 import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
@@ -43,8 +46,11 @@ function processStart(binary) {
   throw new Error(`no running process for ${binary}`);
 }
 
-/** Processor time (user and system) in milliseconds of `root` and every process below it. */
-function processorTime(root) {
+/**
+ * `root` and every process below it, each with its name, its start (clock ticks since boot), its
+ * minor page faults and its processor time (user and system) in milliseconds.
+ */
+function processTree(root) {
   const children = new Map();
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -55,18 +61,23 @@ function processorTime(root) {
       // The process ended while the list was read.
     }
   }
-  let ticks = 0;
+  const tree = [];
   for (const pending = [root]; pending.length > 0; ) {
     const pid = pending.pop();
     try {
       const fields = statFields(pid);
-      ticks += Number(fields[11]) + Number(fields[12]);
+      tree.push({
+        name: readFileSync(`/proc/${pid}/comm`, 'utf8').trim(),
+        startTicks: Number(fields[19]),
+        minorFaults: Number(fields[7]),
+        cpu: ((Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS) * 1000,
+      });
     } catch {
       continue;
     }
     pending.push(...(children.get(pid) ?? []));
   }
-  return (ticks / CLOCK_TICKS) * 1000;
+  return tree;
 }
 
 const rounds = [];
@@ -77,11 +88,11 @@ for (let round = 0; round < Number(roundsText); round += 1) {
     const { pid, started } = processStart(join(workDir, 'quillmere'));
     // Polled every 10 ms: the home screen's instant is known to within a poll and a round trip.
     let shown;
-    let cpu;
+    let tree;
     for (const until = Date.now() + 60_000; ; ) {
       if (await app.execute(`return Boolean(${HOME_SHOWN});`)) {
         shown = Date.now();
-        cpu = processorTime(pid);
+        tree = processTree(pid);
         break;
       }
       if (Date.now() > until) throw new Error('the home screen did not appear within 60 s');
@@ -90,9 +101,14 @@ for (let round = 0; round < Number(roundsText); round += 1) {
     const page = await app.execute(
       'const n = performance.getEntriesByType("navigation")[0]; return { origin: performance.timeOrigin, modules: n ? n.domContentLoadedEventEnd : null };',
     );
+    const [program] = tree;
+    const web = tree.find((p) => p.name === 'WebKitWebProces');
     rounds.push({
       load: loadavg()[0],
-      cpu,
+      cpu: tree.reduce((sum, p) => sum + p.cpu, 0),
+      faults: program.minorFaults,
+      webFaults: web?.minorFaults ?? NaN,
+      toWebProcess: web ? ((web.startTicks - program.startTicks) / CLOCK_TICKS) * 1000 : NaN,
       total: shown - started,
       toNavigation: page.origin - started,
       modules: page.modules,
@@ -111,6 +127,6 @@ const median = (key) => {
 const [one, five, fifteen] = loadavg();
 console.log(`load average: ${one.toFixed(1)} ${five.toFixed(1)} ${fifteen.toFixed(1)} on ${cpus().length} cores`);
 for (const r of rounds)
-  console.log(`  start: ${r.total.toFixed(0)} ms = ${r.toNavigation.toFixed(0)} to navigation + ${r.modules.toFixed(0)} to DOMContentLoaded + ${r.toHome.toFixed(0)} to the home screen; processor ${r.cpu.toFixed(0)} ms; load ${r.load.toFixed(1)}`);
-console.log(`process start to home screen: median ${median('total').toFixed(0)} ms over ${rounds.length} starts (min ${Math.min(...rounds.map((r) => r.total)).toFixed(0)}); to navigation ${median('toNavigation').toFixed(0)}, modules ${median('modules').toFixed(0)}, home ${median('toHome').toFixed(0)}; processor ${median('cpu').toFixed(0)} ms`);
+  console.log(`  start: ${r.total.toFixed(0)} ms = ${r.toNavigation.toFixed(0)} to navigation (web process started at ${r.toWebProcess.toFixed(0)}) + ${r.modules.toFixed(0)} to DOMContentLoaded + ${r.toHome.toFixed(0)} to the home screen; processor ${r.cpu.toFixed(0)} ms; minor faults ${r.faults} program, ${r.webFaults} web process; load ${r.load.toFixed(1)}`);
+console.log(`process start to home screen: median ${median('total').toFixed(0)} ms over ${rounds.length} starts (min ${Math.min(...rounds.map((r) => r.total)).toFixed(0)}); to navigation ${median('toNavigation').toFixed(0)} (web process started at ${median('toWebProcess').toFixed(0)}), modules ${median('modules').toFixed(0)}, home ${median('toHome').toFixed(0)}; processor ${median('cpu').toFixed(0)} ms; minor faults ${median('faults')} program, ${median('webFaults')} web process`);
 console.log(`target ≤ 2000 ms: ${median('total') <= 2000 ? 'met' : 'NOT met'}`);

@@ -185,6 +185,19 @@ bool has_gpu_render_node() {
   return found;
 }
 
+// Without a GPU the window and the web view draw without GL, yet by default both GDK (probing GLX
+// when the display opens) and WebKit (choosing a renderer and a render device for its web process)
+// would load and start Mesa's software rasteriser and the LLVM it compiles with: over a hundred
+// megabytes of libraries, thousands of page faults and a second or more of a busy machine's time
+// before the web process is even started. These variables keep them from it; they are read later
+// (when the display opens, when the web context is made), and a value the user set is kept. The
+// web view names no render device: nothing the page does needs one (it draws no WebGL).
+void leave_gl_unloaded() {
+  g_setenv("GDK_GL", "disable", FALSE);
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", FALSE);
+}
+
 // The shell keeps file drags over the web view for itself: the page sees no drag events. Drops
 // are accepted and end here; the program listens to no drop events of its own.
 void keep_drags_for_the_shell(GtkWidget* web_view) {
@@ -329,12 +342,12 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
   install_page_scripts(*main, webkit_web_view_get_user_content_manager(web_view));
 }
 
-void create_window(MainWindow& main, WebKitWebContext* context, const WindowConfig& config, bool automation) {
+void create_window(MainWindow& main, WebKitWebContext* context, const WindowConfig& config, bool automation,
+                   bool gpu) {
   WebKitUserContentManager* manager = make_content_manager(main);
   WebKitSettings* settings = webkit_settings_new();
   disable_link_preconnect(settings);
-  if (!has_gpu_render_node())
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (!gpu) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (!config.user_agent_name.empty())
     webkit_settings_set_user_agent_with_application_details(settings, config.user_agent_name.c_str(),
                                                             config.user_agent_version.c_str());
@@ -396,6 +409,8 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
 }  // namespace
 
 std::optional<std::string> run(Application& app, const RunOptions& options) {
+  const bool gpu = has_gpu_render_node();
+  if (!gpu) leave_gl_unloaded();
   if (!gtk_init_check(nullptr, nullptr)) return "cannot open a display";
   if (app.context().windows.empty()) return "the configuration has no window";
   // The PDF library's image decoders are WebAssembly built with relaxed SIMD, which the web
@@ -422,7 +437,7 @@ std::optional<std::string> run(Application& app, const RunOptions& options) {
                      }),
                      &main);
   }
-  create_window(main, context, config, options.allow_automation);
+  create_window(main, context, config, options.allow_automation, gpu);
   set_icon(GTK_WINDOW(main.window), app.context().default_icon);
 
   gtk_main();
