@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +32,14 @@ double time_ms(Work&& work) {
   const auto start = Clock::now();
   work();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time this thread has spent, in milliseconds: unlike the elapsed time, it leaves
+// out the time the thread waited while other work on a busy machine had the processor.
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 template <typename Work>
@@ -59,8 +69,21 @@ int main() {
   shell::scripted::Host host(*app);
 
   // First serves, each file once, largest first, in a process that has served nothing yet.
+  // The minor page faults of this thread: each one is the kernel mapping a fresh page of memory.
+  const auto minor_faults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+  };
+  const long faults_before = minor_faults();
   std::vector<double> first(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) first[i] = time_ms([&] { serve(host, *all[i]); });
+  std::vector<double> first_cpu(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const double cpu_before = thread_cpu_ms();
+    first[i] = time_ms([&] { serve(host, *all[i]); });
+    first_cpu[i] = thread_cpu_ms() - cpu_before;
+  }
+  const long first_faults = minor_faults() - faults_before;
   const auto slowest = std::max_element(first.begin(), first.end()) - first.begin();
 
   double load[3] = {0, 0, 0};
@@ -74,11 +97,16 @@ int main() {
               first[slowest] <= kFirstServeLimitMs ? "met" : "MISSED");
   std::vector<double> sorted = first;
   std::sort(sorted.begin(), sorted.end());
-  std::printf("first serves: median %.3f ms, 99th percentile %.3f ms, %zu of %zu over %.0f ms\n\n",
+  std::printf("first serves: median %.3f ms, 99th percentile %.3f ms, %zu of %zu over %.0f ms\n",
               sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
               static_cast<std::size_t>(std::count_if(first.begin(), first.end(),
                                                      [](double ms) { return ms > kFirstServeLimitMs; })),
               first.size(), kFirstServeLimitMs);
+  const auto busiest = std::max_element(first_cpu.begin(), first_cpu.end()) - first_cpu.begin();
+  double cpu_total = 0;
+  for (double ms : first_cpu) cpu_total += ms;
+  std::printf("first serves in processor time: slowest %.3f ms (%s), all %zu together %.2f ms with %ld page faults\n\n",
+              first_cpu[busiest], std::string(all[busiest]->path).c_str(), first_cpu.size(), cpu_total, first_faults);
 
   std::printf("largest files; repeated serve and copy: median of %d rounds\n", kRounds);
   std::printf("%-46s %9s %8s %9s %10s %10s %7s\n", "file", "size KiB", "stored %", "first ms", "repeat ms",

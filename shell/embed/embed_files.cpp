@@ -3,8 +3,8 @@
 //   quillmere-embed DIST_DIR OUT_CPP OUT_BLOB DEPFILE
 //
 // Brotli-compresses every regular file below DIST_DIR into OUT_BLOB (or stores it as it is when
-// brotli saves less than a tenth of it, as for PDF files, or when it is too large to decode on a
-// request without making the page wait) and writes OUT_CPP: the
+// brotli does not halve it, as for PDF files, fonts and the PDF library's character maps, or when
+// it is too large to decode on a request without making the page wait) and writes OUT_CPP: the
 // table of paths, offsets and sizes with the seeds of a two-level perfect hash, and the blob
 // pulled in with `.incbin`. DEPFILE lists every file and folder read, so that a changed, added or
 // removed file regenerates the table. Outputs are rewritten only when their content changes.
@@ -34,9 +34,12 @@ namespace {
 
 constexpr int kBrotliQuality = 11;
 constexpr int kBrotliWindow = 22;
-// A file is stored compressed only when brotli saves at least this share of its size; below
-// that, decoding it on every request costs more than the bytes saved are worth.
-constexpr double kMinimumSaving = 0.10;
+// A file is stored compressed only when brotli saves at least this share of its size. Text (the
+// scripts, styles, pages) shrinks to a third or less and decodes quickly; binary data (fonts, the
+// PDF library's character maps) shrinks by a quarter or so and decodes slowly, into fresh memory
+// the kernel maps page by page: on a busy machine its first serve took milliseconds for a few KiB
+// saved. Stored as it is, it is answered with the executable's own bytes.
+constexpr double kMinimumSaving = 0.5;
 // Files are decoded on the main loop when the page asks for them, so a compressed file must decode
 // in a fraction of a millisecond; a larger one (the PDF library's worker, the application's largest
 // chunks, the sample book) is stored as it is and served from the executable's own bytes, with no

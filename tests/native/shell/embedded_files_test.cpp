@@ -38,11 +38,11 @@ TEST(EmbeddedFiles, EveryBuiltFileIsServedByteForByte) {
   EXPECT_EQ(front_end().size(), files);
 }
 
-TEST(EmbeddedFiles, OnlySmallFilesThatBrotliShrinksAreCompressed) {
+TEST(EmbeddedFiles, OnlySmallFilesThatBrotliHalvesAreCompressed) {
   std::size_t as_they_are = 0;
   front_end().for_each([&](const quillmere::shell::EmbeddedFile& file) {
     if (file.brotli) {
-      EXPECT_LE(static_cast<double>(file.compressed_size), 0.9 * static_cast<double>(file.size)) << file.path;
+      EXPECT_LE(static_cast<double>(file.compressed_size), 0.5 * static_cast<double>(file.size)) << file.path;
       EXPECT_LE(file.size, 64u << 10) << file.path << " would be decoded on the main loop";
     } else {
       ++as_they_are;
