@@ -62,13 +62,18 @@ int main() {
   std::vector<const shell::EmbeddedFile*> all;
   files.for_each([&](const shell::EmbeddedFile& file) { all.push_back(&file); });
   std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->size > b->size; });
+  // The web view asks for the entry page first, so the process's first decoding (its cold start:
+  // the decoder's code and dictionary paged in, about 2–3 ms of processor time at load 20) is the
+  // entry page's, whatever else is asked for later.
+  std::stable_partition(all.begin(), all.end(), [](auto* file) { return file->path == "/index.html"; });
 
   shell::Context context;
   context.assets = files;
   auto app = shell::Builder::with_defaults().build(std::move(context));
   shell::scripted::Host host(*app);
 
-  // First serves, each file once, largest first, in a process that has served nothing yet.
+  // First serves, each file once, the entry page and then the largest first, in a process that has
+  // served nothing yet.
   // The minor page faults of this thread: each one is the kernel mapping a fresh page of memory.
   const auto minor_faults = [] {
     rusage usage{};
