@@ -64,6 +64,7 @@ const CENTRE_SHARE = 0.4;
 const SPACE_GAP_FACTOR = 0.08;
 const DUPLICATE_SHARE = 0.15;
 const MAX_FILED_COLUMNS = 256;
+const MAX_KEPT_COLUMNS = 1024;
 const SUBSCRIPT_SHARE = 0.85;
 const SUBSCRIPT_INSIDE_SHARE = 0.25;
 const SUBSCRIPT_DEPTH_SHARE = 0.75;
@@ -283,9 +284,14 @@ class OpenLines {
     return kept;
   }
 
+  /**
+   * Takes the open lines of a column. A column left empty is kept for the lines filed there
+   * next (a page files each line under the columns the line above it emptied), unless the page
+   * has used many columns.
+   */
   private collect(cell: number, box: Box, found: LineGroup[]): void {
     const lines = this.cells.get(cell);
-    if (lines && this.take(lines, box, found) === 0) this.cells.delete(cell);
+    if (lines && this.take(lines, box, found) === 0 && this.cells.size > MAX_KEPT_COLUMNS) this.cells.delete(cell);
   }
 
   /** The open lines filed within one column of the box, in the order they were made. */

@@ -20,6 +20,8 @@ const MAX_TITLE_LENGTH = 200;
 const MAX_DEPTH = 2;
 const MIN_PAGE_ENTRIES = 5;
 const MIN_HEADED_PAGE_ENTRIES = 3;
+/** The fewest entries a contents page holds. */
+export const minContentsPageEntries = MIN_HEADED_PAGE_ENTRIES;
 const HEADING_LINES = 4;
 
 const LEADER_RUN = /[.·•_…]{3}/u;

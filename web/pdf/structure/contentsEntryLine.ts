@@ -24,10 +24,11 @@ function isGap(char: string): boolean {
 }
 
 /**
- * Whether the run after the line's last gap character is a label. Every gap character lies in the
- * Basic Multilingual Plane, so UTF-16 units find the run; most lines (prose) end here.
+ * Whether the run after the text's last gap character is a label: no entry line ends otherwise.
+ * Every gap character lies in the Basic Multilingual Plane, so UTF-16 units find the run; most
+ * lines (prose) end here.
  */
-function endsInLabel(text: string): boolean {
+export function endsInLabel(text: string): boolean {
   let start = text.length;
   while (start > 0 && !isGap(text[start - 1])) start -= 1;
   return LABEL.test(text.slice(start));

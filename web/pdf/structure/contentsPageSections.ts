@@ -1,6 +1,7 @@
 import type { DocumentSection } from '../../store';
 import { assembleTocLines, detectColumnDivider, tocRows, type TocLine } from './contentsLines';
-import { comparableText, isContentsPage, parsePrintedTocPage, type TocEntry } from './contentsEntries';
+import { comparableText, isContentsPage, minContentsPageEntries, parsePrintedTocPage, type TocEntry } from './contentsEntries';
+import { endsInLabel } from './contentsEntryLine';
 import { detectPrintedPageOffset, offsetProbeGroups, printedLabelNumber, type NumberedTocEntry } from './printedPageOffset';
 import { pageTextContent } from '../lines/pageTextContent';
 import { buildDocumentSections } from './sectionBuilder';
@@ -48,6 +49,23 @@ async function readPage<T>(
 function pageTocLines(items: ReadonlyArray<object>): TocLine[] {
   const rows = tocRows(items);
   return assembleTocLines(rows, detectColumnDivider(rows));
+}
+
+/**
+ * A page's contents lines where it can hold `fewest` entries, else none. An entry line ends in
+ * a page label, and a line ends where one of its items ends (items are joined with a space), so
+ * a page with fewer items that end in a label holds fewer entries: most pages are not contents,
+ * and their lines are not assembled.
+ */
+function pageTocLinesHolding(fewest: number): (items: ReadonlyArray<object>) => TocLine[] {
+  return (items) => {
+    let ending = 0;
+    for (const item of items) {
+      const str = (item as { str?: unknown }).str;
+      if (typeof str === 'string' && endsInLabel(str.trim())) ending += 1;
+    }
+    return ending >= fewest ? pageTocLines(items) : [];
+  };
 }
 
 /** A page's text for the offset search: its items' texts joined with one space. */
@@ -152,14 +170,14 @@ async function contentsRun(document: TocDocument): Promise<TocPage[]> {
   const pageCount = document.numPages;
   const found = new Map<number, TocPage>();
   for (let pageIndex = 0; pageIndex < Math.min(SCANNED_PAGES, pageCount); pageIndex += 1) {
-    const lines = await readPage(document, pageIndex, pageTocLines);
+    const lines = await readPage(document, pageIndex, pageTocLinesHolding(minContentsPageEntries));
     const entries = parsePrintedTocPage(lines);
     if (isContentsPage(lines, entries)) found.set(pageIndex, { pageIndex, entries });
   }
   const run = longestConsecutiveRun([...found.keys()]).map((pageIndex) => found.get(pageIndex)!);
   if (run.length === 0) return [];
   for (let next = run[run.length - 1].pageIndex + 1; run.length < MAX_RUN_PAGES && next < pageCount; next += 1) {
-    const entries = parsePrintedTocPage(await readPage(document, next, pageTocLines));
+    const entries = parsePrintedTocPage(await readPage(document, next, pageTocLinesHolding(MIN_EXTENSION_ENTRIES)));
     if (entries.length < MIN_EXTENSION_ENTRIES) break;
     run.push({ pageIndex: next, entries });
   }
