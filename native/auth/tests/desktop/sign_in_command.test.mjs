@@ -9,12 +9,14 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startInFreshHome } from '../../../../tests/desktop/freshHome.mjs';
+import { pollUntil } from '../../../../tests/desktop/webdriver.mjs';
 
 const [built] = process.argv.slice(2);
 const config = JSON.parse(readFileSync(new URL('../../../../config/quillmere.json', import.meta.url), 'utf8'));
 const callback = `${config.identifier}://auth/callback`;
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-sign-in-'));
 const seen = [];
+let proceed; // answers the "later" page's wait, when the test lets it go on
 let server;
 let origin;
 let app;
@@ -28,8 +30,10 @@ function authorize(request, response) {
     response.writeHead(302, { Location: `${callback}?code=desktop-code&state=s` }).end();
   } else if (url.pathname === '/auth/v1/authorize' && scenario === 'later') {
     response.writeHead(200, { 'content-type': 'text/html' }).end(
-      `<!doctype html><p>Choose an account</p><script>setTimeout(() => { location.href = '${callback}?code=later'; }, 1500);</script>`,
+      `<!doctype html><p>Choose an account</p><script>fetch('/auth/v1/proceed').then(() => { location.href = '${callback}?code=later'; });</script>`,
     );
+  } else if (url.pathname === '/auth/v1/proceed') {
+    proceed = () => response.writeHead(204).end();
   } else {
     response.writeHead(404).end();
   }
@@ -66,9 +70,11 @@ test('Google sign-in resolves with the callback address the loopback page redire
 
 test('a second sign-in while one runs is refused, and the first still resolves once', async () => {
   const first = app.invoke('mac_social_auth', { args: { provider: 'google', authorizationUrl: authorizationUrl('later') } });
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  // The sheet's page waits for the test before it goes on to the callback.
+  await pollUntil(() => proceed, { what: 'the sign-in sheet to show the account page' });
   const second = await app.invoke('mac_social_auth', { args: { provider: 'apple', nonce: 'a'.repeat(64) } });
   assert.deepEqual(second, { ok: false, error: 'social_sign_in_in_progress' });
+  proceed();
   assert.deepEqual(await first, { ok: true, value: { callbackUrl: `${callback}?code=later` } });
 });
 
