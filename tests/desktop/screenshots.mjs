@@ -11,7 +11,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { clickButton, rerunInOwnNetwork, startWithStandIns, windowShot } from './windowShots.mjs';
+import { clickButton, rerunInOwnNetwork, settle, startWithStandIns, windowShot } from './windowShots.mjs';
 
 const [built] = process.argv.slice(2);
 if (!built) {
@@ -44,10 +44,17 @@ try {
   await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);
   await app.click('.book-structure-continue');
   await app.waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))', 20000);
-  // The contents rail once the chapters are known, and the chapter's figures drawn (the shot then
-  // waits for images and transitions to settle).
+  // The contents rail once the chapters are known, and every page of the chapter readable, still
+  // so once the page has settled (the desk can start the chapter over as its structure firms up).
   await app.waitFor('!document.body.innerText.includes("正在辨識章節")', 20000);
-  await app.waitFor('document.querySelector(".reflow-figure-placeholder") === null', 20000);
+  const chapterReadable =
+    '/^可閱讀 ([1-9]\\d*) \\/ \\1 頁$/.test(document.querySelector(".chapter-desk-progress-text span")?.textContent ?? "") && document.body.innerText.includes("章可閱讀")';
+  for (let round = 0; ; round += 1) {
+    assert.ok(round < 5, 'the chapter desk did not come to rest with the chapter readable');
+    await app.waitFor(chapterReadable, 20000);
+    await settle(app);
+    if (await app.execute(`return ${chapterReadable};`)) break;
+  }
   await shoot('chapter-reading');
 
   assert.ok(await clickButton(app, '逐頁閱讀'));

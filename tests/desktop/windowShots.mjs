@@ -134,19 +134,27 @@ export async function startWithStandIns({ built, workDir, auth = false }) {
 }
 
 /**
- * Waits until the page has its fonts, its images and no transition or animation that ends (a
- * spinner's never does), and has painted twice since.
+ * Waits until the page has its fonts, its images, no transition or animation that ends (a
+ * spinner's never does) and no scrolling under way (nothing scrolled between two frames).
  */
 export async function settle(app) {
   await app.executeAsync(`const done = arguments[0];
     const ending = () => document.getAnimations().filter((animation) => animation.playState === 'running' && animation.effect?.getComputedTiming().endTime !== Infinity);
     const images = () => [...document.images].filter((image) => !image.complete);
+    const scrolled = () => JSON.stringify([...document.querySelectorAll('*')].filter((e) => e.scrollTop || e.scrollLeft).map((e) => [e.scrollTop, e.scrollLeft]));
+    const twoFrames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     (async () => {
       await document.fonts.ready;
-      for (let round = 0; round < 100 && (ending().length > 0 || images().length > 0); round += 1) {
-        await Promise.all([...ending().map((animation) => animation.finished.catch(() => undefined)), ...images().map((image) => image.decode().catch(() => undefined))]);
+      for (let round = 0; round < 100; round += 1) {
+        if (ending().length > 0 || images().length > 0) {
+          await Promise.all([...ending().map((animation) => animation.finished.catch(() => undefined)), ...images().map((image) => image.decode().catch(() => undefined))]);
+          continue;
+        }
+        const before = scrolled();
+        await twoFrames();
+        if (scrolled() === before) break;
       }
-      requestAnimationFrame(() => requestAnimationFrame(done));
+      done();
     })();`);
 }
 
