@@ -115,3 +115,31 @@ describe('hashBlob', () => {
     expect(await hashBlob(new Blob([small]), { chunkSize: 999 })).toBe(sha256Hex(small));
   });
 });
+
+describe('block ids', () => {
+  const otherDocumentId = '0b6d2c1e-5b1f-8a3c-9d2e-1f0a2b3c4d5e';
+
+  // In this order: the rows change the document, the counts and the text's length from one id to the next.
+  test.each<[string, string, number, number, string]>([
+    ['the empty text', documentId, 0, 0, ''],
+    ['ASCII with spaces', documentId, 12, 3, ' Alpha  beta '],
+    ['CJK and a character outside the BMP', documentId, 9, 10, '腎元過濾血液 🫘'],
+    ['another document', otherDocumentId, 9, 10, '腎元過濾血液 🫘'],
+    ['the first document again', documentId, 1, 1, 'x'],
+    ['a text beginning with a lone low surrogate', documentId, 2, 0, '\uDC00a'],
+    ['a text ending with a lone high surrogate', documentId, 2, 1, 'a\uD800'],
+    ['a document name ending with a lone high surrogate', `${documentId}\uD800`, 2, 1, '\uDC00'],
+    ['a document name too long to keep', 'd'.repeat(300), 4, 5, 'text'],
+    ['a CJK text at the longest kept length', documentId, 7, 8, '腎'.repeat(4096)],
+    ['a text past the longest kept length', documentId, 7, 9, '腎元🫘'.repeat(2000)],
+    ['the largest count written by digits', documentId, 2147483647, 2147483647, 'a'],
+    ['counts past it', documentId, 2147483648, 2 ** 53, 'a'],
+    ['negative and fractional counts', documentId, -1, 1.5, 'a'],
+    ['negative zero', documentId, -0, 0, 'a'],
+    ['a short text after the others', documentId, 0, 1, 'abc'],
+  ])('%s', (_, document, pageIndex, readingOrder, text) => {
+    expect(deriveBlockId(document, pageIndex, readingOrder, text)).toBe(
+      expectedUuid(`reader:block:${document}:${pageIndex}:${readingOrder}:${text}`),
+    );
+  });
+});

@@ -1,4 +1,4 @@
-import { hashTextDigestToUuid, hashTextToUuid } from './hashes';
+import { hashFieldsToUuid, hashTextDigestToUuid, hashTextToUuid } from './hashes';
 
 /**
  * Ids derived from content, so that the same book, block or study unit gets
@@ -19,7 +19,7 @@ export function deriveDocumentIdOfText(text: string): string {
 
 /** The id of a content block, from its book, page, reading order and exact text. */
 export function deriveBlockId(documentId: string, pageIndex: number, readingOrder: number, text: string): string {
-  return hashTextToUuid(`reader:block:${documentId}:${pageIndex}:${readingOrder}:${text}`);
+  return hashFieldsToUuid('reader:block:', documentId, pageIndex, readingOrder, text);
 }
 
 /** The id of a learning unit, from its book and its ordered block ids. */
