@@ -54,10 +54,12 @@ for (const [name, overlay, expectChooser] of [
   ['Ctrl-O gives none with the account panel open', 'account', false],
 ]) {
   test(name, async ({ page, url }) => {
-    await openShell(page, url);
-    if (overlay) await overlays[overlay](page);
+    // Listening before the page opens: the chooser is intercepted only once the browser knows of a
+    // listener, which a key pressed right after listening could outrun.
     const choosers = [];
     page.on('filechooser', (chooser) => choosers.push(chooser));
+    await openShell(page, url);
+    if (overlay) await overlays[overlay](page);
     let opened = page.waitForEvent('filechooser');
     await page.keyboard.press('Control+o');
     if (!expectChooser) {
