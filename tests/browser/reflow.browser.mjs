@@ -61,8 +61,12 @@ const selectContents = (page, selector) =>
 test('a drag over a passage and a source block around an unmarked button gives both parts, mixed, with the source sheet', async ({ page, url }) => {
   const blocks = await open(page, url, 2);
   await translate(page, [{ heading: '為何學心理學', body: '學生修第一門心理學課，常是出於好奇。', evidence: [cite(blocks[1])] }]);
+  // The page's clock stands still through the drag, so the toolbar cannot show a selection the drag
+  // passed through, however long a busy machine takes between its steps; it shows the drag's end.
+  await stopPageClock(page);
   await drag(page, '[data-reading-kind="translation"]', `[data-block-id="${blocks[2].blockId}"] [data-reading-text]`);
-  await toolbar(page).waitFor();
+  assert.equal(await toolbar(page).count(), 0);
+  await checkSelection(page);
   await page.getByRole('button', { name: '看原文' }).click();
   const sheet = page.getByRole('dialog', { name: '選取內容與原文' });
   await sheet.waitFor();
@@ -79,7 +83,10 @@ test('a drag over a passage and a source block around an unmarked button gives b
   assert.equal(shown.quote.split('\n').length, 2);
   assert.deepEqual(shown.pages, ['查看第 3 頁', '查看第 3 頁']);
   await sheet.getByRole('button', { name: '查看第 3 頁' }).first().click();
-  await waitInPage(page, () => window.handed.some((entry) => entry.tool === 'page' && entry.page === 2), undefined, 'the page was not opened');
+  // The sheet hands the page on at the next frame, which the stopped clock gives when moved.
+  await page.clock.runFor(16);
+  await afterPageTask(page);
+  assert.ok(await page.evaluate(() => window.handed.some((entry) => entry.tool === 'page' && entry.page === 2)), 'the page was not opened');
   assert.equal(await page.getByRole('dialog', { name: '選取內容與原文' }).count(), 0);
 });
 
@@ -156,10 +163,20 @@ test('bad sources, an open dialog and a selection inside a dialog show no toolba
   assert.equal(await toolbar(page).count(), 0);
 });
 
-/** Triple-clicks the paragraph and returns the text the toolbar hands on. */
+/** Lets the stopped page clock reach the selection check after the last selection event. */
+async function checkSelection(page) {
+  await page.clock.runFor(120);
+  await afterPageTask(page);
+  await toolbar(page).waitFor();
+}
+
+/**
+ * Triple-clicks the paragraph and returns the text the toolbar hands on. The page's clock stands
+ * still, so the toolbar shows the paragraph, never the word the second click selected on the way.
+ */
 async function tripleClicked(page, selector) {
   await page.locator(selector).click({ clickCount: 3, position: { x: 10, y: 8 } });
-  await toolbar(page).waitFor();
+  await checkSelection(page);
   await page.getByRole('button', { name: '寫筆記' }).click();
   return page.evaluate(() => window.handed.at(-1).selection);
 }
@@ -172,6 +189,7 @@ test('a triple click selects the paragraph, also before a source toggle; a formu
     { heading: '好奇', body: passage, evidence: [cite(blocks[2])] },
   ]);
   await page.waitForSelector('.katex');
+  await stopPageClock(page);
   // Chromium ends this range at offset 0 of the "對照原文" button after the passage.
   const translated = await tripleClicked(page, `[data-block-id="${blocks[2].blockId}"] [data-reading-kind="translation"] p`);
   assert.ok(translated.text.endsWith(passage), translated.text);
@@ -179,7 +197,7 @@ test('a triple click selects the paragraph, also before a source toggle; a formu
   const original = await tripleClicked(page, `[data-block-id="${blocks[3].blockId}"] p`);
   assert.equal(original.text, blocks[3].text.trim());
   await selectContents(page, '[data-reading-kind="translation"]');
-  await toolbar(page).waitFor();
+  await checkSelection(page);
   await page.getByRole('button', { name: '解說' }).click();
   const formula = await page.evaluate(() => window.handed.at(-1).selection.text);
   assert.equal(formula, '能量 質能等價 E=mc^2 成立。');
