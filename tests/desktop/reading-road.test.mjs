@@ -166,14 +166,13 @@ test('its first chapter translates in the reflowed page', async () => {
   await app.click('.book-structure-continue');
   assert.ok(await clickButton('逐頁閱讀'));
   await app.waitFor('document.querySelector(".reader-workspace") !== null');
-  // The first pages are the title and contents; the chapter's own pages come after.
-  const hasTranslation = `[...document.querySelectorAll("[data-reading-text]")].some((e) => e.textContent.includes("${translated}"))`;
-  for (let page = 0; !(await app.execute(`return ${hasTranslation};`)); page += 1) {
-    assert.ok(page < 5, 'no page of the first chapter was translated');
-    await clickButton('下一頁');
-    await app.waitFor(`${hasTranslation} || document.querySelector(".reader-source-status") === null`, 20000).catch(() => undefined);
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+  // The first pages are the title and contents; the chapter's own pages start on the third.
+  const position = () => app.execute('return document.querySelector(".reader-position")?.textContent ?? "";');
+  for (let shown = await position(); Number.parseInt(shown, 10) < 3; shown = await position()) {
+    assert.ok(await clickButton('下一頁'));
+    await app.waitFor(`document.querySelector(".reader-position")?.textContent !== ${JSON.stringify(shown)}`);
   }
+  await app.waitFor(`[...document.querySelectorAll("[data-reading-text]")].some((e) => e.textContent.includes("${translated}"))`, 60000);
   assert.ok(learningRuns().length > 0);
 });
 
