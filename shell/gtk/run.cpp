@@ -198,6 +198,27 @@ void leave_gl_unloaded() {
   g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", FALSE);
 }
 
+// Without a session bus to reach, every look-up of it (GTK's accessibility bridge when the display
+// opens, WebKit before it starts its network and web processes) would try to start one with
+// dbus-launch, each try forking the whole program first: three forks of a process this size cost
+// the start a few hundred milliseconds of a busy machine before the web process is even started.
+// Where none can be reached (no address given, no socket in the runtime folder, no dbus-launch
+// to start one), the address is named as one that fails at once, so each look-up fails as it
+// would have, without the forks. Wherever a bus can be found or started, nothing changes.
+void skip_session_bus_launch() {
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return;
+  char* socket = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
+  const bool runtime_bus = g_file_test(socket, G_FILE_TEST_EXISTS);
+  g_free(socket);
+  if (runtime_bus) return;
+  char* launcher = g_find_program_in_path("dbus-launch");
+  const bool can_launch = launcher != nullptr;
+  g_free(launcher);
+  if (can_launch) return;
+  g_setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", TRUE);
+}
+
 // The shell keeps file drags over the web view for itself: the page sees no drag events. Drops
 // are accepted and end here; the program listens to no drop events of its own.
 void keep_drags_for_the_shell(GtkWidget* web_view) {
@@ -411,6 +432,7 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
 std::optional<std::string> run(Application& app, const RunOptions& options) {
   const bool gpu = has_gpu_render_node();
   if (!gpu) leave_gl_unloaded();
+  skip_session_bus_launch();
   if (!gtk_init_check(nullptr, nullptr)) return "cannot open a display";
   if (app.context().windows.empty()) return "the configuration has no window";
   // The PDF library's image decoders are WebAssembly built with relaxed SIMD, which the web
