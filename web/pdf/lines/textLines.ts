@@ -65,6 +65,8 @@ const SPACE_GAP_FACTOR = 0.08;
 const DUPLICATE_SHARE = 0.15;
 const MAX_FILED_COLUMNS = 256;
 const MAX_KEPT_COLUMNS = 1024;
+/** Found lines up to this many are sorted where they stand; more are sorted as a copy. */
+const SORTED_IN_PLACE = 16;
 const SUBSCRIPT_SHARE = 0.85;
 const SUBSCRIPT_INSIDE_SHARE = 0.25;
 const SUBSCRIPT_DEPTH_SHARE = 0.75;
@@ -220,15 +222,28 @@ function addToLine(line: LineGroup, fragment: PositionedFragment): void {
 }
 
 /**
+ * The open lines of one column, in the order they were filed. The first `count` entries are the
+ * column's lines; the array keeps its storage as lines leave it (a column is emptied by almost
+ * every line of a page and filled again by the next), so filing a line makes no garbage.
+ */
+interface Column {
+  lines: LineGroup[];
+  count: number;
+}
+
+/**
  * The lines that can still take fragments, filed by columns of the page as wide as the largest
  * reach, so that a fragment is compared only with the lines near it. Fragments come by top, so a
  * line whose band ends above the current top can take no more and is dropped when met.
  */
 class OpenLines {
-  private readonly cells = new Map<number, LineGroup[]>();
+  private readonly cells = new Map<number, Column>();
   /** Lines too wide to file column by column (a damaged item can be miles wide): always compared. */
-  private wide: LineGroup[] = [];
+  private readonly wide: Column = { lines: [], count: 0 };
   private visit = 0;
+  /** The lines the last `near` found: its first `foundCount` entries (the storage is kept between visits). */
+  readonly found: LineGroup[] = [];
+  private foundCount = 0;
 
   constructor(private readonly cellWidth: number) {}
 
@@ -238,9 +253,13 @@ class OpenLines {
 
   private fileUnder(line: LineGroup, from: number, to: number): void {
     for (let cell = from; cell <= to; cell += 1) {
-      const lines = this.cells.get(cell);
-      if (lines) lines.push(line);
-      else this.cells.set(cell, [line]);
+      const column = this.cells.get(cell);
+      if (column) {
+        column.lines[column.count] = line;
+        column.count += 1;
+      } else {
+        this.cells.set(cell, { lines: [line], count: 1 });
+      }
     }
   }
 
@@ -249,7 +268,8 @@ class OpenLines {
     const from = this.cellOf(line.left);
     const to = this.cellOf(line.right);
     if (line.filedFrom > line.filedTo && to - from > MAX_FILED_COLUMNS) {
-      this.wide.push(line);
+      this.wide.lines[this.wide.count] = line;
+      this.wide.count += 1;
       line.filedFrom = -Infinity;
       line.filedTo = Infinity;
       return;
@@ -267,20 +287,23 @@ class OpenLines {
   }
 
   /**
-   * Keeps in `lines` those that can still take a fragment at the box's top, and adds those not
-   * yet found in this visit to `found`; the number kept.
+   * Keeps in the column those lines that can still take a fragment at the box's top, and adds
+   * those not yet found in this visit to the found lines; the number kept.
    */
-  private take(lines: LineGroup[], box: Box, found: LineGroup[]): number {
+  private take(column: Column, box: Box): number {
+    const { lines } = column;
     let kept = 0;
-    for (const line of lines) {
+    for (let index = 0; index < column.count; index += 1) {
+      const line = lines[index];
       if (line.bandBottom <= box.top || line.fragments.length === 0) continue;
       lines[kept] = line;
       kept += 1;
       if (line.visited === this.visit) continue;
       line.visited = this.visit;
-      found.push(line);
+      this.found[this.foundCount] = line;
+      this.foundCount += 1;
     }
-    lines.length = kept;
+    column.count = kept;
     return kept;
   }
 
@@ -289,21 +312,37 @@ class OpenLines {
    * next (a page files each line under the columns the line above it emptied), unless the page
    * has used many columns.
    */
-  private collect(cell: number, box: Box, found: LineGroup[]): void {
-    const lines = this.cells.get(cell);
-    if (lines && this.take(lines, box, found) === 0 && this.cells.size > MAX_KEPT_COLUMNS) this.cells.delete(cell);
+  private collect(cell: number, box: Box): void {
+    const column = this.cells.get(cell);
+    if (column && this.take(column, box) === 0 && this.cells.size > MAX_KEPT_COLUMNS) this.cells.delete(cell);
   }
 
-  /** The open lines filed within one column of the box, in the order they were made. */
-  near(box: Box): LineGroup[] {
+  /**
+   * Finds the open lines filed within one column of the box: the first entries of `found`, in
+   * the order they were made (each line has its own time of making); gives their number.
+   */
+  near(box: Box): number {
     this.visit += 1;
-    const found: LineGroup[] = [];
-    this.take(this.wide, box, found);
+    this.foundCount = 0;
+    this.take(this.wide, box);
     const from = this.cellOf(box.left) - 1;
     const to = this.cellOf(box.right) + 1;
-    if (to - from > MAX_FILED_COLUMNS) for (const cell of [...this.cells.keys()]) this.collect(cell, box, found);
-    else for (let cell = from; cell <= to; cell += 1) this.collect(cell, box, found);
-    return found.length > 1 ? found.sort((a, b) => a.made - b.made) : found;
+    if (to - from > MAX_FILED_COLUMNS) for (const cell of [...this.cells.keys()]) this.collect(cell, box);
+    else for (let cell = from; cell <= to; cell += 1) this.collect(cell, box);
+    const { found, foundCount } = this;
+    if (foundCount > SORTED_IN_PLACE) {
+      const sorted = found.slice(0, foundCount).sort((x, y) => x.made - y.made);
+      for (let index = 0; index < foundCount; index += 1) found[index] = sorted[index];
+      return foundCount;
+    }
+    // A handful of lines, mostly in order already: sorted where they stand.
+    for (let index = 1; index < foundCount; index += 1) {
+      const line = found[index];
+      let at = index;
+      for (; at > 0 && found[at - 1].made > line.made; at -= 1) found[at] = found[at - 1];
+      found[at] = line;
+    }
+    return foundCount;
   }
 }
 
@@ -375,16 +414,21 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
   };
   const lines: LineGroup[] = [];
   const open = new OpenLines(maxReach);
+  // The lines the fragment could join: the first `candidateCount` entries (the storage is kept).
+  const candidates: LineGroup[] = [];
   for (const fragment of ordered) {
     const space = isSpaceItem(fragment);
     const centre = (fragment.top + fragment.bottom) / 2;
-    const candidates: LineGroup[] = [];
+    let candidateCount = 0;
     let best: LineGroup | undefined;
     let bestDistance = Infinity;
-    for (const line of open.near(fragment)) {
+    const nearCount = open.near(fragment);
+    for (let index = 0; index < nearCount; index += 1) {
+      const line = open.found[index];
       const gap = Math.max(fragment.left - line.right, line.left - fragment.right, 0);
       if (gap > reachOf(line, fragment) || !(space ? spaceSitsOnLine(line, fragment) : sitsOnLine(line, fragment))) continue;
-      candidates.push(line);
+      candidates[candidateCount] = line;
+      candidateCount += 1;
       const distance = Math.abs((line.bandTop + line.bandBottom) / 2 - centre);
       if (distance < bestDistance) {
         best = line;
@@ -396,7 +440,8 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
       best?.spaces.push(pickBox(fragment));
     } else if (best) {
       // A fragment that bridges two pieces of one line joins them.
-      for (const other of candidates) {
+      for (let index = 0; index < candidateCount; index += 1) {
+        const other = candidates[index];
         if (other !== best && sitsOnLine(best, { ...pickBox(other), top: other.bandTop, bottom: other.bandBottom })) {
           for (const piece of other.fragments) addToLine(best, piece);
           best.spaces.push(...other.spaces);
