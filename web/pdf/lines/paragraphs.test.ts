@@ -211,6 +211,8 @@ describe('groupBlocksIntoParagraphs', () => {
     expect(groupBlocksIntoParagraphs(blocks).map((b) => b.kind)).toEqual(['paragraph', 'heading', 'footnote', 'footnote']);
   });
 
+  const LISTED_80 = `Society for the Study of ${'x'.repeat(55)}`;
+
   test.each([
     ['a DOI', 'Published online. doi: 10.1000/xyz123', 'footnote'],
     ['a received date', 'Received: 3 March 2020', 'footnote'],
@@ -218,6 +220,9 @@ describe('groupBlocksIntoParagraphs', () => {
     ['names run into affiliation numbers', 'Smith,1Jones,2Brown', 'footnote'],
     ['endorsing bodies', 'American Heart Association, European Society of Cardiology, World Heart Federation', 'footnote'],
     ['a list of places', 'Paris, London, Berlin', 'paragraph'],
+    // A listed part may run to 80 characters once the white space around it is trimmed.
+    ['endorsing bodies parted by full-width marks', `Heart Association，\u3000 ${LISTED_80} \u3000；World Heart Federation`, 'footnote'],
+    ['a part one character too long', `Heart Association，\u3000 ${LISTED_80}x \u3000；World Heart Federation`, 'paragraph'],
   ])('marks %s as a front-matter notice', (_, text, kind) => {
     expect(groupBlocksIntoParagraphs([lineBlock(text)])[0].kind).toBe(kind);
   });

@@ -2,6 +2,7 @@ import { deriveBlockId, type ContentBlock } from '../../store';
 import { median } from './median';
 import { MIN_RECT_EXTENT } from './rects';
 import { CJK_CHAR } from './scripts';
+import { isWhiteSpaceAt } from './whiteSpace';
 
 const RUNNING_HEAD_TOP = 0.055;
 const RUNNING_HEAD_BOTTOM = 0.945;
@@ -181,8 +182,7 @@ function releaseRunOnHeadings(blocks: ContentBlock[], measures: Map<number, Page
   });
 }
 
-function groupLines(blocks: ContentBlock[]): ContentBlock[][] {
-  const measures = measurePages(blocks);
+function groupLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>): ContentBlock[][] {
   const documentRightEdge = blocks.length > 0 ? Math.max(...blocks.map(rightEdge)) : 0;
   const referenceEdge = (pageIndex: number) => {
     const page = measures.get(pageIndex)!;
@@ -364,13 +364,47 @@ function paragraphBlock(group: ContentBlock[], readingOrder: number): ContentBlo
   };
 }
 
+function sameBlocks(a: readonly ContentBlock[], b: readonly ContentBlock[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let index = 0; index < a.length; index += 1) if (a[index] !== b[index]) return false;
+  return true;
+}
+
+const MAX_LISTED_PART_LENGTH = 80;
+
+function isPartSeparator(code: number): boolean {
+  return code === 0x2c || code === 0x3b || code === 0xff0c || code === 0xff1b;
+}
+
+/**
+ * Whether the text may be a list of at least three short parts: it has two commas or semicolons
+ * and no part between them runs over the longest a listed part may be, once trimmed. Read in
+ * place, since most paragraphs fail at once and need not be split.
+ */
+function mayBeShortList(text: string): boolean {
+  let separators = 0;
+  let start = 0;
+  for (let end = 0; end <= text.length; end += 1) {
+    if (end < text.length && !isPartSeparator(text.charCodeAt(end))) continue;
+    let from = start;
+    let to = end;
+    while (from < to && isWhiteSpaceAt(text, from)) from += 1;
+    while (to > from && isWhiteSpaceAt(text, to - 1)) to -= 1;
+    if (to - from > MAX_LISTED_PART_LENGTH) return false;
+    if (end < text.length) separators += 1;
+    start = end + 1;
+  }
+  return separators >= 2;
+}
+
 function isEndorsingBodyList(text: string): boolean {
+  if (!mayBeShortList(text)) return false;
   const parts = text
     .split(/[,，;；]/u)
     .map((part) => part.trim())
     .filter((part) => part !== '');
   if (parts.length < 3) return false;
-  if (parts.some((part) => part.length > 80 || SENTENCE_INSIDE.test(part))) return false;
+  if (parts.some((part) => part.length > MAX_LISTED_PART_LENGTH || SENTENCE_INSIDE.test(part))) return false;
   return parts.filter((part) => !ENDORSING_BODY.test(part)).length <= 1;
 }
 
@@ -404,9 +438,11 @@ export function groupBlocksIntoParagraphs(blocks: readonly ContentBlock[], onlyP
     .sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder);
   const firstMeasures = measurePages(ordered);
   const kept = releaseRunOnHeadings(dropDetachedTopLines(ordered, firstMeasures), firstMeasures);
+  // The pages are measured again only where a line was dropped or a heading released.
+  const measures = sameBlocks(kept, ordered) ? firstMeasures : measurePages(kept);
   const counters = new Map<number, number>();
   const paragraphs: ContentBlock[] = [];
-  for (const group of groupLines(kept)) {
+  for (const group of groupLines(kept, measures)) {
     const pageIndex = group[0].pageIndex;
     const readingOrder = counters.get(pageIndex) ?? 0;
     counters.set(pageIndex, readingOrder + 1);

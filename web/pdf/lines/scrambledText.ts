@@ -1,4 +1,5 @@
 import type { TextBlock } from './blockTests';
+import { isWhiteSpaceAt } from './whiteSpace';
 
 /** Detection of a text layer that lost its spaces ("theRiskOfStroke", "word.another"). */
 
@@ -38,15 +39,6 @@ export function isFusedToken(token: string): boolean {
     !FILE_OR_DOMAIN_SUFFIX.test(token) &&
     WORDS_FUSED_AT_PUNCTUATION.test(token)
   );
-}
-
-const WHITE_SPACE = /\s/;
-
-/** Whether the UTF-16 unit at `index` is white space (\s); ASCII is settled without the pattern. */
-function isWhiteSpaceAt(text: string, index: number): boolean {
-  const code = text.charCodeAt(index);
-  if (code < 0x80) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
-  return WHITE_SPACE.test(text[index]);
 }
 
 /** What a token is: no word (no letter), a word, or several words run together. */
