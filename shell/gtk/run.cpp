@@ -212,8 +212,9 @@ void skip_session_bus_launch() {
   const bool runtime_bus = g_file_test(socket, G_FILE_TEST_EXISTS);
   g_free(socket);
   if (runtime_bus) return;
+  // GLib looks for dbus-launch on the path, libdbus where it was installed.
   char* launcher = g_find_program_in_path("dbus-launch");
-  const bool can_launch = launcher != nullptr;
+  const bool can_launch = launcher != nullptr || g_file_test("/usr/bin/dbus-launch", G_FILE_TEST_IS_EXECUTABLE);
   g_free(launcher);
   if (can_launch) return;
   g_setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", TRUE);
