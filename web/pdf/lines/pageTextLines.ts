@@ -181,9 +181,11 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
       quarterTurns === 0 ? fragments : fragments.map((fragment) => ({ ...fragment, ...mapBox(fragment, frame.toReading) }));
     for (const line of orderPositionedTextLines(upright, frame.width)) {
       const reading = { left: line.left, top: line.top, right: line.right, bottom: line.bottom };
+      // An upright line's box on the page is its reading box (a line's box is never empty).
+      const page = quarterTurns === 0 ? { ...reading } : mapBox(reading, frame.toPage);
       lines.push({
         text: line.text,
-        page: mapBox(reading, frame.toPage),
+        page,
         reading,
         framePageHeight: frame.height,
         size: line.size,

@@ -767,7 +767,9 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
     const characterWidth = preformatted ? monospaceWidth(line.fragments) : 0;
     const size = typeSize(line.fragments);
     const text = preformatted ? preformattedText(line, characterWidth) : lineText(line, size);
-    if (text !== '') result.push({ text, ...pickBox(line), size, preformatted, characterWidth });
+    if (text !== '') {
+      result.push({ text, left: line.left, top: line.top, right: line.right, bottom: line.bottom, size, preformatted, characterWidth });
+    }
   }
   return result;
 }
