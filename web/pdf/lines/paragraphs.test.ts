@@ -133,6 +133,21 @@ describe('groupBlocksIntoParagraphs', () => {
       expect(groupBlocksIntoParagraphs([...first, ...second])).toHaveLength(count);
     });
 
+    test('a paragraph of the page read alone runs on past the next page\u2019s notes onto the page after', () => {
+      const first = pageLines(0, [...BODY, { text: 'the sentence that crosses the page break keeps on', gapBefore: 0.02 }], {
+        top: 0.8,
+      });
+      const second = pageLines(1, [
+        'going on over the whole of the next page and still',
+        { text: '1 A note at the foot of the next page.', kind: 'footnote', y: 0.9 },
+      ]);
+      const third = pageLines(2, ['on to the third page where it ends.', { text: 'Another paragraph starts here.', gapBefore: 0.03 }]);
+      expect(texts(groupBlocksIntoParagraphs([...first, ...second, ...third], 0))).toEqual([
+        BODY.join(' '),
+        'the sentence that crosses the page break keeps on going on over the whole of the next page and still on to the third page where it ends.',
+      ]);
+    });
+
     test('a heading never joins across the break', () => {
       const first = pageLines(0, ['an unfinished line of text that'], { top: 0.85 });
       const second = [lineBlock('Chapter 4', { pageIndex: 1, kind: 'heading' })];

@@ -182,7 +182,14 @@ function releaseRunOnHeadings(blocks: ContentBlock[], measures: Map<number, Page
   });
 }
 
-function groupLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>): ContentBlock[][] {
+/**
+ * The lines grouped into paragraphs, in the order the groups were made. Groups of pages after
+ * `lastPage` are not needed: grouping stops at the first group a body line opens after it, since
+ * no group made before that one can take another line (a line joins the group last made, or over
+ * a page break the last body group before the notes that end its page, which is at the earliest
+ * that group).
+ */
+function groupLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>, lastPage: number): ContentBlock[][] {
   const documentRightEdge = blocks.length > 0 ? Math.max(...blocks.map(rightEdge)) : 0;
   const referenceEdge = (pageIndex: number) => {
     const page = measures.get(pageIndex)!;
@@ -208,6 +215,7 @@ function groupLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>)
       groups.push([block]);
       lengths.push(block.text.length);
       current = groups.length - 1;
+      if (block.pageIndex > lastPage && block.kind !== 'footnote') break;
     }
   }
   return groups;
@@ -442,7 +450,7 @@ export function groupBlocksIntoParagraphs(blocks: readonly ContentBlock[], onlyP
   const measures = sameBlocks(kept, ordered) ? firstMeasures : measurePages(kept);
   const counters = new Map<number, number>();
   const paragraphs: ContentBlock[] = [];
-  for (const group of groupLines(kept, measures)) {
+  for (const group of groupLines(kept, measures, onlyPage ?? Infinity)) {
     const pageIndex = group[0].pageIndex;
     const readingOrder = counters.get(pageIndex) ?? 0;
     counters.set(pageIndex, readingOrder + 1);
