@@ -42,7 +42,16 @@ function LoadingStage() {
   );
 }
 
-const todayFormat = new Intl.DateTimeFormat('zh-TW', { weekday: 'long', month: 'long', day: 'numeric' });
+let todayFormat: Intl.DateTimeFormat | undefined;
+
+/**
+ * The header's date, in a format made on first use: making it loads the locale's calendar data,
+ * which costs start-up a noticeable moment and which the first-use page never needs.
+ */
+function formatToday(day: Date): string {
+  todayFormat ??= new Intl.DateTimeFormat('zh-TW', { weekday: 'long', month: 'long', day: 'numeric' });
+  return todayFormat.format(day);
+}
 
 function TodayStage(props: LandingStageProps) {
   const { recentBooks, onOpenBook, onOpenSample, onStartReview, onManageBooks } = props;
@@ -53,7 +62,7 @@ function TodayStage(props: LandingStageProps) {
   return (
     <section className="reader-stage landing-stage returning today-home">
       <header className="today-header">
-        <p className="today-date">{todayFormat.format(props.today ?? new Date())}</p>
+        <p className="today-date">{formatToday(props.today ?? new Date())}</p>
         <h1>我的書櫃</h1>
         <p>挑一本書，接續上次的閱讀進度。</p>
       </header>

@@ -109,9 +109,11 @@ export interface GlossarySelectionOptions {
   topFrequent?: number;
 }
 
-const englishOrder = new Intl.Collator('en');
+// Made on first use: making a collator loads the locale's data, which start-up does not need.
+let englishOrder: Intl.Collator | undefined;
 
 function bySourceTerm<T extends Pick<GlossaryTerm, 'sourceTerm'>>(a: T, b: T): number {
+  englishOrder ??= new Intl.Collator('en');
   return englishOrder.compare(a.sourceTerm, b.sourceTerm);
 }
 
