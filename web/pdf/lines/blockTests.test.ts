@@ -125,4 +125,16 @@ describe('scrambled text layer', () => {
     expect(fusedTokenRate(withFused(words))).toBeCloseTo(rate, 12);
     expect(hasScrambledTextLayer(withFused(words))).toBe(scrambled);
   });
+
+  // Where the fused token stands: pages without one are settled before their tokens are counted.
+  const plain = 'plain '.repeat(79);
+  test.each([
+    ['the last of its text, with nothing after it', [block(`${plain}theRiskOfStroke`)], 1 / 80],
+    ['after a no-break space', [block(`${plain}plain\u00a0theRiskOfStroke`)], 1 / 81],
+    ['after a tab, before a line break', [block(`${plain}\ttheRiskOfStroke\n`)], 1 / 80],
+    ['alone in the last of several texts', [block(plain), block('theRiskOfStroke')], 1 / 80],
+    ['nowhere, among long words', [block('extraordinary, unremarkable '.repeat(40))], 0],
+  ])('a fused token %s is counted', (_, blocks, rate) => {
+    expect(fusedTokenRate(blocks)).toBeCloseTo(rate, 12);
+  });
 });

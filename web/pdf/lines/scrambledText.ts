@@ -76,8 +76,25 @@ function readToken(text: string, start: number, end: number): Token {
   return isFusedToken(text.slice(start, end)) ? 'fused' : 'word';
 }
 
+/**
+ * Whether some token of the text is several words run together. Only a token long enough to be
+ * one is read; a visible ASCII character is never white space and is passed over at once.
+ */
+function hasFusedToken(text: string): boolean {
+  let start = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if ((code > 0x20 && code < 0x7f) || !isWhiteSpaceAt(text, i)) continue;
+    if (i - start >= MIN_FUSED_LENGTH && readToken(text, start, i) === 'fused') return true;
+    start = i + 1;
+  }
+  return text.length - start >= MIN_FUSED_LENGTH && readToken(text, start, text.length) === 'fused';
+}
+
 /** The share of fused tokens among the letter-bearing tokens (runs between white space); 0 below 60 such tokens. */
 export function fusedTokenRate(blocks: readonly TextBlock[]): number {
+  // Most pages have no fused token, and their rate is 0 whatever their count of tokens.
+  if (!blocks.some(({ text }) => hasFusedToken(text))) return 0;
   let tokens = 0;
   let fused = 0;
   for (const { text } of blocks) {
