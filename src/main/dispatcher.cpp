@@ -91,11 +91,17 @@ std::string take_arg<std::string>(json& args, std::string_view key, std::string_
 }
 
 Dispatcher::Dispatcher(CommandTable commands, std::size_t workers)
-    : commands_(std::move(commands)), pool_(std::max<std::size_t>(workers, 1)) {}
+    : commands_(std::move(commands)), workers_(std::max<std::size_t>(workers, 1)) {}
 
 Dispatcher::~Dispatcher() {
-  pool_.stop();
-  pool_.join();
+  if (!pool_) return;
+  pool_->stop();
+  pool_->join();
+}
+
+boost::asio::thread_pool& Dispatcher::pool() {
+  std::call_once(pool_started_, [this] { pool_.emplace(workers_); });
+  return *pool_;
 }
 
 std::size_t Dispatcher::default_worker_count() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -109,7 +115,7 @@ void Dispatcher::invoke(shell::CommandCall call, shell::ReplyFn reply) {
     return;
   }
   boost::asio::co_spawn(
-      pool_, run_command(command->second, std::move(call.args)),
+      pool(), run_command(command->second, std::move(call.args)),
       [reply = std::move(reply), name = std::move(call.name)](std::exception_ptr failure, shell::CommandReply answer) {
         if (!failure) {
           reply(std::move(answer));

@@ -3,7 +3,8 @@
 // The shell hands it every command that is not one of the shell's built-ins. A known command is
 // moved into its handler, which runs as its own task on a thread pool with one worker per core;
 // `invoke` only starts the task and returns, and the task answers through the shell's reply
-// exactly once. While a handler waits for its platform bridge it holds no worker (see
+// exactly once. The pool's workers start with the first command: no command can come before the
+// page has loaded, and starting them with the program would hold up the window's start. While a handler waits for its platform bridge it holds no worker (see
 // quillmere/app/native_bridge.hpp). An unknown name is not handled; the shell rejects it with
 // "Command {name} not found".
 //
@@ -23,6 +24,8 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -68,8 +71,12 @@ class Dispatcher final : public shell::CommandHandler {
   static std::size_t default_worker_count();
 
  private:
+  boost::asio::thread_pool& pool();
+
   CommandTable commands_;
-  boost::asio::thread_pool pool_;
+  std::size_t workers_;
+  std::once_flag pool_started_;
+  std::optional<boost::asio::thread_pool> pool_;
 };
 
 // The application's commands: `mac_social_auth` and `mac_native_request`.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -318,6 +319,27 @@ TEST_F(CommandChannel, ConcurrentCallsGetTheirOwnAnswersInTheOrderTheBridgeDeliv
   EXPECT_EQ(first.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
   ScriptedBridge::answer(for_first, R"({"ok":true,"value":"first"})");
   EXPECT_EQ(wait(first).payload, "first");
+}
+
+std::size_t thread_count() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// The program makes its dispatcher before its window: the workers wait for the first command.
+TEST(CommandPool, WorkersStartWithTheFirstCommand) {
+  ScriptedBridge::reset();
+  const std::size_t before = thread_count();
+  app::Dispatcher dispatcher(scripted_commands(), 3);
+  EXPECT_EQ(thread_count(), before);
+  auto unknown = invoke(dispatcher, "no_such_command", json::object());
+  EXPECT_FALSE(wait(unknown).ok);
+  EXPECT_EQ(thread_count(), before);
+  ScriptedBridge::immediate_answer = std::optional<std::string>(R"({"ok":true,"value":"done"})");
+  auto first = invoke(dispatcher, "mac_native_request", save_args(json::object()));
+  EXPECT_EQ(wait(first).payload, "done");
+  EXPECT_EQ(thread_count(), before + 3);
+  ScriptedBridge::reset();
 }
 
 TEST(CommandPool, AWaitingCallHoldsNoWorker) {
