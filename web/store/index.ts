@@ -18,5 +18,6 @@ export * from './database/localStore';
 export * from './database/readingPosition';
 export * from './database/documentWriteQueue';
 export * from './records/plainRecords';
+export * from './records/onFirstUse';
 export * from './records/conceptMapSchemas';
 export * from './text/codePoints';

@@ -1,7 +1,7 @@
 // The service's session and user as they arrive and are stored, and their mapping onto the
 // front end's own records `AuthSession` and `AuthUser` (`toAuthSession`).
 import { z } from 'zod';
-import { isRecord } from '../../store';
+import { isRecord, onFirstUse } from '../../store';
 
 export interface AuthUser {
   userId: string;
@@ -18,25 +18,29 @@ export interface AuthSession {
   expiresAt: string;
 }
 
-const serviceUserSchema = z.looseObject({
-  id: z.string().min(1),
-  email: z.string().nullish(),
-  created_at: z.string().nullish(),
-  user_metadata: z.looseObject({ full_name: z.unknown().optional() }).nullish(),
-  app_metadata: z.looseObject({ provider: z.unknown().optional() }).nullish(),
-});
+const serviceUserSchema = onFirstUse(() =>
+  z.looseObject({
+    id: z.string().min(1),
+    email: z.string().nullish(),
+    created_at: z.string().nullish(),
+    user_metadata: z.looseObject({ full_name: z.unknown().optional() }).nullish(),
+    app_metadata: z.looseObject({ provider: z.unknown().optional() }).nullish(),
+  }),
+);
 
 export type ServiceUser = z.infer<typeof serviceUserSchema>;
 
 /** A stored session record: only one with both tokens, an expiry and a user counts. */
-const storedSessionSchema = z.looseObject({
-  access_token: z.string().min(1),
-  refresh_token: z.string().min(1),
-  token_type: z.string().optional(),
-  expires_in: z.number().optional(),
-  expires_at: z.number(),
-  user: serviceUserSchema,
-});
+const storedSessionSchema = onFirstUse(() =>
+  z.looseObject({
+    access_token: z.string().min(1),
+    refresh_token: z.string().min(1),
+    token_type: z.string().optional(),
+    expires_in: z.number().optional(),
+    expires_at: z.number(),
+    user: serviceUserSchema,
+  }),
+);
 
 export type ServiceSession = z.infer<typeof storedSessionSchema>;
 

@@ -1,5 +1,6 @@
 // The markup every reading view writes on its reading text, and the records read back from it.
 import { z } from 'zod';
+import { onFirstUse } from '../../store';
 
 export const READING_TEXT = 'data-reading-text';
 export const READING_KIND = 'data-reading-kind';
@@ -21,13 +22,17 @@ export interface ReadingSelection {
   sources: ReadingSource[];
 }
 
-const readingSourceSchema = z.object({
-  pageIndex: z.number().int().min(0),
-  excerpt: z.string().refine((excerpt) => excerpt.trim() !== ''),
-  blockId: z.unknown().optional(),
-});
-
-const readingSourcesSchema = z.array(readingSourceSchema).min(1);
+const readingSourcesSchema = onFirstUse(() =>
+  z
+    .array(
+      z.object({
+        pageIndex: z.number().int().min(0),
+        excerpt: z.string().refine((excerpt) => excerpt.trim() !== ''),
+        blockId: z.unknown().optional(),
+      }),
+    )
+    .min(1),
+);
 
 /** The attributes of one piece of reading text; the sources keep the key order pageIndex, blockId, excerpt. */
 export function readingTextAttributes(kind: ReadingKind, sources: readonly ReadingSource[]) {

@@ -1,4 +1,5 @@
 import { z } from 'zod';
+import { onFirstUse } from './onFirstUse';
 import { count, fraction, hash, label, listOrEmpty, positive, text, time, trimmed, uuid } from './valueKinds';
 
 /**
@@ -8,13 +9,13 @@ import { count, fraction, hash, label, listOrEmpty, positive, text, time, trimme
  * `safeParse` the validate-safely form.
  */
 
-export const academicDomainSchema = z.enum(['general', 'law', 'engineering', 'medical']);
+export const academicDomainSchema = onFirstUse(() => z.enum(['general', 'law', 'engineering', 'medical']));
 export type AcademicDomain = z.infer<typeof academicDomainSchema>;
 
-export const sourceLanguageSchema = z.enum(['auto', 'en', 'de', 'ja', 'fr']);
+export const sourceLanguageSchema = onFirstUse(() => z.enum(['auto', 'en', 'de', 'ja', 'fr']));
 export type SourceLanguage = z.infer<typeof sourceLanguageSchema>;
 
-export const targetLanguageSchema = z.enum(['zh-TW', 'zh-CN', 'en', 'ja']);
+export const targetLanguageSchema = onFirstUse(() => z.enum(['zh-TW', 'zh-CN', 'en', 'ja']));
 export type TargetLanguage = z.infer<typeof targetLanguageSchema>;
 
 /** The value itself, or "zh-TW" when there is none. */
@@ -31,129 +32,151 @@ function pageRangeRule(message: string) {
   };
 }
 
-export const normalizedRectSchema = z.object({
-  x: z.number().min(0).max(1),
-  y: z.number().min(0).max(1),
-  width: z.number().gt(0).max(1),
-  height: z.number().gt(0).max(1),
-});
+export const normalizedRectSchema = onFirstUse(() =>
+  z.object({
+    x: z.number().min(0).max(1),
+    y: z.number().min(0).max(1),
+    width: z.number().gt(0).max(1),
+    height: z.number().gt(0).max(1),
+  }),
+);
 export type NormalizedRect = z.infer<typeof normalizedRectSchema>;
 
-export const documentIdentitySchema = z.object({
-  documentId: uuid(),
-  contentHash: hash(),
-  title: label(),
-  pageCount: positive(),
-  version: count(),
-});
+export const documentIdentitySchema = onFirstUse(() =>
+  z.object({
+    documentId: uuid(),
+    contentHash: hash(),
+    title: label(),
+    pageCount: positive(),
+    version: count(),
+  }),
+);
 export type DocumentIdentity = z.infer<typeof documentIdentitySchema>;
 
-export const anchorQuoteSchema = z.object({
-  exact: label(),
-  prefix: text().optional(),
-  suffix: text().optional(),
-  sourceBlockIds: z.array(z.string()).optional(),
-});
+export const anchorQuoteSchema = onFirstUse(() =>
+  z.object({
+    exact: label(),
+    prefix: text().optional(),
+    suffix: text().optional(),
+    sourceBlockIds: z.array(z.string()).optional(),
+  }),
+);
 export type AnchorQuote = z.infer<typeof anchorQuoteSchema>;
 
-export const sourceAnchorSchema = z.object({
-  anchorId: uuid(),
-  documentId: uuid(),
-  documentHash: hash(),
-  pageIndex: count(),
-  rects: z.array(normalizedRectSchema).min(1),
-  selectedText: label(),
-  contextHash: hash(),
-  anchorVersion: z.literal(1).optional(),
-  quote: anchorQuoteSchema.optional(),
-  createdAt: time(),
-});
+export const sourceAnchorSchema = onFirstUse(() =>
+  z.object({
+    anchorId: uuid(),
+    documentId: uuid(),
+    documentHash: hash(),
+    pageIndex: count(),
+    rects: z.array(normalizedRectSchema).min(1),
+    selectedText: label(),
+    contextHash: hash(),
+    anchorVersion: z.literal(1).optional(),
+    quote: anchorQuoteSchema.optional(),
+    createdAt: time(),
+  }),
+);
 export type SourceAnchor = z.infer<typeof sourceAnchorSchema>;
 
-export const contentBlockKindSchema = z.enum(['heading', 'paragraph', 'caption', 'table', 'figure', 'footnote']);
+export const contentBlockKindSchema = onFirstUse(() =>
+  z.enum(['heading', 'paragraph', 'caption', 'table', 'figure', 'footnote']),
+);
 export type ContentBlockKind = z.infer<typeof contentBlockKindSchema>;
 
-export const contentBlockSchema = z.object({
-  blockId: uuid(),
-  documentId: uuid(),
-  pageIndex: count(),
-  kind: contentBlockKindSchema,
-  source: z.enum(['pdf-text-layer', 'cloud-ocr']),
-  text: text(),
-  rect: normalizedRectSchema,
-  readingOrder: count(),
-  confidence: fraction(),
-});
+export const contentBlockSchema = onFirstUse(() =>
+  z.object({
+    blockId: uuid(),
+    documentId: uuid(),
+    pageIndex: count(),
+    kind: contentBlockKindSchema,
+    source: z.enum(['pdf-text-layer', 'cloud-ocr']),
+    text: text(),
+    rect: normalizedRectSchema,
+    readingOrder: count(),
+    confidence: fraction(),
+  }),
+);
 export type ContentBlock = z.infer<typeof contentBlockSchema>;
 
-export const documentSectionSchema = z
-  .object({
-    sectionId: label(),
-    documentId: uuid(),
-    title: label(),
-    depth: count(),
-    pageStart: count(),
-    pageEnd: count(),
-    source: z.enum(['pdf-outline', 'detected-heading', 'manual']),
-    /**
-     * Where on its first page the section begins: the reading order of its heading's paragraph
-     * there, present only when blocks stand before the heading on that page.
-     */
-    readingOrder: count().optional(),
-  })
-  .superRefine(pageRangeRule('Section end must not precede its start'));
+export const documentSectionSchema = onFirstUse(() =>
+  z
+    .object({
+      sectionId: label(),
+      documentId: uuid(),
+      title: label(),
+      depth: count(),
+      pageStart: count(),
+      pageEnd: count(),
+      source: z.enum(['pdf-outline', 'detected-heading', 'manual']),
+      /**
+       * Where on its first page the section begins: the reading order of its heading's paragraph
+       * there, present only when blocks stand before the heading on that page.
+       */
+      readingOrder: count().optional(),
+    })
+    .superRefine(pageRangeRule('Section end must not precede its start')),
+);
 export type DocumentSection = z.infer<typeof documentSectionSchema>;
 
-export const readingScopeSchema = z
-  .object({
-    kind: z.enum(['selection', 'section', 'chapter']),
-    documentId: uuid(),
-    label: label(),
-    pageStart: count(),
-    pageEnd: count(),
-    sectionId: label().optional(),
-    anchorIds: listOrEmpty(uuid()),
-  })
-  .superRefine(pageRangeRule('Scope end must not precede its start'));
+export const readingScopeSchema = onFirstUse(() =>
+  z
+    .object({
+      kind: z.enum(['selection', 'section', 'chapter']),
+      documentId: uuid(),
+      label: label(),
+      pageStart: count(),
+      pageEnd: count(),
+      sectionId: label().optional(),
+      anchorIds: listOrEmpty(uuid()),
+    })
+    .superRefine(pageRangeRule('Scope end must not precede its start')),
+);
 export type ReadingScope = z.infer<typeof readingScopeSchema>;
 
-export const learningUnitSchema = z.object({
-  learningUnitId: uuid(),
-  documentId: uuid(),
-  ordinal: count(),
-  blockIds: z.array(uuid()).min(1),
-  status: z.enum(['not-started', 'in-progress', 'needs-review', 'completed']),
-});
+export const learningUnitSchema = onFirstUse(() =>
+  z.object({
+    learningUnitId: uuid(),
+    documentId: uuid(),
+    ordinal: count(),
+    blockIds: z.array(uuid()).min(1),
+    status: z.enum(['not-started', 'in-progress', 'needs-review', 'completed']),
+  }),
+);
 export type LearningUnit = z.infer<typeof learningUnitSchema>;
 
-export const translatedSectionSchema = z.object({
-  sectionId: label(),
-  heading: trimmed().optional(),
-  /** The heading is a label for finding one's way, never typeset or exported as the book's. */
-  navigationOnly: z.boolean().optional(),
-  originalText: label(),
-  translatedText: label(),
-  evidenceBlockIds: listOrEmpty(uuid()),
-  pageIndex: count().optional(),
-});
+export const translatedSectionSchema = onFirstUse(() =>
+  z.object({
+    sectionId: label(),
+    heading: trimmed().optional(),
+    /** The heading is a label for finding one's way, never typeset or exported as the book's. */
+    navigationOnly: z.boolean().optional(),
+    originalText: label(),
+    translatedText: label(),
+    evidenceBlockIds: listOrEmpty(uuid()),
+    pageIndex: count().optional(),
+  }),
+);
 export type TranslatedSection = z.infer<typeof translatedSectionSchema>;
 
-export const translatedChapterSchema = z
-  .object({
-    chapterId: label(),
-    documentId: uuid(),
-    title: label(),
-    pageStart: count(),
-    pageEnd: count(),
-    modelId: label(),
-    provider: label(),
-    glossaryVersion: trimmed().optional(),
-    sections: z.array(translatedSectionSchema),
-    verificationStatus: z.enum(['pending', 'verified', 'needs-review']),
-    createdAt: time(),
-    updatedAt: time(),
-  })
-  .superRefine(pageRangeRule('Chapter end must not precede its start'));
+export const translatedChapterSchema = onFirstUse(() =>
+  z
+    .object({
+      chapterId: label(),
+      documentId: uuid(),
+      title: label(),
+      pageStart: count(),
+      pageEnd: count(),
+      modelId: label(),
+      provider: label(),
+      glossaryVersion: trimmed().optional(),
+      sections: z.array(translatedSectionSchema),
+      verificationStatus: z.enum(['pending', 'verified', 'needs-review']),
+      createdAt: time(),
+      updatedAt: time(),
+    })
+    .superRefine(pageRangeRule('Chapter end must not precede its start')),
+);
 export type TranslatedChapter = z.infer<typeof translatedChapterSchema>;
 
 /**
@@ -174,145 +197,167 @@ function withoutUndefined<K extends string>(key: K) {
   };
 }
 
-export const pageLayoutFigureSchema = z
-  .object({
-    figureLabel: label(),
-    kind: droppedIfUnknown(['figure', 'table']),
-    anchorBlockId: uuid(),
-    captionBlockId: uuid().nullable(),
-    confidence: fraction(),
-  })
-  .transform(withoutUndefined('kind'));
+export const pageLayoutFigureSchema = onFirstUse(() =>
+  z
+    .object({
+      figureLabel: label(),
+      kind: droppedIfUnknown(['figure', 'table']),
+      anchorBlockId: uuid(),
+      captionBlockId: uuid().nullable(),
+      confidence: fraction(),
+    })
+    .transform(withoutUndefined('kind')),
+);
 export type PageLayoutFigure = z.infer<typeof pageLayoutFigureSchema>;
 
-export const pageLayoutShape = {
-  pageIndex: count(),
-  figures: listOrEmpty(pageLayoutFigureSchema),
-};
-export const pageLayoutSchema = z.object(pageLayoutShape);
+export const pageLayoutSchema = onFirstUse(() =>
+  z.object({
+    pageIndex: count(),
+    figures: listOrEmpty(pageLayoutFigureSchema),
+  }),
+);
 export type PageLayout = z.infer<typeof pageLayoutSchema>;
 
-export const tableDataSchema = z.object({
-  columnCount: positive().max(40),
-  headerRows: listOrEmpty(z.array(text())),
-  rows: z.array(z.array(text())).min(1),
-  footnotes: listOrEmpty(text()),
-});
+export const tableDataSchema = onFirstUse(() =>
+  z.object({
+    columnCount: positive().max(40),
+    headerRows: listOrEmpty(z.array(text())),
+    rows: z.array(z.array(text())).min(1),
+    footnotes: listOrEmpty(text()),
+  }),
+);
 export type TableData = z.infer<typeof tableDataSchema>;
 
-export const ocrLineSchema = z
-  .object({
-    text: text(),
-    rect: normalizedRectSchema,
-    kind: droppedIfUnknown(['heading', 'paragraph', 'caption', 'footnote']),
-  })
-  .transform(withoutUndefined('kind'));
+export const ocrLineSchema = onFirstUse(() =>
+  z
+    .object({
+      text: text(),
+      rect: normalizedRectSchema,
+      kind: droppedIfUnknown(['heading', 'paragraph', 'caption', 'footnote']),
+    })
+    .transform(withoutUndefined('kind')),
+);
 export type OcrLine = z.infer<typeof ocrLineSchema>;
 
-export const ocrPageShape = {
-  pageIndex: count(),
-  lines: listOrEmpty(ocrLineSchema),
-};
-export const ocrPageSchema = z.object(ocrPageShape);
+export const ocrPageSchema = onFirstUse(() =>
+  z.object({
+    pageIndex: count(),
+    lines: listOrEmpty(ocrLineSchema),
+  }),
+);
 export type OcrPage = z.infer<typeof ocrPageSchema>;
 
-export const glossaryTermSchema = z.object({
-  termId: uuid(),
-  documentId: uuid(),
-  sourceTerm: label(),
-  targetTerm: label(),
-  domain: trimmed().optional(),
-  definition: trimmed().optional(),
-  sourceBlockIds: listOrEmpty(uuid()),
-  createdAt: time(),
-});
+export const glossaryTermSchema = onFirstUse(() =>
+  z.object({
+    termId: uuid(),
+    documentId: uuid(),
+    sourceTerm: label(),
+    targetTerm: label(),
+    domain: trimmed().optional(),
+    definition: trimmed().optional(),
+    sourceBlockIds: listOrEmpty(uuid()),
+    createdAt: time(),
+  }),
+);
 export type GlossaryTerm = z.infer<typeof glossaryTermSchema>;
 
-export const overviewSourceReferenceSchema = z.object({
-  blockId: uuid(),
-  pageIndex: count(),
-  excerpt: label(),
-});
+export const overviewSourceReferenceSchema = onFirstUse(() =>
+  z.object({
+    blockId: uuid(),
+    pageIndex: count(),
+    excerpt: label(),
+  }),
+);
 export type OverviewSourceReference = z.infer<typeof overviewSourceReferenceSchema>;
 
-export const overviewChapterSchema = z.object({
-  sectionId: label(),
-  title: label(),
-  summary: label(),
-  keyPoints: listOrEmpty(trimmed()),
-  pageStart: count(),
-  pageEnd: count(),
-  sourceReferences: z.array(overviewSourceReferenceSchema).optional(),
-  verificationStatus: z.enum(['verified', 'needs-review', 'source-only']).optional(),
-});
+export const overviewChapterSchema = onFirstUse(() =>
+  z.object({
+    sectionId: label(),
+    title: label(),
+    summary: label(),
+    keyPoints: listOrEmpty(trimmed()),
+    pageStart: count(),
+    pageEnd: count(),
+    sourceReferences: z.array(overviewSourceReferenceSchema).optional(),
+    verificationStatus: z.enum(['verified', 'needs-review', 'source-only']).optional(),
+  }),
+);
 export type OverviewChapter = z.infer<typeof overviewChapterSchema>;
 
 export const overviewCoverageMessage = 'Overview coverage must contain distinct pages within the document';
 
-export const overviewCoverageSchema = z
-  .object({
-    version: z.literal(1),
-    documentHash: hash(),
-    targetLanguage: targetLanguageSchema,
-    totalPages: positive(),
-    processedPages: z.array(count()),
-    unreadablePages: z.array(count()),
-  })
-  .superRefine((value, ctx) => {
-    const processed = new Set(value.processedPages);
-    const unreadable = new Set(value.unreadablePages);
-    const valid =
-      processed.size === value.processedPages.length &&
-      unreadable.size === value.unreadablePages.length &&
-      value.processedPages.every((page) => page < value.totalPages) &&
-      value.unreadablePages.every((page) => processed.has(page));
-    if (!valid) ctx.addIssue({ code: 'custom', message: overviewCoverageMessage });
-  });
+export const overviewCoverageSchema = onFirstUse(() =>
+  z
+    .object({
+      version: z.literal(1),
+      documentHash: hash(),
+      targetLanguage: targetLanguageSchema,
+      totalPages: positive(),
+      processedPages: z.array(count()),
+      unreadablePages: z.array(count()),
+    })
+    .superRefine((value, ctx) => {
+      const processed = new Set(value.processedPages);
+      const unreadable = new Set(value.unreadablePages);
+      const valid =
+        processed.size === value.processedPages.length &&
+        unreadable.size === value.unreadablePages.length &&
+        value.processedPages.every((page) => page < value.totalPages) &&
+        value.unreadablePages.every((page) => processed.has(page));
+      if (!valid) ctx.addIssue({ code: 'custom', message: overviewCoverageMessage });
+    }),
+);
 export type OverviewCoverage = z.infer<typeof overviewCoverageSchema>;
 
-export const bookProfileSchema = z.object({
-  documentId: uuid(),
-  title: label(),
-  subtitle: trimmed().optional(),
-  authors: listOrEmpty(trimmed()),
-  synopsis: label(),
-  targetAudience: trimmed().optional(),
-  keyTopics: listOrEmpty(trimmed()),
-  chapters: listOrEmpty(overviewChapterSchema),
-  coverage: overviewCoverageSchema.optional(),
-  createdAt: time(),
-  updatedAt: time(),
-});
+export const bookProfileSchema = onFirstUse(() =>
+  z.object({
+    documentId: uuid(),
+    title: label(),
+    subtitle: trimmed().optional(),
+    authors: listOrEmpty(trimmed()),
+    synopsis: label(),
+    targetAudience: trimmed().optional(),
+    keyTopics: listOrEmpty(trimmed()),
+    chapters: listOrEmpty(overviewChapterSchema),
+    coverage: overviewCoverageSchema.optional(),
+    createdAt: time(),
+    updatedAt: time(),
+  }),
+);
 export type BookProfile = z.infer<typeof bookProfileSchema>;
 
 export const minimumEaseFactor = 1.3;
 export const defaultEaseFactor = 2.5;
 
-export const flashcardSchema = z.object({
-  cardId: uuid(),
-  documentId: uuid(),
-  chapterId: trimmed().optional(),
-  pageIndex: count(),
-  front: label(),
-  back: label(),
-  originalTerm: trimmed().optional(),
-  sourceExcerpt: trimmed().optional(),
-  evidenceBlockIds: listOrEmpty(uuid()),
-  sourceAnchor: sourceAnchorSchema.optional(),
-  tags: listOrEmpty(trimmed()),
-  repetitions: count().default(0),
-  intervalDays: z.number().min(0).default(0),
-  easeFactor: z.number().min(minimumEaseFactor).default(defaultEaseFactor),
-  nextReviewAt: time().optional(),
-  lastReviewedAt: time().optional(),
-  createdAt: time(),
-  updatedAt: time(),
-});
+export const flashcardSchema = onFirstUse(() =>
+  z.object({
+    cardId: uuid(),
+    documentId: uuid(),
+    chapterId: trimmed().optional(),
+    pageIndex: count(),
+    front: label(),
+    back: label(),
+    originalTerm: trimmed().optional(),
+    sourceExcerpt: trimmed().optional(),
+    evidenceBlockIds: listOrEmpty(uuid()),
+    sourceAnchor: sourceAnchorSchema.optional(),
+    tags: listOrEmpty(trimmed()),
+    repetitions: count().default(0),
+    intervalDays: z.number().min(0).default(0),
+    easeFactor: z.number().min(minimumEaseFactor).default(defaultEaseFactor),
+    nextReviewAt: time().optional(),
+    lastReviewedAt: time().optional(),
+    createdAt: time(),
+    updatedAt: time(),
+  }),
+);
 export type Flashcard = z.infer<typeof flashcardSchema>;
 
-export const flashcardDeckSchema = z.object({
-  documentId: uuid(),
-  cards: listOrEmpty(flashcardSchema),
-  updatedAt: time(),
-});
+export const flashcardDeckSchema = onFirstUse(() =>
+  z.object({
+    documentId: uuid(),
+    cards: listOrEmpty(flashcardSchema),
+    updatedAt: time(),
+  }),
+);
 export type FlashcardDeck = z.infer<typeof flashcardDeckSchema>;

@@ -10,6 +10,7 @@ import {
   userOverrideSchema,
   type SourceAnchor,
   isRecord,
+  onFirstUse,
 } from '../../store';
 import {
   LearningArchiveError,
@@ -21,8 +22,10 @@ import {
   type LearningArchive,
 } from './learningArchiveFormat';
 
-const archiveDocumentSchema = documentIdentitySchema.pick({ documentId: true, contentHash: true, title: true, pageCount: true });
-const exportTime = time();
+const archiveDocumentSchema = onFirstUse(() =>
+  documentIdentitySchema.pick({ documentId: true, contentHash: true, title: true, pageCount: true }),
+);
+const exportTime = onFirstUse(time);
 
 function fail(message: string): never {
   throw new LearningArchiveError(message);
