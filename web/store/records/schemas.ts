@@ -9,13 +9,17 @@ import { count, fraction, hash, label, listOrEmpty, positive, text, time, trimme
  * `safeParse` the validate-safely form.
  */
 
-export const academicDomainSchema = onFirstUse(() => z.enum(['general', 'law', 'engineering', 'medical']));
+/** The values of these three also stand as plain lists, so checking a stored setting builds no schema. */
+export const academicDomains = ['general', 'law', 'engineering', 'medical'] as const;
+export const academicDomainSchema = onFirstUse(() => z.enum(academicDomains));
 export type AcademicDomain = z.infer<typeof academicDomainSchema>;
 
-export const sourceLanguageSchema = onFirstUse(() => z.enum(['auto', 'en', 'de', 'ja', 'fr']));
+export const sourceLanguages = ['auto', 'en', 'de', 'ja', 'fr'] as const;
+export const sourceLanguageSchema = onFirstUse(() => z.enum(sourceLanguages));
 export type SourceLanguage = z.infer<typeof sourceLanguageSchema>;
 
-export const targetLanguageSchema = onFirstUse(() => z.enum(['zh-TW', 'zh-CN', 'en', 'ja']));
+export const targetLanguages = ['zh-TW', 'zh-CN', 'en', 'ja'] as const;
+export const targetLanguageSchema = onFirstUse(() => z.enum(targetLanguages));
 export type TargetLanguage = z.infer<typeof targetLanguageSchema>;
 
 /** The value itself, or "zh-TW" when there is none. */
