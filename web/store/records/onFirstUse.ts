@@ -6,15 +6,24 @@
  *
  * What comes back stands for the built schema everywhere: its methods, its fields, `instanceof`,
  * and inside other schemas. Its type is the built schema's type, so `z.infer` and `z.input` see
- * no difference.
+ * no difference. It is a plain object whose prototype is, until the first read, a trap that builds
+ * the schema, and from then on the schema itself: after the first read every read is an ordinary
+ * property lookup, so parsing through it costs what parsing the schema costs.
  */
 export function onFirstUse<T extends object>(build: () => T): T {
-  let built: T | undefined;
-  const schema = () => (built ??= build());
-  return new Proxy({} as T, {
-    get: (_, key) => Reflect.get(schema(), key),
-    set: (_, key, value) => Reflect.set(schema(), key, value),
-    has: (_, key) => Reflect.has(schema(), key),
-    getPrototypeOf: () => Reflect.getPrototypeOf(schema()),
-  });
+  const standIn = Object.create(
+    new Proxy(
+      {},
+      {
+        get: (_, key) => Reflect.get(built(), key, standIn),
+        has: (_, key) => Reflect.has(built(), key),
+      },
+    ),
+  ) as T;
+  const built = () => {
+    const schema = build();
+    Object.setPrototypeOf(standIn, schema);
+    return schema;
+  };
+  return standIn;
 }
