@@ -9,6 +9,7 @@ import './app/theme.css';
 // Creates the one authentication client and tells the store and the service client who is signed in.
 import * as account from './account';
 import { localSourcesDatabaseNames } from './sources';
+import { existingReaderStore } from './store';
 
 // A development build (the desktop test build among them) lets automation reach the account
 // module this page runs; the shipped build leaves the branch out.
@@ -18,6 +19,10 @@ if (isLocalDevelopment) Object.defineProperty(window, 'quillmereAccount', { valu
 account.deleteWithAccount(localSourcesDatabaseNames);
 
 installReadableStreamIteration();
+
+// The shelf's store is looked for (and, where there is one, opened) now, while the first frame
+// renders, rather than after it.
+void existingReaderStore();
 
 const root = document.getElementById('root');
 if (!root) throw new Error('Reader root element was not found');

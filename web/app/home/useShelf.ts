@@ -1,10 +1,10 @@
 // The shelf as the shell holds it: the lists, the loading flag, `loadShelf` and the shelf manager's
-// three changes, all over the current account's store.
+// three changes, all over the current account's store. Listing never makes the store: before the
+// first book there is nothing to list.
 import { useState } from 'react';
-import { currentReaderStore } from '../../store';
-import { createShelfLoader, initialShelfState, type ShelfState, type ShelfStore } from './loadShelf';
+import { currentReaderStore, existingReaderStore } from '../../store';
+import { createShelfLoader, initialShelfState, type ShelfState } from './loadShelf';
 import { createShelfOperations, type ShelfOperations } from './shelfOperations';
-import type { ReaderStore } from '../../store';
 
 export interface ShelfHandle extends ShelfState {
   loadShelf(): Promise<void>;
@@ -13,19 +13,17 @@ export interface ShelfHandle extends ShelfState {
   operations: ShelfOperations;
 }
 
-export function useShelf(
-  getStore: () => Promise<(ShelfStore & Pick<ReaderStore, 'updateDocumentShelf'>) | undefined> = currentReaderStore,
-): ShelfHandle {
+export function useShelf(): ShelfHandle {
   const [state, setState] = useState<ShelfState>(initialShelfState);
   const [handle] = useState(() => {
-    const loader = createShelfLoader({ getStore, publish: (update) => setState((current) => ({ ...current, ...update })) });
+    const loader = createShelfLoader({ getStore: existingReaderStore, publish: (update) => setState((current) => ({ ...current, ...update })) });
     return {
       loadShelf: loader.loadShelf,
       resetShelf: () => {
         loader.invalidate();
         setState((current) => ({ ...current, recentBooks: [], visibleBooks: [], hiddenBooks: [] }));
       },
-      operations: createShelfOperations(getStore, loader.loadShelf),
+      operations: createShelfOperations(currentReaderStore, loader.loadShelf),
     };
   });
   return { ...state, ...handle };

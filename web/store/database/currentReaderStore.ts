@@ -34,6 +34,7 @@ export async function openReaderStoreForUser(userId: string | null, factory?: ID
 let opening: Promise<ReaderStore | undefined> | undefined;
 let remembered: ReaderStore | undefined;
 let generation = 0;
+let lookingUp: Promise<ReaderStore | undefined> | undefined;
 
 /**
  * The store of the current account, opened once and remembered until
@@ -64,6 +65,34 @@ async function openCurrent(startedIn: number): Promise<ReaderStore | undefined> 
   }
 }
 
+/**
+ * The store of the current account as `currentReaderStore` gives it, but only where the reader's
+ * database was made before: on a first start this gives nothing and leaves the database unmade,
+ * since there is nothing in it to read yet (making it costs the first start a good part of its
+ * time). Where the platform cannot list its databases, the store is opened as usual. The answer is
+ * kept until `resetReaderStore`; once anything opens the store, this gives that store.
+ */
+export function existingReaderStore(): Promise<ReaderStore | undefined> {
+  if (opening) return opening;
+  lookingUp ??= openIfMade(generation);
+  return lookingUp;
+}
+
+async function openIfMade(startedIn: number): Promise<ReaderStore | undefined> {
+  if (!(await readerDatabaseMade(globalThis.indexedDB))) return undefined;
+  return startedIn === generation ? currentReaderStore() : undefined;
+}
+
+async function readerDatabaseMade(factory: IDBFactory | undefined): Promise<boolean> {
+  if (typeof factory?.databases !== 'function') return true;
+  try {
+    const databases = await factory.databases();
+    return databases.some((database) => database.name === readerStoreDatabaseName);
+  } catch {
+    return true;
+  }
+}
+
 function failureMessage(error: unknown): string {
   const message = (error as { message?: unknown } | null | undefined)?.message;
   return typeof message === 'string' && message.length > 0 ? message : 'unknown failure';
@@ -79,6 +108,7 @@ export function resetReaderStore(closeAfter?: Promise<unknown>): void {
   const previous = remembered;
   remembered = undefined;
   opening = undefined;
+  lookingUp = undefined;
   if (!previous) return;
   if (!closeAfter) {
     previous.close();

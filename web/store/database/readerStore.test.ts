@@ -1,6 +1,12 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { currentReaderStore, openReaderStoreForUser, readerStoreName, resetReaderStore } from './currentReaderStore';
+import {
+  currentReaderStore,
+  existingReaderStore,
+  openReaderStoreForUser,
+  readerStoreName,
+  resetReaderStore,
+} from './currentReaderStore';
 import { setCurrentUserProvider } from './currentUser';
 import { ReaderStore, shelfTitleMessage, unknownBookMessage } from './readerStore';
 import { readerStoreLayout } from './readerStoreLayout';
@@ -473,6 +479,35 @@ describe('currentReaderStore', () => {
     expect(other.name).toBe(readerStoreName(owner === 'alice' ? 'bob' : 'alice'));
     alice.close();
     bob.close();
+  });
+
+  const databaseNames = async () => (await factory.databases()).map((database) => database.name);
+
+  test.each([
+    ['a first start', false, undefined, undefined],
+    ['a database made before', true, undefined, 'reader-store'],
+    ['a platform that cannot list its databases', false, 'missing', 'reader-store'],
+    ['a platform whose list fails', false, 'failing', 'reader-store'],
+  ] as const)('existingReaderStore on %s', async (_case, madeBefore, listing, expected) => {
+    vi.stubGlobal('indexedDB', factory);
+    if (madeBefore) (await openReaderStoreForUser(null, factory)).close();
+    if (listing === 'missing') Object.defineProperty(factory, 'databases', { value: undefined, configurable: true });
+    if (listing === 'failing') vi.spyOn(factory, 'databases').mockRejectedValue(new Error('not listed'));
+    expect((await existingReaderStore())?.name).toBe(expected);
+    vi.restoreAllMocks();
+    Reflect.deleteProperty(factory, 'databases');
+    expect(await databaseNames()).toEqual(expected ? ['reader-store'] : []);
+  });
+
+  test('existingReaderStore gives the store once anything opened it, and looks again after a reset', async () => {
+    vi.stubGlobal('indexedDB', factory);
+    expect(await existingReaderStore()).toBeUndefined();
+    const opened = await currentReaderStore();
+    expect(await existingReaderStore()).toBe(opened);
+
+    resetReaderStore();
+    setCurrentUserProvider(async () => ({ id: 'dana' }));
+    expect((await existingReaderStore())?.name).toBe('reader-store');
   });
 
   test('an open connection closes when the database is deleted', async () => {
