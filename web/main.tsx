@@ -20,8 +20,8 @@ account.deleteWithAccount(localSourcesDatabaseNames);
 
 installReadableStreamIteration();
 
-// The shelf's store is looked for (and, where there is one, opened) now, while the first frame
-// renders, rather than after it.
+// The shelf's store is looked for (and, where there is one, opened) now rather than after the first
+// frame: on a first start the answer often comes before that frame, which is then the home itself.
 void existingReaderStore();
 
 const root = document.getElementById('root');

@@ -1,8 +1,9 @@
 // The shelf as the shell holds it: the lists, the loading flag, `loadShelf` and the shelf manager's
 // three changes, all over the current account's store. Listing never makes the store: before the
-// first book there is nothing to list.
+// first book there is nothing to list, and where that is already known the shelf starts listed
+// and empty, so the first frame can be the home screen itself.
 import { useState } from 'react';
-import { currentReaderStore, existingReaderStore } from '../../store';
+import { currentReaderStore, existingReaderStore, readerStoreKnownUnmade } from '../../store';
 import { createShelfLoader, initialShelfState, type ShelfState } from './loadShelf';
 import { createShelfOperations, type ShelfOperations } from './shelfOperations';
 
@@ -14,7 +15,9 @@ export interface ShelfHandle extends ShelfState {
 }
 
 export function useShelf(): ShelfHandle {
-  const [state, setState] = useState<ShelfState>(initialShelfState);
+  const [state, setState] = useState<ShelfState>(() =>
+    readerStoreKnownUnmade() ? { ...initialShelfState, shelfLoading: false } : initialShelfState,
+  );
   const [handle] = useState(() => {
     const loader = createShelfLoader({ getStore: existingReaderStore, publish: (update) => setState((current) => ({ ...current, ...update })) });
     return {

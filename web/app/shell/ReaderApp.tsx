@@ -2,7 +2,7 @@
 // lives in ./shell; this component renders the shell's state and sends the reader's intents. The
 // home screen is drawn by the window alone; the open book's layer (the PDF library, the page
 // analysis, the chapter runs and the reading views) is loaded when the first book is opened.
-import { lazy, Suspense, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { lazy, Suspense, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { getCurrentUser, type AuthUser } from '../../account';
 import { parseSamplePreviewUrl } from '../sampleBook/samplePreview';
 import { applyThemeAndFont, followSystemColorScheme, loadStoredSettings } from '../readerSettings';
@@ -70,8 +70,10 @@ export function ReaderApp() {
   const setPanel = (name: PanelName, value: boolean) => set((current) => ({ panels: withPanels(current.panels, [name], value) }));
 
   // Mount: a sample-preview link in the page's own address opens the sample; the keyboard inset is
-  // nothing on the desktop; the current user; theme and fonts, following the system's dark mode.
-  useEffect(() => {
+  // nothing on the desktop; the current user; theme and fonts, following the system's dark mode;
+  // the shelf. This runs before the first frame is painted, so that frame has the reader's theme
+  // and the shelf's listing starts without waiting for it.
+  useLayoutEffect(() => {
     if (parseSamplePreviewUrl(window.location.href, window.location.origin)) void shell.opener.handlePreviewLink();
     document.documentElement.style.setProperty('--reader-keyboard-inset', '0px');
     let live = true;

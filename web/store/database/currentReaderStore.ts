@@ -35,6 +35,7 @@ let opening: Promise<ReaderStore | undefined> | undefined;
 let remembered: ReaderStore | undefined;
 let generation = 0;
 let lookingUp: Promise<ReaderStore | undefined> | undefined;
+let foundUnmadeIn: number | undefined;
 
 /**
  * The store of the current account, opened once and remembered until
@@ -79,8 +80,19 @@ export function existingReaderStore(): Promise<ReaderStore | undefined> {
 }
 
 async function openIfMade(startedIn: number): Promise<ReaderStore | undefined> {
-  if (!(await readerDatabaseMade(globalThis.indexedDB))) return undefined;
+  if (!(await readerDatabaseMade(globalThis.indexedDB))) {
+    foundUnmadeIn = startedIn;
+    return undefined;
+  }
   return startedIn === generation ? currentReaderStore() : undefined;
+}
+
+/**
+ * Whether `existingReaderStore` has already found the reader's database unmade, with nothing
+ * opened since: the shelf is then known to be empty without waiting for anything.
+ */
+export function readerStoreKnownUnmade(): boolean {
+  return opening === undefined && foundUnmadeIn === generation;
 }
 
 async function readerDatabaseMade(factory: IDBFactory | undefined): Promise<boolean> {

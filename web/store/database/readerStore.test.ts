@@ -4,6 +4,7 @@ import {
   currentReaderStore,
   existingReaderStore,
   openReaderStoreForUser,
+  readerStoreKnownUnmade,
   readerStoreName,
   resetReaderStore,
 } from './currentReaderStore';
@@ -499,15 +500,19 @@ describe('currentReaderStore', () => {
     expect(await databaseNames()).toEqual(expected ? ['reader-store'] : []);
   });
 
-  test('existingReaderStore gives the store once anything opened it, and looks again after a reset', async () => {
+  test('existingReaderStore gives the store once anything opened it, and looks again after a reset; until then a database found unmade is known at once', async () => {
     vi.stubGlobal('indexedDB', factory);
+    expect(readerStoreKnownUnmade()).toBe(false);
     expect(await existingReaderStore()).toBeUndefined();
-    const opened = await currentReaderStore();
-    expect(await existingReaderStore()).toBe(opened);
+    expect(readerStoreKnownUnmade()).toBe(true);
+    const opened = currentReaderStore();
+    expect(readerStoreKnownUnmade()).toBe(false);
+    expect(await existingReaderStore()).toBe(await opened);
 
     resetReaderStore();
     setCurrentUserProvider(async () => ({ id: 'dana' }));
     expect((await existingReaderStore())?.name).toBe('reader-store');
+    expect(readerStoreKnownUnmade()).toBe(false);
   });
 
   test('an open connection closes when the database is deleted', async () => {
