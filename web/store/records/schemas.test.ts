@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { z } from 'zod';
+import { z } from 'zod';
 import {
   contentBlockSchema,
   defaultTargetLanguage,
@@ -20,7 +20,7 @@ import {
   studyDraftSchema,
 } from './storeSchemas';
 import { checkpoint, contentHash, documentId, documentRecord, sha256Hex } from '../testing/testFixtures';
-import { hash, time, uuid } from './valueKinds';
+import { hash, label, listOrEmpty, time, uuid } from './valueKinds';
 
 function messages(schema: z.ZodType, value: unknown): string[] {
   const result = schema.safeParse(value);
@@ -62,6 +62,14 @@ describe('value kinds', () => {
     ['2024-05-01', false],
   ])('time %s: %s', (value, valid) => {
     expect(time().safeParse(value).success).toBe(valid);
+  });
+
+  test('every field shares a kind, and a check or wrapper added for one field stays with that field', () => {
+    const record = z.object({ short: label().max(3), long: label(), maybe: label().optional(), list: listOrEmpty(label()) });
+    expect(record.parse({ short: ' abc ', long: ' a longer text ' })).toEqual({ short: 'abc', long: 'a longer text', list: [] });
+    expect(messages(record, { short: 'abcd', long: 'x', list: [' '] }).length).toBe(2);
+    expect(label().safeParse('a longer text').success).toBe(true);
+    expect(label().safeParse(undefined).success).toBe(false);
   });
 });
 
