@@ -1,8 +1,16 @@
 // Times exportAnkiDeck on a 2,000-card deck with excerpts, tags and characters to escape.
-// Target: at most 10 ms.
+// Target: at most 10 ms. The deck's digest is checked against the one pinned for its size, so a
+// faster export cannot change a byte of the text unnoticed.
 //   node bench/anki-export.mjs [cards]
+import { createHash } from 'node:crypto';
 import { importWebModule } from './importWebModule.mjs';
 import { printMachineLoad, ratioToReference, referenceWorkMs } from './machineLoad.mjs';
+
+/** Digests of the deck's text (as UTF-8) by card count, as the export wrote it before any speed work. */
+const pinnedDigests = new Map([
+  [2000, '9cdb73f5161a235caf16bc517c4d82ded33b17c0cefeb2099a7d161c3fa8ea7b'],
+  [20, '6f1e386027f022a26cc86cc16deaface6c2adfc842ef8882684d748072d2b344'],
+]);
 
 printMachineLoad();
 
@@ -28,15 +36,25 @@ console.log(
 );
 console.log(`median's ${ratioToReference(times[25], referenceWorkMs())}`);
 
-// The deck's text is one new string of about a million UTF-16 units: touching that much fresh
-// memory is a floor no export can go under, and on a virtual machine it costs several
-// milliseconds by itself. Timed here on the same size, the median of as many runs.
-const units = exportAnkiDeck(cards).length;
-const fresh = [];
+// The deck's text is one new string of about a million UTF-16 units: writing that much into fresh
+// memory is a floor no export that returns the deck as one string can go under, and on a virtual
+// machine its page faults cost several milliseconds by themselves. Timed here as the deck's own
+// finished lines joined into one new string, the median of as many runs.
+const deck = exportAnkiDeck(cards);
+const finishedLines = deck.split('\n').map((line) => [...line].join(''));
+const floor = [];
 for (let run = 0; run < 50; run += 1) {
   const started = performance.now();
-  new Uint16Array(units).fill(1);
-  fresh.push(performance.now() - started);
+  finishedLines.join('\n');
+  floor.push(performance.now() - started);
 }
-fresh.sort((a, b) => a - b);
-console.log(`fresh memory for the deck's text (${units} UTF-16 units): median ${fresh[25].toFixed(2)} ms; export over it: ${(times[25] / fresh[25]).toFixed(2)}`);
+floor.sort((a, b) => a - b);
+console.log(
+  `joining the deck's finished lines into one new string (${deck.length} UTF-16 units): median ${floor[25].toFixed(2)} ms; export over it: ${(times[25] / floor[25]).toFixed(2)}`,
+);
+
+const digest = createHash('sha256').update(deck).digest('hex');
+const pinned = pinnedDigests.get(count);
+const verdict = pinned === undefined ? 'no digest pinned for this size' : digest === pinned ? 'as pinned' : `DIFFERS from the pinned ${pinned}`;
+console.log(`digest of the deck: ${digest} (${verdict})`);
+if (pinned !== undefined && digest !== pinned) process.exitCode = 1;

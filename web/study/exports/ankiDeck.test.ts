@@ -11,6 +11,7 @@ describe('exportAnkiDeck', () => {
         { front: 'a\tb\nc', back: 'B', sourceExcerpt: 'E', tags: ['t1', 't2'] },
         { front: 'F', back: 'B' },
         { front: 'G', back: 'B', tags: [] },
+        { front: 'H', back: 'B', tags: ['', 'x y', '', 'z'] },
       ]),
     ).toBe(
       [
@@ -20,6 +21,7 @@ describe('exportAnkiDeck', () => {
         `a b<br>c\tB${excerptMarkup('E')}\tt1 t2`,
         `F\tB${excerptMarkup('')}\tQuillmere`,
         `G\tB${excerptMarkup('')}\t`,
+        `H\tB${excerptMarkup('')}\tx_y z`,
       ].join('\n'),
     );
   });
