@@ -83,6 +83,35 @@ describe('WorkspaceController', () => {
     await controller.end();
   });
 
+  it.each([
+    ['opens late', true, '已保存在此裝置，可離線重開。', ['Early']],
+    ['fails to open', false, '本機儲存目前無法開啟，請關閉後再試。', undefined],
+  ])('a paste saved while the store is still opening waits for it: a store that %s', async (_, opens, message, titles) => {
+    let settle: () => void = () => {};
+    const opened = new Promise<void>((resolve) => (settle = resolve));
+    const controller = new WorkspaceController({
+      accountId: 'reader',
+      environment: environment({
+        openReadableStore: async (accountId) => {
+          await opened;
+          if (!opens) throw new Error('no database');
+          return ReadableSourceStore.open(accountId, factory);
+        },
+      }),
+    });
+    controller.start();
+    controller.setField('title', 'Early');
+    controller.setField('pasted', 'Saved before the store was ready.');
+    const saving = controller.savePasted();
+    settle();
+    await saving;
+    const state = controller.getState();
+    expect(state.message).toBe(message);
+    expect(state.document?.title).toBe(titles?.[0]);
+    if (titles) expect(state.records.map((record) => record.document.title)).toEqual(titles);
+    await controller.end();
+  });
+
   it('does not save an import that finishes after the add sheet closed', async () => {
     let release: (value: unknown) => void = () => {};
     const capture = new Promise((resolve) => {

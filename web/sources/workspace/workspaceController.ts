@@ -166,6 +166,8 @@ export class WorkspaceController {
   private readonly listeners = new Set<() => void>();
   private generationNumber = 0;
   private readableStore: ReadableSourceStore | null = null;
+  /** The opening of this generation's readable store: null once it failed or the workspace moved on. */
+  private readableOpening: Promise<ReadableSourceStore | null> = Promise.resolve(null);
   private relationStore: ConceptRelationStore | null = null;
   private importController: AbortController | null = null;
   private researchController: AbortController | null = null;
@@ -227,22 +229,41 @@ export class WorkspaceController {
         if (current()) this.update({ message: workspaceTexts.relationsUnavailable });
       },
     );
-    this.environment
-      .openReadableStore(this.accountId)
-      .then(
-        async (store) => {
-          if (!current()) {
-            await store.close();
-            return;
-          }
-          this.readableStore = store;
-          const { sources, refusedCount } = await store.listSources();
-          if (current()) this.update({ records: sources, refusedCount });
-        },
-      )
+    const opening = this.environment.openReadableStore(this.accountId).then(
+      async (store) => {
+        if (!current()) {
+          await store.close();
+          return null;
+        }
+        this.readableStore = store;
+        return store;
+      },
+      () => null,
+    );
+    this.readableOpening = opening;
+    opening
+      .then(async (store) => {
+        if (!store) {
+          if (current()) this.update({ message: workspaceTexts.storeUnavailable });
+          return;
+        }
+        const { sources, refusedCount } = await store.listSources();
+        if (current()) this.update({ records: sources, refusedCount });
+      })
       .catch(() => {
         if (current()) this.update({ message: workspaceTexts.storeUnavailable });
       });
+  }
+
+  /**
+   * The readable store, once its opening has settled: a reader who saves or opens a source while
+   * the store is still opening (a fresh home makes its database first) waits for it instead of
+   * being told it is missing; where it could not be opened, they are told so.
+   */
+  private async openedReadableStore(): Promise<ReadableSourceStore> {
+    const store = this.readableStore ?? (await this.readableOpening);
+    if (!store) throw new Error(workspaceTexts.storeUnavailable);
+    return store;
   }
 
   /** Leaves: late answers are dropped, both stores close (pending writes finish first), work is cancelled. */
@@ -251,6 +272,7 @@ export class WorkspaceController {
     const readable = this.readableStore;
     const relations = this.relationStore;
     this.readableStore = null;
+    this.readableOpening = Promise.resolve(null);
     this.relationStore = null;
     this.importController?.abort();
     this.researchController?.abort();
@@ -305,8 +327,7 @@ export class WorkspaceController {
    */
   openRecord(record: ReadableSourceRecord): Promise<void> {
     return this.runExclusive(async (generation) => {
-      const store = this.readableStore;
-      if (!store) throw new Error(workspaceTexts.storeMissing);
+      const store = await this.openedReadableStore();
       const stored = (await store.getSource(record.documentId)) ?? record;
       if (generation !== this.generationNumber) return;
       await this.openDocument(stored.document, stored.lastLocator);
@@ -319,9 +340,9 @@ export class WorkspaceController {
    * stored one, and only the reader's own scrolling moves it.
    */
   async openDocument(document: ReadableDocument, locator?: ReadableLocator): Promise<void> {
-    const store = this.readableStore;
-    if (!store) throw new Error(workspaceTexts.storeMissing);
     const generation = this.generationNumber;
+    const store = await this.openedReadableStore();
+    if (generation !== this.generationNumber) return;
     const notes = await store.listNotes(document.id);
     if (generation !== this.generationNumber) return;
     this.environment.recordMilestone(this.accountId, 'first_readable');
@@ -453,8 +474,7 @@ export class WorkspaceController {
 
   /** Saves a new document (unless the workspace moved on meanwhile) and opens it at its start. */
   private async saveAndOpen(document: ReadableDocument, generation: number, originalBlob?: Blob): Promise<boolean> {
-    const store = this.readableStore;
-    if (!store) throw new Error(workspaceTexts.storeMissing);
+    const store = await this.openedReadableStore();
     if (generation !== this.generationNumber) return false;
     await store.putSource(document, originalBlob ? { originalBlob } : {});
     if (generation !== this.generationNumber) return false;
