@@ -1,6 +1,6 @@
 // Types a search into the chapter rail of a 500-chapter book in Debian's chromium, one keystroke
-// at a time and back again, and prints the time from each keystroke to the next layout of the
-// filtered rail. Target: at most 16 ms per keystroke.
+// at a time and back again, and prints the work from each keystroke until the filtered rail is laid
+// out and painted (the wait for the screen's next frame left out). Target: at most 16 ms per keystroke.
 //   node bench/chapter-rail.mjs [chapters] [query]
 import { withBenchPage } from './chromiumPage.mjs';
 import { printMachineLoad, ratioToReference, referenceWorkMs } from './machineLoad.mjs';

@@ -1,5 +1,7 @@
-// The chapter rail of a 500-chapter book in the browser: each keystroke of a search re-derives the
-// desk's view and renders the filtered rail; a keystroke's time runs to the browser's next layout.
+// The chapter rail of a 500-chapter book in the browser, drawn in the app's theme and fonts: each
+// keystroke of a search re-derives the desk's view and renders the filtered rail. A keystroke's time
+// is the work until the rail is laid out and painted, without the wait for the screen's next frame;
+// a frame is drawn between keystrokes, as between a reader's.
 import { createElement } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
@@ -7,6 +9,7 @@ import { ChapterRail } from '../../web/reader/chapterDesk/ChapterRail';
 import { deskView } from '../../web/reader/chapterDesk/deskView';
 import { deskInputs } from '../../web/reader/chapterDesk/testing/deskInputs';
 import { deriveDocumentId, type DocumentSection } from '../../web/store';
+import '../../web/app/theme.css';
 import '../../web/reader/chapterDesk/chapterDesk.css';
 
 declare global {
@@ -28,6 +31,21 @@ function book(count: number): DocumentSection[] {
     pageEnd: n * 4 + 3,
     source: 'pdf-outline' as const,
   }));
+}
+
+/**
+ * Waits for the next frame to be drawn: the time its paint took, from its animation callback to a
+ * message posted there, which runs once the frame is painted.
+ */
+function nextFramePaintMs(): Promise<number> {
+  return new Promise((resolve) =>
+    requestAnimationFrame(() => {
+      const started = performance.now();
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now() - started);
+      channel.port2.postMessage(undefined);
+    }),
+  );
 }
 
 window.benchRail = async (count, query) => {
@@ -52,13 +70,14 @@ window.benchRail = async (count, query) => {
       ),
     );
   render('');
-  void host.offsetHeight;
   const times: number[] = [];
   for (const typed of [...Array.from(query, (_, n) => query.slice(0, n + 1)), ...Array.from(query, (_, n) => query.slice(0, query.length - n - 1))]) {
+    await nextFramePaintMs();
     const started = performance.now();
     render(typed);
     void host.offsetHeight;
-    times.push(performance.now() - started);
+    const laidOut = performance.now() - started;
+    times.push(laidOut + (await nextFramePaintMs()));
   }
   root.unmount();
   return times;
