@@ -199,11 +199,26 @@ test('a long rail draws a page of rows and more as it is scrolled to its end', a
   const sections = Array.from({ length: 100 }, (_, n) => section(`s${n}`, `${n + 1} Topic ${n + 1}`, n % 6, n % 6));
   await openDesk(page, url, undefined, { sections, pageIndex: 0 });
   const rows = page.locator('.chapter-desk-rail .chapter-rail-entry');
-  assert.equal(await rows.count(), 40);
+  assert.equal(await rows.count(), 16);
   await page.locator('.chapter-desk-rail .chapter-rail-more').scrollIntoViewIfNeeded();
-  await waitInPage(page, () => document.querySelectorAll('.chapter-desk-rail .chapter-rail-entry').length === 80, undefined, 'the rail did not grow');
+  await waitInPage(page, () => document.querySelectorAll('.chapter-desk-rail .chapter-rail-entry').length === 32, undefined, 'the rail did not grow');
   await page.locator('.chapter-desk-rail').getByRole('searchbox', { name: '搜尋章節' }).fill('Topic 9');
   assert.equal(await rows.count(), 11);
+});
+
+test('a rail taller than a page of rows keeps growing until the end of its list is out of view', async ({ page, url }) => {
+  const sections = Array.from({ length: 100 }, (_, n) => section(`s${n}`, `${n + 1} Topic ${n + 1}`, n % 6, n % 6));
+  await openDesk(page, url, undefined, { sections, pageIndex: 0 });
+  // Two pages of rows do not fill this view: the rail has to grow twice with its end in view.
+  await page.setViewportSize({ width: 1280, height: 3200 });
+  await waitInPage(
+    page,
+    () => document.querySelector('.chapter-desk-rail .chapter-rail-more')?.getBoundingClientRect().top > innerHeight,
+    undefined,
+    'the rail did not fill its view',
+  );
+  const rows = await page.locator('.chapter-desk-rail .chapter-rail-entry').count();
+  assert.ok(rows > 32, `${rows} rows`);
 });
 
 test('the chapter flow of a two-page essay reads one passage per paragraph, the one over the page break whole', async ({ page, url, translationStandIn }) => {

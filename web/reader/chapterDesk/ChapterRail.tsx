@@ -16,8 +16,12 @@ export interface ChapterRailProps {
 
 const noSubsections: readonly SubsectionEntry[] = [];
 
-/** Rows drawn at once; more follow as the reader scrolls to the end of the list. */
-const railPageRows = 40;
+/**
+ * Rows drawn at once: a little more than a rail shows on a laptop's screen. More follow, a page at a
+ * time, while the end of the list is in view, so a keystroke of the search redraws only about what
+ * the reader sees.
+ */
+const railPageRows = 16;
 
 interface RailRowProps {
   entry: RailEntry;
@@ -86,6 +90,8 @@ export function ChapterRail({ view, query, onQueryChange, outlineStatus, bookMap
   const [limit, setLimit] = useState(railPageRows);
   const [more, setMore] = useState<HTMLLIElement | null>(null);
   useEffect(() => setLimit(railPageRows), [query]);
+  // Observed anew after each page: a new observer reports where the end of the list is now, so a
+  // rail taller than a page keeps growing until its end is out of view.
   useEffect(() => {
     if (!more || typeof IntersectionObserver !== 'function') return undefined;
     const observer = new IntersectionObserver((entries) => {
@@ -93,7 +99,7 @@ export function ChapterRail({ view, query, onQueryChange, outlineStatus, bookMap
     });
     observer.observe(more);
     return () => observer.disconnect();
-  }, [more]);
+  }, [more, limit]);
   // The current chapter is always among the rows drawn.
   const shown = listed.slice(0, Math.max(limit, listed.findIndex((entry) => entry.current) + 1));
   return (
