@@ -4,9 +4,9 @@
 // moved into its handler, which runs as its own task on a thread pool with one worker per core;
 // `invoke` only starts the task and returns, and the task answers through the shell's reply
 // exactly once. The pool's workers start with the first command: no command can come before the
-// page has loaded, and starting them with the program would hold up the window's start. While a handler waits for its platform bridge it holds no worker (see
-// quillmere/app/native_bridge.hpp). An unknown name is not handled; the shell rejects it with
-// "Command {name} not found".
+// page has loaded, and starting them with the program would hold up the window's start. While a
+// handler waits for its platform bridge it holds no worker (see quillmere/app/native_bridge.hpp).
+// An unknown name is not handled; the shell rejects it with "Command {name} not found".
 //
 // Commands are a table from name to handler. A handler receives the page's argument object,
 // decodes its arguments in order with `take_arg` (a missing or mistyped one ends the call with the

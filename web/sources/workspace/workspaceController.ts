@@ -243,10 +243,7 @@ export class WorkspaceController {
     this.readableOpening = opening;
     opening
       .then(async (store) => {
-        if (!store) {
-          if (current()) this.update({ message: workspaceTexts.storeUnavailable });
-          return;
-        }
+        if (!store) throw new Error(workspaceTexts.storeUnavailable);
         const { sources, refusedCount } = await store.listSources();
         if (current()) this.update({ records: sources, refusedCount });
       })
@@ -261,7 +258,7 @@ export class WorkspaceController {
    * being told it is missing; where it could not be opened, they are told so.
    */
   private async openedReadableStore(): Promise<ReadableSourceStore> {
-    const store = this.readableStore ?? (await this.readableOpening);
+    const store = await this.readableOpening;
     if (!store) throw new Error(workspaceTexts.storeUnavailable);
     return store;
   }
