@@ -1,29 +1,67 @@
 import { expect, test } from 'vitest';
 import { deriveDocumentId } from '../../store';
 import { extractScopeContentBlocks, type TextDocument } from './contentBlocks';
+import { textReadAhead } from './pageTextContent';
 import type { TextPage } from './pageTextLines';
 
-test('a range of pages is read one page after the other', async () => {
-  const events: string[] = [];
+/**
+ * A document of pages that log when they are opened ("open n"), when their text is asked for
+ * ("text n") and when their analysis starts ("read n", the analysis's first look at the page's
+ * size); `fails` names the page and the step that fails on it.
+ */
+function loggingDocument(events: string[], fails?: { page: number; step: 'open' | 'text' }): TextDocument {
   const page = (number: number): TextPage => ({
-    getViewport: () => ({ width: 600, height: 800, convertToViewportPoint: (x, y) => [x, 800 - y] }),
+    getViewport: () => {
+      if (events.at(-1) !== `read ${number}`) events.push(`read ${number}`);
+      return { width: 600, height: 800, convertToViewportPoint: (x, y) => [x, 800 - y] };
+    },
     getTextContent: async () => {
       events.push(`text ${number}`);
+      if (fails?.page === number && fails.step === 'text') throw new Error(`no text on page ${number}`);
       return { items: [{ str: `Line on page ${number}`, transform: [10, 0, 0, 10, 50, 700], width: 90, height: 10 }] };
     },
   });
-  const document: TextDocument = {
+  return {
     getPage: async (number) => {
-      events.push(`load ${number}`);
+      events.push(`open ${number}`);
       await new Promise((resolve) => setTimeout(resolve, 1));
+      if (fails?.page === number && fails.step === 'open') throw new Error(`page ${number} is damaged`);
       return page(number);
     },
   };
-  const blocks = await extractScopeContentBlocks(document, deriveDocumentId('scope'), 2, 4);
-  expect(events).toEqual(['load 3', 'text 3', 'load 4', 'text 4', 'load 5', 'text 5']);
+}
+
+const highestPage = (events: readonly string[], step: string) =>
+  Math.max(0, ...events.filter((event) => event.startsWith(`${step} `)).map((event) => Number(event.split(' ')[1])));
+
+test('a range of pages is read in page order, with the text of the next page asked for ahead and none past the range', async () => {
+  const events: string[] = [];
+  const blocks = await extractScopeContentBlocks(loggingDocument(events), deriveDocumentId('scope'), 2, 4);
   expect(blocks.map((b) => [b.pageIndex, b.readingOrder, b.text])).toEqual([
     [2, 0, 'Line on page 3'],
     [3, 0, 'Line on page 4'],
     [4, 0, 'Line on page 5'],
   ]);
+  for (const number of [3, 4, 5]) {
+    expect(events.filter((event) => event === `open ${number}` || event === `text ${number}`)).toEqual([`open ${number}`, `text ${number}`]);
+  }
+  const reads = events.filter((event) => event.startsWith('read '));
+  expect(reads).toEqual(['read 3', 'read 4', 'read 5']);
+  for (const number of [3, 4]) {
+    const before = events.slice(0, events.indexOf(`read ${number}`));
+    // The next page is already asked for when a page is read, and no page further than that.
+    expect(before).toContain(`open ${number + 1}`);
+    expect(highestPage(before, 'open')).toBe(Math.min(5, number + textReadAhead));
+  }
+  expect(highestPage(events, 'open')).toBe(5);
+});
+
+test.each([
+  { step: 'open' as const, failure: 'cannot be opened', error: 'page 4 is damaged' },
+  { step: 'text' as const, failure: 'gives no text', error: 'no text on page 4' },
+])('a page that $failure fails the range after the pages before it are read', async ({ step, error }) => {
+  const events: string[] = [];
+  await expect(extractScopeContentBlocks(loggingDocument(events, { page: 4, step }), deriveDocumentId('scope'), 2, 4)).rejects.toThrow(error);
+  expect(events).toContain('read 3');
+  expect(events).not.toContain('read 5');
 });

@@ -1,6 +1,7 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
 import { classifyLine, relabelHeadingOnlyPage } from './lineKinds';
 import { median } from './median';
+import { readPagesInOrder } from './pageTextContent';
 import { pageTextLines, type PageTextLine, type TextPage } from './pageTextLines';
 import { normalizePageBox } from './rects';
 
@@ -170,17 +171,27 @@ export async function extractPageContentBlocks(
   return blocks;
 }
 
-/** The line blocks of pages first..last (0-based, inclusive), reading one page at a time. */
+/**
+ * The line blocks of pages first..last (0-based, inclusive), page by page: each page is read
+ * after the one before it, with the next page's text already asked for.
+ */
+export function extractPagesContentBlocks(
+  document: TextDocument,
+  documentId: string,
+  firstPageIndex: number,
+  lastPageIndex: number,
+): Promise<ContentBlock[][]> {
+  return readPagesInOrder(document, firstPageIndex, lastPageIndex, (page, pageIndex) =>
+    extractPageContentBlocks(page, documentId, pageIndex),
+  );
+}
+
+/** The line blocks of pages first..last (0-based, inclusive), in page order. */
 export async function extractScopeContentBlocks(
   document: TextDocument,
   documentId: string,
   firstPageIndex: number,
   lastPageIndex: number,
 ): Promise<ContentBlock[]> {
-  const blocks: ContentBlock[] = [];
-  for (let pageIndex = firstPageIndex; pageIndex <= lastPageIndex; pageIndex += 1) {
-    const page = await document.getPage(pageIndex + 1);
-    blocks.push(...(await extractPageContentBlocks(page, documentId, pageIndex)));
-  }
-  return blocks;
+  return (await extractPagesContentBlocks(document, documentId, firstPageIndex, lastPageIndex)).flat();
 }

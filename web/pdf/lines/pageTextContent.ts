@@ -31,3 +31,47 @@ export function pageTextContent<T>(page: TextContentSource<T>): Promise<T> {
   }
   return reading;
 }
+
+/** How many pages past the one being read a reader of consecutive pages asks for text. */
+export const textReadAhead = 1;
+
+/** A document whose pages have text (pdf.js's document proxy is one). */
+export interface TextContentDocument<P extends TextContentSource<unknown>> {
+  getPage(pageNumber: number): Promise<P>;
+}
+
+/**
+ * Reads pages first..last (0-based, inclusive) one after another with `read`, and asks for the
+ * text of the next `ahead` pages before each page is read: in the web view pdf.js's worker then
+ * extracts the next page while this thread reads the current one. The results come in page
+ * order; a page that cannot be opened or extracted fails when its turn comes, after the pages
+ * before it were read, and nothing past `last` is asked for. Text asked for ahead of a read that
+ * failed stays in the shared cache for the next reader.
+ */
+export async function readPagesInOrder<P extends TextContentSource<unknown>, T>(
+  document: TextContentDocument<P>,
+  first: number,
+  last: number,
+  read: (page: P, pageIndex: number) => T | Promise<T>,
+  ahead: number = textReadAhead,
+): Promise<T[]> {
+  const asked = new Map<number, Promise<P>>();
+  const ask = (pageIndex: number) => {
+    if (pageIndex > last || asked.has(pageIndex)) return;
+    const opening = document.getPage(pageIndex + 1).then((page) => {
+      pageTextContent(page);
+      return page;
+    });
+    // Its failure is reported when the page's turn comes.
+    opening.catch(() => undefined);
+    asked.set(pageIndex, opening);
+  };
+  const results: T[] = [];
+  for (let pageIndex = first; pageIndex <= last; pageIndex += 1) {
+    for (let next = pageIndex; next <= pageIndex + ahead; next += 1) ask(next);
+    const page = await asked.get(pageIndex)!;
+    asked.delete(pageIndex);
+    results.push(await read(page, pageIndex));
+  }
+  return results;
+}

@@ -3,7 +3,7 @@ import { assembleTocLines, detectColumnDivider, tocRows, type TocLine } from './
 import { comparableText, isContentsPage, minContentsPageEntries, parsePrintedTocPage, type TocEntry } from './contentsEntries';
 import { endsInLabel } from './contentsEntryLine';
 import { detectPrintedPageOffset, offsetProbeGroups, printedLabelNumber, type NumberedTocEntry } from './printedPageOffset';
-import { pageTextContent } from '../lines/pageTextContent';
+import { pageTextContent, readPagesInOrder } from '../lines/pageTextContent';
 import { buildDocumentSections } from './sectionBuilder';
 
 /** Sections from a printed table of contents among the book's first pages. */
@@ -33,17 +33,23 @@ const MAX_DEPTH = 2;
 const MIN_ROOTS = 3;
 const MIN_SPAN = 0.6;
 
-async function readPage<T>(
-  document: TocDocument,
-  pageIndex: number,
-  read: (items: ReadonlyArray<object>) => T,
-): Promise<T> {
-  const page = await document.getPage(pageIndex + 1);
+type TocPageProxy = Awaited<ReturnType<TocDocument['getPage']>>;
+
+/** Reads a page's text items with `read`, then lets the page drop what reading it loaded. */
+async function readPageItems<T>(page: TocPageProxy, read: (items: ReadonlyArray<object>) => T): Promise<T> {
   try {
     return read((await pageTextContent(page)).items);
   } finally {
     (page as { cleanup?: () => unknown }).cleanup?.();
   }
+}
+
+async function readPage<T>(
+  document: TocDocument,
+  pageIndex: number,
+  read: (items: ReadonlyArray<object>) => T,
+): Promise<T> {
+  return readPageItems(await document.getPage(pageIndex + 1), read);
 }
 
 function pageTocLines(items: ReadonlyArray<object>): TocLine[] {
@@ -169,11 +175,12 @@ async function readPageLabels(document: TocDocument): Promise<readonly string[] 
 async function contentsRun(document: TocDocument): Promise<TocPage[]> {
   const pageCount = document.numPages;
   const found = new Map<number, TocPage>();
-  for (let pageIndex = 0; pageIndex < Math.min(SCANNED_PAGES, pageCount); pageIndex += 1) {
-    const lines = await readPage(document, pageIndex, pageTocLinesHolding(minContentsPageEntries));
+  // Every scanned page is read, so each page's text is asked for while the one before it is read.
+  await readPagesInOrder(document, 0, Math.min(SCANNED_PAGES, pageCount) - 1, async (page, pageIndex) => {
+    const lines = await readPageItems(page, pageTocLinesHolding(minContentsPageEntries));
     const entries = parsePrintedTocPage(lines);
     if (isContentsPage(lines, entries)) found.set(pageIndex, { pageIndex, entries });
-  }
+  });
   const run = longestConsecutiveRun([...found.keys()]).map((pageIndex) => found.get(pageIndex)!);
   if (run.length === 0) return [];
   for (let next = run[run.length - 1].pageIndex + 1; run.length < MAX_RUN_PAGES && next < pageCount; next += 1) {
