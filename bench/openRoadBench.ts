@@ -1,12 +1,16 @@
 import { performance } from 'node:perf_hooks';
 import { deriveDocumentId } from '../web/store';
-import { extractPageContentBlocks } from '../web/pdf/lines/contentBlocks';
+import type { PDFWorker } from 'pdfjs-dist/legacy/build/pdf.mjs';
+import { extractPagesContentBlocks } from '../web/pdf/lines/contentBlocks';
+import { pageTextContent, readPagesInOrder } from '../web/pdf/lines/pageTextContent';
 import { extractPageFigures, needsFigureDetection } from '../web/pdf/figures/extractPageFigures';
 import { median } from '../web/pdf/lines/median';
 import { groupBlocksIntoParagraphs } from '../web/pdf/lines/paragraphs';
 import { triagePageBlocks } from '../web/pdf/lines/pageTriage';
-import { readDocumentStructure } from '../web/pdf/structure/sectionChoice';
+import { extractPrintedTocSections } from '../web/pdf/structure/contentsPageSections';
+import { extractDocumentOutline } from '../web/pdf/structure/outlineSections';
 import { openPdfBytes } from '../web/pdf/testing/nodePdf';
+import { startPdfWorkerThread } from '../web/pdf/testing/pdfWorkerThread';
 import { buildPaintedPdf, type PageGeometry } from '../web/pdf/testing/paintedPdfs';
 import { buildPdf } from '../web/pdf/testing/pdfFixtures';
 import { book } from './pdfAnalysisBench';
@@ -37,32 +41,36 @@ async function drawing(operations: number): Promise<Uint8Array> {
   return buildPaintedPdf([{ texts: labels, paint: [strokes] }]);
 }
 
-/** pdf.js alone: open the file and extract the text of the pages the road analyses. */
-async function pdfjsOpenAndExtract(bytes: Uint8Array): Promise<void> {
-  const pdf = await openPdfBytes(bytes);
+/**
+ * pdf.js alone: open the file and extract the text of the pages the road analyses, in page
+ * order, each page's text asked for while the one before it is taken, as the road asks for it.
+ */
+async function pdfjsOpenAndExtract(bytes: Uint8Array, worker: PDFWorker): Promise<void> {
+  const pdf = await openPdfBytes(bytes, { worker });
   try {
     const count = Math.min(ANALYSED_PAGES, pdf.document.numPages);
-    for (let index = 0; index < count; index += 1) await (await pdf.document.getPage(index + 1)).getTextContent();
+    await readPagesInOrder(pdf.document, 0, count - 1, (page) => pageTextContent(page));
   } finally {
     await pdf.close();
   }
 }
 
 /**
- * The road of opening a book: open, structure (outline, else printed contents), the line blocks,
- * paragraphs and triage of the first 20 pages (the book map and the overview), and the figures of
- * the opening pages the page run prepares first (where it needs them).
+ * The road of opening a book: open, the outline, then (as the program does once the outline is
+ * read) the printed contents read while the line blocks of the first 20 pages are (the book map
+ * and the overview), then their paragraphs and triage, and the figures of the opening pages the
+ * page run prepares first (where it needs them).
  */
-async function openRoad(bytes: Uint8Array): Promise<void> {
-  const pdf = await openPdfBytes(bytes);
+async function openRoad(bytes: Uint8Array, worker: PDFWorker): Promise<void> {
+  const pdf = await openPdfBytes(bytes, { worker });
   try {
     const documentId = deriveDocumentId('open road');
-    await readDocumentStructure(pdf.document, documentId);
+    const outline = await extractDocumentOutline(pdf.document, documentId).catch(() => []);
     const count = Math.min(ANALYSED_PAGES, pdf.document.numPages);
-    const lines = [];
-    for (let index = 0; index < count; index += 1) {
-      lines.push(await extractPageContentBlocks(await pdf.document.getPage(index + 1), documentId, index));
-    }
+    const [, lines] = await Promise.all([
+      outline.length > 0 ? [] : extractPrintedTocSections(pdf.document, documentId).catch(() => []),
+      extractPagesContentBlocks(pdf.document, documentId, 0, count - 1),
+    ]);
     for (let index = 0; index < count; index += 1) {
       const page = lines[index];
       const figures =
@@ -104,9 +112,25 @@ async function timeInTurns(pdfjs: () => Promise<void>, road: () => Promise<void>
   return turns;
 }
 
+/** Times one file's road beside pdf.js alone and prints the fastest of each and the median by turn. */
+async function timeFile(name: string, bytes: Uint8Array, worker: PDFWorker): Promise<void> {
+  const turns = await timeInTurns(
+    () => pdfjsOpenAndExtract(bytes, worker),
+    () => openRoad(bytes, worker),
+  );
+  const pdfjs = Math.min(...turns.pdfjs);
+  const road = Math.min(...turns.road);
+  const turnRatio = median(turns.road.map((time, i) => time / turns.pdfjs[i]));
+  console.log(
+    `  ${name.padEnd(38)} pdf.js ${pdfjs.toFixed(0).padStart(6)} ms  road ${road.toFixed(0).padStart(6)} ms  ratio ${(road / pdfjs).toFixed(2)}, median by turn ${turnRatio.toFixed(2)} (goal: at most 1.30)`,
+  );
+}
+
 /**
  * Prints the whole open road beside pdf.js's own open and extraction, for a book and a drawing:
  * the fastest of each, and the median of the ratios turn by turn (steadier on a loaded machine).
+ * pdf.js parses in its worker on a thread of its own, as in the web view, so that the road's
+ * analysis on this thread goes on while the worker extracts the next page.
  */
 export async function runOpenRoadBench(): Promise<void> {
   const files: Array<[string, Uint8Array]> = [
@@ -114,16 +138,10 @@ export async function runOpenRoadBench(): Promise<void> {
     ['drawing (1 page, 380,000 operations)', await drawing(380_000)],
   ];
   console.log(`\nopen road (open, structure, analysis of the first 20 pages, figures of the opening pages), fastest of ${RUNS}`);
-  for (const [name, bytes] of files) {
-    const turns = await timeInTurns(
-      () => pdfjsOpenAndExtract(bytes),
-      () => openRoad(bytes),
-    );
-    const pdfjs = Math.min(...turns.pdfjs);
-    const road = Math.min(...turns.road);
-    const turnRatio = median(turns.road.map((time, i) => time / turns.pdfjs[i]));
-    console.log(
-      `  ${name.padEnd(38)} pdf.js ${pdfjs.toFixed(0).padStart(6)} ms  road ${road.toFixed(0).padStart(6)} ms  ratio ${(road / pdfjs).toFixed(2)}, median by turn ${turnRatio.toFixed(2)} (goal: at most 1.30)`,
-    );
+  const thread = startPdfWorkerThread();
+  try {
+    for (const [name, bytes] of files) await timeFile(name, bytes, thread.worker);
+  } finally {
+    await thread.close();
   }
 }

@@ -3,6 +3,7 @@ import {
   PDFDataRangeTransport,
   type PDFDocumentLoadingTask,
   type PDFDocumentProxy,
+  type PDFWorker,
 } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { pdfAssetUrls } from './pdfAssets';
 import { hasPdfHeader } from './pdfHeader';
@@ -80,6 +81,11 @@ export interface OpenLocalPdfOptions {
   wasmUrl?: string;
   cMapUrl?: string;
   standardFontDataUrl?: string;
+  /**
+   * A pdf.js worker that outlives the document (tests and benches under Node); without one,
+   * pdf.js starts a worker of its own for the document and ends it on closing.
+   */
+  worker?: PDFWorker;
 }
 
 /**
@@ -92,6 +98,7 @@ export async function openLocalPdf({
   wasmUrl = pdfAssetUrls.wasmUrl(),
   cMapUrl = pdfAssetUrls.cMapUrl(),
   standardFontDataUrl = pdfAssetUrls.standardFontDataUrl(),
+  worker,
 }: OpenLocalPdfOptions): Promise<LocalPdf> {
   const initialData = await readSlice(file, 0, Math.min(file.size, rangeChunkSize));
   if (!hasPdfHeader(initialData)) throw new NotAPdfError();
@@ -117,6 +124,7 @@ export async function openLocalPdf({
     cMapUrl,
     cMapPacked: true,
     standardFontDataUrl,
+    worker,
   });
   const task = loadingTask;
   const close = async () => {
