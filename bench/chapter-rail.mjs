@@ -1,6 +1,7 @@
 // Types a search into the chapter rail of a 500-chapter book in Debian's chromium, one keystroke
 // at a time and back again, and prints the work from each keystroke until the filtered rail is laid
-// out and painted (the wait for the screen's next frame left out). Target: at most 16 ms per keystroke.
+// out and painted (the wait for the screen's next frame left out), the first once the rail's first
+// draw is over. Target: at most 16 ms per keystroke.
 //   node bench/chapter-rail.mjs [chapters] [query]
 import { withBenchPage } from './chromiumPage.mjs';
 import { printMachineLoad, ratioToReference, referenceWorkMs } from './machineLoad.mjs';

@@ -1,7 +1,8 @@
 // The chapter rail of a 500-chapter book in the browser, drawn in the app's theme and fonts: each
 // keystroke of a search re-derives the desk's view and renders the filtered rail. A keystroke's time
 // is the work until the rail is laid out and painted, without the wait for the screen's next frame;
-// a frame is drawn between keystrokes, as between a reader's.
+// a frame is drawn between keystrokes, as between a reader's. The first keystroke comes once the
+// rail's first draw is over, as a reader's comes after moving to the search box.
 import { createElement } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
@@ -48,6 +49,16 @@ function nextFramePaintMs(): Promise<number> {
   );
 }
 
+/**
+ * Waits as a reader does between seeing the rail and typing in its search box, so that the first
+ * keystroke is not timed with what its first draw left running: the raster of the rail's tiles and
+ * the collection of the first render's garbage.
+ */
+async function railSettled(): Promise<void> {
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await nextFramePaintMs();
+}
+
 window.benchRail = async (count, query) => {
   const sections = book(count);
   const outlineTitles = Object.fromEntries(sections.filter((_, n) => n % 2 === 0).map((section) => [section.sectionId, `第 ${section.sectionId} 章：腎臟與酸鹼平衡`]));
@@ -70,6 +81,7 @@ window.benchRail = async (count, query) => {
       ),
     );
   render('');
+  await railSettled();
   const times: number[] = [];
   for (const typed of [...Array.from(query, (_, n) => query.slice(0, n + 1)), ...Array.from(query, (_, n) => query.slice(0, query.length - n - 1))]) {
     await nextFramePaintMs();
