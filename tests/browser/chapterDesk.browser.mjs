@@ -221,6 +221,27 @@ test('a rail taller than a page of rows keeps growing until the end of its list 
   assert.ok(rows > 32, `${rows} rows`);
 });
 
+test('a search typed in a grown rail writes only the rows it shows, not the grown ones it drops', async ({ page, url }) => {
+  const sections = Array.from({ length: 100 }, (_, n) => section(`s${n}`, `${n + 1} ${n % 2 === 0 ? 'Renal' : 'Cardiac'} topic ${n + 1}`, n % 6, n % 6));
+  await openDesk(page, url, undefined, { sections, pageIndex: 0 });
+  const rail = page.locator('.chapter-desk-rail');
+  await rail.locator('.chapter-rail-more').scrollIntoViewIfNeeded();
+  await waitInPage(page, () => document.querySelectorAll('.chapter-desk-rail .chapter-rail-entry').length === 32, undefined, 'the rail did not grow');
+  await page.evaluate(() => {
+    window.railWrites = [];
+    new MutationObserver((records) => window.railWrites.push(...records)).observe(document.querySelector('.chapter-desk-rail .chapter-rail-list'), {
+      subtree: true,
+      childList: true,
+      characterData: true,
+    });
+  });
+  // Every row of the grown rail lists another chapter under this search.
+  await rail.getByRole('searchbox', { name: '搜尋章節' }).fill('renal');
+  await rail.getByRole('button', { name: /Renal topic 3(?!\d)/u }).waitFor();
+  const dropped = await page.evaluate(() => window.railWrites.filter((record) => !record.target.isConnected).length);
+  assert.equal(dropped, 0, 'rows the search dropped were written first');
+});
+
 test('the chapter flow of a two-page essay reads one passage per paragraph, the one over the page break whole', async ({ page, url, translationStandIn }) => {
   const { url: agent } = await translationStandIn();
   await openDesk(page, url, agent, { sections: [section('e1', 'On Trespass', 0, 1)], book: 'essay' });

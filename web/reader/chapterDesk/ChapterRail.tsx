@@ -86,10 +86,16 @@ const RailRow = memo(function RailRow({ entry, subsections, onChoose }: RailRowP
 
 export function ChapterRail({ view, query, onQueryChange, outlineStatus, bookMap, onChoose }: ChapterRailProps) {
   const listed = useMemo(() => view.railEntries.filter((entry) => entry.listed), [view.railEntries]);
-  // A long book's rail grows as it is scrolled, so a keystroke of the search redraws a page of rows at most.
+  // A long book's rail grows as it is scrolled, so a keystroke of the search redraws a page of rows
+  // at most. A new search starts again at one page in the render of its keystroke itself, so the
+  // rows grown for the search before are not redrawn first and removed after.
   const [limit, setLimit] = useState(railPageRows);
+  const [limitQuery, setLimitQuery] = useState(query);
+  if (limitQuery !== query) {
+    setLimitQuery(query);
+    setLimit(railPageRows);
+  }
   const [more, setMore] = useState<HTMLLIElement | null>(null);
-  useEffect(() => setLimit(railPageRows), [query]);
   // Observed anew after each page: a new observer reports where the end of the list is now, so a
   // rail taller than a page keeps growing until its end is out of view.
   useEffect(() => {
