@@ -20,6 +20,7 @@ import { carryPagesInto, hasPassages, keptCarriedPages, noCarriedPages, type Car
 import { ChapterRail } from './ChapterRail';
 import { deskView, readyResponses } from './deskView';
 import { exportChapterOf } from './exportChapter';
+import { latestCallbacks } from './latestCallbacks';
 import { useWaitingSeconds } from './useWaitingSeconds';
 import '../../app/buttons.css';
 import './chapterDesk.css';
@@ -144,6 +145,7 @@ export function ChapterDesk(props: ChapterDeskProps) {
   const [flow, setFlow] = useState<HTMLDivElement | null>(null);
   const [carried, setCarried] = useState<CarriedPages>(noCarriedPages);
   const [exportMessage, setExportMessage] = useState<string | undefined>(undefined);
+  const [forwardPageCallbacks] = useState(() => latestCallbacks<PageCallbacks>());
   const exportTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   const targetKey = notes.target?.key;
@@ -239,18 +241,22 @@ export function ChapterDesk(props: ChapterDeskProps) {
     props.onOpenFlashcards?.();
   };
 
-  const commonPage = {
-    document: documentState.handle.document,
-    documentId: documentState.documentId,
-    documentHash: documentState.documentHash,
+  // The flow's pages are given the same properties while only the desk's callbacks are new, as on
+  // every keystroke of the rail's search: their passages are then not rendered again.
+  const pageCallbacks = forwardPageCallbacks({
     onOpenSource: props.onOpenSource,
     onCaptureExcerpt: props.onCaptureExcerpt,
     onCreateCard: props.onCreateCard,
     onExplainExcerpt: props.onExplainExcerpt,
     onEditTranslation: props.onEditTranslation,
-    userOverrides,
-    translationLanguage: props.translationLanguage ?? 'zh-Hant',
-  };
+  });
+  const translationLanguage = props.translationLanguage ?? 'zh-Hant';
+  const book = documentState.handle.document;
+  const { documentId, documentHash } = documentState;
+  const commonPage = useMemo(
+    () => ({ document: book, documentId, documentHash, ...pageCallbacks, userOverrides, translationLanguage }),
+    [book, documentId, documentHash, pageCallbacks, userOverrides, translationLanguage],
+  );
   const runPages = [...notes.pages].sort((a, b) => a.pageIndex - b.pageIndex);
   const carriedPages = shownCarried.pages.filter(hasPassages);
   const hint = remainingPagesHint(props.pageUsage);
@@ -367,7 +373,7 @@ export function ChapterDesk(props: ChapterDeskProps) {
               ))}
               {carriedPages.length > 0 && view.title ? <h2 className="chapter-continues-heading">{view.title}</h2> : null}
               {runPages.map((page) => (
-                <FlowPage key={page.pageIndex} page={page} chapterTitle={view.title} commonPage={commonPage} onOpenSource={props.onOpenSource} />
+                <FlowPage key={page.pageIndex} page={page} chapterTitle={view.title} commonPage={commonPage} onOpenSource={pageCallbacks.onOpenSource} />
               ))}
               {view.chapterEnd ? (
                 <footer className="chapter-desk-end" aria-label="章末操作">
@@ -523,6 +529,11 @@ function PrimaryColumn({ view, props, waitingSeconds, startTitle }: PrimaryColum
   }
   return null;
 }
+
+type PageCallbacks = Pick<
+  Parameters<typeof ImmersiveTranslationPage>[0],
+  'onOpenSource' | 'onCaptureExcerpt' | 'onCreateCard' | 'onExplainExcerpt' | 'onEditTranslation'
+>;
 
 interface FlowPageProps {
   page: ChapterDeskProps['notes']['pages'][number];
