@@ -7,9 +7,11 @@ import type { TextPage } from './pageTextLines';
 /**
  * A document of pages that log when they are opened ("open n"), when their text is asked for
  * ("text n") and when their analysis starts ("read n", the analysis's first look at the page's
- * size); `fails` names the page and the step that fails on it.
+ * size); `fails` names the pages and the step that fails on each.
  */
-function loggingDocument(events: string[], fails?: { page: number; step: 'open' | 'text' }): TextDocument {
+type Failure = { page: number; step: 'open' | 'text' };
+function loggingDocument(events: string[], fails: readonly Failure[] = []): TextDocument {
+  const failsAt = (number: number, step: Failure['step']) => fails.some((fail) => fail.page === number && fail.step === step);
   const page = (number: number): TextPage => ({
     getViewport: () => {
       if (events.at(-1) !== `read ${number}`) events.push(`read ${number}`);
@@ -17,7 +19,7 @@ function loggingDocument(events: string[], fails?: { page: number; step: 'open' 
     },
     getTextContent: async () => {
       events.push(`text ${number}`);
-      if (fails?.page === number && fails.step === 'text') throw new Error(`no text on page ${number}`);
+      if (failsAt(number, 'text')) throw new Error(`no text on page ${number}`);
       return { items: [{ str: `Line on page ${number}`, transform: [10, 0, 0, 10, 50, 700], width: 90, height: 10 }] };
     },
   });
@@ -25,7 +27,7 @@ function loggingDocument(events: string[], fails?: { page: number; step: 'open' 
     getPage: async (number) => {
       events.push(`open ${number}`);
       await new Promise((resolve) => setTimeout(resolve, 1));
-      if (fails?.page === number && fails.step === 'open') throw new Error(`page ${number} is damaged`);
+      if (failsAt(number, 'open')) throw new Error(`page ${number} is damaged`);
       return page(number);
     },
   };
@@ -57,11 +59,19 @@ test('a range of pages is read in page order, with the text of the next page ask
 });
 
 test.each([
-  { step: 'open' as const, failure: 'cannot be opened', error: 'page 4 is damaged' },
-  { step: 'text' as const, failure: 'gives no text', error: 'no text on page 4' },
-])('a page that $failure fails the range after the pages before it are read', async ({ step, error }) => {
-  const events: string[] = [];
-  await expect(extractScopeContentBlocks(loggingDocument(events, { page: 4, step }), deriveDocumentId('scope'), 2, 4)).rejects.toThrow(error);
-  expect(events).toContain('read 3');
-  expect(events).not.toContain('read 5');
-});
+  { failure: 'a page that cannot be opened', fails: [{ page: 4, step: 'open' }], error: 'page 4 is damaged', reads: ['read 3'] },
+  { failure: 'a page that gives no text', fails: [{ page: 4, step: 'text' }], error: 'no text on page 4', reads: ['read 3', 'read 4'] },
+  {
+    failure: 'a page that gives no text before one that cannot be opened',
+    fails: [{ page: 3, step: 'text' }, { page: 4, step: 'open' }],
+    error: 'no text on page 3',
+    reads: ['read 3'],
+  },
+] satisfies Array<{ failure: string; fails: Failure[]; error: string; reads: string[] }>)(
+  '$failure fails the range with its own error, after the pages before it are read',
+  async ({ fails, error, reads }) => {
+    const events: string[] = [];
+    await expect(extractScopeContentBlocks(loggingDocument(events, fails), deriveDocumentId('scope'), 2, 4)).rejects.toThrow(error);
+    expect(events.filter((event) => event.startsWith('read '))).toEqual(reads);
+  },
+);
