@@ -20,7 +20,9 @@ if (!built) {
   process.exit(2);
 }
 
-const HOME_SHOWN = 'document.querySelector("main.app-shell .landing-stage:not(.shelf-loading)") !== null';
+// The page is visible too: the program may keep its web view out of the window until it is ready.
+const HOME_SHOWN =
+  'document.visibilityState === "visible" && document.querySelector("main.app-shell .landing-stage:not(.shelf-loading)") !== null';
 const CLOCK_TICKS = 100; // USER_HZ on Linux
 
 const statFields = (pid) => {

@@ -28,6 +28,9 @@ struct MainWindow {
   WebKitWebView* web_view = nullptr;
   std::unique_ptr<GtkWindowHandle> handle;
   bool closing = false;
+  guint reveal_timeout = 0;
+  // The window buttons floating over the page, when the window has them.
+  GtkWidget* title_bar = nullptr;
   // The area the overlay title bar takes from the page's top-left corner, as last told to the page.
   int controls_width = -1;
   int controls_height = -1;
@@ -45,6 +48,8 @@ constexpr guint kCloseGraceSeconds = 5;
 
 void finish_close(MainWindow& main) {
   if (main.window == nullptr) return;
+  if (main.reveal_timeout != 0) g_source_remove(main.reveal_timeout);
+  main.reveal_timeout = 0;
   GtkWidget* window = main.window;
   main.window = nullptr;
   gtk_widget_destroy(window);
@@ -355,11 +360,48 @@ WebKitUserContentManager* make_content_manager(MainWindow& main) {
   return manager;
 }
 
+// The web view joins its window once the first page has loaded, not when the window is shown.
+// A visible web view has its web process paint the blank pages before the first one, and the main
+// thread copies and draws each of those frames: the same thread that serves the page's files, whose
+// requests then wait behind the drawing (up to a few hundred milliseconds on a busy machine). Until
+// then the window shows its own background under the title bar. A page that failed to load
+// finishes too; a web process that ended, or a load that never finishes, shows the view anyway.
+constexpr guint kRevealGraceSeconds = 5;
+
+void reveal_page(MainWindow& main) {
+  if (main.reveal_timeout != 0) g_source_remove(main.reveal_timeout);
+  main.reveal_timeout = 0;
+  GtkWidget* web_view = GTK_WIDGET(main.web_view);
+  if (gtk_widget_get_child_visible(web_view)) return;
+  gtk_widget_set_child_visible(web_view, TRUE);
+  // Showing the view's window stacks it on top of its siblings: the buttons go back above it.
+  if (main.title_bar != nullptr && gtk_widget_get_realized(main.title_bar))
+    gdk_window_raise(gtk_widget_get_window(main.title_bar));
+  // The reader types into the page from the start, as when the view was there from the first.
+  gtk_widget_grab_focus(web_view);
+}
+
+void hide_page_until_loaded(MainWindow& main) {
+  gtk_widget_set_child_visible(GTK_WIDGET(main.web_view), FALSE);
+  main.reveal_timeout = g_timeout_add_seconds(kRevealGraceSeconds, +[](gpointer data) -> gboolean {
+    auto* main = static_cast<MainWindow*>(data);
+    main->reveal_timeout = 0;
+    reveal_page(*main);
+    return G_SOURCE_REMOVE;
+  }, &main);
+  g_signal_connect(main.web_view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                     reveal_page(*static_cast<MainWindow*>(data));
+                   }),
+                   &main);
+}
+
 // Every page gets its own invoke key: a new one is made when a load starts, so calls still in
 // flight from the page before are refused.
 void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_STARTED) return;
   auto* main = static_cast<MainWindow*>(data);
+  if (event == WEBKIT_LOAD_FINISHED) reveal_page(*main);
+  if (event != WEBKIT_LOAD_STARTED) return;
   main->invoke_key = random_invoke_key();
   install_page_scripts(*main, webkit_web_view_get_user_content_manager(web_view));
 }
@@ -400,6 +442,7 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
     gtk_widget_set_no_show_all(placeholder, TRUE);
     gtk_window_set_titlebar(window, placeholder);
     GtkWidget* title_bar = overlay_title_bar();
+    main.title_bar = title_bar;
     g_signal_connect(title_bar, "size-allocate", G_CALLBACK(+[](GtkWidget* bar, GdkRectangle* area, gpointer data) {
                        auto* main = static_cast<MainWindow*>(data);
                        // Measured from the web view's corner, whatever frame the window draws.
@@ -421,6 +464,7 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
   g_signal_connect(main.web_view, "close",
                    G_CALLBACK(+[](WebKitWebView*, gpointer data) { request_close(static_cast<MainWindow*>(data)); }), &main);
 
+  hide_page_until_loaded(main);
   webkit_web_view_load_uri(main.web_view, app_url(config.url).c_str());
   if (config.visible) {
     gtk_widget_show_all(main.window);

@@ -11,7 +11,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { clickButton, rerunInOwnNetwork, settle, startWithStandIns, windowShot } from './windowShots.mjs';
+import { clickButton, rerunInOwnNetwork, settle, startWithStandIns, windowButtonsDrawn, windowShot } from './windowShots.mjs';
 
 const [built] = process.argv.slice(2);
 if (!built) {
@@ -39,6 +39,7 @@ try {
   mkdirSync(docs, { recursive: true });
   await app.waitFor('document.querySelector(".landing-first-use .landing-sample-card") !== null', 20000);
   await shoot('home');
+  assert.ok(await windowButtonsDrawn(app, screen), 'home: the window buttons are not drawn over the page');
 
   await app.click('.landing-sample-card');
   await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);

@@ -68,6 +68,13 @@ test('the window opens at 1280 by 840 with its title and answers the allowed que
   assert.equal(typeof focused.value, 'boolean');
 });
 
+// The page joins the window once it has loaded; from then on it shows and takes the keys, as a
+// page there from the first would.
+test('the loaded page is visible and has the keyboard focus', async () => {
+  await app.waitFor('document.querySelector("main.app-shell") !== null');
+  await app.waitFor('document.visibilityState === "visible" && document.hasFocus()');
+});
+
 // The window buttons float over the page's top-left corner; the shell tells the page the area
 // they take, and the header's brand (logo and name) stays out of it.
 test('the window buttons keep clear of the brand', async () => {

@@ -172,6 +172,18 @@ export async function windowShot(app, screen, name, { chinese = false } = {}) {
   return writePng(image);
 }
 
+/**
+ * Whether the window buttons are drawn over the page, once settled: the corner the page leaves free
+ * for them ("--window-controls-width" by "--window-controls-height") is not one flat colour.
+ */
+export async function windowButtonsDrawn(app, screen) {
+  await settle(app);
+  const rect = await app.windowRect();
+  const [width, height] = await app.execute(`const root = getComputedStyle(document.documentElement);
+    return ['--window-controls-width', '--window-controls-height'].map((name) => Math.round(parseFloat(root.getPropertyValue(name))));`);
+  return distinctColours(readScreen(screen.framebuffer, { x: rect.x, y: rect.y, width, height })) > 1;
+}
+
 /** Presses the first enabled button whose text is `text`; false when there is none. */
 export const clickButton = (app, text) =>
   app.execute(
