@@ -11,13 +11,15 @@ printMachineLoad();
 const chapters = Number(process.argv[2] ?? 500);
 const query = process.argv[3] ?? 'renal physiology';
 
-const { times, referenceMs } = await withBenchPage('chapter-rail-bench', async (page) => ({
-  times: await page.evaluate(([count, typed]) => window.benchRail(count, typed), [chapters, query]),
+const { keystrokes, referenceMs } = await withBenchPage('chapter-rail-bench', async (page) => ({
+  keystrokes: await page.evaluate(([count, typed]) => window.benchRail(count, typed), [chapters, query]),
   referenceMs: await page.evaluate(referenceWorkMs),
 }));
-const sorted = [...times].sort((a, b) => a - b);
-const median = sorted[Math.floor(sorted.length / 2)];
-const worst = sorted[sorted.length - 1];
-console.log(`${chapters} chapters, ${times.length} keystrokes of "${query}" and back`);
+const sorted = [...keystrokes].sort((a, b) => a.ms - b.ms);
+const median = sorted[Math.floor(sorted.length / 2)].ms;
+const slowest = sorted[sorted.length - 1];
+const worst = slowest.ms;
+console.log(`${chapters} chapters, ${keystrokes.length} keystrokes of "${query}" and back`);
 console.log(`median ${median.toFixed(1)} ms, slowest ${worst.toFixed(1)} ms per keystroke (target ≤ 16 ms) ${worst <= 16 ? 'within' : 'OVER'}`);
+console.log(`slowest keystroke: number ${keystrokes.indexOf(slowest) + 1}, the search then "${slowest.search}"`);
 console.log(`slowest's ${ratioToReference(worst, referenceMs)} in the page`);

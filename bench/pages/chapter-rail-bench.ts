@@ -15,7 +15,7 @@ import '../../web/reader/chapterDesk/chapterDesk.css';
 
 declare global {
   interface Window {
-    benchRail(chapters: number, query: string): Promise<number[]>;
+    benchRail(chapters: number, query: string): Promise<{ search: string; ms: number }[]>;
   }
 }
 
@@ -82,14 +82,14 @@ window.benchRail = async (count, query) => {
     );
   render('');
   await railSettled();
-  const times: number[] = [];
+  const times: { search: string; ms: number }[] = [];
   for (const typed of [...Array.from(query, (_, n) => query.slice(0, n + 1)), ...Array.from(query, (_, n) => query.slice(0, query.length - n - 1))]) {
     await nextFramePaintMs();
     const started = performance.now();
     render(typed);
     void host.offsetHeight;
     const laidOut = performance.now() - started;
-    times.push(laidOut + (await nextFramePaintMs()));
+    times.push({ search: typed, ms: laidOut + (await nextFramePaintMs()) });
   }
   root.unmount();
   return times;
