@@ -35,6 +35,7 @@ export {
   type LineKind,
 } from './lines/lineKinds';
 export { extractPageContentBlocks, extractScopeContentBlocks, type TextDocument } from './lines/contentBlocks';
+export { askPageTextAhead } from './lines/pageTextContent';
 export { pageBreakParagraphs, type PageBreakParagraphs } from './lines/pageBreakParagraphs';
 export {
   groupBlocksIntoParagraphs,

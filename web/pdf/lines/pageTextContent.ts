@@ -41,6 +41,27 @@ export interface TextContentDocument<P extends TextContentSource<unknown>> {
 }
 
 /**
+ * Asks for the text of one page (0-based) ahead of its reader, through the shared cache, so that
+ * in the web view pdf.js's worker extracts it while this thread is busy with another page.
+ * Nothing is asked once `signal` is aborted, nor once it is aborted while the page opens. A page
+ * that cannot be opened or extracted is not reported here: its reader meets the failure when its
+ * turn comes (a failed extraction has left the cache by then, so it is asked for again).
+ */
+export function askPageTextAhead<P extends TextContentSource<unknown>>(
+  document: TextContentDocument<P>,
+  pageIndex: number,
+  signal?: AbortSignal,
+): void {
+  if (signal?.aborted) return;
+  document.getPage(pageIndex + 1).then(
+    (page) => {
+      if (!signal?.aborted) pageTextContent(page);
+    },
+    () => undefined,
+  );
+}
+
+/**
  * Reads pages first..last (0-based, inclusive) one after another with `read`, and asks for the
  * text of the next `ahead` pages before each page is read: in the web view pdf.js's worker then
  * extracts the next page while this thread reads the current one. The results come in page

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type LocalPdf, buildDocumentSections, type TextDocument } from '../../pdf';
+import { type LocalPdf, buildDocumentSections, type TextDocument, type TextPage } from '../../pdf';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import { buildPdf, textBlock } from '../../pdf/testing/pdfFixtures';
 import { deriveDocumentId, type BookMap } from '../../store';
@@ -34,7 +34,10 @@ class MemoryStore implements BookMapStore {
   }
 }
 
-function run(store: BookMapStore | undefined, options: { currentPage?: number; signal?: AbortSignal; document?: TextDocument } = {}) {
+function run(
+  store: BookMapStore | undefined,
+  options: { currentPage?: number; signal?: AbortSignal; document?: TextDocument; onParagraphs?(page: number): void } = {},
+) {
   const sleeps: number[] = [];
   const published: BookMap[] = [];
   const paragraphPages: number[] = [];
@@ -47,7 +50,10 @@ function run(store: BookMapStore | undefined, options: { currentPage?: number; s
     store,
     signal: options.signal ?? new AbortController().signal,
     onMap: (map) => published.push(map),
-    onParagraphs: (page) => paragraphPages.push(page),
+    onParagraphs: (page) => {
+      paragraphPages.push(page);
+      options.onParagraphs?.(page);
+    },
     sleep: async (ms) => {
       sleeps.push(ms);
     },
@@ -111,6 +117,137 @@ describe('buildBookMap', () => {
     expect(map?.builtPages.length ?? 0).toBeLessThan(pageCount);
     expect(store.saved).toEqual([]);
     expect(published.length).toBeLessThanOrEqual(1);
+  });
+});
+
+/**
+ * The fixture book as a document that notes, in order, each page it opens and each text it
+ * extracts. A failing page fails to open, or fails its first extraction; a held page opens only
+ * once released. Each page is one object, as pdf.js keeps one per page, so the shared text cache
+ * sees it as one page.
+ */
+function recordingDocument(events: string[], failing?: { page: number; how: 'open' | 'first text' }, held?: Promise<void>) {
+  const pages = new Map<number, Promise<TextPage>>();
+  let textFailed = false;
+  const document: TextDocument = {
+    getPage(pageNumber) {
+      const pageIndex = pageNumber - 1;
+      events.push(`open ${pageIndex}`);
+      if (failing?.page === pageIndex && failing.how === 'open') return Promise.reject(new Error('broken page'));
+      let opening = pages.get(pageIndex);
+      if (!opening) {
+        opening = (async () => {
+          if (held && pageIndex === 3) await held;
+          const page = await pdf.document.getPage(pageNumber);
+          return {
+            getViewport: (options: { scale: number }) => page.getViewport(options),
+            getTextContent: () => {
+              events.push(`text ${pageIndex}`);
+              if (failing?.page === pageIndex && failing.how === 'first text' && !textFailed) {
+                textFailed = true;
+                return Promise.reject(new Error('no text for now'));
+              }
+              return page.getTextContent();
+            },
+          };
+        })();
+        pages.set(pageIndex, opening);
+      }
+      return opening;
+    },
+  };
+  return document;
+}
+
+function pagesOf(events: readonly string[], what: 'open' | 'text' | 'fold'): number[] {
+  return events.filter((event) => event.startsWith(`${what} `)).map((event) => Number(event.slice(what.length + 1)));
+}
+
+/** How many times each page's text was extracted. */
+function extractions(events: readonly string[]): Record<number, number> {
+  const counted: Record<number, number> = {};
+  for (const page of pagesOf(events, 'text')) counted[page] = (counted[page] ?? 0) + 1;
+  return counted;
+}
+
+const once = (pages: readonly number[], more: Record<number, number> = {}): Record<number, number> => ({
+  ...Object.fromEntries(pages.map((page) => [page, 1])),
+  ...more,
+});
+const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
+const fromTwenty = [...range(20, 24), ...range(10, 19).reverse()];
+
+describe('buildBookMap reads the next pending page ahead', () => {
+  it.each([
+    {
+      name: 'over the pages left to fold, from the current one, and none past the last of them',
+      currentPage: 20,
+      builtBefore: 10,
+      folded: fromTwenty,
+      opened: fromTwenty,
+      extracted: once(fromTwenty),
+    },
+    {
+      name: 'until it is cancelled: a page ahead that opens after the cancel is not extracted',
+      currentPage: 0,
+      cancelAtFold: 2,
+      folded: [0, 1, 2],
+      opened: [0, 1, 2, 3],
+      extracted: once([0, 1, 2]),
+    },
+    {
+      name: 'a page ahead that cannot be opened fails at its turn only, and folds as empty',
+      currentPage: 0,
+      failing: { page: 3, how: 'open' as const },
+      folded: range(0, 24).filter((page) => page !== 3),
+      opened: range(0, 24),
+      extracted: once(range(0, 24).filter((page) => page !== 3)),
+    },
+    {
+      name: 'a page ahead whose extraction failed is extracted again at its turn',
+      currentPage: 0,
+      failing: { page: 3, how: 'first text' as const },
+      folded: range(0, 24),
+      opened: range(0, 24),
+      extracted: once(range(0, 24), { 3: 2 }),
+    },
+  ])('$name', async ({ currentPage, builtBefore, cancelAtFold, failing, folded, opened, extracted }) => {
+    const events: string[] = [];
+    let release = () => {};
+    const held = cancelAtFold === undefined ? undefined : new Promise<void>((resolve) => (release = resolve));
+    let stored = createBookMap(documentId, pageCount);
+    for (let page = 0; page < (builtBefore ?? 0); page += 1) stored = foldPageIntoBookMap(stored, undefined, page, []);
+    const controller = new AbortController();
+    const { done } = run(new MemoryStore(builtBefore ? { ...stored, updatedAt: '2024-01-01T00:00:00Z' } : undefined), {
+      currentPage,
+      signal: controller.signal,
+      document: recordingDocument(events, failing, held),
+      onParagraphs: (page) => {
+        events.push(`fold ${page}`);
+        if (page === cancelAtFold) {
+          controller.abort();
+          events.push('cancelled');
+          release();
+        }
+      },
+    });
+    const map = (await done)!;
+    expect(pagesOf(events, 'fold')).toEqual(folded);
+    expect([...new Set(pagesOf(events, 'open'))].sort((a, b) => a - b)).toEqual([...opened].sort((a, b) => a - b));
+    expect(extractions(events)).toEqual(extracted);
+    // A folded page was folded after the text of the page that follows it was asked for.
+    const order = bookMapPageOrder(pageCount, currentPage).filter((page) => page >= (builtBefore ?? 0));
+    for (const [position, page] of order.slice(0, -1).entries()) {
+      const next = order[position + 1];
+      if (!events.includes(`fold ${page}`) || !events.includes(`text ${next}`)) continue;
+      expect(events.indexOf(`text ${next}`), `text of ${next} before page ${page} is folded`).toBeLessThan(events.indexOf(`fold ${page}`));
+    }
+    if (cancelAtFold !== undefined) {
+      await new Promise((resolve) => setImmediate(resolve));
+      expect(events.at(-1)).toBe('cancelled');
+    } else {
+      expect(map.builtPages).toHaveLength(pageCount);
+    }
   });
 });
 

@@ -1,11 +1,12 @@
 import { bookMapSchema, type BookMap, type ContentBlock, type DocumentSection } from '../../store';
-import { extractScopeContentBlocks, type TextDocument, groupBlocksIntoParagraphs } from '../../pdf';
+import { askPageTextAhead, extractScopeContentBlocks, type TextDocument, groupBlocksIntoParagraphs } from '../../pdf';
 import { createBookMap, foldPageIntoBookMap, isBookMapCompatibleWithSections, isPageBuilt } from './bookMap';
 
 /**
  * The background builder of the book map: it walks the pages from the one being read to the end
  * and then back to the first, folds each into the map, and saves as it goes, yielding to the
- * page often so that reading never stalls.
+ * page often so that reading never stalls. While a page is read and folded, the next page's text
+ * is already asked for, so that pdf.js's worker extracts it meanwhile.
  */
 
 export const bookMapSaveInterval = 10;
@@ -99,9 +100,12 @@ export async function buildBookMap(options: BookMapBuildOptions): Promise<BookMa
   await sleep(0);
   let folded = 0;
   let unsaved = 0;
-  for (const pageIndex of pending) {
+  for (const [position, pageIndex] of pending.entries()) {
     if (signal.aborted) return map;
-    const { lines, paragraphs } = await readPage(options, pageIndex);
+    const reading = readPage(options, pageIndex);
+    const next = pending[position + 1];
+    if (next !== undefined) askPageTextAhead(options.document, next, signal);
+    const { lines, paragraphs } = await reading;
     if (signal.aborted) return map;
     map = foldPageIntoBookMap(map, sectionForPage(options.sections, pageIndex), pageIndex, paragraphs, lines);
     if (paragraphs.length > 0) options.onParagraphs?.(pageIndex, paragraphs);
