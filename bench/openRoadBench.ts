@@ -1,7 +1,7 @@
 import { performance } from 'node:perf_hooks';
-import { deriveDocumentId } from '../web/store';
+import { deriveDocumentId, type ContentBlock } from '../web/store';
 import type { PDFWorker } from 'pdfjs-dist/legacy/build/pdf.mjs';
-import { extractPagesContentBlocks } from '../web/pdf/lines/contentBlocks';
+import { extractPageContentBlocks } from '../web/pdf/lines/contentBlocks';
 import { pageTextContent, readPagesInOrder } from '../web/pdf/lines/pageTextContent';
 import { extractPageFigures, needsFigureDetection } from '../web/pdf/figures/extractPageFigures';
 import { median } from '../web/pdf/lines/median';
@@ -57,9 +57,11 @@ async function pdfjsOpenAndExtract(bytes: Uint8Array, worker: PDFWorker): Promis
 
 /**
  * The road of opening a book: open, the outline, then (as the program does once the outline is
- * read) the printed contents read while the line blocks of the first 20 pages are (the book map
- * and the overview), then their paragraphs and triage, and the figures of the opening pages the
- * page run prepares first (where it needs them).
+ * read) the printed contents read while the first 20 pages are walked (the book map). The walk
+ * asks for the next page's text before it analyses a page, and analyses each page as soon as the
+ * page after it has its line blocks: the page's paragraphs (over it and the next page) and its
+ * triage, and for the opening pages the page run prepares first, their figures, asked for beside
+ * the walk as the opening preparation runs beside the book map.
  */
 async function openRoad(bytes: Uint8Array, worker: PDFWorker): Promise<void> {
   const pdf = await openPdfBytes(bytes, { worker });
@@ -67,11 +69,9 @@ async function openRoad(bytes: Uint8Array, worker: PDFWorker): Promise<void> {
     const documentId = deriveDocumentId('open road');
     const outline = await extractDocumentOutline(pdf.document, documentId).catch(() => []);
     const count = Math.min(ANALYSED_PAGES, pdf.document.numPages);
-    const [, lines] = await Promise.all([
-      outline.length > 0 ? [] : extractPrintedTocSections(pdf.document, documentId).catch(() => []),
-      extractPagesContentBlocks(pdf.document, documentId, 0, count - 1),
-    ]);
-    for (let index = 0; index < count; index += 1) {
+    const lines: ContentBlock[][] = [];
+    const analysed: Array<Promise<void>> = [];
+    const analyse = async (index: number) => {
       const page = lines[index];
       const figures =
         index < OPENING_PAGES && needsFigureDetection(groupBlocksIntoParagraphs(page))
@@ -80,7 +80,22 @@ async function openRoad(bytes: Uint8Array, worker: PDFWorker): Promise<void> {
       const contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
       const reading = [...page, ...(lines[index + 1] ?? [])].filter((block) => !contained.has(block.blockId));
       triagePageBlocks(groupBlocksIntoParagraphs(reading, index));
-    }
+    };
+    const startAnalysis = (index: number) => {
+      const analysing = analyse(index);
+      // Its failure is reported once the walk is over.
+      analysing.catch(() => undefined);
+      analysed.push(analysing);
+    };
+    await Promise.all([
+      outline.length > 0 ? [] : extractPrintedTocSections(pdf.document, documentId).catch(() => []),
+      readPagesInOrder(pdf.document, 0, count - 1, async (page, index) => {
+        lines[index] = await extractPageContentBlocks(page, documentId, index);
+        if (index > 0) startAnalysis(index - 1);
+      }),
+    ]);
+    startAnalysis(count - 1);
+    await Promise.all(analysed);
   } finally {
     await pdf.close();
   }
