@@ -1,5 +1,6 @@
 // The whole-book overview of the open book: one run at a time, guarded by the book-and-account
 // generation, its progress shown as it is stored.
+import { askPageTextAhead } from '../../pdf';
 import { chapterLevelSections } from '../../translation';
 import type { AcademicDomain, BookProfile, DocumentSection, ReaderStore, TargetLanguage } from '../../store';
 import { cancellation, type BookGeneration } from './bookGuard';
@@ -57,6 +58,7 @@ export function createOverviewRunner(deps: OverviewDeps) {
           check();
           return blocks;
         },
+        readAhead: (pageIndex) => askPageTextAhead(open.handle.document, pageIndex, combined),
         onProgress: (profile) => {
           check();
           deps.shell.set((state) => ({ book: { ...state.book, profile } }));

@@ -92,6 +92,36 @@ describe('generateBookOverview', () => {
     expect(sent).toHaveLength(30);
   });
 
+  it.each([
+    { name: 'the next page of its segment is asked for while a page is read', cancelAt: undefined, last: 29 },
+    { name: 'nothing is asked for once the run is cancelled', cancelAt: 15, last: 15 },
+  ])('$name', async ({ cancelAt, last }) => {
+    book = await overviewBook();
+    const controller = new AbortController();
+    const events: string[] = [];
+    const run = generateBookOverview(
+      book.options({
+        signal: controller.signal,
+        readPage: async (page) => {
+          events.push(`read ${page}`);
+          if (page === cancelAt) controller.abort();
+          return proseOf(page);
+        },
+        readAhead: (page) => events.push(`ahead ${page}`),
+      }),
+    );
+    if (cancelAt === undefined) await run;
+    else await expect(run).rejects.toMatchObject({ name: 'AbortError' });
+    const expected: string[] = [];
+    for (const [first, end] of [[0, 11], [12, 23], [24, 29]]) {
+      for (let page = first; page <= Math.min(end, last); page += 1) {
+        expected.push(`read ${page}`);
+        if (page < end && page < last) expected.push(`ahead ${page + 1}`);
+      }
+    }
+    expect(events).toEqual(expected);
+  });
+
   it('replaces a page-segment profile once chapters are known', async () => {
     book = await overviewBook();
     const previous = await generateBookOverview(book.options({ pageCount: 12 }));

@@ -36,6 +36,8 @@ export interface GenerateBookOverviewOptions {
   /** The chapter-level sections; none means segments of 12 pages. */
   sections: readonly DocumentSection[];
   readPage(pageIndex: number): Promise<readonly ContentBlock[]>;
+  /** Asks for a page's text before its turn: the next page of the segment, while a page is read. */
+  readAhead?(pageIndex: number): void;
   /** Called with a copy of the profile after every stored segment. */
   onProgress?(profile: BookProfile): void;
   makeClient?: () => Promise<OverviewClient>;
@@ -66,7 +68,9 @@ async function readSegment(segment: OverviewSegment, options: GenerateBookOvervi
   const blocks: ContentBlock[] = [];
   const unreadable: number[] = [];
   for (let page = segment.first; page <= segment.last; page += 1) {
-    const pageBlocks = await options.readPage(page);
+    const reading = options.readPage(page);
+    if (page < segment.last && !signal?.aborted) options.readAhead?.(page + 1);
+    const pageBlocks = await reading;
     throwIfOverviewCancelled(signal);
     if (pageBlocks.some((block) => block.documentId !== documentId || block.pageIndex !== page)) {
       throw new BookOverviewError('overview-foreign-source', overviewMessages.foreignSource);
