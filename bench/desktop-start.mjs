@@ -2,7 +2,8 @@
 // folder, and shows where the time goes: from the process start to the page's navigation start
 // (the host, GTK, the web view and its processes), from there to DOMContentLoaded (the page's
 // modules fetched and evaluated), and from there to the home screen with its shelf (first render,
-// store open, shelf). The driver's own start-up is left out. The goal: at most 2 s. Beside each
+// store open, shelf); beside it, how long the page then took to draw its first frame of the home
+// screen. The driver's own start-up is left out. The goal: at most 2 s. Beside each
 // start: the load average at that moment, and the processor time the program and its web processes
 // had spent by the home screen, which depends less on the machine's load than the elapsed time.
 // The part before navigation is split at the moment the program started its web process, and the
@@ -88,21 +89,42 @@ for (let round = 0; round < Number(roundsText); round += 1) {
   const app = await startInFreshHome({ built, workDir });
   try {
     const { pid, started } = processStart(join(workDir, 'quillmere'));
-    // Polled every 10 ms: the home screen's instant is known to within a poll and a round trip.
-    let shown;
-    let tree;
-    for (const until = Date.now() + 60_000; ; ) {
-      if (await app.execute(`return Boolean(${HOME_SHOWN});`)) {
-        shown = Date.now();
-        tree = processTree(pid);
-        break;
-      }
-      if (Date.now() > until) throw new Error('the home screen did not appear within 60 s');
-      await new Promise((resolve) => setTimeout(resolve, 10));
-    }
+    // One wait in the page rather than a poll: polling through the driver every few milliseconds
+    // costs the program's own processes a command each time (the window's main thread and the
+    // page's), and those commands competed with the start-up they were timing. The page answers as
+    // soon as the home screen is there and visible; the answer still has to cross the driver, so
+    // the instant taken here is, as before, at or after the home screen's.
+    await app.executeAsync(`const done = arguments[arguments.length - 1];
+      const shown = () => ${HOME_SHOWN};
+      const framed = () => {
+        const at = performance.now();
+        requestAnimationFrame(() => setTimeout(() => (window.__homeFrameMs = performance.now() - at)));
+        done(true);
+      };
+      if (shown()) return framed();
+      const check = () => {
+        if (!shown()) return;
+        observer.disconnect();
+        document.removeEventListener('visibilitychange', check);
+        framed();
+      };
+      const observer = new MutationObserver(check);
+      observer.observe(document, { childList: true, subtree: true, attributes: true, attributeFilter: ['class'] });
+      document.addEventListener('visibilitychange', check);`).catch((error) => {
+      throw new Error(`the home screen did not appear: ${error.message}`);
+    });
+    const shown = Date.now();
+    const tree = processTree(pid);
     const page = await app.execute(
       'const n = performance.getEntriesByType("navigation")[0]; return { origin: performance.timeOrigin, modules: n ? n.domContentLoadedEventEnd : null };',
     );
+    // Shown as a figure beside the target, not part of it: how long the page took, from the home
+    // screen's instant, to draw its first frame of it.
+    let frame = null;
+    for (const until = Date.now() + 60_000; frame === null && Date.now() < until; ) {
+      frame = await app.execute('return window.__homeFrameMs ?? null;');
+      if (frame === null) await new Promise((resolve) => setTimeout(resolve, 50));
+    }
     const [program] = tree;
     const web = tree.find((p) => p.name === 'WebKitWebProces');
     rounds.push({
@@ -115,6 +137,7 @@ for (let round = 0; round < Number(roundsText); round += 1) {
       toNavigation: page.origin - started,
       modules: page.modules,
       toHome: shown - page.origin - (page.modules ?? 0),
+      frame: frame ?? NaN,
     });
   } finally {
     await app.close();
@@ -129,6 +152,6 @@ const median = (key) => {
 const [one, five, fifteen] = loadavg();
 console.log(`load average: ${one.toFixed(1)} ${five.toFixed(1)} ${fifteen.toFixed(1)} on ${cpus().length} cores`);
 for (const r of rounds)
-  console.log(`  start: ${r.total.toFixed(0)} ms = ${r.toNavigation.toFixed(0)} to navigation (web process started at ${r.toWebProcess.toFixed(0)}) + ${r.modules.toFixed(0)} to DOMContentLoaded + ${r.toHome.toFixed(0)} to the home screen; processor ${r.cpu.toFixed(0)} ms; minor faults ${r.faults} program, ${r.webFaults} web process; load ${r.load.toFixed(1)}`);
-console.log(`process start to home screen: median ${median('total').toFixed(0)} ms over ${rounds.length} starts (min ${Math.min(...rounds.map((r) => r.total)).toFixed(0)}); to navigation ${median('toNavigation').toFixed(0)} (web process started at ${median('toWebProcess').toFixed(0)}), modules ${median('modules').toFixed(0)}, home ${median('toHome').toFixed(0)}; processor ${median('cpu').toFixed(0)} ms; minor faults ${median('faults')} program, ${median('webFaults')} web process`);
+  console.log(`  start: ${r.total.toFixed(0)} ms = ${r.toNavigation.toFixed(0)} to navigation (web process started at ${r.toWebProcess.toFixed(0)}) + ${r.modules.toFixed(0)} to DOMContentLoaded + ${r.toHome.toFixed(0)} to the home screen, its first frame drawn ${r.frame.toFixed(0)} ms later; processor ${r.cpu.toFixed(0)} ms; minor faults ${r.faults} program, ${r.webFaults} web process; load ${r.load.toFixed(1)}`);
+console.log(`process start to home screen: median ${median('total').toFixed(0)} ms over ${rounds.length} starts (min ${Math.min(...rounds.map((r) => r.total)).toFixed(0)}); to navigation ${median('toNavigation').toFixed(0)} (web process started at ${median('toWebProcess').toFixed(0)}), modules ${median('modules').toFixed(0)}, home ${median('toHome').toFixed(0)} (its first frame ${median('frame').toFixed(0)} later); processor ${median('cpu').toFixed(0)} ms; minor faults ${median('faults')} program, ${median('webFaults')} web process`);
 console.log(`target ≤ 2000 ms: ${median('total') <= 2000 ? 'met' : 'NOT met'}`);

@@ -31,7 +31,9 @@ const repo = path.resolve(here, '../..');
 const OUTPUT_PDF = path.join(repo, 'web/public/samples/openstax-psychology-ch1.pdf');
 const OUTPUT_ATTRIBUTION = path.join(repo, 'web/public/samples/ATTRIBUTION.md');
 const OUTPUT_PREVIEW = path.join(repo, 'web/public/previews/openstax-psychology-ch1-preview.webp');
-const PREVIEW_WIDTH_PIXELS = 720;
+// The home draws the preview 160 px wide: twice that is sharp on a high-density screen, and a larger
+// image only costs the first frame its decoding and scaling.
+const PREVIEW_WIDTH_PIXELS = 320;
 const PREVIEW_WEBP_QUALITY = 80;
 
 async function printWithChromium(htmlPath, pdfPath, workDir) {
