@@ -63,7 +63,7 @@ export function askPageTextAhead<P extends TextContentSource<unknown>>(
 
 /**
  * Reads pages first..last (0-based, inclusive) one after another with `read`, and asks for the
- * text of the next `ahead` pages before each page is read: in the web view pdf.js's worker then
+ * text of the next `textReadAhead` pages before each page is read: in the web view pdf.js's worker then
  * extracts the next page while this thread reads the current one. The results come in page
  * order; a page that cannot be opened or extracted fails when its turn comes, after the pages
  * before it were read, and nothing past `last` is asked for. Text asked for ahead of a read that
@@ -74,7 +74,6 @@ export async function readPagesInOrder<P extends TextContentSource<unknown>, T>(
   first: number,
   last: number,
   read: (page: P, pageIndex: number) => T | Promise<T>,
-  ahead: number = textReadAhead,
 ): Promise<T[]> {
   const asked = new Map<number, Promise<P>>();
   const ask = (pageIndex: number) => {
@@ -89,7 +88,7 @@ export async function readPagesInOrder<P extends TextContentSource<unknown>, T>(
   };
   const results: T[] = [];
   for (let pageIndex = first; pageIndex <= last; pageIndex += 1) {
-    for (let next = pageIndex; next <= pageIndex + ahead; next += 1) ask(next);
+    for (let next = pageIndex; next <= pageIndex + textReadAhead; next += 1) ask(next);
     const page = await asked.get(pageIndex)!;
     asked.delete(pageIndex);
     results.push(await read(page, pageIndex));
