@@ -2,7 +2,7 @@
 // and prints its figures; the figures themselves are not judged. A bench that fails, prints
 // nothing or is missing from the list below fails the run, by name.
 //   node bench/smoke.mjs [BUILD_DIR]   (with a build folder: also the benches of the native program)
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { join } from 'node:path';
@@ -102,6 +102,9 @@ function run(bench) {
 // The page builds are shared by several benches: made (or found up to date) once, before any runs.
 await buildPages();
 await buildBenchPages();
+// So are the native benches' programs, built on demand by their scripts: built here first, so that
+// two scripts running side by side do not both run the build in one folder.
+if (build) execFileSync('cmake', ['--build', build, '--target', 'embedded_serving_bench', 'bare_web_view_start'], { stdio: ['ignore', 'ignore', 'inherit'] });
 
 const queue = [...scriptBenches, ...typeScriptBenches, ...nativeBenches];
 const failed = [];
