@@ -9,7 +9,7 @@ import { SourceResearchSheet } from '../research/SourceResearchSheet';
 import { readablePassages } from '../research/sourceComparison';
 import { blockLabel, readableBlocks, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
 import { EpubTableFrame } from './EpubTableFrame';
-import { documentDisclosure, libraryKindLabel, readAloudLanguages, windowSections, windowSize, windowStatus } from './readingWindow';
+import { documentDisclosure, libraryKindLabel, readAloudLanguages, reportInBand, windowSections, windowSize, windowStatus } from './readingWindow';
 import { refusedSourcesMessage, WorkspaceController, workspaceTexts, type WorkspaceEnvironment } from './workspaceController';
 import { defaultWorkspaceEnvironment } from './workspaceEnvironment';
 import './workspace.css';
@@ -262,9 +262,7 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
     const generation = controller.generation();
     const observer = new IntersectionObserver(
       (entries) => {
-        const seen = entries
-          .filter((entry) => entry.isIntersecting)
-          .sort((a, b) => a.boundingClientRect.top - b.boundingClientRect.top)[0];
+        const seen = reportInBand(entries);
         if (seen) controller.blockSeen(seen.target.id.replace(/^readable-/, ''), generation, document, area.scrollTop);
       },
       { root: area, rootMargin: positionRootMargin, threshold: 0 },

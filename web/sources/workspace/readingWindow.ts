@@ -47,6 +47,23 @@ export function blockIndexOf(document: ReadableDocument, blockId: string): numbe
   return readableBlocks(document).findIndex((block) => block.blockId === blockId);
 }
 
+/** What the position observer reads of one of its reports. */
+export type BandReport = Pick<IntersectionObserverEntry, 'target' | 'isIntersecting' | 'boundingClientRect'>;
+
+/**
+ * The block in the reading band after one delivery of the position observer's reports, given in
+ * the order they were made: of the blocks whose newest report has them in the band, the topmost.
+ * A busy page can be handed the reports of several frames at once, so a block reported entering
+ * the band may have left it again by a later report in the same delivery.
+ */
+export function reportInBand<T extends BandReport>(reports: readonly T[]): T | undefined {
+  const newest = new Map<Element, T>();
+  for (const report of reports) newest.set(report.target, report);
+  return [...newest.values()]
+    .filter((report) => report.isIntersecting)
+    .sort((a, b) => a.boundingClientRect.top - b.boundingClientRect.top)[0];
+}
+
 /** The line that says what kind of source is being read. */
 export function documentDisclosure(document: ReadableDocument): string {
   const kind =

@@ -6,7 +6,7 @@ import { ReadableSourceStore } from '../store/readableSourceStore';
 import { readableBlocks } from '../store/readableDocument';
 import { readableAccountKey, readableSourcesDatabaseName } from '../store/readableSourcesLayout';
 import { refusedSourcesMessage, WorkspaceController, type WorkspaceEnvironment, type WorkspaceOptions } from './workspaceController';
-import { windowSections, windowStatus } from './readingWindow';
+import { reportInBand, windowSections, windowStatus } from './readingWindow';
 
 let factory: IDBFactory;
 let milestones: string[];
@@ -66,6 +66,21 @@ describe('the reading window', () => {
     expect(windowSections(withHeading, 0)[0].showTitle).toBe(false);
     expect(windowSections({ ...document, sections: [section] }, 0)[0].showTitle).toBe(true);
     expect(windowSections(document, 0)[0].showTitle).toBe(false);
+  });
+
+  // Blocks a above b; each report: [block, in the band, its top]. Several frames' reports may come
+  // in one delivery.
+  it.each([
+    ['one frame: the topmost block in the band', [['b', true, 300], ['a', true, 200]], 'a'],
+    ['two frames: a entered, then left as b entered', [['a', true, 200], ['a', false, -700], ['b', true, 250]], 'b'],
+    ['two frames: a entered, then left, nothing else in', [['a', true, 200], ['a', false, -700]], undefined],
+    ['no block in the band', [['a', false, 100], ['b', false, 900]], undefined],
+  ] as const)('%s', (_case, reports, expected) => {
+    const targets = { a: { id: 'a' }, b: { id: 'b' } } as unknown as Record<'a' | 'b', Element>;
+    const seen = reportInBand(
+      reports.map(([block, isIntersecting, top]) => ({ target: targets[block], isIntersecting, boundingClientRect: { top } as DOMRectReadOnly })),
+    );
+    expect(seen?.target.id).toBe(expected);
   });
 });
 
