@@ -106,7 +106,8 @@ await buildBenchPages();
 // two scripts running side by side do not both run the build in one folder.
 if (build) execFileSync('cmake', ['--build', build, '--target', 'embedded_serving_bench', 'bare_web_view_start'], { stdio: ['ignore', 'ignore', 'inherit'] });
 
-const queue = [...scriptBenches, ...typeScriptBenches, ...nativeBenches];
+// The native benches go first, so that their starts overlap the other benches rather than end the run.
+const queue = [...nativeBenches, ...scriptBenches, ...typeScriptBenches];
 const failed = [];
 async function worker() {
   for (let bench = queue.shift(); bench; bench = queue.shift()) {
