@@ -119,8 +119,8 @@ function bareStart() {
 
 // Xvfb resets itself whenever its last client leaves, and a process that connects during the reset
 // waits for it; a desktop's display never resets. A client kept connected for the whole bench
-// spares every start that wait, the program's and the baseline's alike.
-// It has connected once it has printed the root window's properties.
+// spares every start that wait, the program's and the baseline's alike. It has connected once it
+// has printed the root window's properties.
 const displayHolder = spawn('xprop', ['-root', '-spy'], { stdio: ['ignore', 'pipe', 'inherit'] });
 await new Promise((connected, failed) => {
   displayHolder.stdout.once('data', connected);

@@ -22,8 +22,6 @@ npm run --silent build >/dev/null
 step "native: build"
 cmake -S . -B build -G Ninja -DQUILLMERE_TEST_BUILD=ON >/dev/null
 cmake --build build --parallel
-# The native benches' programs, which the bench smoke run at the end starts.
-cmake --build build --parallel --target embedded_serving_bench bare_web_view_start
 
 step "native and desktop tests"
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
