@@ -21,10 +21,26 @@ export function takeRegistered() {
  * against a hang, stretched by QUILLMERE_TEST_TIME_SCALE).
  */
 export async function waitInPage(page, predicate, arg, message, timeout = 15_000) {
+  if (predicate.constructor.name === 'AsyncFunction') throw new Error(`waitInPage would take the promise of "${message}" for its answer: use waitForPageAnswer`);
   try {
     await page.waitForFunction(predicate, arg, { timeout: scaledLimitMs(timeout), polling: 'raf' });
   } catch (error) {
     throw new Error(`${message} (${error instanceof Error ? error.message.split('\n')[0] : error})`);
+  }
+}
+
+/**
+ * Asks `question` (an async function run in the page) every 50 ms until it answers truthy; fails
+ * with `message` after `timeout` ms (a guard against a hang, stretched like the others). For
+ * questions that wait on the page, such as a read of its stored records: Playwright's own
+ * `waitForFunction` takes the promise such a question returns for its answer and stops at once.
+ */
+export async function waitForPageAnswer(page, question, arg, message, timeout = 15_000) {
+  const limit = scaledLimitMs(timeout);
+  const started = Date.now();
+  while (!(await page.evaluate(question, arg))) {
+    if (Date.now() - started > limit) throw new Error(`${message} (no answer within ${limit} ms)`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
 

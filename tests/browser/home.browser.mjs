@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { test, waitInPage } from './harness.mjs';
+import { test, waitForPageAnswer, waitInPage } from './harness.mjs';
 
 const preview = readFileSync(new URL('../../web/public/previews/openstax-psychology-ch1-preview.webp', import.meta.url));
 const events = (page) => page.evaluate(() => window.pageEvents);
@@ -113,7 +113,7 @@ test('every book hidden: the first-use layout with the manager button, which res
     await window.homePage.seed([{ title: 'Gone', hidden: true }]);
     await window.homePage.reload();
   });
-  await waitInPage(page, async () => (await window.homePage.stored()).length === 1, undefined, 'not seeded');
+  await waitForPageAnswer(page, async () => (await window.homePage.stored()).length === 1, undefined, 'not seeded');
   assert.equal(await page.locator('.landing-first-use').count(), 1);
   await page.click('.landing-manage');
   await page.waitForSelector('.book-shelf-manager-sheet');
@@ -176,7 +176,7 @@ test('one change at a time, and closing during a held change drops its result', 
   await page.keyboard.press('Escape');
   await page.waitForSelector('.book-shelf-manager-sheet', { state: 'detached' });
   await page.evaluate(() => window.homePage.release());
-  await waitInPage(page, async () => (await window.homePage.stored()).some((book) => book.shelfHidden), undefined, 'the change was not written');
+  await waitForPageAnswer(page, async () => (await window.homePage.stored()).some((book) => book.shelfHidden), undefined, 'the change was not written');
   await page.evaluate(() => window.homePage.openManager());
   await page.waitForSelector('.book-shelf-manager-sheet');
   await waitInPage(page, () => document.querySelector('.shelf-manager-section h3')?.textContent === '書櫃中的書籍 1', undefined, 'shelf not reloaded');

@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { test, waitInPage } from './harness.mjs';
+import { test, waitForPageAnswer, waitInPage } from './harness.mjs';
 
 const block = (n) => `2b1b2c3d-4e5f-4a6b-8c7d-${n.toString(16).padStart(12, '0')}`;
 const events = (page) => page.evaluate(() => window.pageEvents);
@@ -116,7 +116,7 @@ test('typing during a held save keeps the sheet open with the new text as a draf
   await field(page).fill('第一版，再補充');
   await page.evaluate(() => window.learningPage.releaseSave());
   await waitInPage(page, () => document.querySelector('.capture-submit')?.textContent === '儲存筆記', undefined, 'the save did not end');
-  await waitInPage(page, async () => (await window.learningPage.drafts()).map((draft) => draft.body).join() === '第一版，再補充', undefined, 'the new text is not the draft');
+  await waitForPageAnswer(page, async () => (await window.learningPage.drafts()).map((draft) => draft.body).join() === '第一版，再補充', undefined, 'the new text is not the draft');
   assert.equal((await events(page)).includes('close'), false);
 });
 

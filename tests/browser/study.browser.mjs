@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { test, waitInPage } from './harness.mjs';
+import { test, waitForPageAnswer, waitInPage } from './harness.mjs';
 
 const dialog = (page) => page.locator('[role="dialog"]');
 const cardLabel = (page) => page.locator('.review-card').getAttribute('aria-label');
@@ -73,7 +73,7 @@ test('with the save held, the next rating hits the next card', async ({ page, ur
   const saves = await page.evaluate(() => window.studyPage.saves.map((list) => list.map((card) => card.repetitions)));
   assert.deepEqual(saves, [[1, 0, 0], [1, 1, 0]]);
   await page.evaluate(() => window.studyPage.releaseSaves());
-  await waitInPage(
+  await waitForPageAnswer(
     page,
     async () => (await window.studyPage.storedCards()).map((card) => card.repetitions).join() === '1,1,0',
     undefined,
@@ -94,7 +94,7 @@ test('a rating whose save fails shows its card again as not saved; the retry sav
   assert.equal(await page.locator('text=今日待複習 (3)').count(), 1);
   assert.deepEqual(await page.evaluate(async () => (await window.studyPage.storedCards()).map((card) => card.repetitions)), [0, 0, 0]);
   await page.getByRole('button', { name: '重新保存評分' }).click();
-  await waitInPage(
+  await waitForPageAnswer(
     page,
     async () => (await window.studyPage.storedCards()).map((card) => card.repetitions).join() === '1,0,0',
     undefined,
@@ -124,7 +124,7 @@ test('a quiz of 16 long Chinese questions saves under its key and resumes at its
     await page.locator('.quiz-option').nth(n % 4).click();
     await page.click('text=下一題');
   }
-  await waitInPage(
+  await waitForPageAnswer(
     page,
     async () => (await window.studyPage.storedProgress())?.progress.currentIndex === 2,
     undefined,

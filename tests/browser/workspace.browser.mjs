@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import '../../tools/stand-in/typescript-hooks.mjs';
-import { test, waitInPage } from './harness.mjs';
+import { test, waitForPageAnswer, waitInPage } from './harness.mjs';
 import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 
 const { createTranslationStandIn, faults } = await import('../../tools/stand-in/translationStandIn.ts');
@@ -93,10 +93,12 @@ test('a position in block 130 opens the window 120–179 with the block centred;
     const text = inBand[0].querySelector('p').textContent;
     return Number(/paragraph (\d+):/.exec(text)[1]) - 1;
   });
-  await page
-    .waitForFunction(async ([id, index]) => (await window.storedPositionIndex('reader', id)) === index, [documentId, expected], { polling: 50, timeout: scaledLimitMs(15_000) })
-    .catch(() => undefined);
-  assert.equal(await page.evaluate((id) => window.storedPositionIndex('reader', id), documentId), expected);
+  await waitForPageAnswer(
+    page,
+    async ([id, index]) => (await window.storedPositionIndex('reader', id)) === index,
+    [documentId, expected],
+    `block ${expected}, in the band, was not saved as the position`,
+  );
   await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
   await openStored(page, 'Long');
   await scrolledNear(page, expected);
@@ -140,7 +142,7 @@ test('a reopened document restores the stored position, and opening it three tim
     return Number(/paragraph (\d+):/.exec(inBand[0].querySelector('p').textContent)[1]) - 1;
   });
   assert.ok(reached > 130);
-  await waitInPage(
+  await waitForPageAnswer(
     page,
     async ([id, expected]) => window.pendingPositionSaves === 0 && (await window.storedPositionIndex('reader', id)) === expected,
     [documentId, reached],
