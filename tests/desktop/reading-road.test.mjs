@@ -116,7 +116,7 @@ test('the sample opens with its arrival card and asks the translation service fo
   await app.click('.landing-sample-card');
   await app.waitFor('document.querySelector(".chapter-reading-bar") !== null', 20000);
   await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);
-  await app.click('.book-structure-continue');
+  await pageClick('.book-structure-continue');
   await app.waitFor('document.querySelector(".book-structure") === null');
   assert.ok(await clickButton('逐頁閱讀'));
   await app.waitFor('document.querySelector(".reader-position") !== null');
@@ -163,7 +163,10 @@ test("a book of the reader's own opens through the file chooser", async () => {
 
 test('its first chapter translates in the reflowed page', async () => {
   await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);
-  await app.click('.book-structure-continue');
+  // The card fills in as the book's analysis lands, which moves the button down: the click goes to
+  // the button itself, not to where the button was a moment before.
+  await pageClick('.book-structure-continue');
+  await app.waitFor('document.querySelector(".book-structure") === null');
   assert.ok(await clickButton('逐頁閱讀'));
   await app.waitFor('document.querySelector(".reader-workspace") !== null');
   // The first pages are the title and contents; the chapter's own pages start on the third.

@@ -43,7 +43,9 @@ try {
 
   await app.click('.landing-sample-card');
   await app.waitFor('document.querySelector(".book-structure-continue") !== null', 20000);
-  await app.click('.book-structure-continue');
+  // The card fills in as the book's analysis lands, which moves the button: the click goes to the
+  // button itself, not to where it was a moment before.
+  await app.execute('document.querySelector(".book-structure-continue").click();');
   await app.waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))', 20000);
   // The contents rail once the chapters are known, and every page of the chapter readable, still
   // so once the page has settled (the desk can start the chapter over as its structure firms up).
