@@ -74,6 +74,16 @@ test('reading road: the review asked for from page mode opens the review sheet i
   await page.getByRole('dialog', { name: '複習本章' }).waitFor();
 }, { timeout: slow });
 
+test('reading road: page mode before the chapter was started offers to start it, and then shows the page in Chinese', async ({ page, url }) => {
+  await openSample(page, url);
+  await page.getByRole('button', { name: '逐頁閱讀' }).click();
+  const status = page.locator('.reader-source-status');
+  await status.getByText('以中文閱讀這一章，需要時再對照原文。').waitFor();
+  await status.getByRole('button', { name: '開始讀這一章' }).click();
+  await waitInPage(page, () => /[\u4e00-\u9fff]{8}/u.test([...document.querySelectorAll('[data-reading-text]')].map((e) => e.textContent).join('')), undefined, 'the page stayed in English');
+  await status.waitFor({ state: 'detached' });
+}, { timeout: slow });
+
 test('reading road: Escape closes the page-mode overflow menu', async ({ page, url }) => {
   await openSample(page, url);
   await page.getByRole('button', { name: '逐頁閱讀' }).click();

@@ -58,12 +58,14 @@ export default function BookLayer({ home, authResolved, identity, composerRef, r
     sourceStatus: state.sourceStatus,
     sourceReading: state.sourceReading,
     needsSignIn,
+    notStarted: state.authorization !== 'authorized' && (userId !== null || runs.isSample),
     failure,
     pageLoading: translation.status === 'loading',
     translationShown: translation.translation !== undefined,
   });
   const onStatusButton = (action: StatusButton) => {
     if (action === 'clear-mark') return set({ sourceStatus: undefined, markedAnchor: undefined });
+    if (action === 'start') return shell.opener.openChapter();
     set({ sourceReading: false });
     if (action === 'retry') {
       shell.opener.openChapter();

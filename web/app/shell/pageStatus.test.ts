@@ -6,6 +6,7 @@ const base: StatusInputs = {
   sourceStatus: undefined,
   sourceReading: false,
   needsSignIn: false,
+  notStarted: false,
   failure: undefined,
   pageLoading: false,
   translationShown: false,
@@ -19,6 +20,10 @@ describe('the page status line', () => {
     ['reading the source', { sourceReading: true, needsSignIn: true }, '原文閱讀中', '重試中文'],
     ['a failure that asks for sign-in', { failure: { title: '登入後開始翻譯', action: 'login' } }, '登入後開始翻譯', '重新登入'],
     ['the allowance exhausted', { failure: { title: '本月翻譯額度已用完', action: 'quota' } }, '本月翻譯額度已用完', undefined],
+    ['Chinese reading not started', { notStarted: true }, '以中文閱讀這一章，需要時再對照原文。', '開始讀這一章'],
+    ["not started, with the page's Chinese already shown", { notStarted: true, translationShown: true }, undefined, undefined],
+    ['not started, and reading the source', { notStarted: true, sourceReading: true }, '原文閱讀中', '重試中文'],
+    ['not started, and nobody signed in', { notStarted: true, needsSignIn: true }, '登入後即可開始翻譯，書籍與閱讀進度都會保留。', '登入並開始翻譯'],
     ['a page loading', { pageLoading: true }, '正在翻譯，完成的段落會立即顯示。', undefined],
     ['a page loading with text shown', { pageLoading: true, translationShown: true }, undefined, undefined],
   ])('%s', (_, inputs, text, button) => {

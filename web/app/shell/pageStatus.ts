@@ -3,7 +3,7 @@ import type { ReadingView } from '../../store';
 import type { PositionRecord } from './readingPositionWriter';
 import { readyDocument, type ShellState } from './shellState';
 
-export type StatusButton = 'clear-mark' | 'sign-in' | 'retry' | 'relogin';
+export type StatusButton = 'clear-mark' | 'sign-in' | 'start' | 'retry' | 'relogin';
 
 export interface StatusLine {
   text: string;
@@ -17,6 +17,8 @@ export interface StatusInputs {
   sourceStatus: string | undefined;
   sourceReading: boolean;
   needsSignIn: boolean;
+  /** The reader has not started Chinese reading of this book yet (or paused it), though they could. */
+  notStarted: boolean;
   /** The current page's failure, when its translation failed. */
   failure: { title: string; detail?: string; action: 'login' | 'quota' | 'retry' | 'source' } | undefined;
   pageLoading: boolean;
@@ -38,6 +40,7 @@ export function pageStatusLine(inputs: StatusInputs): StatusLine | undefined {
     const button = !inputs.sourceReading && inputs.failure?.action === 'login' ? { action: 'relogin' as const, label: '重新登入' } : { action: 'retry' as const, label: '重試中文' };
     return { text, detail, button };
   }
+  if (inputs.notStarted && !inputs.translationShown) return { text: '以中文閱讀這一章，需要時再對照原文。', button: { action: 'start', label: '開始讀這一章' } };
   if (inputs.pageLoading && !inputs.translationShown) return { text: '正在翻譯，完成的段落會立即顯示。' };
   return undefined;
 }
