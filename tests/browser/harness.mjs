@@ -29,19 +29,46 @@ export async function waitInPage(page, predicate, arg, message, timeout = 15_000
   }
 }
 
+let questionsAsked = 0;
+
 /**
- * Asks `question` (an async function run in the page) every 50 ms until it answers truthy; fails
- * with `message` after `timeout` ms (a guard against a hang, stretched like the others). For
- * questions that wait on the page, such as a read of its stored records: Playwright's own
- * `waitForFunction` takes the promise such a question returns for its answer and stops at once.
+ * Waits until `question` (an async function run in the page, given `arg`) answers truthy; fails with
+ * `message` like `waitInPage`. For questions that wait on the page, such as a read of its stored
+ * records: Playwright's own `waitForFunction` takes the promise such a question returns for its
+ * answer and stops at once. Here the question is put in the page once, and the frame-polled wait
+ * asks it again each time its last answer came back falsy.
  */
 export async function waitForPageAnswer(page, question, arg, message, timeout = 15_000) {
-  const limit = scaledLimitMs(timeout);
-  const started = Date.now();
-  while (!(await page.evaluate(question, arg))) {
-    if (Date.now() - started > limit) throw new Error(`${message} (no answer within ${limit} ms)`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+  questionsAsked += 1;
+  const key = `question-${questionsAsked}`;
+  // Given as source text, so that the page compiles the question itself.
+  await page.evaluate(`(window.__pageQuestions ??= {})[${JSON.stringify(key)}] = { ask: ${question}, pending: false };`);
+  await waitInPage(
+    page,
+    ([name, value]) => {
+      const asked = window.__pageQuestions[name];
+      if (asked.answer || asked.error !== undefined) return true;
+      if (!asked.pending) {
+        asked.pending = true;
+        Promise.resolve()
+          .then(() => asked.ask(value))
+          .then(
+            (answer) => Object.assign(asked, { answer: Boolean(answer), pending: false }),
+            (error) => Object.assign(asked, { error: String(error), pending: false }),
+          );
+      }
+      return false;
+    },
+    [key, arg],
+    message,
+    timeout,
+  );
+  const error = await page.evaluate((name) => {
+    const { error: thrown } = window.__pageQuestions[name];
+    delete window.__pageQuestions[name];
+    return thrown;
+  }, key);
+  if (error !== undefined) throw new Error(`${message} (${error})`);
 }
 
 /**
