@@ -153,6 +153,17 @@ describe('groupBlocksIntoParagraphs', () => {
       const second = [lineBlock('Chapter 4', { pageIndex: 1, kind: 'heading' })];
       expect(groupBlocksIntoParagraphs([...first, ...second])).toHaveLength(2);
     });
+
+    test('a caption that took in the last line of its page leaves the next page\u2019s first line to that page', () => {
+      const first = pageLines(0, [
+        { text: 'Figure 1.4 (a) A portrait of the founder. (b) One of his books, A', kind: 'caption' },
+        'General Introduction, published in 1922.',
+      ], { top: 0.86 });
+      const second = pageLines(1, ['His ideas were influential, and you will learn more about them', 'in later chapters.']);
+      expect(groupBlocksIntoParagraphs([...first, ...second], 1).map((b) => [b.kind, b.text])).toEqual([
+        ['paragraph', 'His ideas were influential, and you will learn more about them in later chapters.'],
+      ]);
+    });
   });
 
   test.each([

@@ -254,7 +254,8 @@ function joinsGroup(
   if (isPanelLabel(block.text) || isPanelLabel(first.text)) return false;
   if (groupLength + block.text.length > MAX_PARAGRAPH_LENGTH) return false;
   if (previous.pageIndex < block.pageIndex) {
-    return crossesPage(previous, block, measures, referenceEdge);
+    // A caption, heading or note ends with its page, whatever lines it took in.
+    return !isApparatus(first) && crossesPage(previous, block, measures, referenceEdge);
   }
   const gap = block.rect.y - (previous.rect.y + previous.rect.height);
   const previousText = previous.text.trim();
