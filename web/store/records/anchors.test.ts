@@ -89,6 +89,31 @@ describe('sourceAnchorForBlock', () => {
   });
 });
 
+describe('anchor context at a surrogate pair', () => {
+  // 79 letters beside a character outside the BMP: 80 units would cut the pair in half.
+  const italicA = '\u{1D44E}';
+  const before = `${italicA}${'p'.repeat(79)}`;
+  const after = `${'s'.repeat(79)}${italicA}`;
+
+  test.each([
+    ['a block quote', () => sourceAnchorForBlock(contentHash, block(2, 'mid'), [block(1, before), block(2, 'mid'), block(3, after)]).quote!],
+    [
+      'a selection quote',
+      () => {
+        document.body.innerHTML = `<div><span>${before}</span><b>mid</b><span>${after}</span></div>`;
+        const root = document.body.firstElementChild!;
+        const range = document.createRange();
+        range.selectNodeContents(root.querySelector('b')!);
+        return quoteSelectorForRange(root, range, 'mid');
+      },
+    ],
+  ])('%s keeps whole characters only', (_name, quote) => {
+    const { prefix, suffix } = quote();
+    expect(prefix).toBe('p'.repeat(79));
+    expect(suffix).toBe('s'.repeat(79));
+  });
+});
+
 describe('quoteSelectorForRange', () => {
   function page(html: string) {
     const root = document.createElement('div');

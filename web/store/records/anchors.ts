@@ -1,6 +1,7 @@
 import type { z } from 'zod';
 import { hashText } from './hashes';
 import { randomId } from './identifiers';
+import { leadingUnits, trailingUnits } from '../text/codePoints';
 import {
   sourceAnchorSchema,
   type AnchorQuote,
@@ -48,8 +49,8 @@ export function quoteSelectorForRange(root: Node, range: Range, selectedText: st
   after.setStart(range.endContainer, range.endOffset);
   return {
     exact: collapseWhitespace(selectedText),
-    prefix: collapseWhitespace(before.toString()).slice(-quoteContextLength),
-    suffix: collapseWhitespace(after.toString()).slice(0, quoteContextLength),
+    prefix: trailingUnits(collapseWhitespace(before.toString()), quoteContextLength),
+    suffix: leadingUnits(collapseWhitespace(after.toString()), quoteContextLength),
   };
 }
 
@@ -79,8 +80,8 @@ export function sourceAnchorForBlock(
   const next = position >= 0 ? pageBlocks[position + 1] : undefined;
   const quote: AnchorQuote = {
     exact: collapseWhitespace(block.text),
-    prefix: previous ? collapseWhitespace(previous.text).slice(-quoteContextLength) : '',
-    suffix: next ? collapseWhitespace(next.text).slice(0, quoteContextLength) : '',
+    prefix: previous ? trailingUnits(collapseWhitespace(previous.text), quoteContextLength) : '',
+    suffix: next ? leadingUnits(collapseWhitespace(next.text), quoteContextLength) : '',
     sourceBlockIds: [block.blockId],
   };
   const anchor = createAnchor({

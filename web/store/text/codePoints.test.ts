@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { leadingUnits, wellFormed } from './codePoints';
+import { leadingUnits, trailingUnits, wellFormed } from './codePoints';
 
 const italicA = '\u{1D44E}';
 
@@ -12,6 +12,18 @@ describe('leadingUnits', () => {
     ['a pair before the cut is kept', `abc${italicA}x`, 5, `abc${italicA}`],
   ])('%s', (_name, text, limit, expected) => {
     expect(leadingUnits(text, limit)).toBe(expected);
+  });
+});
+
+describe('trailingUnits', () => {
+  it.each([
+    ['shorter text whole', 'abc', 5, 'abc'],
+    ['exact length whole', 'abcde', 5, 'abcde'],
+    ['plain cut', 'abcdef', 5, 'bcdef'],
+    ['a pair across the cut is left out', `x${italicA}abcd`, 5, 'abcd'],
+    ['a pair after the cut is kept', `x${italicA}abc`, 5, `${italicA}abc`],
+  ])('%s', (_name, text, limit, expected) => {
+    expect(trailingUnits(text, limit)).toBe(expected);
   });
 });
 

@@ -45,6 +45,12 @@ describe('sourceOnlyResponse', () => {
     expect(captionFootnoteBlocks(blocks).map((block) => block.text)).toEqual([long, '1 Measured at rest in healthy adults.']);
   });
 
+  it('cuts a caption excerpt before a character that would be split at 320 units', () => {
+    const caption = lineBlock(`${'a'.repeat(319)}\u{1D44E} more`, { pageIndex: 2, kind: 'caption' });
+    const [section] = sourceOnlyResponse({ ...input, reason: 'figure', blocks: [caption] }).sections;
+    expect(section.evidence[0].excerpt).toBe('a'.repeat(319));
+  });
+
   it('without any block cites the task itself, and without a label takes the notice as title', () => {
     const response = sourceOnlyResponse({ ...input, label: ' ', reason: 'tabular', blocks: [] });
     expect(response.title).toBe('本頁為數據表格，保留原文呈現。');

@@ -2,6 +2,7 @@
 // warning that marks them, and the response built for them without any model text.
 import { isBareCellBlock, isCitationBlock } from '../../pdf';
 import {
+  leadingUnits,
   learningResponseSchema,
   MAX_LEARNING_SECTIONS,
   type ContentBlock,
@@ -77,7 +78,7 @@ export function captionFootnoteBlocks(blocks: readonly ContentBlock[]): ContentB
 }
 
 function excerptOf(text: string): string {
-  return text.replace(/\s+/gu, ' ').trim().slice(0, maxExcerptLength) || '原表';
+  return leadingUnits(text.replace(/\s+/gu, ' ').trim(), maxExcerptLength) || '原表';
 }
 
 export interface SourceOnlyResponseInput {
