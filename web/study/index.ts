@@ -48,6 +48,7 @@ export {
   type ReviewGrade,
 } from './flashcards/scheduleReview';
 export { mergeStudyFlashcards, type StudyChapter } from './flashcards/mergeStudyFlashcards';
+export { cardSourceExcerpt } from './flashcards/cardExcerpt';
 export {
   saveFlashcardsSerialized,
   mergeStudyFlashcardsSerialized,

@@ -87,13 +87,14 @@ describe('saving under the guard', () => {
     expect(await store.listStudyNotes(documentId)).toHaveLength(1);
     const [card] = shell.get().book.cards;
     expect(card).toMatchObject({ front: 'front', easeFactor: 2.5, evidenceBlockIds: [pageTwo[0]!.blockId] });
-    expect(card!.sourceExcerpt).toHaveLength(280);
+    expect(card!.sourceExcerpt).toBe(`${'x'.repeat(279)}…`);
   });
 
   test.each([
-    ['a plain excerpt is cut at 280 units', 'x'.repeat(400), 'x'.repeat(280)],
-    ['a pair across the cut is left out whole', `${'x'.repeat(279)}𝑥𝑦`, 'x'.repeat(279)],
-    ['a pair ending at the cut is kept', `${'x'.repeat(278)}𝑥𝑦`, `${'x'.repeat(278)}𝑥`],
+    ['a plain excerpt is cut to 280 units with its ellipsis', 'x'.repeat(400), `${'x'.repeat(279)}…`],
+    ['an excerpt of exactly 280 units is kept whole, without an ellipsis', 'x'.repeat(280), 'x'.repeat(280)],
+    ['a pair across the cut is left out whole', `${'x'.repeat(278)}𝑥𝑦`, `${'x'.repeat(278)}…`],
+    ['a pair ending at the cut is kept', `${'x'.repeat(277)}𝑥𝑦`, `${'x'.repeat(277)}𝑥…`],
   ])('a card excerpt: %s', async (_, excerpt, stored) => {
     await actions.saveCard({ ...source, excerpt }, 'front', 'back');
     const [card] = (await store.getFlashcards(documentId))!.cards;

@@ -2,11 +2,10 @@
 // the book-and-account guard with their exact failures, and the way from any saved passage back to
 // its source page with a message that says how exactly it could be located.
 import type { StudyChapter } from '../../study';
-import { mergeStudyFlashcardsSerialized, saveFlashcardsSerialized } from '../../study';
+import { cardSourceExcerpt, mergeStudyFlashcardsSerialized, saveFlashcardsSerialized } from '../../study';
 import {
   createAnchor,
   hashText,
-  leadingUnits,
   randomId,
   sourceAnchorForBlock,
   type ContentBlock,
@@ -33,7 +32,6 @@ export const sourceStatusMessages = {
   passageUnmatched: '已開啟原頁，請對照引文確認位置。',
 } as const;
 export const termSourceMissingMessage = '尚未取得這個術語的原文位置；請開啟出現此術語的章節後再核對。';
-export const CARD_EXCERPT_LENGTH = 280;
 
 /** A reader's selection over the reading views, as the selection toolbar hands it on. */
 export interface NoteSelection {
@@ -243,7 +241,7 @@ export function createBookActions(deps: BookActionsDeps) {
       pageIndex: source.pageIndex,
       front,
       back,
-      sourceExcerpt: leadingUnits(source.excerpt, CARD_EXCERPT_LENGTH),
+      sourceExcerpt: cardSourceExcerpt(source.excerpt),
       ...(source.sourceAnchor ? { sourceAnchor: source.sourceAnchor } : {}),
       evidenceBlockIds: source.blockId ? [source.blockId] : [],
       tags: [],

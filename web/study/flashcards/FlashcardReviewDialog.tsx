@@ -18,7 +18,6 @@ import {
   withPendingRatings,
   type ReviewFilter,
 } from './reviewDeck';
-import { shownCardExcerpt } from './cardExcerpt';
 import type { ReviewGrade } from './scheduleReview';
 import '../study.css';
 
@@ -248,7 +247,7 @@ export function FlashcardReviewDialog({
                 {card.sourceExcerpt && (
                   <p className="review-excerpt">
                     書中原文：
-                    <FormulaText text={shownCardExcerpt(card.sourceExcerpt)} />
+                    <FormulaText text={card.sourceExcerpt} />
                   </p>
                 )}
                 <div className="study-actions" data-align="start">

@@ -16,7 +16,7 @@ describe('mergeStudyFlashcards', () => {
     const merged = mergeStudyFlashcards(studyDocumentId, chapter, [studyCard('Q', 0), studyCard('R', 1), studyCard('S', 9)], [card(1)], { now, newId });
     expect(merged?.map((c) => [c.front, c.pageIndex, c.sourceExcerpt, c.evidenceBlockIds.length, c.tags])).toEqual([
       ['正面 1', 1, undefined, 0, ['第一章']],
-      ['Q', 6, 'a'.repeat(279), 1, ['第一章 細胞']],
+      ['Q', 6, `${'a'.repeat(279)}…`, 1, ['第一章 細胞']],
       ['R', 4, 'Original 1', 1, ['第一章 細胞']],
       ['S', 4, undefined, 0, ['第一章 細胞']],
     ]);

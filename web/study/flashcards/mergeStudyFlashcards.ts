@@ -1,6 +1,6 @@
 // Generated cards of a chapter study joined to a deck: each (chapter, front) once.
-import { defaultEaseFactor, randomId, type Flashcard, type StudyFlashcard, type TranslatedChapter, leadingUnits } from '../../store';
-import { cardExcerptLimit } from './cardExcerpt';
+import { defaultEaseFactor, randomId, type Flashcard, type StudyFlashcard, type TranslatedChapter } from '../../store';
+import { cardSourceExcerpt } from './cardExcerpt';
 
 export type StudyChapter = Pick<TranslatedChapter, 'chapterId' | 'title' | 'pageStart' | 'sections'>;
 
@@ -45,7 +45,7 @@ export function mergeStudyFlashcards(
       createdAt: time,
       updatedAt: time,
     };
-    if (section?.originalText) card.sourceExcerpt = leadingUnits(section.originalText, cardExcerptLimit);
+    if (section?.originalText) card.sourceExcerpt = cardSourceExcerpt(section.originalText);
     added.push(card);
   }
   return added.length === 0 ? undefined : [...cards, ...added];
