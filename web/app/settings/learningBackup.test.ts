@@ -94,16 +94,21 @@ describe('learning backup', () => {
     expect(state().status).toBe('學習資料格式不正確。');
   });
 
-  it('says the storage stopped an import, counts what was written and reloads the summaries', async () => {
+  it.each([
+    ['a full storage', new DOMException('The quota has been exceeded.', 'QuotaExceededError'), '本機儲存空間不足，匯入已中途停止。'],
+    ['another store failure', new DOMException('The transaction was aborted.', 'AbortError'), '本機資料庫寫入失敗，匯入已中途停止。'],
+    ['a failure that is no store error', new TypeError('x is undefined'), '本機資料庫寫入失敗，匯入已中途停止。'],
+  ])('says %s stopped an import, counts what was written and reloads the summaries', async (_name, cause, opening) => {
     const written = { books: [], imported: counts(2, 1, 0, 0), skipped: { ...counts(0, 0, 0, 0), books: 0 } };
     const summarize = vi.fn(async (_: ReaderStore, documents: readonly DocumentRecord[]) => documents.map((__, n) => summary(n + 1)));
     const { backup, state } = setup({
       summarize,
-      importArchive: () => Promise.reject(new ArchiveImportStoppedError(written, new DOMException('The quota has been exceeded.', 'QuotaExceededError'))),
+      importArchive: () => Promise.reject(new ArchiveImportStoppedError(written, cause)),
     });
     await loaded(backup, state);
     await backup.importFile(new Blob(['{}']));
-    expect(state()).toMatchObject({ status: importStoppedMessage(written), busy: false });
+    expect(state()).toMatchObject({ status: importStoppedMessage(written, cause), busy: false });
+    expect(state().status!.startsWith(opening)).toBe(true);
     expect(state().status).toContain('已保存筆記 2 則、卡片 1 張、術語 0 個、修訂 0 筆');
     expect(state().status).not.toBe(backupMessages.importFailed);
     expect(summarize).toHaveBeenCalledTimes(2);

@@ -26,10 +26,21 @@ export const backupMessages = {
   importFailed: '檔案格式錯誤，無法匯入。',
 } as const;
 
-/** The sentence shown when the store refused a write part-way through an import. */
-export function importStoppedMessage(report: ArchiveImportReport): string {
+/** Whether a store failure is the platform's refusal for lack of space. */
+function storageFull(cause: unknown): boolean {
+  return (cause as { name?: unknown } | null | undefined)?.name === 'QuotaExceededError';
+}
+
+/**
+ * The sentence shown when a store write failed part-way through an import: a full storage is named
+ * as such with what to do about it; any other failure is not passed off as one.
+ */
+export function importStoppedMessage(report: ArchiveImportReport, cause: unknown): string {
   const { imported } = report;
-  return `本機儲存空間不足或暫時無法寫入，匯入已中途停止。已保存筆記 ${imported.notes} 則、卡片 ${imported.flashcards} 張、術語 ${imported.glossary} 個、修訂 ${imported.overrides} 筆；請清出裝置空間後再匯入同一個檔案，已保存的資料會自動略過。`;
+  const saved = `已保存筆記 ${imported.notes} 則、卡片 ${imported.flashcards} 張、術語 ${imported.glossary} 個、修訂 ${imported.overrides} 筆`;
+  return storageFull(cause)
+    ? `本機儲存空間不足，匯入已中途停止。${saved}；請清出裝置空間後再匯入同一個檔案，已保存的資料會自動略過。`
+    : `本機資料庫寫入失敗，匯入已中途停止。${saved}；請稍後再匯入同一個檔案，已保存的資料會自動略過。`;
 }
 
 export interface LearningBackupDeps {
@@ -175,7 +186,7 @@ export function createLearningBackup(deps: LearningBackupDeps, publish: (state: 
           message = importReportMessage(await deps.importArchive(store, archive));
         } catch (error) {
           if (!(error instanceof ArchiveImportStoppedError)) throw error;
-          message = importStoppedMessage(error.report);
+          message = importStoppedMessage(error.report, error.cause);
         }
         // What was written shows in the summaries, also after a stopped import.
         if (current(noted)) await summarize(store, noted).catch(() => undefined);
