@@ -1,5 +1,6 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
 import { classifyLine, relabelHeadingOnlyPage } from './lineKinds';
+import { listingTexts } from './listingLines';
 import { median } from './median';
 import { readPagesInOrder } from './pageTextContent';
 import { pageTextLines, type PageTextLine, type TextPage } from './pageTextLines';
@@ -20,70 +21,6 @@ function bodyTypeSize(lines: readonly PageTextLine[]): number {
     if (seen * 2 > total) return entry.size;
   }
   return 0;
-}
-
-const LINE_NUMBER = /^(\d{1,6})(?:\s+|$)/u;
-const NUMBERED_LISTING_SHARE = 0.6;
-
-/** Whether two lines sit on one baseline. */
-function sameRow(a: PageTextLine, b: PageTextLine): boolean {
-  return Math.abs(a.reading.bottom - b.reading.bottom) <= 0.5 * Math.max(1, Math.min(a.size, b.size));
-}
-
-/**
- * The texts of a page's listings (runs of lines set in a monospaced face), by line: each line
- * indented as far as it is set in from the listing's left edge, and without the listing's line
- * numbers (numbers that open most of its rows and rise down the listing). A number drawn apart
- * from its row's code is dropped with its line (null).
- */
-function listingTexts(lines: readonly PageTextLine[]): Map<number, string | null> {
-  const texts = new Map<number, string | null>();
-  let start = 0;
-  while (start < lines.length) {
-    if (!lines[start].preformatted) {
-      start += 1;
-      continue;
-    }
-    let end = start;
-    while (end < lines.length && lines[end].preformatted) end += 1;
-    // Rows: a line, or a number alone and the code beside it on its baseline.
-    const rows: Array<{ index: number; number?: number; text: string; left: number; width: number }> = [];
-    for (let i = start; i < end; i += 1) {
-      const line = lines[i];
-      const match = LINE_NUMBER.exec(line.text);
-      const next = lines[i + 1];
-      if (match && match[0].length === line.text.length && i + 1 < end && sameRow(line, next) && !LINE_NUMBER.test(next.text)) {
-        texts.set(i, null);
-        rows.push({ index: i + 1, number: Number(match[1]), text: next.text, left: next.reading.left, width: next.characterWidth });
-        i += 1;
-        continue;
-      }
-      rows.push({
-        index: i,
-        number: match ? Number(match[1]) : undefined,
-        text: line.text,
-        left: line.reading.left,
-        width: line.characterWidth,
-      });
-    }
-    const numbered = rows.filter((row) => row.number !== undefined).map((row) => row.number!);
-    const isNumbered =
-      numbered.length >= NUMBERED_LISTING_SHARE * rows.length && numbered.every((value, i) => i === 0 || value > numbered[i - 1]);
-    const code = rows.map((row) => {
-      const match = isNumbered && row.text === lines[row.index].text ? LINE_NUMBER.exec(row.text) : null;
-      const text = match ? row.text.slice(match[0].length) : row.text;
-      return { ...row, text, left: row.left + (match ? match[0].length * row.width : 0) };
-    });
-    const lefts = code.filter((row) => row.text.trim() !== '').map((row) => row.left);
-    const edge = lefts.length > 0 ? Math.min(...lefts) : 0;
-    for (const row of code) {
-      const indent = row.width > 0 ? Math.max(0, Math.round((row.left - edge) / row.width)) : 0;
-      // A numbered row with no code is a blank line of the listing.
-      texts.set(row.index, row.text.trim() === '' ? ' ' : ' '.repeat(indent) + row.text);
-    }
-    start = end;
-  }
-  return texts;
 }
 
 const NOTE_SIZE_SHARE = 0.92;

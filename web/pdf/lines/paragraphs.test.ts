@@ -258,3 +258,42 @@ describe('groupBlocksIntoParagraphs', () => {
     expect(groupBlocksIntoParagraphs(blocks)[0].confidence).toBe(0.4);
   });
 });
+
+describe('listings', () => {
+  const code = (pageIndex: number, lines: string[], options: { top: number; x?: number; firstOrder?: number }) =>
+    pageLines(
+      pageIndex,
+      lines.map((text) => ({ text, kind: 'table' as const, x: options.x ?? 0.1, width: 0.3 })),
+      options,
+    );
+  const note = (pageIndex: number, readingOrder: number) =>
+    lineBlock('* A note at the foot of the first column.', { pageIndex, readingOrder, kind: 'footnote', y: 0.9, width: 0.35 });
+  const listingsOf = (blocks: ReturnType<typeof groupBlocksIntoParagraphs>) => blocks.filter((b) => b.kind === 'table').map((b) => b.text);
+
+  test.each([
+    [
+      'into the next column, past the note at the first column’s foot',
+      () => [...code(0, ['a = 1', 'b = 2'], { top: 0.8 }), note(0, 2), ...code(0, ['c = 3', 'd = 4'], { top: 0.1, x: 0.55, firstOrder: 3 })],
+    ],
+    ['on to the next page', () => [...code(0, ['a = 1', 'b = 2'], { top: 0.85 }), ...code(1, ['c = 3', 'd = 4'], { top: 0.1 })]],
+  ])('a listing runs on %s and stays one listing', (_, blocks) => {
+    expect(listingsOf(groupBlocksIntoParagraphs(blocks()))).toEqual(['a = 1\nb = 2\nc = 3\nd = 4']);
+  });
+
+  test('a listing after prose at the next page’s top is a listing of its own', () => {
+    const blocks = [
+      ...code(0, ['a = 1'], { top: 0.85 }),
+      ...pageLines(1, ['Prose stands between the two listings.']),
+      ...code(1, ['c = 3'], { top: 0.2, firstOrder: 1 }),
+    ];
+    expect(listingsOf(groupBlocksIntoParagraphs(blocks))).toEqual(['a = 1', 'c = 3']);
+  });
+
+  test('a listing of 50,000 lines stays whole', () => {
+    const lines = Array.from({ length: 50_000 }, (_, i) => `x${i} = ${i % 7}`);
+    const blocks = lines.map((text, readingOrder) =>
+      lineBlock(text, { kind: 'table', readingOrder, y: 0.06 + (readingOrder / 50_000) * 0.85, height: 0.00001 }),
+    );
+    expect(listingsOf(groupBlocksIntoParagraphs(blocks))).toEqual([lines.join('\n')]);
+  });
+});

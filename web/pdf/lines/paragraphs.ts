@@ -19,6 +19,8 @@ const CAPTION_ALIGNMENT = 0.04;
 const INDENT_TOLERANCE = 0.02;
 const MIN_BLOCKS_FOR_OWN_EDGE = 4;
 export const MAX_PARAGRAPH_LENGTH = 1400;
+/** How far right of a listing's line the next column's first line starts. */
+const NEXT_COLUMN_SHIFT = 0.25;
 
 const APPARATUS_KINDS: ReadonlySet<ContentBlock['kind']> = new Set(['heading', 'caption', 'footnote']);
 const SENTENCE_END = /[.!?。！？]["'”』」]?$/u;
@@ -203,7 +205,9 @@ function groupLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>,
   for (const block of blocks) {
     const group = groups[current];
     let target = group && joinsGroup(block, group, lengths[current], measures, referenceEdge) ? current : -1;
-    if (target < 0 && group && group.at(-1)!.pageIndex < block.pageIndex && group[0].kind === 'footnote') {
+    // A listing runs on past the notes too, into the next column as into the next page.
+    const carriesOn = group && (group.at(-1)!.pageIndex < block.pageIndex || block.kind === 'table');
+    if (target < 0 && carriesOn && group[0].kind === 'footnote') {
       const body = lastBodyGroupBefore(groups, current);
       if (body >= 0 && joinsGroup(block, groups[body], lengths[body], measures, referenceEdge)) target = body;
     }
@@ -244,12 +248,10 @@ function joinsGroup(
   const { medianLineHeight: m, paragraphGap: breakingGap } = measures.get(block.pageIndex)!;
   if ((block.kind === 'table') !== (first.kind === 'table')) return false;
   if (block.kind === 'table') {
-    // A listing's lines stay together down its page, whatever their sentences.
-    return (
-      previous.pageIndex === block.pageIndex &&
-      block.rect.y >= previous.rect.y &&
-      groupLength + block.text.length <= MAX_PARAGRAPH_LENGTH
-    );
+    // A listing's lines stay together, whatever their sentences and however long the listing:
+    // down its column, and on at the top of the next column or page.
+    if (previous.pageIndex !== block.pageIndex) return block.pageIndex === previous.pageIndex + 1;
+    return block.rect.y >= previous.rect.y || block.rect.x >= previous.rect.x + NEXT_COLUMN_SHIFT;
   }
   if (isPanelLabel(block.text) || isPanelLabel(first.text)) return false;
   if (groupLength + block.text.length > MAX_PARAGRAPH_LENGTH) return false;

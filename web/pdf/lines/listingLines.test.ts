@@ -1,0 +1,72 @@
+import { describe, expect, test } from 'vitest';
+import { listingTexts } from './listingLines';
+import type { PageTextLine } from './pageTextLines';
+
+const CODE_SIZE = 9;
+const CHAR = 4.8;
+const PITCH = 11;
+
+/** A line of a page, set in a monospaced face unless told otherwise. */
+function line(text: string, left: number, row: number, { size = CODE_SIZE, preformatted = true } = {}): PageTextLine {
+  const bottom = 100 + row * PITCH;
+  const box = { left, top: bottom - size, right: left + text.length * CHAR, bottom };
+  return { text, page: box, reading: box, framePageHeight: 800, size, preformatted, characterWidth: preformatted ? CHAR : 0 };
+}
+
+const number = (value: number, row: number, left = 40) => line(String(value), left, row, { size: 5 });
+const CODE = ['function addTo(a, n) {', 'for (;;)', 'return a;', '}'];
+const INDENT = [0, 2, 2, 0];
+const code = (row: number, at = row) => line(CODE[row], 60 + INDENT[row] * CHAR, at);
+const EXPECTED = ['function addTo(a, n) {', '  for (;;)', '  return a;', '}'];
+
+/** The listing's texts in the order of its lines, lines dropped left out. */
+function read(lines: PageTextLine[]): string[] {
+  const texts = listingTexts(lines);
+  return lines.flatMap((_, index) => {
+    const text = texts.get(index);
+    return text === null || text === undefined ? [] : [text];
+  });
+}
+
+describe('listingTexts', () => {
+  test.each([
+    ['numbers after their code in reading order', () => CODE.flatMap((_, row) => [code(row), number(row + 1, row)])],
+    ['numbers before their code', () => CODE.flatMap((_, row) => [number(row + 1, row), code(row)])],
+    ['numbers read apart, as a column of their own', () => [...CODE.map((_, row) => number(row + 1, row)), ...CODE.map((_, row) => code(row))]],
+    ['numbers written into the lines', () => CODE.map((_, row) => line(`${row + 1} ${' '.repeat(INDENT[row])}${CODE[row]}`, 40, row))],
+    ['no numbers', () => CODE.map((_, row) => code(row))],
+  ])('%s: the code keeps its indentation and loses the numbers', (_, lines) => {
+    expect(read(lines())).toEqual(EXPECTED);
+  });
+
+  test('only every fifth line numbered: the numbers still go', () => {
+    const lines = [...Array(10).keys()].flatMap((row) => [
+      line(`x${row} = ${row};`, 60, row),
+      ...(row % 5 === 4 ? [number(row + 1, row)] : []),
+    ]);
+    expect(read(lines)).toEqual([...Array(10).keys()].map((row) => `x${row} = ${row};`));
+  });
+
+  test('two listings one under the other each number from 1', () => {
+    const first = CODE.flatMap((_, row) => [code(row), number(row + 1, row)]);
+    const second = CODE.flatMap((_, row) => [code(row, row + 10), number(row + 1, row + 10)]);
+    expect(read([...first, ...second])).toEqual([...EXPECTED, ...EXPECTED]);
+  });
+
+  test('numbers of a monospaced table that do not rise stay: they are its cells', () => {
+    const lines = [5, 3, 9].flatMap((value, row) => [number(value, row), line(`item ${row}`, 60, row)]);
+    expect(read(lines).map((text) => text.trim())).toEqual(['5', 'item 0', '3', 'item 1', '9', 'item 2']);
+  });
+
+  test('a number beside prose is not a listing number', () => {
+    const lines = [number(1, 0), line('A line of prose beside it.', 60, 0, { size: 10, preformatted: false })];
+    expect(listingTexts(lines).get(0)).toBe('1');
+  });
+
+  test('a listing of 50,000 lines is read in one pass', () => {
+    const lines = Array.from({ length: 50_000 }, (_, row) => line(`x${row} = ${row % 7};`, 60 + (row % 3) * CHAR, row));
+    const texts = listingTexts(lines);
+    expect(texts.size).toBe(50_000);
+    expect(texts.get(1)).toBe(' x1 = 1;');
+  });
+});

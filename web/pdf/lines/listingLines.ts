@@ -1,0 +1,144 @@
+// A page's listings (runs of lines set in a monospaced face) as a reader wants them: each line
+// indented as far as it is set in from the listing's left edge, and without the listing's line
+// numbers, wherever the page's text layer put them.
+import type { PageTextLine } from './pageTextLines';
+
+const LINE_NUMBER = /^(\d{1,6})(?:\s+|$)/u;
+const BARE_NUMBER = /^\d{1,6}$/u;
+const NUMBERED_LISTING_SHARE = 0.6;
+/** How far left of its code a line number may stand (the code indented), in type sizes of the code. */
+const NUMBER_REACH = 16;
+/** The most space between two numbers of one listing's column of numbers, in their type sizes. */
+const RUN_GAP = 6;
+
+/** Whether two lines sit on one baseline. */
+function sameRow(a: PageTextLine, b: PageTextLine): boolean {
+  return Math.abs(a.reading.bottom - b.reading.bottom) <= 0.5 * Math.max(1, Math.min(a.size, b.size));
+}
+
+/**
+ * The line numbers drawn apart from their code: a number alone on its line, with a line of code
+ * beside it on its right on the same baseline. The text layer may put such a number anywhere in
+ * the page's reading order (before its code, after it, or with a column of numbers of its own),
+ * so the rows are found by where the lines stand. Gives each number line's code line.
+ */
+function separateLineNumbers(lines: readonly PageTextLine[]): Map<number, number> {
+  const byBaseline = new Map<number, number[]>();
+  lines.forEach((line, index) => {
+    if (!line.preformatted || BARE_NUMBER.test(line.text)) return;
+    const key = Math.round(line.reading.bottom);
+    const row = byBaseline.get(key);
+    if (row) row.push(index);
+    else byBaseline.set(key, [index]);
+  });
+  const numbers = new Map<number, number>();
+  lines.forEach((line, index) => {
+    if (!line.preformatted || !BARE_NUMBER.test(line.text)) return;
+    const reach = Math.ceil(0.5 * Math.max(1, line.size));
+    const baseline = Math.round(line.reading.bottom);
+    let best: number | undefined;
+    for (let key = baseline - reach; key <= baseline + reach; key += 1) {
+      for (const candidate of byBaseline.get(key) ?? []) {
+        const code = lines[candidate];
+        const gap = code.reading.left - line.reading.right;
+        if (!sameRow(line, code) || gap < -0.5 * code.size || gap > NUMBER_REACH * code.size) continue;
+        if (best === undefined || code.reading.left < lines[best].reading.left) best = candidate;
+      }
+    }
+    if (best !== undefined) numbers.set(index, best);
+  });
+  return risingColumns(lines, numbers);
+}
+
+/**
+ * The numbers that stand in a column of rising line numbers: a column of numbers that do not
+ * rise down the page (the cells of a table) keeps its numbers.
+ */
+function risingColumns(lines: readonly PageTextLine[], numbers: Map<number, number>): Map<number, number> {
+  const columns = new Map<number, number[]>();
+  for (const index of numbers.keys()) {
+    const key = Math.round(lines[index].reading.left);
+    const column = columns.get(key);
+    if (column) column.push(index);
+    else columns.set(key, [index]);
+  }
+  for (const column of columns.values()) {
+    column.sort((a, b) => lines[a].reading.top - lines[b].reading.top);
+    // The column's runs of numbers close under one another: one listing each.
+    let start = 0;
+    for (let end = 1; end <= column.length; end += 1) {
+      const [above, below] = [lines[column[end - 1]], lines[column[end]]];
+      if (end < column.length && below.reading.top - above.reading.bottom <= RUN_GAP * Math.max(1, above.size)) continue;
+      const run = column.slice(start, end);
+      const values = run.map((index) => Number(lines[index].text));
+      if (values.some((value, i) => i > 0 && value <= values[i - 1])) for (const index of run) numbers.delete(index);
+      start = end;
+    }
+  }
+  return numbers;
+}
+
+interface Row {
+  index: number;
+  text: string;
+  left: number;
+  width: number;
+  /** Its number, where it opens with one written into its text. */
+  inline?: number;
+}
+
+/**
+ * The texts of a page's listings, by line; a line number drawn apart from its code is dropped
+ * with its line (null). Numbers written at the start of the lines are taken off where they open
+ * most of the listing's rows and rise down it.
+ */
+export function listingTexts(lines: readonly PageTextLine[]): Map<number, string | null> {
+  const texts = new Map<number, string | null>();
+  const numbers = separateLineNumbers(lines);
+  for (const index of numbers.keys()) texts.set(index, null);
+  const numberedCode = new Set(numbers.values());
+  let start = 0;
+  while (start < lines.length) {
+    if (!lines[start].preformatted) {
+      start += 1;
+      continue;
+    }
+    let end = start;
+    while (end < lines.length && lines[end].preformatted) end += 1;
+    const rows: Row[] = [];
+    for (let i = start; i < end; i += 1) {
+      if (numbers.has(i)) continue;
+      const line = lines[i];
+      const match = numberedCode.has(i) ? null : LINE_NUMBER.exec(line.text);
+      rows.push({
+        index: i,
+        text: line.text,
+        left: line.reading.left,
+        width: line.characterWidth,
+        ...(match ? { inline: Number(match[1]) } : {}),
+      });
+    }
+    start = end;
+    if (rows.length === 0) continue;
+    const inline = rows.flatMap((row) => (row.inline === undefined ? [] : [row.inline]));
+    const numberedRows = rows.filter((row) => row.inline !== undefined || numberedCode.has(row.index)).length;
+    const isNumbered =
+      rows.length > 1 &&
+      inline.length > 0 &&
+      numberedRows >= NUMBERED_LISTING_SHARE * rows.length &&
+      inline.every((value, i) => i === 0 || value > inline[i - 1]);
+    const code = rows.map((row) => {
+      const match = isNumbered && row.inline !== undefined ? LINE_NUMBER.exec(row.text) : null;
+      if (!match) return row;
+      return { ...row, text: row.text.slice(match[0].length), left: row.left + match[0].length * row.width };
+    });
+    let edge = Infinity;
+    for (const row of code) if (row.text.trim() !== '') edge = Math.min(edge, row.left);
+    for (const row of code) {
+      const indent = row.width > 0 && edge < Infinity ? Math.max(0, Math.round((row.left - edge) / row.width)) : 0;
+      // A numbered row with no code is a blank line of the listing.
+      texts.set(row.index, row.text.trim() === '' ? ' ' : ' '.repeat(indent) + row.text);
+    }
+  }
+  return texts;
+}
