@@ -13,6 +13,20 @@ const text = 'Alpha paragraph.\r\n\r\nBeta paragraph.\r\n\r\nGamma paragraph.';
 const article = (title = 'Article') => createArticleDocument({ text, title });
 const locatorOf = (document: ReadableDocument, index: number) => document.sections[0].blocks[index].locator;
 
+/** A one-block EPUB document for a stored file of this hash. */
+function epubBook(hash: string): ReadableDocument {
+  const base = article();
+  return {
+    ...base,
+    id: readableDocumentId('epub', hash),
+    hash,
+    format: 'epub',
+    sourceLocator: { kind: 'file', name: 'b.epub' },
+    sourceText: '[]',
+    sections: [{ ...base.sections[0], blocks: [{ blockId: 'b', kind: 'paragraph', text: 'x', readingOrder: 0, locator: { kind: 'epub-spine', spineHref: 'a.xhtml', blockIndex: 0 } }] }],
+  } as ReadableDocument;
+}
+
 function rawPut(record: unknown): Promise<void> {
   return new Promise((resolve, reject) => {
     const request = factory.open(readableSourcesDatabaseName(readableAccountKey('reader-1')));
@@ -89,23 +103,29 @@ describe('ReadableSourceStore', () => {
 
   it('stores an EPUB only with its file and refuses it on read once the file no longer hashes to it', async () => {
     const file = new Blob([new Uint8Array([1, 2, 3])]);
-    const hash = await hashBlob(file);
-    const base = article();
-    const book = {
-      ...base,
-      id: readableDocumentId('epub', hash),
-      hash,
-      format: 'epub',
-      sourceLocator: { kind: 'file', name: 'b.epub' },
-      sourceText: '[]',
-      sections: [{ ...base.sections[0], blocks: [{ blockId: 'b', kind: 'paragraph', text: 'x', readingOrder: 0, locator: { kind: 'epub-spine', spineHref: 'a.xhtml', blockIndex: 0 } }] }],
-    } as ReadableDocument;
+    const book = epubBook(await hashBlob(file));
     await expect(store.putSource(book)).rejects.toMatchObject({ code: 'source-blob-missing', message: '儲存 EPUB 需要原始 ZIP 檔案。' });
     await expect(store.putSource(book, { originalBlob: new Blob(['other']) })).rejects.toMatchObject({ code: 'hash-mismatch', message: 'EPUB 原始 ZIP 與文件 hash 不一致。' });
     const written = await store.putSource(book, { originalBlob: file });
     expect((await store.getSource(book.id))?.originalBlob).toBeInstanceOf(Blob);
     await rawPut({ ...written, originalBlob: new Blob(['changed']) });
     await expect(store.getSource(book.id)).rejects.toMatchObject({ code: 'hash-mismatch', message: 'EPUB 原始 ZIP 已與文件 hash 不一致。' });
+  });
+
+  it.each([
+    ['whose data the platform can no longer read', () => Promise.reject(new DOMException('The file could not be read.', 'NotReadableError')), 'source-blob-unreadable', 'EPUB 原始檔已無法讀取，請重新加入同一份原檔。'],
+    ['that no longer hashes to its document', () => Promise.resolve(new Uint8Array([9, 9, 9]).buffer), 'hash-mismatch', 'EPUB 原始 ZIP 已與文件 hash 不一致。'],
+  ])('lists an EPUB with a stored file %s beside the others, and refuses it when it is opened', async (_, read, code, message) => {
+    const file = new Blob([new Uint8Array([1, 2, 3])]);
+    const book = epubBook(await hashBlob(file));
+    await store.putSource(book, { originalBlob: file });
+    await store.putSource(article());
+    const arrayBuffer = vi.spyOn(Blob.prototype, 'arrayBuffer').mockImplementation(read);
+    const listing = await store.listSources();
+    expect(listing.refusedCount).toBe(0);
+    expect(listing.sources.map((record) => record.document.format).sort()).toEqual(['article-text', 'epub']);
+    expect(arrayBuffer).not.toHaveBeenCalled();
+    await expect(store.getSource(book.id)).rejects.toMatchObject({ code, message });
   });
 
   it('refuses positions of an unknown source, another version or a foreign block', async () => {

@@ -60,6 +60,15 @@ function closedError(): ReadableStorageError {
   return new ReadableStorageError('storage-closed', '本機來源儲存已關閉。');
 }
 
+/** The hash of a stored file; a file whose data the platform can no longer read is refused. */
+async function storedFileHash(file: Blob): Promise<string> {
+  try {
+    return await hashBlob(file);
+  } catch {
+    throw new ReadableStorageError('source-blob-unreadable', 'EPUB 原始檔已無法讀取，請重新加入同一份原檔。');
+  }
+}
+
 /**
  * The readable-sources database of one account: documents with their reading positions, notes
  * and drafts. Everything read back is validated again before it is handed out.
@@ -115,11 +124,12 @@ export class ReadableSourceStore {
       });
       const sources: ReadableSourceRecord[] = [];
       let refusedCount = 0;
+      // One record that fails, however it fails, is one refused record: the others are still listed.
+      // EPUB files are not read here; their hash is checked when the source is opened.
       for (const record of stored) {
         try {
-          sources.push(await this.validateRecord(record));
-        } catch (error) {
-          if (!(error instanceof ReadableStorageError)) throw error;
+          sources.push(await this.validateRecord(record, false));
+        } catch {
           refusedCount += 1;
         }
       }
@@ -338,7 +348,8 @@ export class ReadableSourceStore {
     return record;
   }
 
-  private async validateRecord(value: unknown): Promise<ReadableSourceRecord> {
+  /** The stored record checked as it is handed out; `checkFile` also hashes an EPUB's stored file. */
+  private async validateRecord(value: unknown, checkFile = true): Promise<ReadableSourceRecord> {
     if (!isRecord(value)) throw new ReadableStorageError('invalid-record', '來源文件資料無效。');
     if (value.accountKey !== this.accountKey) throw new ReadableStorageError('account-mismatch', '來源不屬於目前帳號。');
     if (isBlank(value.updatedAt) || !isStoredTime(value.updatedAt)) {
@@ -352,7 +363,7 @@ export class ReadableSourceStore {
     if (value.lastLocator !== undefined) checkLocator(checked, value.lastLocator);
     if (checked.format === 'epub') {
       if (!(value.originalBlob instanceof Blob)) throw new ReadableStorageError('source-blob-missing', 'EPUB 缺少原始 ZIP 來源。');
-      if ((await hashBlob(value.originalBlob)) !== checked.hash) {
+      if (checkFile && (await storedFileHash(value.originalBlob)) !== checked.hash) {
         throw new ReadableStorageError('hash-mismatch', 'EPUB 原始 ZIP 已與文件 hash 不一致。');
       }
     }

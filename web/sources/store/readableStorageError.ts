@@ -5,6 +5,7 @@ export type ReadableStorageErrorCode =
   | 'locator-mismatch'
   | 'document-mismatch'
   | 'source-blob-missing'
+  | 'source-blob-unreadable'
   | 'source-not-found'
   | 'storage-closed';
 
