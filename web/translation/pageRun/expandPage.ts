@@ -64,16 +64,23 @@ function requireContract(contract: AgentContract | null): AgentContract {
   return contract;
 }
 
-interface PageAnalysis {
+/** The page as a run reads it, before its triage. */
+export interface PageAnalysis {
   /** The page's paragraphs without figure regions. */
   paragraphs: ContentBlock[];
   /** The page's paragraphs of all its blocks, figure regions included. */
   allParagraphs: ContentBlock[];
   /** Whether a figure was detected on the page. */
   hasFigure: boolean;
+  /** The page's line blocks that belong to a figure (labels, cells): not read as prose. */
+  figureLineIds: ReadonlySet<string>;
 }
 
-async function analysePage(options: PageRunOptions, settings: ReaderSettings): Promise<PageAnalysis> {
+/**
+ * Reads the run's page: the line blocks of the page and its neighbours inside the run's pages,
+ * grouped into the page's paragraphs, once without and once with the text inside its figures.
+ */
+export async function analysePage(options: PageRunOptions, settings: ReaderSettings): Promise<PageAnalysis> {
   const { document, documentId, pageIndex, signal } = options;
   const lastPage = document.numPages - 1;
   if (!Number.isInteger(pageIndex) || pageIndex < 0 || pageIndex > lastPage) {
@@ -116,7 +123,7 @@ async function analysePage(options: PageRunOptions, settings: ReaderSettings): P
           ),
           viewParagraphs,
         );
-  return { paragraphs, allParagraphs, hasFigure };
+  return { paragraphs, allParagraphs, hasFigure, figureLineIds: contained };
 }
 
 function pageScope(options: PageRunOptions): ReadingScope {

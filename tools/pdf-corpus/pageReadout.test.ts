@@ -1,0 +1,47 @@
+import { IDBFactory } from 'fake-indexeddb';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { LISTING_TEXT, listingPage, twoPageEssay } from '../../web/pdf/testing/assemblyFixtures';
+import { openPdfBytes } from '../../web/pdf/testing/nodePdf';
+import { buildPdf, type PageSpec } from '../../web/pdf/testing/pdfFixtures';
+import { deriveDocumentId } from '../../web/store';
+import { formatRunPage, readRunPage } from './pageReadout';
+
+async function read(pages: PageSpec[], pageIndex: number) {
+  const pdf = await openPdfBytes(await buildPdf({ pages }));
+  try {
+    return await readRunPage(pdf.document, deriveDocumentId(`page readout ${Math.random()}`), pageIndex);
+  } finally {
+    await pdf.close();
+  }
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe('readRunPage', () => {
+  it("shows where the page before's paragraph runs on over the break, and the folio read nowhere", async () => {
+    const reading = await read(await twoPageEssay(), 1);
+    expect(reading.pageBeforeEnds).toMatch(/Am I allowed to cut it down, or must I ask the owner first and wait for the answer to come\?$/);
+    expect(reading.paragraphs[0].text).toMatch(/^The law has no answer/);
+    expect(reading.unreadLines).toEqual(['2']);
+    expect(reading.rawText).toMatch(/^lowed to cut it down/);
+  });
+
+  it('marks the listing that the translation holds back', async () => {
+    const reading = await read([await listingPage()], 0);
+    expect(reading.triage).toBe('translate');
+    expect(reading.paragraphs.filter((paragraph) => paragraph.withheld).map((paragraph) => paragraph.text)).toEqual([LISTING_TEXT]);
+    expect(formatRunPage(reading, { width: 60, stacked: true })).toContain('¶2 table · withheld');
+  });
+
+  it('says a page without text layer has none, and asks no service for its recognition', async () => {
+    const fetch = vi.fn(() => Promise.reject(new Error('no service here')));
+    vi.stubGlobal('fetch', fetch);
+    vi.stubGlobal('indexedDB', new IDBFactory());
+    const reading = await read([{ texts: [], boxes: [{ x: 100, y: 100, width: 200, height: 200 }] }], 0);
+    expect(reading.triage).toMatch(/^no text layer/);
+    expect(reading.paragraphs).toEqual([]);
+    expect(fetch).not.toHaveBeenCalled();
+  });
+});
