@@ -34,6 +34,7 @@ const scriptBenches = [
   ['pdf-page-turn', ['pdf-page-turn.mjs', '1', '3']],
   ['pdf-research-sources', ['pdf-research-sources.mjs', '4', '2']],
   ['readable-sources-listing', ['readable-sources-listing.mjs', '10', '2', '0.1']],
+  ['reading-truth', ['reading-truth.mjs', 'paper']],
   ['shelf-load', ['shelf-load.mjs', '20', '2000', '1']],
   ['source-comparison', ['source-comparison.mjs']],
   ['structure-detection', ['structure-detection.mjs', '4']],

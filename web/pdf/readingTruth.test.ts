@@ -1,0 +1,57 @@
+import { describe, expect, it } from 'vitest';
+import { exactPercent, formatScore, listingPercent, totalScore, type TruthScore } from './testing/readingTruth';
+import { readTruthDocument, truthDocuments } from './testing/readingTruthSet';
+
+/**
+ * The levels the ground-truth set reads at today (`node bench/reading-truth.mjs` prints them, and
+ * with --verbose what is still wrong). They may only get better: a change that reads the set
+ * better raises them here in the same commit.
+ */
+const floor = {
+  paragraphsExact: 38.3,
+  droppedLines: 0,
+  orderErrors: 0,
+  brokenWords: 4,
+  listingLinesKept: 82.7,
+};
+
+describe('the ground-truth set read through the page run', () => {
+  const documents = truthDocuments();
+  const scores = new Map<string, TruthScore>();
+
+  it('holds a paper, a book chapter and a report', () => {
+    expect(documents.map((document) => document.name)).toEqual(['chapter', 'paper', 'report']);
+  });
+
+  it.each(documents.map((document) => [document.name, document] as const))('reads the %s', async (_, document) => {
+    const reading = await readTruthDocument(document);
+    expect(reading.output.length).toBeGreaterThan(0);
+    scores.set(document.name, reading.score);
+  });
+
+  it('reads the set at least as well as before', () => {
+    expect([...scores.keys()].sort()).toEqual(documents.map((document) => document.name));
+    const total = totalScore([...scores.values()]);
+    const reached = {
+      paragraphsExact: Math.round(exactPercent(total) * 10) / 10,
+      droppedLines: total.droppedLines.length,
+      orderErrors: total.orderErrors.length,
+      brokenWords: total.brokenWords.length,
+      listingLinesKept: Math.round(listingPercent(total) * 10) / 10,
+    };
+    const held = {
+      paragraphsExact: reached.paragraphsExact >= floor.paragraphsExact,
+      droppedLines: reached.droppedLines <= floor.droppedLines,
+      orderErrors: reached.orderErrors <= floor.orderErrors,
+      brokenWords: reached.brokenWords <= floor.brokenWords,
+      listingLinesKept: reached.listingLinesKept >= floor.listingLinesKept,
+    };
+    expect(held, `reading truth: ${formatScore(total)}`).toEqual({
+      paragraphsExact: true,
+      droppedLines: true,
+      orderErrors: true,
+      brokenWords: true,
+      listingLinesKept: true,
+    });
+  });
+});

@@ -1,0 +1,111 @@
+// Reads a whole PDF through the program's own road: for each page, the paragraphs that the page run
+// builds the chapter flow from (`analysePage` and the triage in the page run), in reading order.
+// It mirrors that reading step by step: the line blocks of the page and its two neighbours, the
+// page's figure regions found only when its own paragraphs hold prose, the paragraphs of page i
+// grouped over all three pages with the text inside page i's figures left out, then the triage.
+// A translated page reads as all of those paragraphs, the ones sent to translation and the ones
+// held back and shown in the source language alike; a source-only page reads as the paragraphs of
+// all its blocks, figure regions included, as the page run hands them on.
+import { deriveDocumentId, type ContentBlock } from '../../store';
+import { extractScopeContentBlocks } from '../lines/contentBlocks';
+import { extractPageFigures, needsFigureDetection } from '../figures/extractPageFigures';
+import type { PaintedPage } from '../figures/paintedBoxes';
+import { groupBlocksIntoParagraphs } from '../lines/paragraphs';
+import type { TextPage } from '../lines/pageTextLines';
+import { triagePageBlocks } from '../lines/pageTriage';
+import { openPdfBytes } from './nodePdf';
+
+export interface ReadDocument {
+  numPages: number;
+  getPage(pageNumber: number): Promise<TextPage & PaintedPage>;
+}
+
+/** How the page run hands a paragraph on. */
+export type ParagraphRole = 'translated' | 'held back' | 'source-only';
+
+export interface ReadParagraph {
+  pageIndex: number;
+  text: string;
+  kind: ContentBlock['kind'];
+  role: ParagraphRole;
+}
+
+export interface PageRoad {
+  pageIndex: number;
+  /** The triage's decision, with its reason for a source-only page. */
+  triage: string;
+  paragraphs: ReadParagraph[];
+}
+
+/** Reads page `pageIndex` of the document as the page run does, with the other pages' blocks at hand. */
+async function readPage(document: ReadDocument, pageIndex: number, blocksOf: (pageIndex: number) => Promise<ContentBlock[]>): Promise<PageRoad> {
+  const first = Math.max(0, pageIndex - 1);
+  const last = Math.min(document.numPages - 1, pageIndex + 1);
+  const pages: ContentBlock[][] = [];
+  for (let index = first; index <= last; index += 1) pages.push(await blocksOf(index));
+  const pageBlocks = pages[pageIndex - first];
+  const allBlocks = pages.flat();
+
+  const viewParagraphs = groupBlocksIntoParagraphs(pageBlocks);
+  let contained = new Set<string>();
+  let hasFigure = false;
+  if (needsFigureDetection(viewParagraphs)) {
+    const figures = await extractPageFigures(await document.getPage(pageIndex + 1), pageIndex, pageBlocks);
+    hasFigure = figures.length > 0;
+    contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
+  }
+  const allParagraphs = groupBlocksIntoParagraphs(allBlocks, pageIndex);
+  const paragraphs =
+    contained.size === 0
+      ? allParagraphs
+      : groupBlocksIntoParagraphs(
+          allBlocks.filter((block) => !contained.has(block.blockId)),
+          pageIndex,
+        );
+  const triage = triagePageBlocks(paragraphs, { hasFigure });
+  if (triage.decision === 'source-only') {
+    return {
+      pageIndex,
+      triage: `source-only ${triage.reason}`,
+      paragraphs: allParagraphs.map((block) => ({ pageIndex, text: block.text, kind: block.kind, role: 'source-only' })),
+    };
+  }
+  const withheld = new Set(triage.withheldBlockIds);
+  return {
+    pageIndex,
+    triage: 'translate',
+    paragraphs: paragraphs.map((block) => ({
+      pageIndex,
+      text: block.text,
+      kind: block.kind,
+      role: withheld.has(block.blockId) ? 'held back' : 'translated',
+    })),
+  };
+}
+
+/** Reads every page of an opened document in page order. */
+export async function readDocumentPages(document: ReadDocument, label = 'document reading'): Promise<PageRoad[]> {
+  const documentId = deriveDocumentId(label);
+  const cache = new Map<number, Promise<ContentBlock[]>>();
+  const blocksOf = (pageIndex: number) => {
+    let blocks = cache.get(pageIndex);
+    if (!blocks) {
+      blocks = extractScopeContentBlocks(document, documentId, pageIndex, pageIndex);
+      cache.set(pageIndex, blocks);
+    }
+    return blocks;
+  };
+  const pages: PageRoad[] = [];
+  for (let pageIndex = 0; pageIndex < document.numPages; pageIndex += 1) pages.push(await readPage(document, pageIndex, blocksOf));
+  return pages;
+}
+
+/** Reads PDF bytes whole: every page's paragraphs, in reading order. */
+export async function readPdfDocument(bytes: Uint8Array, label?: string): Promise<PageRoad[]> {
+  const pdf = await openPdfBytes(bytes);
+  try {
+    return await readDocumentPages(pdf.document, label);
+  } finally {
+    await pdf.close();
+  }
+}
