@@ -2,7 +2,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LISTING_TEXT, listingPage, twoPageEssay } from '../../web/pdf/testing/assemblyFixtures';
 import { openPdfBytes } from '../../web/pdf/testing/nodePdf';
-import { buildPdf, type PageSpec } from '../../web/pdf/testing/pdfFixtures';
+import { buildPdf, textBlock, type PageSpec } from '../../web/pdf/testing/pdfFixtures';
 import { deriveDocumentId } from '../../web/store';
 import { formatRunPage, readRunPage } from './pageReadout';
 
@@ -26,6 +26,15 @@ describe('readRunPage', () => {
     expect(reading.paragraphs[0].text).toMatch(/^The law has no answer/);
     expect(reading.unreadLines).toEqual(['2']);
     expect(reading.rawText).toMatch(/^lowed to cut it down/);
+  });
+
+  it('counts the half of a word broken at a line end as read inside the joined word', async () => {
+    const lines = ['The class teacher handed out a worksheet that she called an Arbeits-', 'blatt.'];
+    const reading = await read([{ texts: textBlock(lines, { x: 72, y: 100 }) }], 0);
+    expect(reading.paragraphs.map((paragraph) => paragraph.text)).toEqual([
+      'The class teacher handed out a worksheet that she called an Arbeitsblatt.',
+    ]);
+    expect(reading.unreadLines).toEqual([]);
   });
 
   it('marks the listing that the translation holds back', async () => {

@@ -33,7 +33,7 @@ export interface RunPageReading {
   rawText: string;
 }
 
-/** The words of a text, lower-cased; a word broken at a line end counts by its parts. */
+/** The words of a text, lower-cased. */
 function wordsOf(text: string): string[] {
   return text.toLowerCase().match(/[\p{L}\p{N}]+/gu) ?? [];
 }
@@ -66,7 +66,9 @@ export async function readRunPage(document: PageRunDocument, documentId: string,
   const triage = triagePageBlocks(analysis.paragraphs, { hasFigure: analysis.hasFigure });
   const withheld = new Set(triage.withheldBlockIds);
   const pageBefore = pageIndex > 0 ? lastBodyParagraph(await analysePage({ ...run, pageIndex: pageIndex - 1 }, settings)) : undefined;
-  const read = new Set([pageBefore, ...analysis.paragraphs].flatMap((paragraph) => (paragraph ? wordsOf(paragraph.text) : [])));
+  // Read text is searched, not split into words: the half of a word broken at a line end is read
+  // inside the word the paragraph joined again.
+  const read = [pageBefore, ...analysis.paragraphs].map((paragraph) => paragraph?.text.toLowerCase() ?? '').join('\n');
   const figureLines = lines.filter((line) => analysis.figureLineIds.has(line.blockId));
   return {
     triage: triage.decision === 'translate' ? 'translate' : `source-only (${triage.reason})`,
@@ -80,7 +82,7 @@ export async function readRunPage(document: PageRunDocument, documentId: string,
     unreadLines: lines
       .filter((line) => {
         const words = wordsOf(line.text);
-        return !analysis.figureLineIds.has(line.blockId) && words.length > 0 && !words.some((word) => read.has(word));
+        return !analysis.figureLineIds.has(line.blockId) && words.length > 0 && !words.some((word) => read.includes(word));
       })
       .map((line) => line.text),
     rawText,
