@@ -1,5 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { IDBFactory } from 'fake-indexeddb';
+import { PDFDocument } from 'pdf-lib';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { LocalPdf } from '../../pdf';
 import { buildPdf } from '../../pdf/testing/pdfFixtures';
@@ -7,6 +8,7 @@ import { deriveDocumentId, hashBlob, ReaderStore, readingPositionKey, saveReadin
 import { nodeOpenerDeps, nodePdfOpening } from './testing/nodeOpening';
 import {
   createBookOpener,
+  emptyBookMessage,
   missingShelfSourceMessage,
   unreadableSourceMessage,
   workspaceSourceMissingMessage,
@@ -187,6 +189,7 @@ describe('openPdfFile', () => {
     ['a text file', async () => new TextEncoder().encode('plain words'), '請選擇 PDF 檔'],
     ['a truncated PDF', async () => (await buildPdf({ pages: [{ texts: [{ text: 'x', x: 10, y: 10 }] }] })).slice(0, 200), '這個檔案無法讀取'],
     ['an encrypted PDF', async () => encrypted(), '這本書有密碼保護，目前還無法開啟'],
+    ['a PDF without pages', async () => (await PDFDocument.create()).save({ addDefaultPage: false }), emptyBookMessage],
   ])('%s ends in its message, stores nothing and keeps the previous position', async (_, bytes, message) => {
     // pdf.js warns as it tries to repair the truncated file.
     expectConsoleMessage('warn', /^Warning: /);

@@ -84,6 +84,7 @@ export const missingShelfSourceMessage = (title: string) =>
   `這台裝置沒有「${title}」的原始 PDF。請重新選取原檔，接續閱讀進度。`;
 export const unreadableSourceMessage = '這本書的原檔已不在此裝置，請重新選擇 PDF。';
 export const previewFailedMessage = '試讀暫時無法開啟，請再試一次。';
+export const emptyBookMessage = '這個 PDF 沒有任何頁面，無法開啟。請選擇其他檔案。';
 export const workspaceSourceMissingMessage = '原始 PDF 已不在此裝置，請重新匯入。';
 export const workspaceNotOpenedMessage = '原始 PDF 尚未開啟，請重試。';
 
@@ -152,6 +153,8 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
         options.knownHash ?? analysis.hashBlob(file),
       ]);
       if (!isCurrent()) return;
+      // A file without a page has nothing to read: it is refused before anything is stored.
+      if (pdf.document.numPages < 1) throw new EmptyBookError();
       const documentId = analysis.deriveDocumentId(contentHash);
       const outline = analysis.extractDocumentOutline(pdf, documentId).catch(() => [] as DocumentSection[]);
       const [resolvedTitle, { store, record }] = await Promise.all([
@@ -228,7 +231,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
       else closePdf(opened);
       shell.set({
         outlineStatus: 'idle',
-        document: { status: 'error', message: pdfModule?.openErrorMessage(error) ?? fallbackOpenMessage },
+        document: { status: 'error', message: openFailureMessage(error, pdfModule) },
       });
     } finally {
       const overtaken = counter !== openCounter || deps.userId() !== userId;
@@ -359,3 +362,17 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
 }
 
 const fallbackOpenMessage = '這本書暫時打不開';
+
+/** An opened PDF that has no page. */
+class EmptyBookError extends Error {
+  override readonly name = 'EmptyBookError';
+  readonly code = 'empty-book';
+  constructor() {
+    super('The PDF has no pages');
+  }
+}
+
+function openFailureMessage(error: unknown, pdfModule: PdfOpening | undefined): string {
+  if (error instanceof EmptyBookError) return emptyBookMessage;
+  return pdfModule?.openErrorMessage(error) ?? fallbackOpenMessage;
+}

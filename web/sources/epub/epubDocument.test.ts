@@ -127,6 +127,8 @@ const faults: Array<[string, () => Uint8Array, string[], string[]]> = [
   )), ['The sentence ends here.', 'A paragraph.', 'Then more text follows', 'Lead and tail'], []],
   ['an image with a long data: address', () => buildBook(simple(`<img src="${longDataUrl}" alt="Chart"/>`)),
     ['Chart'], [`略過不支援的 EPUB 圖片「${longDataUrl.slice(0, 80)}…」：圖片路徑不安全，未載入`]],
+  ['thousands of empty manifest items and a missing image', () => buildBook({ ...simple('<p>Text</p><img src="gone.png" alt="Gone"/>'), manifest: '<item/>'.repeat(5000) }),
+    ['Text', 'Gone'], [...Array<string>(20).fill('略過無法使用的 EPUB 資源「item」：缺少 id、路徑或媒體類型'), '另有 4981 項 EPUB 資源或圖片無法使用，已略過。']],
 ];
 
 describe('parseEpubDocument reads books that it used to refuse or cut', () => {

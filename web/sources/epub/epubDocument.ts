@@ -4,7 +4,7 @@ import { epubId, readableDocumentId, type ReadableDocument, type ReadableSection
 import { ReadableSourceError } from '../importers/readableSourceError';
 import { epubError } from './epubErrors';
 import { encryptedResources, refuseEncryptedText } from './epubProtection';
-import { resourceWarning } from './epubWarnings';
+import { listedWarnings, resourceWarning } from './epubWarnings';
 import { directoryOf, resolveReference } from './entryPaths';
 import { attribute, elementText, elementsNamed, firstNamed, parseEntryXml } from './epubXml';
 import { readSection, type BookReading } from './epubSections';
@@ -180,7 +180,7 @@ export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub
     sections,
     sourceLocator: { kind: 'file', name: fileName },
     sourceText,
-    ...(book.warnings.length ? { warnings: book.warnings } : {}),
+    ...(book.warnings.length ? { warnings: listedWarnings(book.warnings) } : {}),
   });
 }
 

@@ -10,6 +10,16 @@ export function shortReference(reference: string): string {
   return `${reference.slice(0, cut)}…`;
 }
 
+/** Warnings listed one by one; the rest are counted in one line. */
+export const listedWarningLimit = 20;
+
+/** The first warnings as they are, and one line counting the others, so that a book never opens under a wall of them. */
+export function listedWarnings(warnings: readonly string[]): string[] {
+  if (warnings.length <= listedWarningLimit) return [...warnings];
+  const rest = warnings.length - listedWarningLimit;
+  return [...warnings.slice(0, listedWarningLimit), `另有 ${rest} 項 EPUB 資源或圖片無法使用，已略過。`];
+}
+
 export function imageWarning(path: string, reason: string): string {
   return `略過不支援的 EPUB 圖片「${shortReference(path)}」：${reason}`;
 }

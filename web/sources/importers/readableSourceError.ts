@@ -3,6 +3,7 @@ export type ReadableSourceErrorCode =
   | 'source-too-large'
   | 'unsupported-subtitle-format'
   | 'malformed-subtitle'
+  | 'unsupported-file-kind'
   | 'article-source-invalid'
   | 'article-too-large'
   | 'article-not-text'

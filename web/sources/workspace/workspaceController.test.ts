@@ -158,6 +158,27 @@ describe('WorkspaceController', () => {
     await controller.end();
   });
 
+  it.each([
+    ['a web page', 'article.html', '<!doctype html><p>Hello</p>', '不支援這種檔案類型，請選擇 EPUB、SRT 或 VTT 檔案。'],
+    ['a text document', 'notes.TXT', '1\n00:00:01,000 --> 00:00:02,000\nHi', '不支援這種檔案類型，請選擇 EPUB、SRT 或 VTT 檔案。'],
+    ['a VTT file that is no VTT', 'talk.VTT', 'not a subtitle', '字幕格式不正確：VTT 必須以 WEBVTT 開頭。'],
+  ])('tells a chosen file of %s why it is refused, and stores nothing', async (_, name, text, message) => {
+    const readEpubFile = vi.fn(() => Promise.reject(new Error('no EPUB here')));
+    const controller = await started({ readEpubFile });
+    await controller.chooseFile(new File([text], name));
+    expect(controller.getState()).toMatchObject({ message, records: [], busy: false });
+    expect(readEpubFile).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['an SRT file', 'clip.srt'],
+    ['a subtitle file without an extension', 'clip'],
+  ])('reads %s as a subtitle', async (_, name) => {
+    const controller = await started();
+    await controller.chooseFile(new File(['1\n00:00:01,000 --> 00:00:02,000\nHello there.'], name));
+    expect(controller.getState().records.map((record) => record.document.format)).toEqual(['subtitle']);
+  });
+
   it('refuses a second exclusive operation while one runs', async () => {
     const controller = await started();
     let finish: () => void = () => {};

@@ -7,6 +7,7 @@ import type * as ArchiveModule from '../backup/readableNotesArchive';
 import { createCapturedArticleDocument } from '../importers/capturedArticle';
 import { createArticleDocument } from '../importers/articleDocument';
 import { readSubtitleFile } from '../importers/subtitleDocument';
+import { sourceFileKind } from '../importers/sourceFileKind';
 import { NoteEditor } from '../notes/noteEditor';
 import type { ReadableNote } from '../notes/noteRecords';
 import type * as PdfModule from '../pdfSources/pdfResearchSources';
@@ -461,7 +462,7 @@ export class WorkspaceController {
 
   chooseFile(file: File): Promise<void> {
     return this.runExclusive(async (generation) => {
-      if (file.name.toLowerCase().endsWith('.epub')) {
+      if (sourceFileKind(file.name) === 'epub') {
         await this.saveAndOpen(await this.environment.readEpubFile(file), generation, file);
       } else {
         await this.saveAndOpen(await readSubtitleFile(file), generation);
