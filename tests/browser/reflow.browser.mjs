@@ -278,7 +278,7 @@ test('a page without text says so and points back to the page view', async ({ pa
   await page.getByText('這一頁沒有可擷取的文字，請切換回原頁檢視。').waitFor();
 });
 
-test('a paragraph over a page break reads whole on the page it starts on, and its end on the next page is marked as continued', async ({ page, url }) => {
+test('a paragraph over a page break reads whole on the page it starts on, and its end on the next page is marked as continued, with the page that holds its translation', async ({ page, url }) => {
   const whole = 'Am I allowed to cut it down, or must I ask the owner first and wait for the answer to come?';
   await open(page, url, 0, { essay: true });
   await waitInPage(page, (text) => [...document.querySelectorAll('.reflow-block')].some((block) => block.textContent.includes(text)), whole, 'the paragraph never read whole');
@@ -287,4 +287,13 @@ test('a paragraph over a page break reads whole on the page it starts on, and it
   assert.ok(blocks[0].text.includes('lowed to cut it down'), blocks[0].text);
   await page.locator('.reflow-block').first().locator('.reflow-continued', { hasText: '續上頁' }).waitFor();
   assert.equal(await page.locator('.reflow-continued').count(), 1);
+  // Translated, the page says where the carried paragraph's translation is; a translation that
+  // cites the carried part itself (a reading window that starts on this page) shows it in place.
+  const [carried, own] = await page.evaluate(() => [...document.querySelectorAll('.reflow-block')].map((element) => element.dataset.blockId));
+  const section = (blockId, body) => ({ heading: '', body, evidence: [{ blockId, pageIndex: 1, excerpt: 'source' }] });
+  await page.evaluate((r) => window.setTranslation(r), response([section(own, '法律沒有答案。')]));
+  await page.locator('.reflow-continued', { hasText: '續上頁：整段的譯文在第 1 頁' }).waitFor();
+  await page.evaluate((r) => window.setTranslation(r), response([section(carried, '可以砍掉它嗎？'), section(own, '法律沒有答案。')]));
+  await page.locator('.reflow-block').first().getByText('可以砍掉它嗎？').waitFor();
+  assert.equal(await page.locator('.reflow-continued').count(), 0);
 });

@@ -36,9 +36,11 @@ export {
 } from './lines/lineKinds';
 export { extractPageContentBlocks, extractScopeContentBlocks, type TextDocument } from './lines/contentBlocks';
 export { askPageTextAhead } from './lines/pageTextContent';
-export { pageBreakParagraphs, type PageBreakParagraphs } from './lines/pageBreakParagraphs';
+export { assemblePage, type ContinuedParagraph, type PageAssembly, type PageLines } from './lines/pageAssembly';
 export {
   groupBlocksIntoParagraphs,
+  groupParagraphLines,
+  type ParagraphLines,
   isPanelLabel,
   isRunningHeadOrFolio,
   MAX_PARAGRAPH_LENGTH,
@@ -145,6 +147,7 @@ export {
   type ResolveFiguresOptions,
 } from './figures/resolveFigures';
 export { extractPageFigures, type PageFigure } from './figures/extractPageFigures';
+export { findPageFigureLines, type PageFigureLines } from './figures/pageFigureLines';
 export { loadPageFigureImages, type AnalysedDocument, type AnalysedPage } from './figures/pageFigureImages';
 export { usePageFigureImages } from './figures/usePageFigureImages';
 export {

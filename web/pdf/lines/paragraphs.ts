@@ -436,14 +436,23 @@ function markApparatusTails(paragraphs: ContentBlock[]): ContentBlock[] {
   });
 }
 
+/** A page's paragraphs with the lines each was made from. */
+export interface ParagraphLines {
+  paragraphs: ContentBlock[];
+  /** The line blocks of each paragraph, in reading order (those of the pages it runs on to included). */
+  members: ContentBlock[][];
+  /**
+   * With a page asked for: its part of the paragraph begun on an earlier page (read as a paragraph
+   * of its own, first on the page), its lines, and the page where that paragraph begins.
+   */
+  carried?: { paragraph: ContentBlock; lines: ContentBlock[]; fromPage: number };
+}
+
 /**
- * Joins line blocks of one or more pages into paragraph blocks: drops running heads, folios and
- * detached top lines, joins lines across page breaks, repairs hyphenation and marks reference
- * lists and front-matter notices as footnotes. A paragraph belongs to the page of its first line.
- * With `onlyPage`, only that page's paragraphs are made (the other pages' lines are still read,
- * so a paragraph running on into the next page comes out whole).
+ * Joins line blocks of one or more pages into paragraph blocks, as `groupBlocksIntoParagraphs`
+ * does, and names the lines each paragraph was made from.
  */
-export function groupBlocksIntoParagraphs(blocks: readonly ContentBlock[], onlyPage?: number): ContentBlock[] {
+export function groupParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number): ParagraphLines {
   const ordered = blocks
     .filter((block) => !isRunningHeadOrFolio(block))
     .sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder);
@@ -453,13 +462,33 @@ export function groupBlocksIntoParagraphs(blocks: readonly ContentBlock[], onlyP
   const measures = sameBlocks(kept, ordered) ? firstMeasures : measurePages(kept);
   const counters = new Map<number, number>();
   const paragraphs: ContentBlock[] = [];
+  const members: ContentBlock[][] = [];
+  let carried: ParagraphLines['carried'];
   for (const group of groupLines(kept, measures, onlyPage ?? Infinity)) {
     const pageIndex = group[0].pageIndex;
     const readingOrder = counters.get(pageIndex) ?? 0;
     counters.set(pageIndex, readingOrder + 1);
-    if (onlyPage !== undefined && pageIndex !== onlyPage) continue;
+    if (onlyPage !== undefined && pageIndex !== onlyPage) {
+      const lines = pageIndex < onlyPage ? group.filter((block) => block.pageIndex === onlyPage) : [];
+      const paragraph = lines.length > 0 ? paragraphBlock(lines, 0) : undefined;
+      if (paragraph) carried = { paragraph, lines, fromPage: pageIndex };
+      continue;
+    }
     const paragraph = paragraphBlock(group, readingOrder);
-    if (paragraph) paragraphs.push(paragraph);
+    if (!paragraph) continue;
+    paragraphs.push(paragraph);
+    members.push(group);
   }
-  return markApparatusTails(paragraphs);
+  return { paragraphs: markApparatusTails(paragraphs), members, ...(carried ? { carried } : {}) };
+}
+
+/**
+ * Joins line blocks of one or more pages into paragraph blocks: drops running heads, folios and
+ * detached top lines, joins lines across page breaks, repairs hyphenation and marks reference
+ * lists and front-matter notices as footnotes. A paragraph belongs to the page of its first line.
+ * With `onlyPage`, only that page's paragraphs are made (the other pages' lines are still read,
+ * so a paragraph running on into the next page comes out whole).
+ */
+export function groupBlocksIntoParagraphs(blocks: readonly ContentBlock[], onlyPage?: number): ContentBlock[] {
+  return groupParagraphLines(blocks, onlyPage).paragraphs;
 }

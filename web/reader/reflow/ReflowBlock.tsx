@@ -12,8 +12,10 @@ export interface ReflowBlockProps {
   block: ContentBlock;
   passages: readonly BlockPassage[] | undefined;
   active: boolean;
-  /** The block carries on a paragraph begun on the page before. */
-  continued?: boolean;
+  /** The page where the paragraph begins whose part on this page the block is. */
+  continuedFrom?: number;
+  /** Whether the page has a translation: a continued block then says where its paragraph's is. */
+  pageTranslated?: boolean;
   saveShown: boolean;
   onSelectBlock?(block: ContentBlock): void;
   onClickBlock(block: ContentBlock): void;
@@ -105,7 +107,17 @@ function SourcePanel({ block, source }: { block: ContentBlock; source: string })
   );
 }
 
-export function ReflowBlock({ block, passages, active, continued, saveShown, onSelectBlock, onClickBlock, onSaveBlock }: ReflowBlockProps) {
+export function ReflowBlock({
+  block,
+  passages,
+  active,
+  continuedFrom,
+  pageTranslated = false,
+  saveShown,
+  onSelectBlock,
+  onClickBlock,
+  onSaveBlock,
+}: ReflowBlockProps) {
   const pieces = passages && passages.length > 0 ? passages : [{ body: block.text } as BlockPassage];
   const translated = passages !== undefined && passages.length > 0;
   const shapes = pieces.map((piece) => pieceShape(block, piece.body));
@@ -121,7 +133,9 @@ export function ReflowBlock({ block, passages, active, continued, saveShown, onS
       onMouseEnter={() => onSelectBlock?.(block)}
       onClick={() => onClickBlock(block)}
     >
-      {continued ? <p className="reflow-continued">續上頁</p> : null}
+      {continuedFrom !== undefined && !translated ? (
+        <p className="reflow-continued">{pageTranslated ? `續上頁：整段的譯文在第 ${continuedFrom + 1} 頁` : '續上頁'}</p>
+      ) : null}
       {pieces.map((piece, position) => {
         const shape = shapes[position];
         const source = piece.source ?? block.text;

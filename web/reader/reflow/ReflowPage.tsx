@@ -54,10 +54,10 @@ export function ReflowPage({
     loadReflowPage(pdf, documentId, pageIndex, {
       onBlocks: (content) => current && setLoaded({ key, content, figures: noFigures }),
       onFigures: (figures) => current && setLoaded((known) => (known?.key === key ? { ...known, figures } : known)),
-      onPageBreaks: ({ blocks, continuedBlockId }) =>
+      onPageBreaks: ({ blocks, continued }) =>
         current &&
         setLoaded((known) =>
-          known?.key === key && known.content ? { ...known, content: { ...known.content, blocks, continuedBlockId } } : known,
+          known?.key === key && known.content ? { ...known, content: { ...known.content, blocks, continued } } : known,
         ),
     }).catch((error: unknown) => {
       console.warn('無法重排這一頁', error);
@@ -115,7 +115,8 @@ export function ReflowPage({
             block={item.block}
             passages={maps.textByBlockId.get(item.block.blockId)}
             active={item.block.blockId === activeBlockId}
-            continued={item.block.blockId === page.content?.continuedBlockId}
+            continuedFrom={item.block.blockId === page.content?.continued?.blockId ? page.content.continued.fromPage : undefined}
+            pageTranslated={translation != null}
             saveShown={saveBlockId === item.block.blockId}
             onSelectBlock={onSelectBlock}
             onClickBlock={(block) => {

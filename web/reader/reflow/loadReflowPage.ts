@@ -1,14 +1,17 @@
 // Loads what the reflowed page shows: the page's paragraph blocks first, then its figures, first
-// without pictures and then with them, then its paragraphs as they read over its page breaks. The
-// PDF analysis comes with the reflowed page's own chunk.
+// without pictures and then with them, then its paragraphs as the page run reads them, over its
+// page breaks: the same blocks, under the same ids, that the page's translation cites. The PDF
+// analysis comes with the reflowed page's own chunk.
 import type { ContentBlock } from '../../store';
 import {
+  assemblePage,
   extractPageContentBlocks,
   extractPageFigures,
-  groupBlocksIntoParagraphs,
+  findPageFigureLines,
+  groupParagraphLines,
   loadPageFigureImages,
-  pageBreakParagraphs,
   type AnalysedDocument,
+  type ContinuedParagraph,
   type PageFigure,
 } from '../../pdf';
 
@@ -16,15 +19,15 @@ export interface ReflowPageContent {
   blocks: ContentBlock[];
   /** The page's height divided by its width. */
   pageRatio: number;
-  /** The block at the page's top that carries on a paragraph begun on the page before. */
-  continuedBlockId?: string;
+  /** The block at the page's top that carries on a paragraph begun on an earlier page. */
+  continued?: ContinuedParagraph;
 }
 
 export interface ReflowLoadEvents {
   onBlocks(content: ReflowPageContent): void;
   onFigures(figures: PageFigure[]): void;
-  /** The same blocks as they read over the page breaks: a paragraph running on reads whole. */
-  onPageBreaks(content: Pick<ReflowPageContent, 'blocks' | 'continuedBlockId'>): void;
+  /** The blocks as the page run reads them: a paragraph running on reads whole. */
+  onPageBreaks(content: Pick<ReflowPageContent, 'blocks' | 'continued'>): void;
 }
 
 /** Resolves when the figures are settled; rejects only when the blocks could not be read. */
@@ -37,7 +40,8 @@ export async function loadReflowPage(
   const page = await document.getPage(pageIndex + 1);
   const viewport = page.getViewport({ scale: 1 });
   const lines = await extractPageContentBlocks(page, documentId, pageIndex);
-  const blocks = groupBlocksIntoParagraphs(lines);
+  const alone = groupParagraphLines(lines);
+  const blocks = alone.paragraphs;
   events.onBlocks({ blocks, pageRatio: viewport.width > 0 ? viewport.height / viewport.width : 1 });
   try {
     const figures = await extractPageFigures(page, pageIndex, blocks);
@@ -60,9 +64,12 @@ export async function loadReflowPage(
       return [];
     }
   };
-  const [previous, next] = await Promise.all([neighbourLines(pageIndex - 1), neighbourLines(pageIndex + 1)]);
-  const across = pageBreakParagraphs(previous, lines, next, pageIndex);
-  if (across.continuedBlockId !== undefined || across.blocks.some((block, index) => block !== blocks[index])) {
-    events.onPageBreaks(across);
+  // The text the page run keeps out of its paragraphs, found as the run finds it; a failure reads
+  // the page whole, as the run's does.
+  const figureLines = findPageFigureLines(async () => page, pageIndex, lines, blocks).catch(() => undefined);
+  const [previous, next, inFigures] = await Promise.all([neighbourLines(pageIndex - 1), neighbourLines(pageIndex + 1), figureLines]);
+  const read = assemblePage({ pageIndex, previous, lines, next, figureLineIds: inFigures?.figureLineIds, alone });
+  if (read.continued !== undefined || read.shown.length !== blocks.length || read.shown.some((block, index) => block !== blocks[index])) {
+    events.onPageBreaks({ blocks: read.shown, continued: read.continued });
   }
 }

@@ -33,7 +33,6 @@ import { heldResultsOf, isStoreWriteRefusal, type HeldRecord } from './heldResul
 import { abortableWait } from '../chapterRun/abortableWait';
 import { requestGlossaryForBlocks } from '../glossary/requestGlossary';
 import { captionFootnoteBlocks, sourceOnlyNotice, sourceOnlyResponse, withSourceOnlyWarning } from './sourceOnly';
-import { withViewBlockIds } from './viewBlockIds';
 
 /** The open book as a run reads it (pdf.js's document proxy satisfies it). */
 export interface PageRunDocument extends AnalysedDocument {
@@ -90,40 +89,31 @@ export async function analysePage(options: PageRunOptions, settings: ReaderSetti
   const last = Math.min(options.pageEnd ?? lastPage, pageIndex + 1, lastPage);
   const pages = await loadScopeBlocks(document, documentId, first, last, pageIndex, settings.sourceLanguage, signal);
   const pageBlocks = pages[pageIndex - first];
-  const allBlocks = pages.flat();
 
-  const [{ extractPageFigures, needsFigureDetection }, { groupBlocksIntoParagraphs }] = await Promise.all([
-    import('../../pdf/figures/extractPageFigures'),
+  const [{ findPageFigureLines }, { groupParagraphLines }, { assemblePage }] = await Promise.all([
+    import('../../pdf/figures/pageFigureLines'),
     import('../../pdf/lines/paragraphs'),
+    import('../../pdf/lines/pageAssembly'),
   ]);
-  const viewParagraphs = groupBlocksIntoParagraphs(pageBlocks);
-  let contained = new Set<string>();
-  let hasFigure = false;
-  if (needsFigureDetection(viewParagraphs)) {
-    try {
-      const figures = await extractPageFigures(await document.getPage(pageIndex + 1), pageIndex, pageBlocks);
-      hasFigure = figures.length > 0;
-      contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
-    } catch (error) {
-      throwIfCancelled(signal);
-      // Figures only take text out of the run; without them the page is still translated whole.
-      console.warn('[expandPage] figure detection failed, reading the page without it', error);
-    }
+  const alone = groupParagraphLines(pageBlocks);
+  let figures = { figureLineIds: new Set<string>(), hasFigure: false };
+  try {
+    figures = await findPageFigureLines(() => document.getPage(pageIndex + 1), pageIndex, pageBlocks, alone.paragraphs);
+  } catch (error) {
+    throwIfCancelled(signal);
+    // Figures only take text out of the run; without them the page is still translated whole.
+    console.warn('[expandPage] figure detection failed, reading the page without it', error);
   }
   throwIfCancelled(signal);
-  const allParagraphs = withViewBlockIds(groupBlocksIntoParagraphs(allBlocks, pageIndex), viewParagraphs);
-  // Without figure regions the page reads all of its paragraphs: they are not grouped twice.
-  const paragraphs =
-    contained.size === 0
-      ? allParagraphs
-      : withViewBlockIds(
-          groupBlocksIntoParagraphs(
-            allBlocks.filter((block) => !contained.has(block.blockId)),
-            pageIndex,
-          ),
-          viewParagraphs,
-        );
-  return { paragraphs, allParagraphs, hasFigure, figureLineIds: contained };
+  const { paragraphs, allParagraphs } = assemblePage({
+    pageIndex,
+    previous: pageIndex > first ? pages[0] : [],
+    lines: pageBlocks,
+    next: pageIndex < last ? pages[pages.length - 1] : [],
+    figureLineIds: figures.figureLineIds,
+    alone,
+  });
+  return { paragraphs, allParagraphs, ...figures };
 }
 
 function pageScope(options: PageRunOptions): ReadingScope {

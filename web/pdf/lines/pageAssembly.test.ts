@@ -1,0 +1,112 @@
+import { describe, expect, it } from 'vitest';
+import { deriveDocumentId, type ContentBlock } from '../../store';
+import { openPdfBytes } from '../testing/nodePdf';
+import { buildPdf } from '../testing/pdfFixtures';
+import { twoPageEssay } from '../testing/assemblyFixtures';
+import { pageLines, type LineSpec } from '../testing/blockFixtures';
+import { extractScopeContentBlocks } from './contentBlocks';
+import { assemblePage } from './pageAssembly';
+import { groupBlocksIntoParagraphs } from './paragraphs';
+
+const filler = ' and so the line runs on to the right margin of the page'.repeat(3);
+/** A full line of 100 characters that begins with the words. */
+const full = (words: string) => `${words}${filler}`.slice(0, 100);
+/** Ten full lines of a paragraph that does not end on its page: 1,000 characters. */
+const longStart = Array.from({ length: 10 }, (_, index) => full(`Line ${index} of a long paragraph`));
+
+interface Case {
+  name: string;
+  previous?: LineSpec[];
+  lines: LineSpec[];
+  next?: LineSpec[];
+  /** Texts of the page's lines inside a figure. */
+  inFigure?: string[];
+  /** The starts of the texts shown, in order. */
+  shown: string[];
+  continuedFrom?: number;
+}
+
+const cases: Case[] = [
+  {
+    name: 'a page read without neighbours reads as it does alone',
+    lines: ['A heading', { text: full('The only paragraph'), y: 0.14 }, { text: 'ends here.', width: 0.2 }],
+    shown: ['A heading', 'The only paragraph'],
+  },
+  {
+    name: 'a short last line that does not end a sentence runs on to the next page under the id of its own line',
+    lines: [{ text: 'A sentence of its own.', width: 0.3 }, { text: '26', width: 0.02, y: 0.15 }],
+    next: ['If you do not know the author, use the key field.'],
+    shown: ['A sentence of its own.', '26 If you do not know the author'],
+  },
+  {
+    name: 'a paragraph carried on from the page before and cut by the length cap: the part carried and the rest both shown',
+    previous: longStart,
+    lines: [...Array.from({ length: 8 }, (_, index) => full(`Carried ${index}`)), { text: 'the end of it.', width: 0.2 }],
+    shown: ['Carried 0', 'Carried 4'],
+    continuedFrom: 0,
+  },
+  {
+    name: 'a paragraph read around a figure is one paragraph, and the figure’s labels stand where they were',
+    lines: [
+      'In this laboratory study (Figure',
+      { text: 'loop', width: 0.05, y: 0.5 },
+      { text: 'edge', width: 0.05, y: 0.515 },
+      { text: '1.2), the participants were asked to read the page aloud.', width: 0.6, y: 0.1143 },
+    ],
+    inFigure: ['loop', 'edge'],
+    shown: ['In this laboratory study (Figure 1.2), the participants', 'loop edge'],
+  },
+];
+
+function line(pageIndex: number, specs: LineSpec[] | undefined): ContentBlock[] {
+  return specs ? pageLines(pageIndex, specs) : [];
+}
+
+describe('a page assembled with its neighbours', () => {
+  it.each(cases)('$name', ({ previous, lines, next, inFigure = [], shown, continuedFrom }) => {
+    const page = line(1, lines);
+    const read = assemblePage({
+      pageIndex: 1,
+      previous: line(0, previous),
+      lines: page,
+      next: line(2, next),
+      figureLineIds: new Set(page.filter((block) => inFigure.includes(block.text)).map((block) => block.blockId)),
+    });
+    expect(read.shown.map((block, index) => block.text.slice(0, (shown[index] ?? block.text).length))).toEqual(shown);
+    expect(read.continued?.fromPage).toBe(continuedFrom);
+    if (read.continued) expect(read.shown[0].blockId).toBe(read.continued.blockId);
+    // Whatever the reading, each paragraph the run translates has its block among those shown.
+    const shownIds = read.shown.map((block) => block.blockId);
+    expect(new Set(shownIds).size).toBe(shownIds.length);
+    expect(read.paragraphs.filter((paragraph) => !shownIds.includes(paragraph.blockId))).toEqual([]);
+    // A block that begins as a paragraph of the page read alone begins has that paragraph's id.
+    const alone = groupBlocksIntoParagraphs(page);
+    for (const block of read.shown) {
+      const view = alone.find((paragraph) => block.text.startsWith(paragraph.text) || paragraph.text.startsWith(block.text));
+      if (view) expect(block.blockId).toBe(view.blockId);
+    }
+  });
+
+  it('reads the paragraph running on to the next page whole there, and marks its continuation on the next page', async () => {
+    const pdf = await openPdfBytes(await buildPdf({ pages: await twoPageEssay() }));
+    try {
+      const documentId = deriveDocumentId('essay');
+      const [first, second] = await Promise.all([0, 1].map((page) => extractScopeContentBlocks(pdf.document, documentId, page, page)));
+      const pages = [
+        assemblePage({ pageIndex: 0, previous: [], lines: first, next: second }),
+        assemblePage({ pageIndex: 1, previous: first, lines: second, next: [] }),
+      ];
+      const texts = pages.map((page) => page.shown.map((block) => block.text));
+      expect(texts[0]).toContain(
+        'Then the oak tree on the boundary began to lean over my garden, and its roots lifted the path. Do I have the right to banish it from my property? Am I allowed to cut it down, or must I ask the owner first and wait for the answer to come?',
+      );
+      expect(texts[1][0]).toBe('lowed to cut it down, or must I ask the owner first and wait for the answer to come?');
+      expect(pages.map((page) => page.continued)).toEqual([undefined, { blockId: pages[1].shown[0].blockId, fromPage: 0 }]);
+      // The ids are those of the page read alone: translations and notes find their blocks.
+      expect(pages[0].shown.map((block) => block.blockId)).toEqual(groupBlocksIntoParagraphs(first).map((block) => block.blockId));
+      expect(pages[1].shown.map((block) => block.blockId)).toEqual(groupBlocksIntoParagraphs(second).map((block) => block.blockId));
+    } finally {
+      await pdf.close();
+    }
+  });
+});

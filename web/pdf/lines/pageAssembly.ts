@@ -1,0 +1,92 @@
+// A page's paragraphs as every reader of the page takes them: the page run translates them and
+// the reflowed page shows them, so a passage the run translates always has its block on the
+// reflowed page. The page is read with the pages either side: the paragraph that runs on to the
+// next page reads whole, and the page's part of one begun on the page before is named as such.
+//
+// A paragraph's id is the id of the paragraph that begins at the same line when the page is read
+// alone: those are the ids figures, notes and stored passages name. A paragraph that begins
+// where no paragraph of the page alone does keeps the id its own reading gives it.
+import type { ContentBlock } from '../../store';
+import { groupParagraphLines, type ParagraphLines } from './paragraphs';
+
+export interface PageLines {
+  pageIndex: number;
+  /** The line blocks of the page before: none at the book's start or outside the reading window. */
+  previous: readonly ContentBlock[];
+  lines: readonly ContentBlock[];
+  /** The line blocks of the page after: none at the book's end or outside the reading window. */
+  next: readonly ContentBlock[];
+  /** The page's line blocks inside its figures: kept out of the paragraphs that are translated. */
+  figureLineIds?: ReadonlySet<string>;
+  /** The page's lines grouped alone (`groupParagraphLines(lines)`), when the caller has them already. */
+  alone?: ParagraphLines;
+}
+
+/** The page's part of a paragraph begun on an earlier page. */
+export interface ContinuedParagraph {
+  blockId: string;
+  /** The page the paragraph begins on, whose reading holds it whole. */
+  fromPage: number;
+}
+
+export interface PageAssembly {
+  /** The page's paragraphs outside its figures: what the page run translates. */
+  paragraphs: ContentBlock[];
+  /** The page's paragraphs of all its text, figures included: what a source-only page shows. */
+  allParagraphs: ContentBlock[];
+  /**
+   * What a view of the page shows, in reading order: the part of a paragraph begun on the page
+   * before, the paragraphs outside figures, and the paragraphs of text inside figures.
+   */
+  shown: ContentBlock[];
+  continued?: ContinuedParagraph;
+}
+
+/** Ids of the page's paragraphs read alone, by the id of their first line. */
+function viewIdsByFirstLine(alone: ParagraphLines): Map<string, string> {
+  return new Map(alone.members.map((members, index) => [members[0].blockId, alone.paragraphs[index].blockId]));
+}
+
+function withId(block: ContentBlock, firstLine: ContentBlock, viewIds: ReadonlyMap<string, string>): ContentBlock {
+  const id = viewIds.get(firstLine.blockId);
+  return id === undefined || id === block.blockId ? block : { ...block, blockId: id };
+}
+
+function paragraphsWithViewIds(read: ParagraphLines, viewIds: ReadonlyMap<string, string>): ContentBlock[] {
+  return read.paragraphs.map((paragraph, index) => withId(paragraph, read.members[index][0], viewIds));
+}
+
+/** The reading order on the page of each paragraph's first line. */
+function firstLineOrders(read: ParagraphLines, paragraphs: readonly ContentBlock[]): Map<string, number> {
+  return new Map(paragraphs.map((paragraph, index) => [paragraph.blockId, read.members[index][0].readingOrder]));
+}
+
+/** Reads a page's paragraphs with its neighbours' lines; see `PageAssembly`. */
+export function assemblePage({ pageIndex, previous, lines, next, figureLineIds, alone }: PageLines): PageAssembly {
+  const viewIds = viewIdsByFirstLine(alone ?? groupParagraphLines(lines));
+  const all = [...previous, ...lines, ...next];
+  const allRead = groupParagraphLines(all, pageIndex);
+  const allParagraphs = paragraphsWithViewIds(allRead, viewIds);
+  const outside = figureLineIds && figureLineIds.size > 0 ? all.filter((line) => !figureLineIds.has(line.blockId)) : undefined;
+  const read = outside ? groupParagraphLines(outside, pageIndex) : allRead;
+  const paragraphs = outside ? paragraphsWithViewIds(read, viewIds) : allParagraphs;
+
+  let shown = paragraphs;
+  if (outside) {
+    // Text inside figures is shown where the figure has no picture: its paragraphs stand among
+    // the others by their first line.
+    const figureText = allParagraphs.filter((_, index) => allRead.members[index].every((line) => figureLineIds!.has(line.blockId)));
+    if (figureText.length > 0) {
+      const order = new Map([...firstLineOrders(read, paragraphs), ...firstLineOrders(allRead, allParagraphs)]);
+      shown = [...paragraphs, ...figureText].sort((a, b) => order.get(a.blockId)! - order.get(b.blockId)!);
+    }
+  }
+  if (!read.carried) return { paragraphs, allParagraphs, shown };
+  const carried = withId(read.carried.paragraph, read.carried.lines[0], viewIds);
+  return {
+    paragraphs,
+    allParagraphs,
+    shown: [carried, ...shown],
+    continued: { blockId: carried.blockId, fromPage: read.carried.fromPage },
+  };
+}
