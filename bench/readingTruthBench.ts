@@ -8,12 +8,24 @@ function clip(text: string): string {
   return flat.length > shown ? `${flat.slice(0, shown)}…` : flat;
 }
 
+const context = 36;
+
+/** Where two texts part, with a little of each around it; white space collapsed. */
+function difference(expected: string, read: string): string {
+  const [a, b] = [expected, read].map((text) => text.normalize('NFKC').replace(/\s+/gu, ' ').trim());
+  let at = 0;
+  while (at < a.length && at < b.length && a[at] === b[at]) at += 1;
+  const around = (text: string) => JSON.stringify(text.slice(Math.max(0, at - context), at + context));
+  return `at ${at}: expected ${around(a)}, read ${around(b)}`;
+}
+
 /** What a reading got wrong, for the one who mends it. */
 function details({ name, score, pages }: TruthReading): string[] {
   const lines = [`--- ${name}: ${pages.length} pages (${pages.map((page) => `${page.pageIndex + 1} ${page.triage}`).join('; ')})`];
   for (const { index, expected, nearest } of score.missing) {
     lines.push(`  missing #${index} ${expected.kind}: ${clip(expected.text)}`);
-    lines.push(`      nearest: ${nearest ? `p${nearest.pageIndex + 1} ${clip(nearest.text)}` : '(none)'}`);
+    lines.push(`      nearest: ${nearest ? `p${nearest.pageIndex + 1} ${nearest.kind} (${nearest.role}): ${clip(nearest.text)}` : '(none)'}`);
+    if (nearest) lines.push(`      differs ${difference(expected.text, nearest.text)}`);
   }
   for (const line of score.droppedLines) lines.push(`  dropped line: ${line}`);
   for (const { entry, after } of score.orderErrors) {

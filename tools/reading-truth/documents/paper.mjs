@@ -43,10 +43,10 @@ function joinLines(texts: readonly string[]): string {
   }, '');
 }`;
 
-const roadDrawing = String.raw`\begin{tikzpicture}[box/.style={draw,rounded corners,minimum width=1.7cm,minimum height=0.7cm,font=\footnotesize},>=stealth]
+const roadDrawing = String.raw`\begin{tikzpicture}[box/.style={draw,rounded corners,minimum width=1.6cm,minimum height=0.7cm,font=\footnotesize},>=stealth]
 \node[box] (items) at (0,0) {text items};
-\node[box] (lines) at (2.6,0) {lines};
-\node[box] (paragraphs) at (5.2,0) {paragraphs};
+\node[box] (lines) at (3.1,0) {lines};
+\node[box] (paragraphs) at (6.2,0) {paragraphs};
 \draw[->] (items) -- node[above,font=\scriptsize] {baselines} (lines);
 \draw[->] (lines) -- node[above,font=\scriptsize] {gaps} (paragraphs);
 \draw[->,dashed] (paragraphs.south) -- ++(0,-0.5) -| node[pos=0.25,below,font=\scriptsize] {next page} (lines.south);

@@ -74,11 +74,11 @@ export interface OutputParagraph {
   kind?: string;
 }
 
-export interface MissingParagraph {
+export interface MissingParagraph<O extends OutputParagraph = OutputParagraph> {
   index: number;
   expected: ExpectedParagraph;
-  /** The output paragraph that shares most words with it, if any shares one. */
-  nearest?: OutputParagraph;
+  /** The output paragraph that holds most of its word triples (or its words in a row), if any. */
+  nearest?: O;
 }
 
 export interface OrderError {
@@ -93,10 +93,10 @@ export interface BrokenWord {
   found: string;
 }
 
-export interface TruthScore {
+export interface TruthScore<O extends OutputParagraph = OutputParagraph> {
   paragraphs: number;
   exact: number;
-  missing: MissingParagraph[];
+  missing: MissingParagraph<O>[];
   droppedLines: string[];
   orderErrors: OrderError[];
   brokenWords: BrokenWord[];
@@ -353,10 +353,10 @@ function isFloat(entry: ExpectedParagraph): boolean {
 }
 
 /** Scores the output paragraphs of one document against its expected paragraphs. */
-export function scoreReading(expected: readonly ExpectedParagraph[], output: readonly OutputParagraph[]): TruthScore {
+export function scoreReading<O extends OutputParagraph>(expected: readonly ExpectedParagraph[], output: readonly O[]): TruthScore<O> {
   const stream = wordStream(output);
   const outputLines = output.map((paragraph) => textLines(paragraph.text));
-  const missing: MissingParagraph[] = [];
+  const missing: MissingParagraph<O>[] = [];
   const droppedLines: string[] = [];
   const starts: Array<number | undefined> = [];
   let lastStart: number | undefined;
@@ -412,7 +412,7 @@ export function scoreReading(expected: readonly ExpectedParagraph[], output: rea
 }
 
 /** The scores of several documents added up. */
-export function totalScore(scores: readonly TruthScore[]): TruthScore {
+export function totalScore<O extends OutputParagraph>(scores: readonly TruthScore<O>[]): TruthScore<O> {
   return {
     paragraphs: scores.reduce((sum, score) => sum + score.paragraphs, 0),
     exact: scores.reduce((sum, score) => sum + score.exact, 0),

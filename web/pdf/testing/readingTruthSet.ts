@@ -16,7 +16,7 @@ export interface TruthReading {
   name: string;
   pages: PageRoad[];
   output: ReadParagraph[];
-  score: TruthScore;
+  score: TruthScore<ReadParagraph>;
 }
 
 /** The set's documents, by name. */
