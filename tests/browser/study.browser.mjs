@@ -141,6 +141,20 @@ test('a quiz of 16 long Chinese questions saves under its key and resumes at its
   await page.waitForSelector('text=第 3 題 / 共 16 題');
 });
 
+test('a quiz whose stored progress could not be read takes no answer until a retry reads it', async ({ page, url }) => {
+  await page.goto(url('/study.html?view=quiz'));
+  await page.locator('.quiz-option').nth(0).click();
+  await page.click('text=下一題');
+  await waitForPageAnswer(page, async () => (await window.studyPage.storedProgress())?.progress.currentIndex === 1, undefined, 'the progress was not stored');
+  await page.goto(url('/study.html?view=quiz&loadFails'));
+  await page.waitForSelector('[role="alert"]:has-text("無法讀取先前的作答進度，請重試後再作答。")');
+  assert.equal(await page.locator('.quiz-option:disabled').count(), 4);
+  await page.click('text=重新讀取進度');
+  await page.waitForSelector('text=第 2 題 / 共 8 題');
+  assert.equal(await page.locator('[role="alert"]').count(), 0);
+  assert.deepEqual(await page.evaluate(async () => (await window.studyPage.storedProgress()).progress.answers), { 0: { selected: 0, isCorrect: true } });
+});
+
 test('"加入複習" stays active after a failed add and marks the card once the add resolved', async ({ page, url }) => {
   await page.goto(url('/study.html?view=quiz&addFails'));
   await page.locator('.quiz-option').nth(1).click();

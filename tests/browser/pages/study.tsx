@@ -130,6 +130,8 @@ function QuizPage({ store, questions }: { store: ReaderStore; questions: StudyQu
   const [open, setOpen] = useState(true);
   const adds = useRef(0);
   const addFails = query.has('addFails');
+  const reads = useRef(0);
+  const loadFails = query.has('loadFails');
   return (
     <ChapterQuizModal
       documentId={documentId}
@@ -143,7 +145,11 @@ function QuizPage({ store, questions }: { store: ReaderStore; questions: StudyQu
         report(`add:${card.front}`);
       }}
       onJump={(page) => report(`jump:${page}`)}
-      loadProgress={async (key) => (await store.getQuizProgress(key))?.progress}
+      loadProgress={async (key) => {
+        reads.current += 1;
+        if (loadFails && reads.current === 1) throw new Error('read failed');
+        return (await store.getQuizProgress(key))?.progress;
+      }}
       saveProgress={(key, progress) => store.putQuizProgress({ key, progress, updatedAt: new Date().toISOString() })}
     />
   );

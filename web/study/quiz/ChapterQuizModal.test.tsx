@@ -83,6 +83,26 @@ describe('ChapterQuizModal', () => {
     expect(saved.map((p) => p.answers)).toEqual([{ 0: { selected: 2, isCorrect: false }, 1: { selected: 0, isCorrect: false } }]);
   });
 
+  it('takes no answer after a failed read of the stored progress, and resumes it once a retry reads it', async () => {
+    const stored = { version: 1, questionSetKey: currentKey(), currentIndex: 1, answers: { 0: { selected: 2, isCorrect: false } }, isCompleted: false, addedCards: {} };
+    const loadProgress = vi.fn().mockRejectedValueOnce(new Error('store failed')).mockResolvedValueOnce(stored);
+    const { saved } = await show({ loadProgress });
+    const firstOption = () => document.querySelectorAll<HTMLButtonElement>('.quiz-option')[0];
+    expect(document.querySelector('[role="alert"]')?.textContent).toBe('無法讀取先前的作答進度，請重試後再作答。');
+    expect(firstOption().disabled).toBe(true);
+    act(() => firstOption().click());
+    await settle();
+    expect(saved).toEqual([]);
+    act(() => buttonLabelled('重新讀取進度').click());
+    await settle();
+    expect(loadProgress).toHaveBeenCalledTimes(2);
+    expect(document.querySelector('[role="alert"]')).toBeNull();
+    expect(pageText()).toContain('第 2 題 / 共 2 題');
+    act(() => firstOption().click());
+    await settle();
+    expect(saved.map((p) => p.answers)).toEqual([{ 0: { selected: 2, isCorrect: false }, 1: { selected: 0, isCorrect: false } }]);
+  });
+
   it('resumes a stored progress and jumps to the question page', async () => {
     const { props } = await show({
       loadProgress: async (key) => ({ version: 1, questionSetKey: key, currentIndex: 1, answers: { 1: { selected: 1, isCorrect: true } }, isCompleted: false, addedCards: {} }),

@@ -46,7 +46,7 @@ function QuizDialog({
 }: ChapterQuizModalProps & { chapter: QuizChapter }) {
   const key = useMemo(() => quizQuestionSetKey(documentId, chapter.chapterId, questions), [documentId, chapter.chapterId, questions]);
   const storage = useMemo(() => ({ load: loadProgress, save: saveProgress }), [loadProgress, saveProgress]);
-  const { progress, loaded, update: setProgress } = useQuizProgress(key, questions, storage);
+  const { progress, loaded, failed, retry, update: setProgress } = useQuizProgress(key, questions, storage);
   const [adding, setAdding] = useState<ReadonlySet<string>>(new Set());
   const count = questions.length;
   const index = progress.currentIndex;
@@ -124,6 +124,16 @@ function QuizDialog({
           <p className="quiz-position">
             第 {index + 1} 題 / 共 {count} 題
           </p>
+          {failed && (
+            <div className="study-actions" data-align="start">
+              <p className="study-failure" role="alert">
+                無法讀取先前的作答進度，請重試後再作答。
+              </p>
+              <button type="button" onClick={retry}>
+                重新讀取進度
+              </button>
+            </div>
+          )}
           <h3 className="quiz-prompt">
             <FormulaText text={question.question} />
           </h3>
