@@ -4,22 +4,17 @@
 //   node tools/reading-truth/build.mjs [--out DIR] [--keep-tex] [NAME...]
 // TeX Live is installed on demand (Debian's packages, as root) when pdflatex is missing.
 import { execFileSync, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { renderBlocks } from './markup.mjs';
-import { attribution } from './documents/source.mjs';
-import { paper } from './documents/paper.mjs';
-import { chapter } from './documents/chapter.mjs';
-import { report } from './documents/report.mjs';
+import { documents, renderDocument } from './documents.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const texPackages = ['texlive-latex-recommended', 'texlive-latex-extra', 'texlive-publishers', 'texlive-fonts-recommended'];
 /** A fixed date for the PDFs' own dates and identifiers, so that an unchanged document builds the same bytes. */
 const sourceDate = '1767225600';
-
-const documents = [paper, chapter, report];
 
 function parseArguments(argv) {
   const options = { out: join(root, 'web/pdf/testing/fixtures/reading-truth'), keepTex: false, names: [] };
@@ -39,13 +34,6 @@ function ensureTex() {
   console.log(`reading truth: pdflatex is missing; installing ${texPackages.join(' ')}`);
   execFileSync('apt-get', ['update'], { stdio: 'inherit' });
   execFileSync('apt-get', ['install', '-y', ...texPackages], { stdio: 'inherit', env: { ...process.env, DEBIAN_FRONTEND: 'noninteractive' } });
-}
-
-/** The LaTeX source and the expected paragraphs of one document. */
-export function renderDocument(document) {
-  const { tex: body, expected } = renderBlocks(document.blocks, document.numbering);
-  const tex = `${document.preamble}\\pdftrailerid{}\n\\begin{document}\n${body}\\end{document}\n`;
-  return { tex, expected };
 }
 
 function typeset(name, tex, folder) {
@@ -71,13 +59,13 @@ function main() {
   try {
     for (const document of documents) {
       if (options.names.length && !options.names.includes(document.name)) continue;
-      const { tex, expected } = renderDocument(document);
+      const { tex, record } = renderDocument(document);
       const pdf = typeset(document.name, tex, folder);
       copyFileSync(pdf, join(options.out, `${document.name}.pdf`));
+      record.pdfSha256 = createHash('sha256').update(readFileSync(pdf)).digest('hex');
       if (options.keepTex) copyFileSync(join(folder, `${document.name}.tex`), join(options.out, `${document.name}.tex`));
-      const record = { name: document.name, description: document.description, attribution, paragraphs: expected };
       writeFileSync(join(options.out, `${document.name}.expected.json`), `${JSON.stringify(record, null, 2)}\n`);
-      console.log(`reading truth: ${document.name}: ${expected.length} expected paragraphs`);
+      console.log(`reading truth: ${document.name}: ${record.paragraphs.length} expected paragraphs`);
     }
   } finally {
     rmSync(folder, { recursive: true, force: true });
