@@ -152,3 +152,29 @@ test('a conflicting correction shows the reader’s text, the note and "核對�
   assert.equal(entry.tool, 'edit');
   assert.match(entry.args[0].targetKey, /^translation:zh-Hant:1:2:/);
 });
+
+test('a listing stands in its place among the passages, in its source language, its lines kept', async ({ page, url }) => {
+  await page.goto(url('/immersive.html'));
+  await page.waitForFunction(() => window.pageEvents?.includes('ready'));
+  await page.evaluate(() => window.openListingPage());
+  const listing = page.locator('pre.immersive-listing');
+  await listing.waitFor();
+  assert.equal(
+    await listing.textContent(),
+    ['def total(values):', '    result = 0', '    for value in values:', '        result += value', '', '    return result'].join('\n'),
+  );
+  const order = await page.evaluate(() =>
+    [...document.querySelectorAll('.immersive-passages > *')].map((element) =>
+      element.matches('pre') ? 'listing' : element.querySelector('.immersive-translation-text')?.textContent,
+    ),
+  );
+  assert.deepEqual(order, ['第 1 段譯文。', 'listing', '第 2 段譯文。']);
+  assert.equal(await listing.getAttribute('data-reading-kind'), 'original');
+  assert.equal(await listing.getAttribute('translate'), 'no');
+  const style = await listing.evaluate((element) => {
+    const computed = getComputedStyle(element);
+    return { whiteSpace: computed.whiteSpace, font: computed.fontFamily };
+  });
+  assert.equal(style.whiteSpace, 'pre');
+  assert.match(style.font, /Mono|monospace/u);
+});

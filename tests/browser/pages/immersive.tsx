@@ -4,9 +4,11 @@ import { StrictMode, Suspense, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { SAMPLE_BOOK_CONTENT_HASH } from '../../../web/app/sampleBook/sampleBook';
 import { sampleBookTranslations } from '../../../web/app/sampleBook/sampleBookTranslations';
-import type { LocalPdf } from '../../../web/pdf';
+import { pageParagraphs, type LocalPdf } from '../../../web/pdf';
+import { buildPdf } from '../../../web/pdf/testing/pdfFixtures';
+import { listingPage } from '../../../web/pdf/testing/assemblyFixtures';
 import { ImmersiveTranslationPage, ReadingSelectionToolbar, type ReadingSelection } from '../../../web/reader';
-import { deriveDocumentId, type UserOverride } from '../../../web/store';
+import { deriveDocumentId, learningResponseSchema, type LearningResponse, type UserOverride } from '../../../web/store';
 import { passageOverrideRecord, translationOverrideTarget } from '../../../web/translation/corrections/userOverrides';
 import { report } from './events';
 import { openTestPdf } from './openPdf';
@@ -21,6 +23,8 @@ interface Handed {
 declare global {
   interface Window {
     openImmersive(pageIndex: number): Promise<void>;
+    /** A page of prose around a listing, its prose translated. */
+    openListingPage(): Promise<void>;
     /** A correction of section `section` saved against an older model text of it. */
     correctAgainstOlderText(section: number, value: string): void;
     immersiveHanded: Handed[];
@@ -31,15 +35,43 @@ declare global {
 window.immersiveHanded = [];
 window.selections = [];
 const documentId = deriveDocumentId(SAMPLE_BOOK_CONTENT_HASH);
+const chapterTitle = '心理學導論';
 const hand =
   (tool: string) =>
   (...args: unknown[]) =>
     window.immersiveHanded.push({ tool, args, sheetOpen: document.querySelector('.reader-sheet') !== null });
 
+/** A translation of the page's prose, one passage per paragraph, the listing left out as the run leaves it. */
+async function proseTranslation(book: LocalPdf): Promise<LearningResponse> {
+  const paragraphs = (await pageParagraphs(await book.document.getPage(1), documentId, 0)).filter((block) => block.kind !== 'table');
+  return learningResponseSchema.parse({
+    taskId: crypto.randomUUID(),
+    mode: 'translate',
+    title: '程式碼頁',
+    summary: '譯文',
+    method: 'faithful-translation',
+    sections: paragraphs.map((block, index) => ({
+      heading: chapterTitle,
+      body: `第 ${index + 1} 段譯文。`,
+      evidence: [{ blockId: block.blockId, pageIndex: 0, excerpt: block.text }],
+    })),
+    followUp: '無',
+    verificationStatus: 'verified',
+    verificationIssues: [],
+    warnings: [],
+    captionTranslations: [],
+  });
+}
+
 function Harness() {
-  const [shown, setShown] = useState<{ book: LocalPdf; pageIndex: number }>();
+  const [shown, setShown] = useState<{ book: LocalPdf; pageIndex: number; response?: LearningResponse }>();
   const [overrides, setOverrides] = useState<UserOverride[]>([]);
   window.openImmersive = async (pageIndex) => setShown({ book: await openTestPdf({}), pageIndex });
+  window.openListingPage = async () => {
+    const bytes = await buildPdf({ pages: [await listingPage()] });
+    const book = await openTestPdf({ base64: btoa(String.fromCharCode(...bytes)) });
+    setShown({ book, pageIndex: 0, response: await proseTranslation(book) });
+  };
   window.correctAgainstOlderText = (section, value) => {
     const pageIndex = shown!.pageIndex;
     const response = sampleBookTranslations.get(pageIndex)!;
@@ -56,8 +88,8 @@ function Harness() {
           documentId={documentId}
           documentHash={SAMPLE_BOOK_CONTENT_HASH}
           pageIndex={shown.pageIndex}
-          response={sampleBookTranslations.get(shown.pageIndex)!}
-          chapterTitle="心理學導論"
+          response={shown.response ?? sampleBookTranslations.get(shown.pageIndex)!}
+          chapterTitle={chapterTitle}
           userOverrides={overrides}
           onOpenSource={hand('source')}
           onExplainExcerpt={hand('explain')}

@@ -1,6 +1,7 @@
 // A page's listings (runs of lines set in a monospaced face) as a reader wants them: each line
 // indented as far as it is set in from the listing's left edge, and without the listing's line
 // numbers, wherever the page's text layer put them.
+import { median } from './median';
 import type { PageTextLine } from './pageTextLines';
 
 const LINE_NUMBER = /^(\d{1,6})(?:\s+|$)/u;
@@ -78,6 +79,32 @@ function risingColumns(lines: readonly PageTextLine[], numbers: Map<number, numb
   return numbers;
 }
 
+/** How far left of a listing the margin of its column may stand, in characters of the listing. */
+const MARGIN_REACH = 16;
+
+/**
+ * The left margin of the column a listing stands in: where most of the column's other lines
+ * start, when that is a little left of the listing's leftmost line. A listing that runs on from
+ * the page or column before may open indented; measured from the margin, its lines keep their
+ * indentation (the listing as a whole is set flush again when its parts are joined).
+ */
+function columnMargin(lines: readonly PageTextLine[], start: number, end: number, edge: number, characterWidth: number): number {
+  if (!(edge < Infinity) || characterWidth <= 0) return edge;
+  let right = -Infinity;
+  for (let i = start; i < end; i += 1) right = Math.max(right, lines[i].reading.right);
+  const counts = new Map<number, number>();
+  for (const line of lines) {
+    const { left } = line.reading;
+    if (line.preformatted || left > edge + characterWidth / 2 || left < edge - MARGIN_REACH * characterWidth) continue;
+    if (line.reading.right <= edge || left >= right) continue;
+    const key = Math.round(left);
+    counts.set(key, (counts.get(key) ?? 0) + 1);
+  }
+  let margin: [number, number] | undefined;
+  for (const [left, count] of counts) if (!margin || count > margin[1]) margin = [left, count];
+  return margin ? Math.min(edge, margin[0]) : edge;
+}
+
 interface Row {
   index: number;
   text: string;
@@ -118,6 +145,7 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
         ...(match ? { inline: Number(match[1]) } : {}),
       });
     }
+    const runStart = start;
     start = end;
     if (rows.length === 0) continue;
     const inline = rows.flatMap((row) => (row.inline === undefined ? [] : [row.inline]));
@@ -134,8 +162,11 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
     });
     let edge = Infinity;
     for (const row of code) if (row.text.trim() !== '') edge = Math.min(edge, row.left);
+    // One width for the whole listing, so that lines set in as far are indented alike.
+    const width = median(code.map((row) => row.width).filter((w) => w > 0));
+    edge = columnMargin(lines, runStart, end, edge, width);
     for (const row of code) {
-      const indent = row.width > 0 && edge < Infinity ? Math.max(0, Math.round((row.left - edge) / row.width)) : 0;
+      const indent = width > 0 && edge < Infinity ? Math.max(0, Math.round((row.left - edge) / width)) : 0;
       // A numbered row with no code is a blank line of the listing.
       texts.set(row.index, row.text.trim() === '' ? ' ' : ' '.repeat(indent) + row.text);
     }

@@ -327,12 +327,16 @@ function joinLines(texts: readonly string[]): string {
   }, '');
 }
 
-/** A listing keeps its lines and their indentation. */
+/**
+ * A listing keeps its lines and their indentation; a listing whose parts stand on several pages
+ * or columns is set flush: the indentation all of its lines share is taken off.
+ */
 function listingText(group: readonly ContentBlock[]): string {
-  return group
-    .map((b) => b.text.trimEnd())
-    .join('\n')
-    .replace(/^\n+|\n+$/gu, '');
+  const lines = group.map((b) => b.text.trimEnd());
+  let shared = Infinity;
+  for (const line of lines) if (line !== '') shared = Math.min(shared, line.length - line.trimStart().length);
+  const flush = shared > 0 && shared < Infinity ? lines.map((line) => line.slice(Math.min(shared, line.length))) : lines;
+  return flush.join('\n').replace(/^\n+|\n+$/gu, '');
 }
 
 function paragraphBlock(group: ContentBlock[], readingOrder: number): ContentBlock | undefined {

@@ -1,7 +1,7 @@
 // One translated page of the chapter flow: its passages as continuous text, the figures beside
 // the passages that mention them, the reader's corrections in place of the model's text, and a
 // tool sheet per passage.
-import { memo, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { Fragment, memo, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { assignFiguresToSections, figureCaptionText, orderedPageFigures } from '../../pdf';
 import { type PageFigure, type AnalysedDocument, usePageFigureImages } from '../../pdf';
 import { useFigurePlacements } from '../../pdf';
@@ -15,7 +15,9 @@ import { immersivePassages, type ImmersivePassage } from './immersivePassages';
 import { clickToggles, movePress, startPress, type PassagePress } from './passagePress';
 import { PassageSheet, type ExcerptAction } from './PassageSheet';
 import { figureTapAction } from './passageComparison';
-import { usePageParagraphTexts } from './usePageParagraphTexts';
+import { ImmersiveListing } from './ImmersiveListing';
+import { listingSlots, type PageListing } from './pageSources';
+import { usePageSources } from './usePageSources';
 import './immersive.css';
 
 export interface ImmersiveTranslationPageProps {
@@ -55,7 +57,7 @@ function ImmersiveTranslationPageView({
   onEditTranslation,
   translationLanguage = 'zh-Hant',
 }: ImmersiveTranslationPageProps) {
-  const paragraphTexts = usePageParagraphTexts(pdf, documentId, pageIndex);
+  const { texts: paragraphTexts, positions, listings } = usePageSources(pdf, documentId, pageIndex);
   const figures = usePageFigureImages(pdf, documentId, pageIndex);
   const placements = useFigurePlacements(pdf, documentId, pageIndex);
   const [enlargedFigure, setEnlargedFigure] = useState<string>();
@@ -67,7 +69,7 @@ function ImmersiveTranslationPageView({
   const sourceOnly = response.verificationStatus === 'source-only';
   const captionTranslations = response.captionTranslations;
 
-  const { passages, leftover } = useMemo(() => {
+  const { passages, listingsAt, leftover } = useMemo(() => {
     const captions = [
       ...captionTranslations.map((entry) => entry.translation),
       ...figures.map((figure) => figureCaptionText(figure, captionTranslations) ?? ''),
@@ -92,8 +94,12 @@ function ImmersiveTranslationPageView({
     });
     const taken = new Set(built.flatMap((passage) => passage.figures.map((figure) => figure.figureId)));
     const rest = sourceOnly ? orderedPageFigures(figures, placements) : figures.filter((figure) => !taken.has(figure.figureId));
-    return { passages: built, leftover: rest.filter((figure) => figure.imageDataUrl !== undefined) };
-  }, [response, captionTranslations, figures, placements, sourceOnly, pageIndex, chapterTitle, userOverrides, documentHash, translationLanguage, paragraphTexts]);
+    // Listings are shown as they are, each before the first passage that rests on text after it.
+    const slots = listingSlots(built, positions, listings);
+    const listingsAt = built.map(() => [] as PageListing[]).concat([[]]);
+    listings.forEach((listing, index) => listingsAt[slots[index]].push(listing));
+    return { passages: built, listingsAt, leftover: rest.filter((figure) => figure.imageDataUrl !== undefined) };
+  }, [response, captionTranslations, figures, placements, sourceOnly, pageIndex, chapterTitle, userOverrides, documentHash, translationLanguage, paragraphTexts, positions, listings]);
 
   const toggle = (sectionIndex: number) => {
     if (hasSelectedText()) return;
@@ -121,6 +127,8 @@ function ImmersiveTranslationPageView({
       onOpenSource={onOpenSource}
     />
   );
+
+  const listingView = (listing: PageListing) => <ImmersiveListing key={listing.blockId} listing={listing} />;
 
   const passageView = (passage: ImmersivePassage) => {
     const i = passage.sectionIndex;
@@ -211,7 +219,15 @@ function ImmersiveTranslationPageView({
           {leftover.map(figureView)}
         </>
       ) : null}
-      <div className="immersive-passages">{passages.map(passageView)}</div>
+      <div className="immersive-passages">
+        {passages.map((passage, index) => (
+          <Fragment key={passage.sectionIndex}>
+            {listingsAt[index].map(listingView)}
+            {passageView(passage)}
+          </Fragment>
+        ))}
+        {listingsAt[passages.length].map(listingView)}
+      </div>
       {sourceOnly ? null : leftover.map(figureView)}
     </article>
   );
