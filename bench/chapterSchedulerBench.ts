@@ -35,7 +35,7 @@ export async function runChapterSchedulerBench(rounds: number): Promise<void> {
     const left = Array.from({ length: pages }, (_, page) => page);
     const loop = async () => {
       for (let page = left.shift(); page !== undefined; page = left.shift()) {
-        await runPage(page, { signal: new AbortController().signal, onProgress: () => undefined, onResultKey: () => undefined });
+        await runPage(page, { signal: new AbortController().signal, onProgress: () => undefined, onResultKey: () => undefined, mayRequest: () => true });
       }
     };
     await Promise.all(Array.from({ length: workers }, loop));

@@ -7,11 +7,12 @@ import { deriveDocumentId, type ChapterTarget, type CheckpointPage } from '../..
 import { buildChapterCheckpoint, loadChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
 import { refuseStoreWrites } from '../../store/testing/refusedWrites';
 import { createOpeningPreparation, type OpeningProgress } from '../opening/openingPreparation';
-import { expandPage } from '../pageRun/expandPage';
+import { expandPage, type PageRunDocument } from '../pageRun/expandPage';
+import type { ChapterPageRunner } from '../pageRun/pageRunner';
 import { contentHash } from '../../store/testing/testFixtures';
 import type { ChapterPageState } from './chapterTranslationRun';
 import { flow, openRoadWindow, roadAccount as account, roadIdentity, roadRequestVersion, settle, useChapterRoad } from '../testing/chapterRoad';
-import { FIGURE, FIGURE_ONLY, LAST_PROSE, PROSE_PAGE, recognisedScanAnswer, SCANNED } from '../testing/pageRunFixtures';
+import { FIGURE, FIGURE_ONLY, LAST_PROSE, PROSE_PAGE, recognisedScanAnswer, REFERENCES, SCANNED } from '../testing/pageRunFixtures';
 
 vi.mock('../../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
@@ -263,6 +264,55 @@ describe('the chapter road when the store refuses writes', () => {
     expect(stateOf(second.page(PROSE_PAGE))).toEqual({ status: 'unavailable', errorCode: 'page_allowance_exhausted' });
     expect(standIn.requests.slice(before).filter((request) => request.endpoint === 'run')).toEqual([]);
     await second.setup.end();
+  });
+});
+
+describe('the chapter road at the allowance stop', () => {
+  const chapter: ChapterTarget = { key: 'c', title: 'Chapter 3', pageStart: PROSE_PAGE, pageEnd: REFERENCES };
+
+  it('sends nothing for the pages still being prepared when another page meets the 402', async () => {
+    const { pdf, services } = road;
+    const { standIn } = services;
+    standIn.setPagesUsed(account, 300);
+    // The two other pages have their page analysis done only after the 402 has come back.
+    let release!: () => void;
+    const analysed = new Promise<void>((resolve) => (release = resolve));
+    const runPage: ChapterPageRunner<PageRunDocument> = (options, mode) => {
+      if (options.pageIndex === PROSE_PAGE) return expandPage(options, mode);
+      const service = options.service!;
+      return expandPage({ ...options, service: { ...service, client: () => analysed.then(() => service.client()), contract: () => service.contract(), noteVersion: (version) => service.noteVersion(version) } }, mode);
+    };
+    let stopped = 0;
+    const window = await openRoadWindow(services, pdf, documentId, chapter, PROSE_PAGE, () => (stopped += 1), { runPage });
+    await flow(5_000);
+    expect(stopped).toBe(1);
+    release();
+    await flow(5_000);
+    expect(standIn.requests.filter((request) => request.endpoint === 'run')).toHaveLength(1);
+    // The references page is shown from the source without a request; the figure page needed one.
+    expect([FIGURE, REFERENCES].map((page) => stateOf(window.page(page)))).toEqual([
+      { status: 'unavailable', errorCode: 'page_allowance_exhausted' },
+      { status: 'ready', errorCode: undefined },
+    ]);
+    await window.setup.end();
+  });
+
+  it('shows a page whose answer was in hand at the stop once the store takes it, without a new request', async () => {
+    const { pdf, services } = road;
+    const { standIn } = services;
+    // The first page's answer comes back while the store is full; the second page meets the 402.
+    const refusal = refuseStoreWrites();
+    setTimeout(() => (refusal.refusing = false), 30_000);
+    standIn.script({ endpoint: 'run', page: FIGURE }, faults.status(402, exhaustedBody));
+    const window = await openRoadWindow(services, pdf, documentId, { ...chapter, pageEnd: FIGURE }, PROSE_PAGE);
+    await flow(20_000);
+    expect(stateOf(window.page(PROSE_PAGE))).toEqual({ status: 'unavailable', errorCode: 'StorageFullError' });
+    expect(stateOf(window.page(FIGURE))).toEqual({ status: 'unavailable', errorCode: 'page_allowance_exhausted' });
+    await flow(120_000, 1_000);
+    await settle(() => window.page(PROSE_PAGE)?.status === 'running');
+    expect(stateOf(window.page(PROSE_PAGE))).toEqual({ status: 'ready', errorCode: undefined });
+    expect(runRequestsFor(standIn, PROSE_PAGE)).toBe(1);
+    await window.setup.end();
   });
 });
 

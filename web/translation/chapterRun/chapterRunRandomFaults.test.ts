@@ -1,7 +1,8 @@
 // A reader's long sessions with the chapter road, replayed from a seed: random scripted faults per
 // page and call, restarts from the checkpoint at random moments, the allowance running out, the
 // store refusing every write for a while, and a switch to another account and back mid-run.
-// A failing seed is replayed alone with QUILLMERE_FAULT_SEED=<seed>.
+// A failing seed is replayed alone with QUILLMERE_FAULT_SEED=<seed>; QUILLMERE_FAULT_SEEDS=<count>
+// runs more seeds than the suite does.
 import { describe, expect, it, vi } from 'vitest';
 import { faults, type Fault, type RequestMatch } from '../../../tools/stand-in/translationStandIn';
 import { createAgentClient } from '../../api';
@@ -21,7 +22,8 @@ vi.mock('../../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 const documentId = deriveDocumentId('a long reading session');
 const target: ChapterTarget = { key: 'whole', title: 'Chapter 3', pageStart: 0, pageEnd: 5 };
 const pages = [0, 1, 2, 3, 4, 5];
-const seeds = process.env.QUILLMERE_FAULT_SEED ? [Number(process.env.QUILLMERE_FAULT_SEED)] : Array.from({ length: 30 }, (_, n) => n + 1);
+const seedCount = Number(process.env.QUILLMERE_FAULT_SEEDS) || 30;
+const seeds = process.env.QUILLMERE_FAULT_SEED ? [Number(process.env.QUILLMERE_FAULT_SEED)] : Array.from({ length: seedCount }, (_, n) => n + 1);
 
 /** A small seeded generator (mulberry32): the same seed gives the same session. */
 function random(seed: number) {
@@ -78,13 +80,14 @@ function serveAccount(account: string): void {
 interface SetupWatch {
   exhaustedCalls: number;
   saw402: boolean;
+  /** Attempts started after the 402 that could still have asked the service. */
   attemptsAfter402: number;
 }
 
-/** The page run of one set-up, watched: no attempt may start once it has seen a 402. */
+/** The page run of one set-up, watched: once it has seen a 402, no attempt may ask the service. */
 function watchedPageRun(watch: SetupWatch): ChapterPageRunner<PageRunDocument> {
   return async (options, mode) => {
-    if (watch.saw402) watch.attemptsAfter402 += 1;
+    if (watch.saw402 && options.mayRequest?.() !== false) watch.attemptsAfter402 += 1;
     try {
       return await expandPage(options, mode);
     } catch (error) {
@@ -145,8 +148,16 @@ describe('the chapter road under random faults and restarts', () => {
     const switchInSession = rng.int(0, 1);
     let window: RoadWindow | undefined;
     for (const [session, ms] of [rng.int(3, 60), rng.int(3, 60), 400].map((ms, n) => [n, ms * 1_000] as const)) {
+      // Per set-up, the log position at which it learnt of the allowance stop; a set-up after a
+      // restart learns of it again from its checkpoint or from a 402 of its own.
       let stoppedAt: number | undefined;
       const stop = () => (stoppedAt ??= standIn.requests.length);
+      const afterStop: unknown[] = [];
+      const checkSinceStop = () => {
+        if (stoppedAt === undefined) return;
+        afterStop.push(...standIn.requests.slice(stoppedAt).filter((request) => request.endpoint === 'run' && request.account === roadAccount));
+        stoppedAt = undefined;
+      };
       let opened = await open(rng.pick(pages), stop);
       window = opened;
       if (session > 0) opened.setup.retryFailedPages();
@@ -158,6 +169,7 @@ describe('the chapter road under random faults and restarts', () => {
         await flow(before, 2_000, 0);
         resetReaderStore();
         await opened.setup.end();
+        checkSinceStop();
         serveAccount(otherAccount);
         const otherStore = await ReaderStore.open(undefined, otherDatabase);
         const other = await open(rng.pick(pages), () => undefined, { store: otherStore, account: otherAccount });
@@ -173,19 +185,15 @@ describe('the chapter road under random faults and restarts', () => {
       }
       await flow(ms, 2_000, 0);
       await settle(() => opened.pages().some((page) => page.status === 'running'));
-      const sessionEnd = standIn.requests.length;
+      checkSinceStop();
       if (session < 2) await opened.setup.end();
-      // Once the allowance stopped the run nothing is charged, and only attempts already under
-      // way (at most one per worker) still reach the service.
-      if (stoppedAt !== undefined) {
-        const after = standIn.requests.slice(stoppedAt, sessionEnd).filter((request) => request.endpoint === 'run' && request.account === roadAccount);
-        expect(after.flatMap((request) => request.chargedPages)).toEqual([]);
-        expect(after.length).toBeLessThanOrEqual(3);
-      }
+      // Once the allowance stopped a set-up no request of it reaches the service, not even from an
+      // attempt that was under way when the 402 came.
+      expect(afterStop).toEqual([]);
     }
     const store = await services.store();
 
-    // A set-up tells of a used-up allowance at most once, and starts no attempt after it saw a 402.
+    // A set-up tells of a used-up allowance at most once, and once it saw a 402 no attempt of it may ask the service.
     for (const watch of watches) {
       expect(watch.exhaustedCalls).toBeLessThanOrEqual(1);
       expect(watch.attemptsAfter402).toBe(0);
@@ -198,8 +206,11 @@ describe('the chapter road under random faults and restarts', () => {
       checkpoint?.pages.map((page) => ({ pageIndex: page.pageIndex, status: page.status, errorCode: page.errorCode })),
     ).toEqual(view.map((page) => ({ pageIndex: page.pageIndex, status: page.status, errorCode: page.errorCode })));
 
-    // Every page ends ready or unavailable with a reason.
+    // Every page ends ready or unavailable with a reason, and every page whose answer came back
+    // (paid for, whether the store took it at once or not) is ready, the allowance stop or not.
     const final = window!.pages();
+    const answered = pages.filter((pageIndex) => answeredAt.has(`${roadAccount}:${pageIndex}`));
+    expect(answered.filter((pageIndex) => final.find((page) => page.pageIndex === pageIndex)?.status !== 'ready'), 'answered pages not shown').toEqual([]);
     for (const page of final) {
       expect(page.status === 'ready' || (page.status === 'unavailable' && !!page.errorCode), `page ${page.pageIndex}: ${page.status}`).toBe(true);
     }
@@ -234,6 +245,7 @@ describe('the chapter road under random faults and restarts', () => {
     const restarted = await openRoadWindow(services, pdf, documentId, target, 0);
     await flow(0);
     expect(ready.filter((pageIndex) => restarted.page(pageIndex)?.status !== 'ready')).toEqual([]);
+    expect(answered.filter((pageIndex) => restarted.page(pageIndex)?.status !== 'ready'), 'answered pages not shown after a restart').toEqual([]);
     expect(standIn.requests.slice(before).filter((request) => request.endpoint === 'run' && ready.includes((request.body as { scope: { pageStart: number } }).scope.pageStart))).toEqual([]);
     await restarted.setup.end();
     expect(errors).not.toHaveBeenCalled();

@@ -1,12 +1,15 @@
 // The page scheduler of one chapter window: three workers take pages from a shared queue, retry
-// transient failures, detect stalled runs, obey the service's Retry-After, stop everything when
-// the monthly page allowance is used up, and report every page's state to the view and to the
-// chapter checkpoint.
+// transient failures, detect stalled runs, obey the service's Retry-After, stop asking the service
+// when the monthly page allowance is used up, and report every page's state to the view and to the
+// chapter checkpoint. After the stop a page is still run, but only to be served without a request
+// (an answer in hand, a stored or a prepared result); a page that needs the service ends with the
+// allowance code.
 import { PAGE_ALLOWANCE_EXHAUSTED, type PageUsage } from '../../api';
 import { hasResponseSections, type ChapterTarget, type CheckpointPage, type LearningResponse } from '../../store';
 import { abortableWait } from './abortableWait';
 import { chapterPageOrder, isInTarget } from './chapterWindows';
 import {
+  answersWithoutService,
   CACHE_MISSING,
   isAllowanceExhausted,
   isRetryablePageError,
@@ -39,6 +42,8 @@ export interface PageAttempt {
   onProgress: () => void;
   /** Called with the cache key of the result. */
   onResultKey: (key: string) => void;
+  /** False once the allowance stopped the run: the attempt may not send a request (see ChapterPageRunOptions). */
+  mayRequest: () => boolean;
 }
 
 export type RunPage = (page: number, attempt: PageAttempt) => Promise<LearningResponse>;
@@ -58,7 +63,8 @@ export interface ChapterTranslationRunOptions {
   workers?: number;
   /**
    * The allowance is known to be used up when the run is created (the service said so at set-up):
-   * the run starts stopped, and every page that would wait for a worker ends with the allowance code.
+   * the run starts stopped. Pages the checkpoint ended by the allowance are looked at again when
+   * requested, since an answer may have been stored since.
    */
   allowanceStopped?: { usage: PageUsage | undefined };
 }
@@ -89,7 +95,6 @@ interface PendingTimer {
 
 type Outcome =
   | { kind: 'cancelled' }
-  | { kind: 'allowance-stopped' }
   | { kind: 'success'; response: LearningResponse }
   | { kind: 'failure'; error: unknown };
 
@@ -147,7 +152,7 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
     else if (changes.errorCode !== undefined) current.errorCode = changes.errorCode;
   }
 
-  /** A page that would wait for a worker after the allowance ran out ends unavailable instead. */
+  /** A page that needs the service after the allowance ran out ends unavailable. */
   function endByAllowance(page: number): void {
     queue = queue.filter((queued) => queued !== page);
     const timer = timers.get(page);
@@ -160,10 +165,6 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
   }
 
   function enqueue(page: number, front = false): void {
-    if (exhausted) {
-      endByAllowance(page);
-      return;
-    }
     if (queue.includes(page)) {
       if (front) queue = [page, ...queue.filter((queued) => queued !== page)];
       return;
@@ -185,7 +186,10 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
   function setTimer(page: number, kind: TimerKind, delay: number, at?: number): void {
     if (cancelled() || timers.has(page)) return;
     if (exhausted) {
-      endByAllowance(page);
+      // Nothing is asked of the service any more: the page is looked at without a wait.
+      requested.add(page);
+      setState(page, 'queued', { retryAt: null });
+      enqueue(page);
       return;
     }
     const time = at ?? Date.now() + delay;
@@ -202,14 +206,20 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
     }
   }
 
+  /**
+   * The allowance ran out: no request is sent from now on. Waiting pages are not ended yet: each is
+   * looked at once more, at once, and only those that need the service end with the allowance code.
+   */
   function exhaust(usage: PageUsage | undefined): void {
     if (exhausted) return;
     exhausted = true;
-    const waiting = new Set([...queue, ...timers.keys()]);
-    queue = [];
+    const waiting = [...timers.keys()].sort((a, b) => a - b);
     for (const timer of timers.values()) clearTimeout(timer.handle);
     timers.clear();
-    for (const page of [...waiting].sort((a, b) => a - b)) endByAllowance(page);
+    for (const page of waiting) {
+      setState(page, 'queued', { retryAt: null });
+      enqueue(page);
+    }
     checkpoint();
     onExhausted?.(usage);
     wakeWorkers();
@@ -223,6 +233,7 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
         onResultKey: (key) => {
           if (!cancelled()) state(page).resultKey = key;
         },
+        mayRequest: () => !exhausted,
       }),
     );
     if (!hasResponseSections(response)) throw new PageRunIncompleteError('incomplete');
@@ -240,6 +251,7 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
         if (cancelled()) return { kind: 'cancelled' };
         const delay = pageRetryDelay(attempt);
         const stopTrying =
+          exhausted ||
           isAllowanceExhausted(error) ||
           retryAfterDelay(error) !== undefined ||
           !isRetryablePageError(error) ||
@@ -248,8 +260,6 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
         if (stopTrying) return { kind: 'failure', error };
         await abortableWait(delay, runSignal);
         if (cancelled()) return { kind: 'cancelled' };
-        // The allowance may have run out on another page meanwhile: no attempt is sent after it.
-        if (exhausted) return { kind: 'allowance-stopped' };
       }
     }
     return { kind: 'cancelled' };
@@ -263,6 +273,11 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
       onPage(page, { status: 'unavailable', errorCode: PAGE_ALLOWANCE_EXHAUSTED, error: undefined });
       checkpoint();
       exhaust(error.usage);
+      return;
+    }
+    if (exhausted && !answersWithoutService(error)) {
+      endByAllowance(page);
+      checkpoint();
       return;
     }
     const pause = retryAfterDelay(error);
@@ -304,11 +319,6 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
     const outcome = await takeTurn(page);
     running.delete(page);
     if (outcome.kind === 'cancelled' || cancelled()) return;
-    if (outcome.kind === 'allowance-stopped') {
-      endByAllowance(page);
-      checkpoint();
-      return;
-    }
     if (outcome.kind === 'success') {
       backoffCounts.delete(page);
       responses.set(page, outcome.response);
@@ -322,7 +332,7 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
   }
 
   async function worker(): Promise<void> {
-    while (!cancelled() && !exhausted) {
+    while (!cancelled()) {
       const page = queue.shift();
       if (page === undefined) {
         await wake.promise;
@@ -407,8 +417,10 @@ export function createChapterTranslationRun(options: ChapterTranslationRunOption
       else setState(page, 'unavailable', { errorCode: CACHE_MISSING, retryAt: null });
     }
     if (current.status === 'unavailable') {
-      if (current.errorCode === PAGE_ALLOWANCE_EXHAUSTED) exhaustedPages.add(page);
-      else failed.add(page);
+      // In a run that starts stopped, a page the allowance ended is looked at again when requested.
+      if (current.errorCode === PAGE_ALLOWANCE_EXHAUSTED) {
+        if (!options.allowanceStopped) exhaustedPages.add(page);
+      } else failed.add(page);
     }
     if (current.status !== 'ready' && !exhaustedPages.has(page) && current.retryAt !== undefined) {
       const at = Date.parse(current.retryAt);

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { blockId, learningRequest, createAgentApiClient } from '../../api/testing/agentFixtures';
 import { createTranslationStandIn, faults, type TranslationStandIn } from '../../../tools/stand-in/translationStandIn';
 import { fixtureDocumentId } from '../../api/testing/agentFixtures';
-import { chapterCheckpointSchema, learningResponseSchema, ReaderStore, type ChapterTarget, type CheckpointIdentity, type LearningResponse } from '../../store';
+import { chapterCheckpointSchema, learningResponseSchema, ReaderStore, type ChapterTarget, type CheckpointIdentity, type CheckpointPage, type LearningResponse } from '../../store';
 import { contentHash, learningResponse, sha256Hex } from '../../store/testing/testFixtures';
 import { buildChapterCheckpoint, loadChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
 import { startChapterNotes, type ChapterNotesInputs, type ExhaustedState } from './chapterNotesRun';
@@ -12,6 +12,7 @@ import { createOpeningPreparation, openingTargets } from '../opening/openingPrep
 import { chapterWindow } from '../chapterRun/chapterWindows';
 import type { PageRunDocument } from '../pageRun/expandPage';
 import type { ChapterPageRunner } from '../pageRun/pageRunner';
+import { throwIfRequestsStopped } from '../pageRun/pageRunErrors';
 import { expectConsoleMessage } from '../../testing/expectedConsole';
 
 // A page that fails is reported on the console as it turns unavailable.
@@ -198,6 +199,72 @@ describe('chapter notes set-up', () => {
     expect(exhausted[0]?.usage?.remaining).toBe(remaining);
     // Told once, though both the re-check and the run that starts stopped learn of it.
     expect(exhausted).toHaveLength(remaining === undefined ? 0 : 1);
+  });
+
+  describe('a page whose answer needs no request is shown, whatever the allowance', () => {
+    const answerKey = sha256Hex('result of page 2');
+    /** The real page run's order: the answer in hand or stored first, then a request only while the run still asks. */
+    function cachingPageRun(): ChapterPageRunner<PageRunDocument> {
+      const request = storingPageRun();
+      return async (options, mode) => {
+        const stored = await store.getResult(sha256Hex(`result of page ${options.pageIndex}`));
+        if (stored) {
+          options.onResultKey?.(stored.key);
+          return learningResponseSchema.parse(stored.response);
+        }
+        throwIfRequestsStopped(options.mayRequest);
+        return request(options, mode);
+      };
+    }
+    const stopped = { pageIndex: 0, status: 'unavailable' as const, attempts: 1, errorCode: 'page_allowance_exhausted' };
+
+    it.each<[string, { pages: CheckpointPage[]; currentPage: number; asks?: boolean; prepared?: boolean }]>([
+      [
+        'its answer was stored just before a reload, in a month whose allowance is used up',
+        { pages: [stopped, { pageIndex: 2, status: 'running', attempts: 1 }], currentPage: 2 },
+      ],
+      [
+        'the reader asks for a stored page after the stop',
+        { pages: [stopped, { pageIndex: 2, status: 'paused', attempts: 1 }], currentPage: 5, asks: true },
+      ],
+      [
+        'the stop ended the page before its answer was stored, and the book is reopened at no allowance',
+        { pages: [stopped, { ...stopped, pageIndex: 2 }], currentPage: 2 },
+      ],
+      [
+        'the stop ended a page whose answer the store has under the key the page named',
+        { pages: [stopped, { ...stopped, pageIndex: 2, resultKey: answerKey }], currentPage: 5 },
+      ],
+      [
+        'the page failed for a full store and its answer was written when the last window closed',
+        { pages: [{ pageIndex: 2, status: 'unavailable', attempts: 1, errorCode: 'StorageFullError', resultKey: answerKey }], currentPage: 5 },
+      ],
+      [
+        'the opening preparation finished the page after the set-up looked for it, and the reader asks for it after the stop',
+        { pages: [stopped], currentPage: 5, asks: true, prepared: true },
+      ],
+    ])('%s', async (_, row) => {
+      standIn.setPagesUsed(account, 100);
+      const response = learningResponseSchema.parse(learningResponse());
+      if (!row.prepared) {
+        const now = new Date().toISOString();
+        await store.putResult({ key: answerKey, documentId, response, provider: 'stand-in', model: 'm', promptVersion: 'p', createdAt: now, lastUsedAt: now });
+      }
+      await store.putChapterCheckpoint(buildChapterCheckpoint(identity, row.pages));
+      let preparedYet = false;
+      const openingPreparation = row.prepared
+        ? { readReadyPage: async (page: number) => (page === 2 && preparedYet ? { response } : undefined), preparePage: () => undefined }
+        : undefined;
+      const { setup, status } = setUp({ currentPage: row.currentPage, runPage: cachingPageRun(), openingPreparation });
+      await flow(1_000);
+      preparedYet = true;
+      if (row.asks) setup.requestPages([2]);
+      await flow(1_000);
+      expect(status()[2]).toBe('ready');
+      expect(standIn.requests.filter((request) => request.endpoint === 'run' && (request.body as { scope: { pageStart: number } }).scope.pageStart === 2)).toEqual([]);
+      await setup.end();
+      expect((await loadChapterCheckpoint(store, identity))?.pages.find((page) => page.pageIndex === 2)?.status).toBe('ready');
+    });
   });
 
   it('keeps the pages asked for before its run starts and hands them to the run', async () => {

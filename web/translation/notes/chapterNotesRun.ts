@@ -25,7 +25,7 @@ import {
   type TranslationAuthorization,
 } from '../chapterRun/chapterTranslationRun';
 import { mergeIntoBookGlossary } from '../glossary/glossaryMerge';
-import { CACHE_MISSING } from '../pageRun/pageErrors';
+import { CACHE_MISSING, STORAGE_FULL } from '../pageRun/pageErrors';
 import { heldResultsOf } from '../pageRun/heldResults';
 import { partialResponse, readingQuestionOption, type ChapterPageRunner } from '../pageRun/pageRunner';
 import { pageRunFrame } from '../chapterRun/chapterWindows';
@@ -39,6 +39,11 @@ export interface ReadyPage {
 
 export interface PreparePageOptions {
   signal?: AbortSignal;
+  /**
+   * False once the caller no longer asks the service: a page not yet under way is then not started
+   * (preparePage gives nothing), and a run under way for it sends no request.
+   */
+  mayRequest?: () => boolean;
   onSection?: (section: LearningResponseSection, index: number) => void;
   onResultKey?: (key: string) => void;
 }
@@ -98,6 +103,14 @@ export interface ChapterNotesSetup {
   prioritizePage(page: number): void;
   /** Ends the set-up: nothing it does afterwards is shown or written. */
   end(): Promise<void>;
+}
+
+/**
+ * A page that failed with its answer in hand (the store refused it) or that the allowance stop
+ * ended: its answer may be stored, or prepared by the opening preparation, by now.
+ */
+function answerMayHaveLanded(page: CheckpointPage): boolean {
+  return page.errorCode === STORAGE_FULL || page.errorCode === PAGE_ALLOWANCE_EXHAUSTED;
 }
 
 function windowPages(target: ChapterTarget): number[] {
@@ -228,6 +241,17 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
     if (checkpoint) {
       let changed = false;
       for (const page of checkpointPages.values()) {
+        if (page.status === 'unavailable' && answerMayHaveLanded(page)) {
+          // Its answer may have been stored (or prepared) since: shown, not left failed.
+          const response = await readyResponse(page);
+          if (!current()) return;
+          if (response) {
+            known.set(page.pageIndex, response);
+            checkpointPages.set(page.pageIndex, { pageIndex: page.pageIndex, status: 'ready', attempts: page.attempts, ...(page.resultKey ? { resultKey: page.resultKey } : {}) });
+            changed = true;
+          }
+          continue;
+        }
         if (page.status !== 'ready') continue;
         const response = await readyResponse(page);
         if (!current()) return;
@@ -361,7 +385,21 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       streamed.set(index, section);
       patchPage(page, { status: 'running', response: partialResponse(label, mode, streamed) });
     };
-    const prepared = inputs.openingPreparation?.preparePage(page, { signal, onSection, onResultKey: attempt.onResultKey });
+    if (!attempt.mayRequest()) {
+      // After the allowance stop a page the preparation has ready is still shown.
+      const ready = await inputs.openingPreparation?.readReadyPage(page).catch(() => undefined);
+      if (!current()) throw new DOMException('stale chapter run', 'AbortError');
+      if (ready && hasResponseSections(ready.response)) {
+        if (ready.resultKey) attempt.onResultKey(ready.resultKey);
+        return ready.response;
+      }
+    }
+    const prepared = inputs.openingPreparation?.preparePage(page, {
+      signal,
+      onSection,
+      onResultKey: attempt.onResultKey,
+      mayRequest: attempt.mayRequest,
+    });
     if (prepared) return prepared;
     return inputs.runPage(
       {
@@ -374,6 +412,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
         ...readingQuestionOption(inputs.readingQuestion),
         service,
         signal,
+        mayRequest: attempt.mayRequest,
         onSection,
         onResultKey: attempt.onResultKey,
       },

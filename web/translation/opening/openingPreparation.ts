@@ -65,6 +65,7 @@ export const defaultOpeningReadAhead = 2;
 
 interface Subscriber {
   signal: AbortSignal | undefined;
+  mayRequest: PreparePageOptions['mayRequest'];
   onSection?: PreparePageOptions['onSection'];
   onResultKey?: PreparePageOptions['onResultKey'];
   sections: Set<number>;
@@ -317,6 +318,8 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
             ...readingQuestionOption(options.readingQuestion),
             service,
             signal,
+            // A page the reader's chapter run waits for sends nothing once that run has stopped asking.
+            mayRequest: () => !liveSubscribers(entry).some((subscriber) => subscriber.mayRequest?.() === false),
             onSection: (section, index) => {
               if (signal.aborted || !isWellFormedSection(section, index)) return;
               progress();
@@ -433,6 +436,8 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
   function preparePage(page: number, prepare: PreparePageOptions): Promise<LearningResponse> | undefined {
     const entry = byPage.get(page);
     if (!entry) return undefined;
+    // A caller that no longer asks the service joins a run under way or a ready page, never starts one.
+    if ((entry.status === 'pending' || entry.status === 'failed') && prepare.mayRequest?.() === false) return undefined;
     if (entry.status === 'failed') {
       entry.status = 'pending';
       entry.response = undefined;
@@ -456,6 +461,7 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
       };
       const subscriber: Subscriber = {
         signal: prepare.signal,
+        mayRequest: prepare.mayRequest,
         onSection: prepare.onSection,
         onResultKey: prepare.onResultKey,
         sections: new Set(),

@@ -28,7 +28,7 @@ import {
 } from '../../store';
 import { loadScopeBlocks } from './pageBlocks';
 import type { ChapterPageRunOptions } from './pageRunner';
-import { abortError, StorageFullError, throwIfCancelled } from './pageRunErrors';
+import { abortError, StorageFullError, throwIfCancelled, throwIfRequestsStopped } from './pageRunErrors';
 import { heldResultsOf, isStoreWriteRefusal, type HeldRecord } from './heldResults';
 import { abortableWait } from '../chapterRun/abortableWait';
 import { requestGlossaryForBlocks } from '../glossary/requestGlossary';
@@ -144,6 +144,8 @@ async function cachedResponse(
 ): Promise<LearningResponse | undefined> {
   const held = heldResultsOf(store).find(key, options.documentId);
   if (held) {
+    // The answer is this page's, stored or not: a later set-up looks for it under this key.
+    options.onResultKey?.(key);
     await writeHeldResult(store, key, options);
     return learningResponseSchema.parse(held.response);
   }
@@ -201,6 +203,7 @@ async function storeResult(
     // The answer is paid for: a store that refuses it keeps it in hand instead of losing it.
     if (!isStoreWriteRefusal(error)) throw error;
     heldResultsOf(store).hold(record, options.pageIndex);
+    options.onResultKey?.(key);
     await writeHeldResult(store, key, options);
     return;
   }
@@ -347,8 +350,11 @@ async function expandSourceOnlyPage(
     // and the run, a transient failure is tried again, any other leaves the page unavailable with
     // its code. A page without its captions' translation is never shown as ready: it could not be
     // stored, and would be asked for (and charged) again.
+    throwIfRequestsStopped(options.mayRequest);
+    const client = await service.client();
+    throwIfRequestsStopped(options.mayRequest);
     const translated = await runRequest(
-      await service.client(),
+      client,
       pageRequest({ mode: 'translate', scope, blocks: captions, glossary, settings }),
       options,
     );
@@ -411,7 +417,11 @@ async function runPage(options: PageRunOptions, mode: PageRunMode): Promise<Lear
     if (cached) return cached;
   }
 
-  const result = await runRequest(await service.client(), pageRequest({ mode, scope, blocks, glossary, settings, question }), options);
+  // Nothing in hand or stored answers the page: the request goes out only while the run still asks.
+  throwIfRequestsStopped(options.mayRequest);
+  const client = await service.client();
+  throwIfRequestsStopped(options.mayRequest);
+  const result = await runRequest(client, pageRequest({ mode, scope, blocks, glossary, settings, question }), options);
   throwIfCancelled(signal);
   if (store && isVerifiedResponse(result.response)) await storeResult(store, keyOf(await storedVersion(service, result)), result, options);
   return result.response;

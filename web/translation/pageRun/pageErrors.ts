@@ -7,6 +7,9 @@ import { PageRunIncompleteError, StorageFullError } from './pageRunErrors';
 /** Code of a page whose checkpoint says ready while its stored result is gone. */
 export const CACHE_MISSING = 'cache_missing';
 
+/** Code of a page whose answer is in hand but the store refused to keep it (StorageFullError). */
+export const STORAGE_FULL = 'StorageFullError';
+
 const pageFailureText = '翻譯暫時無法完成';
 const pageRetryDelays = [2_000, 4_000];
 const maxRetryAfterSeconds = 60;
@@ -63,6 +66,15 @@ export function isRetryablePageError(error: unknown): boolean {
     return false;
   }
   return error instanceof Error;
+}
+
+/**
+ * A failure that the service would not change: the answer is in hand but the store refuses it, or
+ * the page has no readable text. After the allowance stop such a page keeps its own failure; any
+ * other failed page needs the service and ends with the allowance code.
+ */
+export function answersWithoutService(error: unknown): boolean {
+  return error instanceof StorageFullError || isNoReadableSource(error);
 }
 
 /** Wait after a failed attempt of one turn: 2 s after the first, 4 s after the second, none after. */

@@ -35,3 +35,21 @@ export class StorageFullError extends Error {
     super('這台裝置的儲存空間已滿，這一頁的譯文無法保存。請刪除不需要的書或清出裝置空間後，再重試這一頁；已取得的譯文不會再扣額度。');
   }
 }
+
+/**
+ * The caller's run stopped asking the service (the month's allowance ran out) before this page
+ * would have sent its request: nothing in hand or stored answers it, so it needs the service.
+ */
+export class RequestsStoppedError extends Error {
+  override readonly name = 'RequestsStoppedError';
+  readonly code = 'requests-stopped';
+
+  constructor() {
+    super('本月的翻譯額度已用完。');
+  }
+}
+
+/** Fails with RequestsStoppedError when the caller's run no longer asks the service. */
+export function throwIfRequestsStopped(mayRequest: (() => boolean) | undefined): void {
+  if (mayRequest && !mayRequest()) throw new RequestsStoppedError();
+}

@@ -19,7 +19,14 @@ export interface ChapterPageRunOptions<D> {
   /** The service as the caller's run sees it; a page run of its own when absent. */
   service?: ServiceSession;
   signal?: AbortSignal;
+  /**
+   * False once the caller's run stops asking the service (the allowance ran out): the page is then
+   * served only from an answer in hand or a stored result, and fails with RequestsStoppedError where
+   * it would have sent a request. Asked after the page's analysis, just before sending.
+   */
+  mayRequest?: () => boolean;
   onSection?: SectionListener;
+  /** Called with the cache key of the page's answer once it is stored or in hand. */
   onResultKey?: (key: string) => void;
 }
 

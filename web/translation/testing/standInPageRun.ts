@@ -4,6 +4,7 @@ import { learningRequest, createAgentApiClient } from '../../api/testing/agentFi
 import { createTranslationStandIn, type TranslationStandIn, type TranslationStandInOptions } from '../../../tools/stand-in/translationStandIn';
 import { sha256Hex } from '../../store/testing/testFixtures';
 import type { RunPage } from '../chapterRun/chapterTranslationRun';
+import { throwIfRequestsStopped } from '../pageRun/pageRunErrors';
 
 export function resultKeyOf(page: number): string {
   return sha256Hex(`page ${page}`);
@@ -29,6 +30,8 @@ export function standInPages(options: TranslationStandInOptions = {}): StandInPa
   const attempts = new Map<number, number[]>();
   const completed = new Map<number, number>();
   const runPage: RunPage = async (page, attempt) => {
+    // Nothing is in hand or stored here: a run that stopped asking the service gets no answer.
+    throwIfRequestsStopped(attempt.mayRequest);
     attempts.set(page, [...(attempts.get(page) ?? []), Date.now() - started]);
     const result = await client.runLearningStream(learningRequest(2, page), () => attempt.onProgress(), {
       signal: attempt.signal,
