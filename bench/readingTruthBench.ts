@@ -1,5 +1,6 @@
 import { readTruthDocument, truthDocuments, type TruthReading } from '../web/pdf/testing/readingTruthSet';
 import { formatScore, totalScore } from '../web/pdf/testing/readingTruth';
+import type { ReadParagraph } from '../web/pdf/testing/documentReading';
 
 const shown = 160;
 
@@ -19,6 +20,12 @@ function difference(expected: string, read: string): string {
   return `at ${at}: expected ${around(a)}, read ${around(b)}`;
 }
 
+function byPage(paragraphs: readonly ReadParagraph[]): Map<number, ReadParagraph[]> {
+  const pages = new Map<number, ReadParagraph[]>();
+  for (const paragraph of paragraphs) pages.set(paragraph.pageIndex, [...(pages.get(paragraph.pageIndex) ?? []), paragraph]);
+  return pages;
+}
+
 /** What a reading got wrong, for the one who mends it. */
 function details({ name, score, pages }: TruthReading): string[] {
   const lines = [`--- ${name}: ${pages.length} pages (${pages.map((page) => `${page.pageIndex + 1} ${page.triage}`).join('; ')})`];
@@ -32,6 +39,10 @@ function details({ name, score, pages }: TruthReading): string[] {
     lines.push(`  order: ${entry.kind} "${clip(entry.text).slice(0, 70)}" comes before ${after.kind} "${clip(after.text).slice(0, 70)}"`);
   }
   for (const { word, found } of score.brokenWords) lines.push(`  broken word: ${word} read as "${found}"`);
+  for (const [page, paragraphs] of byPage(score.unexpected)) {
+    lines.push(`  not expected, p${page + 1}: ${paragraphs.map((paragraph) => `${paragraph.kind} (${paragraph.role}) ${JSON.stringify(clip(paragraph.text))}`).join(' | ')}`);
+  }
+  for (const paragraph of score.repeated) lines.push(`  read twice: p${paragraph.pageIndex + 1} ${paragraph.kind} (${paragraph.role}): ${clip(paragraph.text)}`);
   return lines;
 }
 

@@ -1,16 +1,19 @@
 // Reads a whole PDF through the program's own road: for each page, the paragraphs that the page run
-// builds the chapter flow from (`analysePage` and the triage in the page run), in reading order.
-// It mirrors that reading step by step: the line blocks of the page and its two neighbours, the
-// page's figure regions found only when its own paragraphs hold prose, the paragraphs of page i
-// grouped over all three pages with the text inside page i's figures left out, then the triage.
-// A translated page reads as all of those paragraphs, the ones sent to translation and the ones
-// held back and shown in the source language alike; a source-only page reads as the paragraphs of
-// all its blocks, figure regions included, as the page run hands them on.
+// builds the chapter flow from, in reading order, read as the page run's `analysePage` and triage
+// read them: the line blocks of the page and its two neighbours, the lines inside the page's
+// figures (`findPageFigureLines`), the page's paragraphs from the assembly that the page run and
+// the reflowed page share (`assemblePage`), then the triage. A translated page reads as all its
+// paragraphs outside figures, the ones sent to translation and the ones held back and shown in the
+// source language alike; a source-only page reads as the paragraphs of all its text, figures
+// included, as the page run hands them on. The whole document is one reading window (a chapter's
+// run stops at its chapter's pages), and a figure detection that fails fails the reading, where
+// the page run would read the page without figures and warn.
 import { deriveDocumentId, type ContentBlock } from '../../store';
 import { extractScopeContentBlocks } from '../lines/contentBlocks';
-import { extractPageFigures, needsFigureDetection } from '../figures/extractPageFigures';
+import { findPageFigureLines } from '../figures/pageFigureLines';
 import type { PaintedPage } from '../figures/paintedBoxes';
-import { groupBlocksIntoParagraphs } from '../lines/paragraphs';
+import { assemblePage } from '../lines/pageAssembly';
+import { groupParagraphLines } from '../lines/paragraphs';
 import type { TextPage } from '../lines/pageTextLines';
 import { triagePageBlocks } from '../lines/pageTriage';
 import { openPdfBytes } from './nodePdf';
@@ -44,24 +47,16 @@ async function readPage(document: ReadDocument, pageIndex: number, blocksOf: (pa
   const pages: ContentBlock[][] = [];
   for (let index = first; index <= last; index += 1) pages.push(await blocksOf(index));
   const pageBlocks = pages[pageIndex - first];
-  const allBlocks = pages.flat();
-
-  const viewParagraphs = groupBlocksIntoParagraphs(pageBlocks);
-  let contained = new Set<string>();
-  let hasFigure = false;
-  if (needsFigureDetection(viewParagraphs)) {
-    const figures = await extractPageFigures(await document.getPage(pageIndex + 1), pageIndex, pageBlocks);
-    hasFigure = figures.length > 0;
-    contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
-  }
-  const allParagraphs = groupBlocksIntoParagraphs(allBlocks, pageIndex);
-  const paragraphs =
-    contained.size === 0
-      ? allParagraphs
-      : groupBlocksIntoParagraphs(
-          allBlocks.filter((block) => !contained.has(block.blockId)),
-          pageIndex,
-        );
+  const alone = groupParagraphLines(pageBlocks);
+  const { figureLineIds, hasFigure } = await findPageFigureLines(() => document.getPage(pageIndex + 1), pageIndex, pageBlocks, alone.paragraphs);
+  const { paragraphs, allParagraphs } = assemblePage({
+    pageIndex,
+    previous: pageIndex > first ? pages[0] : [],
+    lines: pageBlocks,
+    next: pageIndex < last ? pages[pages.length - 1] : [],
+    figureLineIds,
+    alone,
+  });
   const triage = triagePageBlocks(paragraphs, { hasFigure });
   if (triage.decision === 'source-only') {
     return {

@@ -110,3 +110,11 @@ describe('formatScore', () => {
     );
   });
 });
+
+describe('stray paragraphs', () => {
+  it('names output that is not expected text, and text read twice', () => {
+    const score = scoreReading([para(whole), para(other)], out('CHAPTER 1. HISTORY OF PSYCHOLOGY', whole, second, other, '7'));
+    expect(score.unexpected.map((paragraph) => paragraph.text)).toEqual(['CHAPTER 1. HISTORY OF PSYCHOLOGY', '7']);
+    expect(score.repeated.map((paragraph) => paragraph.text)).toEqual([second]);
+  });
+});

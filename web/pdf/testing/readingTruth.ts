@@ -39,6 +39,10 @@
 //   ("al-lowed"); one token that is an expected compound without its hyphen ("researchfocused").
 // - Listing lines kept: the share of the expected listings' lines that the output holds as lines
 //   (the lines of its paragraphs' texts, split at their line breaks), each output line counted once.
+//
+// Beside the measures, a score names the output paragraphs that are mostly not expected text
+// (running heads, folios, a figure's labels) and those mostly read already before (text shown
+// twice), for the one who mends the reading; they are not counted in the measures.
 
 /** The kinds of expected entries. */
 export type ExpectedKind =
@@ -102,6 +106,10 @@ export interface TruthScore<O extends OutputParagraph = OutputParagraph> {
   brokenWords: BrokenWord[];
   listingLines: number;
   listingLinesKept: number;
+  /** Output paragraphs that are mostly not expected text (running heads, figure labels, folios). */
+  unexpected: O[];
+  /** Output paragraphs whose text was mostly read before: shown twice. */
+  repeated: O[];
 }
 
 /** Words in an expected line. */
@@ -347,6 +355,44 @@ function brokenWords(expected: readonly ExpectedParagraph[], stream: WordStream)
   return broken;
 }
 
+function triplesOf(words: readonly string[]): string[] {
+  const triples: string[] = [];
+  for (let i = 0; i + 2 < words.length; i += 1) triples.push(`${words[i]} ${words[i + 1]} ${words[i + 2]}`);
+  return triples;
+}
+
+/** Output paragraphs mostly outside the expected text, and those mostly read before. */
+function strayParagraphs<O extends OutputParagraph>(expected: readonly ExpectedParagraph[], output: readonly O[]) {
+  const expectedWords = expected.map((entry) => wordsOf(entry.text));
+  const expectedText = ` ${expectedWords.map((words) => words.join(' ')).join(' ')} `;
+  const expectedCounts = new Map<string, number>();
+  for (const triple of expectedWords.flatMap(triplesOf)) expectedCounts.set(triple, (expectedCounts.get(triple) ?? 0) + 1);
+  const seen = new Map<string, number>();
+  const unexpected: O[] = [];
+  const repeated: O[] = [];
+  for (const paragraph of output) {
+    const words = wordsOf(paragraph.text);
+    if (words.length === 0) continue;
+    const triples = triplesOf(words);
+    if (triples.length === 0) {
+      if (!expectedText.includes(` ${words.join(' ')} `)) unexpected.push(paragraph);
+      continue;
+    }
+    let known = 0;
+    let again = 0;
+    for (const triple of triples) {
+      const allowed = expectedCounts.get(triple) ?? 0;
+      const count = (seen.get(triple) ?? 0) + 1;
+      seen.set(triple, count);
+      if (allowed > 0) known += 1;
+      if (allowed > 0 && count > allowed) again += 1;
+    }
+    if (known < fuzzyShare * triples.length) unexpected.push(paragraph);
+    else if (again >= fuzzyShare * triples.length) repeated.push(paragraph);
+  }
+  return { unexpected, repeated };
+}
+
 /** Whether an entry is a float's (a caption, a table), shown wherever a reader's view puts it. */
 function isFloat(entry: ExpectedParagraph): boolean {
   return entry.kind === 'caption' || entry.kind === 'table';
@@ -408,6 +454,7 @@ export function scoreReading<O extends OutputParagraph>(expected: readonly Expec
     brokenWords: brokenWords(expected, stream),
     listingLines: wantedLines.length,
     listingLinesKept: kept,
+    ...strayParagraphs(expected, output),
   };
 }
 
@@ -422,6 +469,8 @@ export function totalScore<O extends OutputParagraph>(scores: readonly TruthScor
     brokenWords: scores.flatMap((score) => score.brokenWords),
     listingLines: scores.reduce((sum, score) => sum + score.listingLines, 0),
     listingLinesKept: scores.reduce((sum, score) => sum + score.listingLinesKept, 0),
+    unexpected: scores.flatMap((score) => score.unexpected),
+    repeated: scores.flatMap((score) => score.repeated),
   };
 }
 
