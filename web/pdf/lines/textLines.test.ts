@@ -69,6 +69,66 @@ describe('orderPositionedTextLines', () => {
     expect(texts(fragments)).toEqual(['L1', 'L2', 'R', 'L3']);
   });
 
+  /** Two columns of prose, 220 points wide with a gutter of 20, `count` lines each from the top. */
+  const columns = (top: number, count: number, left = 'L', right = 'R') => [
+    ...column(left, 60, top, count, 220),
+    ...column(right, 300, top, count, 220),
+  ];
+
+  test.each<[string, PositionedFragment[], string[], number?]>([
+    [
+      'a column whose display maths stands far right is still read after the left column',
+      [
+        ...columns(100, 4),
+        // Formula pieces and equation numbers in the right column, beside its lines.
+        ...[0, 1, 2].flatMap((i) => [fragment(`(${i + 1})`, 505, 160 + i * 14, 15), fragment('x', 440, 160 + i * 14, 8)]),
+        ...column('S', 300, 204, 2, 220),
+      ],
+      ['L1', 'L2', 'L3', 'L4', 'R1', 'R2', 'R3', 'R4', 'x', '(1)', 'x', '(2)', 'x', '(3)', 'S1', 'S2'],
+    ],
+    [
+      'three columns are read one after another',
+      [...column('A', 40, 100, 3, 160), ...column('B', 220, 100, 3, 160), ...column('C', 400, 100, 3, 160)],
+      ['A1', 'A2', 'A3', 'B1', 'B2', 'B3', 'C1', 'C2', 'C3'],
+    ],
+    [
+      'a caption across both columns parts the columns above it from those below',
+      [...columns(100, 3, 'A', 'B'), fragment('Figure 1: a caption that runs across both columns', 150, 150, 300), ...columns(170, 3, 'C', 'D')],
+      ['A1', 'A2', 'A3', 'B1', 'B2', 'B3', 'Figure 1: a caption that runs across both columns', 'C1', 'C2', 'C3', 'D1', 'D2', 'D3'],
+    ],
+    [
+      'running heads over both columns come before them',
+      [fragment('Journal of Tests', 60, 70, 80), fragment('Author et al.', 460, 70, 60), ...columns(100, 3)],
+      ['Journal of Tests', 'Author et al.', 'L1', 'L2', 'L3', 'R1', 'R2', 'R3'],
+    ],
+    [
+      'a spread reads its left page, then its right page',
+      [
+        ...column('P', 60, 100, 4, 400),
+        fragment('12', 255, 170, 10),
+        ...column('Q', 660, 100, 4, 400),
+        fragment('13', 855, 170, 10),
+      ],
+      ['P1', 'P2', 'P3', 'P4', '12', 'Q1', 'Q2', 'Q3', 'Q4', '13'],
+      1200,
+    ],
+    [
+      'the cells of a table are read row by row',
+      [0, 1, 2, 3].flatMap((row) => [fragment(`name${row}`, 60, 100 + row * 14, 40), fragment(`value${row}`, 300, 100 + row * 14, 40)]),
+      ['name0', 'value0', 'name1', 'value1', 'name2', 'value2', 'name3', 'value3'],
+    ],
+  ])('%s', (_, fragments, expected, width = 600) => {
+    expect(texts(fragments, width)).toEqual(expected);
+  });
+
+  test('a page of 5,000 one-character columns reads row by row', () => {
+    const fragments = Array.from({ length: 5_000 }, (_, i) => [fragment('a', i * 14, 100, 2), fragment('b', i * 14, 114, 2)]).flat();
+    const lines = texts(fragments, 70_000);
+    expect(lines).toHaveLength(10_000);
+    expect(lines.slice(0, 3)).toEqual(['a', 'a', 'a']);
+    expect(lines.at(-1)).toBe('b');
+  });
+
   test.each([
     ['a closing mark after a gap', [['word', 0, 30], [',', 35, 3]], 'word,'],
     ['an opening corner bracket', [['「', 0, 10], ['文', 15, 10]], '「文'],

@@ -1,4 +1,5 @@
 import { characterCount } from './characterCount';
+import { orderByGutters } from './columnOrder';
 import { accented, isSpacingAccent, normaliseGlyphForms } from './glyphForms';
 import { median } from './median';
 import { CJK_CHAR } from './scripts';
@@ -53,9 +54,6 @@ interface LineGroup extends Box {
   visited: number;
 }
 
-const FULL_WIDTH_SHARE = 0.68;
-const LEFT_SIDE_SHARE = 0.46;
-const COLUMN_OFFSET_SHARE = 0.24;
 const REACH_WIDTH_SHARE = 0.06;
 const REACH_HEIGHT_FACTOR = 1.05;
 const MIN_OVERLAP_SHARE = 0.5;
@@ -72,8 +70,6 @@ const SUBSCRIPT_INSIDE_SHARE = 0.25;
 const SUBSCRIPT_DEPTH_SHARE = 0.75;
 const SUBSCRIPT_MIN_SHARE = 0.4;
 const SPACE_BASELINE_SHARE = 0.3;
-const GUTTER_TOLERANCE_SHARE = 0.01;
-const COLUMN_LINE_SHARE = 0.1;
 /** A word gap is at least this share of the type size (closer fragments are pieces of one word). */
 const WORD_GAP_MIN_SHARE = 0.15;
 /** Same-size neighbours on one baseline differ by at most this share of their size. */
@@ -396,7 +392,8 @@ function pageWordGaps(ordered: readonly PositionedFragment[], widestReach: (size
   return measured;
 }
 
-function groupIntoLines(fragments: readonly PositionedFragment[], width: number): LineGroup[] {
+/** The fragments gathered into lines, by top, then left, with the type size of the page (the median fragment height). */
+function groupIntoLines(fragments: readonly PositionedFragment[], width: number): { lines: LineGroup[]; typeSize: number } {
   const ordered = fragments.filter((fragment) => isUsable(fragment) || isSpaceItem(fragment)).sort(byTopThenLeft);
   const m = Math.max(1, median(ordered.filter(isUsable).map(height)));
   const maxReach = REACH_WIDTH_SHARE * width;
@@ -466,19 +463,19 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
       open.file(line);
     }
   }
-  return lines.filter((line) => line.fragments.length > 0).sort(byTopThenLeft);
+  return { lines: lines.filter((line) => line.fragments.length > 0).sort(byTopThenLeft), typeSize: m };
 }
 
 function pickBox(box: Box): Box {
   return { left: box.left, top: box.top, right: box.right, bottom: box.bottom };
 }
 
-/** A line split where its fragments leave the gutter free: the pieces either side of it. */
-function splitAtGutter(line: LineGroup, gutter: number, tolerance: number): LineGroup[] {
+/** The line parted at x: its fragments left of x and those right of it, where none crosses x. */
+function splitAt(line: LineGroup, x: number): [LineGroup, LineGroup] | undefined {
   const byLeft = [...line.fragments].sort((a, b) => a.left - b.left);
-  const leftPart = byLeft.filter((fragment) => fragment.right < gutter - tolerance);
-  const rightPart = byLeft.filter((fragment) => fragment.left >= gutter - tolerance);
-  if (leftPart.length === 0 || rightPart.length === 0 || leftPart.length + rightPart.length !== byLeft.length) return [line];
+  const leftPart = byLeft.filter((fragment) => fragment.right <= x);
+  const rightPart = byLeft.filter((fragment) => fragment.left >= x);
+  if (leftPart.length === 0 || rightPart.length === 0 || leftPart.length + rightPart.length !== byLeft.length) return undefined;
   const pieceOf = (fragments: PositionedFragment[]): LineGroup => {
     const piece: LineGroup = { ...line, ...pickBox(fragments[0]), fragments: [], spaces: [] };
     for (const fragment of fragments) addToLine(piece, fragment);
@@ -486,67 +483,6 @@ function splitAtGutter(line: LineGroup, gutter: number, tolerance: number): Line
     return piece;
   };
   return [pieceOf(leftPart), pieceOf(rightPart)];
-}
-
-/**
- * Orders a run of lines narrower than the page. The run is read as two columns only where a
- * gutter runs down it: the right side's lines start at one left edge and are set as a column
- * (lines of some width, not labels or page numbers), and no line crosses the gutter. A line that
- * crosses it (a centred title, a paragraph across the page) closes the columns above it; lines
- * above the columns' first lines (labels, a title) are read before them.
- */
-function orderRun(run: LineGroup[], width: number): LineGroup[] {
-  const byTop = [...run].sort(byTopThenLeft);
-  const rightSide = run.filter((line) => line.left >= LEFT_SIDE_SHARE * width);
-  const leftSide = run.filter((line) => line.left < LEFT_SIDE_SHARE * width);
-  if (leftSide.length < 2 || rightSide.length < 2) return byTop;
-  const gutter = median(rightSide.map((l) => l.left));
-  if (gutter - median(leftSide.map((l) => l.left)) <= COLUMN_OFFSET_SHARE * width) return byTop;
-  const tolerance = GUTTER_TOLERANCE_SHARE * width;
-  const lines = byTop.flatMap((line) =>
-    line.left < gutter - tolerance && line.right >= gutter - tolerance ? splitAtGutter(line, gutter, tolerance) : [line],
-  );
-  const ordered: LineGroup[] = [];
-  let segment: LineGroup[] = [];
-  for (const line of lines) {
-    if (line.left < gutter - tolerance && line.right >= gutter - tolerance) {
-      ordered.push(...orderSegment(segment, gutter - tolerance, width), line);
-      segment = [];
-    } else {
-      segment.push(line);
-    }
-  }
-  ordered.push(...orderSegment(segment, gutter - tolerance, width));
-  return ordered;
-}
-
-/** Orders lines that no line crosses at the gutter: as two columns when both sides hold a column. */
-function orderSegment(segment: LineGroup[], gutter: number, width: number): LineGroup[] {
-  const isColumnLine = (line: LineGroup) => line.right - line.left >= COLUMN_LINE_SHARE * width;
-  const right = segment.filter((line) => line.left >= gutter);
-  const left = segment.filter((line) => line.left < gutter);
-  const rightColumn = right.filter(isColumnLine);
-  const leftColumn = left.filter(isColumnLine);
-  if (rightColumn.length < 2 || leftColumn.length < 2) return segment;
-  const columnsTop = Math.min(rightColumn[0].top, leftColumn[0].top);
-  const above = segment.filter((line) => line.bottom <= columnsTop);
-  const rest = (side: LineGroup[]) => side.filter((line) => line.bottom > columnsTop);
-  return [...above, ...rest(left), ...rest(right)];
-}
-
-function orderColumns(lines: LineGroup[], width: number): LineGroup[] {
-  const ordered: LineGroup[] = [];
-  let run: LineGroup[] = [];
-  for (const line of lines) {
-    if (line.right - line.left >= FULL_WIDTH_SHARE * width) {
-      ordered.push(...orderRun(run, width), line);
-      run = [];
-    } else {
-      run.push(line);
-    }
-  }
-  ordered.push(...orderRun(run, width));
-  return ordered;
 }
 
 function needsSpace(previous: string, next: string, gap: number, fontSize: number): boolean {
@@ -760,7 +696,8 @@ function preformattedText(line: LineGroup, characterWidth: number): string {
 /** Groups fragments into lines and returns them in reading order (columns, full-width lines). */
 export function orderPositionedTextLines(fragments: readonly PositionedFragment[], width: number): PositionedLine[] {
   if (!(width > 0)) throw new RangeError('Page width must be positive');
-  const lines = orderColumns(groupIntoLines(fragments, width), width);
+  const { lines: found, typeSize: pageTypeSize } = groupIntoLines(fragments, width);
+  const lines = orderByGutters(found, { width, typeSize: pageTypeSize, fragments: (line) => line.fragments, split: splitAt });
   const result: PositionedLine[] = [];
   for (const line of lines) {
     const preformatted = isPreformatted(line.fragments);
