@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { exactPercent, formatScore, listingPercent, totalScore, type TruthScore } from './testing/readingTruth';
+import { exactPercent, formatScore, listingPercent, scoreReading, totalScore, type TruthScore } from './testing/readingTruth';
 import { readTruthDocument, truthDocuments } from './testing/readingTruthSet';
 
 /**
@@ -27,6 +27,26 @@ describe('the ground-truth set read through the page run', () => {
     const reading = await readTruthDocument(document);
     expect(reading.output.length).toBeGreaterThan(0);
     scores.set(document.name, reading.score);
+  });
+
+  it.each(documents.map((document) => [document.name, document] as const))('scores a perfect reading of the %s as perfect', (_, document) => {
+    const perfect = document.expected.map((entry) => ({ text: entry.text, pageIndex: 0 }));
+    expect(formatScore(scoreReading(document.expected, perfect))).toBe(
+      'paragraphs exact 100.0 %, dropped lines 0, order errors 0, broken words 0, listing lines kept 100.0 %',
+    );
+  });
+
+  it('would catch the first line of a page dropped, and a word left broken at the page break', () => {
+    const chapter = documents.find((document) => document.name === 'chapter')!;
+    // A perfect reading of the chapter, whose page 6 opens with the end of a word broken at page
+    // 5's foot: "Key to that the-" / "ory is the idea that natural selection leads to organisms that are".
+    const perfect = chapter.expected.map((entry) => ({ text: entry.text, pageIndex: 0 }));
+    const read = (from: string, to: string) => perfect.map((paragraph) => ({ ...paragraph, text: paragraph.text.replace(from, to) }));
+    const pageTop = 'theory is the idea that natural selection leads to organisms that are';
+    expect(scoreReading(chapter.expected, read(pageTop, 'the')).droppedLines.join(' | ')).toMatch(/natural selection leads/u);
+    expect(scoreReading(chapter.expected, read(pageTop, `the- ${pageTop.slice(3)}`)).brokenWords).toEqual([
+      { word: 'theory', found: 'the- ory' },
+    ]);
   });
 
   it('reads the set at least as well as before', () => {
