@@ -18,7 +18,11 @@ export interface PageLines {
   next: readonly ContentBlock[];
   /** The page's line blocks inside its figures: kept out of the paragraphs that are translated. */
   figureLineIds?: ReadonlySet<string>;
-  /** The page's lines grouped alone (`groupParagraphLines(lines)`), when the caller has them already. */
+  /**
+   * The reading whose ids the paragraphs take: by default the page's lines grouped alone, which
+   * a caller that has them already passes; a caller that reads fewer lines than the page shows
+   * (its listings left out) passes the reading of the page's whole text.
+   */
   alone?: ParagraphLines;
 }
 
