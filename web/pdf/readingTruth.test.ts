@@ -8,11 +8,11 @@ import { readTruthDocument, truthDocuments } from './testing/readingTruthSet';
  * better raises them here in the same commit.
  */
 const floor = {
-  paragraphsExact: 38.3,
+  paragraphsExact: 46.7,
   droppedLines: 0,
   orderErrors: 0,
-  brokenWords: 4,
-  listingLinesKept: 82.7,
+  brokenWords: 3,
+  listingLinesKept: 100,
 };
 
 describe('the ground-truth set read through the page run', () => {

@@ -35,6 +35,7 @@ describe('listingTexts', () => {
     ['numbers read apart, as a column of their own', () => [...CODE.map((_, row) => number(row + 1, row)), ...CODE.map((_, row) => code(row))]],
     ['numbers written into the lines', () => CODE.map((_, row) => line(`${row + 1} ${' '.repeat(INDENT[row])}${CODE[row]}`, 40, row))],
     ['no numbers', () => CODE.map((_, row) => code(row))],
+    ['numbers set small in the body face', () => CODE.flatMap((_, row) => [line(String(row + 1), 40, row, { size: 5, preformatted: false }), code(row)])],
   ])('%s: the code keeps its indentation and loses the numbers', (_, lines) => {
     expect(read(lines())).toEqual(EXPECTED);
   });

@@ -1,6 +1,7 @@
 // A page's listings (runs of lines set in a monospaced face) as a reader wants them: each line
 // indented as far as it is set in from the listing's left edge, and without the listing's line
 // numbers, wherever the page's text layer put them.
+import { characterCount } from './characterCount';
 import { median } from './median';
 import type { PageTextLine } from './pageTextLines';
 
@@ -34,7 +35,8 @@ function separateLineNumbers(lines: readonly PageTextLine[]): Map<number, number
   });
   const numbers = new Map<number, number>();
   lines.forEach((line, index) => {
-    if (!line.preformatted || !BARE_NUMBER.test(line.text)) return;
+    // The numbers may be set in the body's face, smaller than the code.
+    if (!BARE_NUMBER.test(line.text)) return;
     const reach = Math.ceil(0.5 * Math.max(1, line.size));
     const baseline = Math.round(line.reading.bottom);
     let best: number | undefined;
@@ -43,6 +45,7 @@ function separateLineNumbers(lines: readonly PageTextLine[]): Map<number, number
         const code = lines[candidate];
         const gap = code.reading.left - line.reading.right;
         if (!sameRow(line, code) || gap < -0.5 * code.size || gap > NUMBER_REACH * code.size) continue;
+        if (!line.preformatted && line.size > code.size) continue;
         if (best === undefined || code.reading.left < lines[best].reading.left) best = candidate;
       }
     }
@@ -95,7 +98,8 @@ function columnMargin(lines: readonly PageTextLine[], start: number, end: number
   const counts = new Map<number, number>();
   for (const line of lines) {
     const { left } = line.reading;
-    if (line.preformatted || left > edge + characterWidth / 2 || left < edge - MARGIN_REACH * characterWidth) continue;
+    if (line.preformatted || BARE_NUMBER.test(line.text)) continue;
+    if (left > edge + characterWidth / 2 || left < edge - MARGIN_REACH * characterWidth) continue;
     if (line.reading.right <= edge || left >= right) continue;
     const key = Math.round(left);
     counts.set(key, (counts.get(key) ?? 0) + 1);
@@ -130,8 +134,9 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
       start += 1;
       continue;
     }
+    // The listing's own line numbers, wherever the text layer read them, do not end it.
     let end = start;
-    while (end < lines.length && lines[end].preformatted) end += 1;
+    while (end < lines.length && (lines[end].preformatted || numbers.has(end))) end += 1;
     const rows: Row[] = [];
     for (let i = start; i < end; i += 1) {
       if (numbers.has(i)) continue;
@@ -155,15 +160,17 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
       inline.length > 0 &&
       numberedRows >= NUMBERED_LISTING_SHARE * rows.length &&
       inline.every((value, i) => i === 0 || value > inline[i - 1]);
+    // One width for the whole listing, so that lines set in as far are indented alike.
+    const width = median(rows.map((row) => row.width).filter((w) => w > 0));
     const code = rows.map((row) => {
       const match = isNumbered && row.inline !== undefined ? LINE_NUMBER.exec(row.text) : null;
       if (!match) return row;
-      return { ...row, text: row.text.slice(match[0].length), left: row.left + match[0].length * row.width };
+      // The number may be set in a face of its own: the code is placed back from the line's end.
+      const text = row.text.slice(match[0].length);
+      return { ...row, text, left: Math.max(row.left, lines[row.index].reading.right - characterCount(text) * width) };
     });
     let edge = Infinity;
     for (const row of code) if (row.text.trim() !== '') edge = Math.min(edge, row.left);
-    // One width for the whole listing, so that lines set in as far are indented alike.
-    const width = median(code.map((row) => row.width).filter((w) => w > 0));
     edge = columnMargin(lines, runStart, end, edge, width);
     for (const row of code) {
       const indent = width > 0 && edge < Infinity ? Math.max(0, Math.round((row.left - edge) / width)) : 0;

@@ -1,4 +1,5 @@
 import { characterCount } from './characterCount';
+import { monospacedFontNames } from './monospacedFonts';
 import { pageTextContent } from './pageTextContent';
 import { orderPositionedTextLines, type PositionedFragment } from './textLines';
 
@@ -162,13 +163,14 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   const content = await pageTextContent(page);
   const groups = new Map<QuarterTurns, PositionedFragment[]>();
   const toViewport = (x: number, y: number) => viewport.convertToViewportPoint(x, y);
+  const monospaced = monospacedFontNames(content.items, content.styles);
   for (const item of content.items) {
     // A space item is kept: it marks a space between the words around it, however narrow.
     if (!isTextItem(item) || item.str === '' || !hasFiniteTransform(item)) continue;
     const turned = toFragment(item, toViewport);
     if (!turned) continue;
     const { quarterTurns, fragment } = turned;
-    if (item.fontName !== undefined && content.styles?.[item.fontName]?.fontFamily === 'monospace') fragment.monospace = true;
+    if (item.fontName !== undefined && monospaced.has(item.fontName)) fragment.monospace = true;
     const group = groups.get(quarterTurns);
     if (group) group.push(fragment);
     else groups.set(quarterTurns, [fragment]);

@@ -86,6 +86,7 @@ describe('groupBlocksIntoParagraphs', () => {
     ['a wide vertical gap', [BODY[0], { text: BODY[1], gapBefore: 0.01 }]],
     ['a short line that ends a sentence', [{ text: 'A short line.', width: 0.5 }, BODY[1]]],
     ['a jump upwards to a new column', [BODY[0], { text: BODY[1], y: 0.07 }]],
+    ['a bullet', ['By the end of this section, you will be able to:', '• Understand the importance of Wundt']],
   ])('breaks at %s', (_, specs) => {
     expect(groupBlocksIntoParagraphs(pageLines(0, specs))).toHaveLength(2);
   });

@@ -35,6 +35,7 @@ const HYPHENATED_PREFIX = /(?:^|[^\p{L}])(?:self|ex|all|half|quasi|well|ill|vice
 const WORD_BEFORE_HYPHEN = /([\p{L}-]+)-$/u;
 const WORD_AFTER = /^\p{L}+/u;
 const LOWER_CASE_START = /^\p{Ll}/u;
+const BULLET_START = /^[•◦▪‣∙●]/u;
 const PANEL_LABEL = /^[（(]?[a-z][)）]?(?:[\s,、]+[（(]?[a-z][)）]?)*$/u;
 export const REFERENCES_HEADING = /^(?:references?|bibliography|works cited|參考文獻|參考資料|文獻)\s*$/iu;
 const NOTICE_PATTERNS = [
@@ -254,6 +255,8 @@ function joinsGroup(
     return block.rect.y >= previous.rect.y || block.rect.x >= previous.rect.x + NEXT_COLUMN_SHIFT;
   }
   if (isPanelLabel(block.text) || isPanelLabel(first.text)) return false;
+  // A bullet opens a list item of its own.
+  if (BULLET_START.test(block.text.trim())) return false;
   if (groupLength + block.text.length > MAX_PARAGRAPH_LENGTH) return false;
   if (previous.pageIndex < block.pageIndex) {
     // A caption, heading or note ends with its page, whatever lines it took in.

@@ -156,3 +156,15 @@ describe('orderSelectionFragments', () => {
     expect(orderSelectionFragments([fragment('「 引文', 0, 0, 50)], 600).text).toBe('「引文');
   });
 });
+
+describe('listing lines', () => {
+  const mono = (text: string, left: number, top = 10): PositionedFragment => ({ ...fragment(text, left, top, text.length * 6), monospace: true });
+  test.each([
+    ['a line of code', [mono('return a;', 40)], true],
+    ['code after its line number set in the body face', [fragment('16', 30, 10, 8), mono('}', 40)], true],
+    ['a list item whose bullet comes in a face called monospaced', [mono('• it gathers the runs of lines', 40)], false],
+    ['prose with a word of code in it', [fragment('The function', 20, 10, 60), mono('f', 84), fragment('returns its sum and stops there.', 92, 10, 160)], false],
+  ])('%s: preformatted %s', (_, fragments, expected) => {
+    expect(orderPositionedTextLines(fragments, 600)[0].preformatted).toBe(expected);
+  });
+});

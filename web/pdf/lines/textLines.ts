@@ -649,6 +649,8 @@ function lineText(line: LineGroup, size: number): string {
 }
 
 const PREFORMATTED_SHARE = 0.8;
+const LINE_NUMBER = /^\d{1,6}$/u;
+const BULLET_START = /^[•◦▪‣∙●]/u;
 
 /**
  * Whether most of the line's characters are set in a monospaced face, and are the ASCII that
@@ -659,13 +661,18 @@ function isPreformatted(fragments: readonly PositionedFragment[]): boolean {
   let mono = 0;
   let ascii = 0;
   let all = 0;
+  // A listing's line number may be set in another face: it does not count.
+  let first = fragments[0];
+  for (const fragment of fragments) if (fragment.left < first.left) first = fragment;
   for (const fragment of fragments) {
     const text = fragment.text.trim();
+    if (fragment === first && !fragment.monospace && LINE_NUMBER.test(text)) continue;
     all += text.length;
     if (fragment.monospace) mono += text.length;
     ascii += text.replace(/[^\x20-\x7e]/gu, '').length;
   }
-  return all > 0 && mono >= PREFORMATTED_SHARE * all && ascii >= PREFORMATTED_SHARE * all;
+  // A list item's bullet may come in a face pdf.js calls monospaced: a bulleted line is prose.
+  return all > 0 && mono >= PREFORMATTED_SHARE * all && ascii >= PREFORMATTED_SHARE * all && !BULLET_START.test(first.text.trim());
 }
 
 /** The width of one character of the line's monospaced fragments. */

@@ -6,6 +6,7 @@ import { useAnalysisServices } from '../../pdf/testing/analysisServices';
 import type { AnalysedDocument } from '../../pdf';
 import { deriveDocumentId, type LearningResponse } from '../../store';
 import { clearPageBlockCache, expandPage } from '../../translation';
+import type { PageRunDocument } from '../../translation/pageRun/expandPage';
 import { loadReflowPage, type ReflowPageContent } from './loadReflowPage';
 import { mapTranslationToBlocks } from './mapTranslationToBlocks';
 
@@ -36,7 +37,7 @@ interface HostilePage {
 }
 
 /** A book of one page that draws nothing but its text. */
-function bookOf({ width, height, items, styles }: HostilePage): AnalysedDocument & { numPages: number } {
+function bookOf({ width, height, items, styles }: HostilePage): PageRunDocument {
   const page = {
     getViewport: ({ scale }: { scale: number }) => ({
       width: width * scale,
@@ -47,7 +48,7 @@ function bookOf({ width, height, items, styles }: HostilePage): AnalysedDocument
     getTextContent: async () => ({ items, ...(styles ? { styles } : {}) }),
     getOperatorList: async () => ({ fnArray: [], argsArray: [] }),
   };
-  return { numPages: 1, getPage: async () => page } as unknown as AnalysedDocument & { numPages: number };
+  return { numPages: 1, getPage: async () => page } as unknown as PageRunDocument;
 }
 
 const body = [

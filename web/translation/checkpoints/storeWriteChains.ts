@@ -3,16 +3,8 @@
 
 const chains = new WeakMap<object, Map<string, Promise<void>>>();
 
-/** A store that can be kept open for a write still waiting for its turn (the reader's store can). */
-interface HoldingStore {
-  hold?(work: Promise<unknown>): void;
-}
-
-/**
- * Runs `write` after the previous write chained on the same store and key; gives its outcome. The
- * store is kept open until the write has run, should its account change meanwhile.
- */
-export function chainStoreWrite<T>(store: object & HoldingStore, key: string, write: () => Promise<T>): Promise<T> {
+/** Runs `write` after the previous write chained on the same store and key; gives its outcome. */
+export function chainStoreWrite<T>(store: object, key: string, write: () => Promise<T>): Promise<T> {
   let perStore = chains.get(store);
   if (!perStore) {
     perStore = new Map();
@@ -25,7 +17,6 @@ export function chainStoreWrite<T>(store: object & HoldingStore, key: string, wr
     () => undefined,
   );
   perStore.set(key, settled);
-  store.hold?.(settled);
   void settled.then(() => {
     if (perStore.get(key) === settled) perStore.delete(key);
   });
