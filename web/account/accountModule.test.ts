@@ -96,12 +96,14 @@ describe('the account module', () => {
       headers: { 'X-Auth-Api-Version': '2024-01-01' },
     });
 
+  // Whatever becomes of the session, the store stays the one the reader was shown: only the shell
+  // switches stores when it changes accounts, so the open book's writes never go to another database.
   it.each([
-    { name: 'the service stays out of reach', answers: [], owner: 'user-1', sameStore: true },
-    { name: 'the network comes back and the refresh succeeds', answers: [refreshedSession], owner: 'user-1', sameStore: true },
-    { name: 'a network login page answers the refresh instead of the service', answers: [loginPage], owner: 'user-1', sameStore: true },
-    { name: 'the service refuses the refresh token', answers: [refused], owner: null, sameStore: false },
-  ])('an offline start with an expired token opens the signed-in reader\'s store at once; then $name', async ({ answers, owner, sameStore }) => {
+    { name: 'the service stays out of reach', answers: [], owner: 'user-1' },
+    { name: 'the network comes back and the refresh succeeds', answers: [refreshedSession], owner: 'user-1' },
+    { name: 'a network login page answers the refresh instead of the service', answers: [loginPage], owner: 'user-1' },
+    { name: 'the service refuses the refresh token', answers: [refused], owner: null },
+  ])('an offline start with an expired token opens the signed-in reader\'s store at once; then $name', async ({ answers, owner }) => {
     vi.useRealTimers();
     vi.useFakeTimers({ now: startTime, toFake: ['Date', 'setTimeout', 'clearTimeout'] });
     vi.stubGlobal('indexedDB', new IDBFactory());
@@ -119,9 +121,7 @@ describe('the account module', () => {
       for (const answer of answers) network.mockImplementationOnce(async () => answer());
       await vi.advanceTimersByTimeAsync(31_000);
       expect(await currentUserId()).toBe(owner);
-      const now = await currentReaderStore();
-      expect(now === opened).toBe(sameStore);
-      if (!sameStore) expect(now?.name).toBe('reader-store:anonymous');
+      expect(await currentReaderStore()).toBe(opened);
     } finally {
       resetReaderStore();
     }

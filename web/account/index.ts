@@ -2,7 +2,7 @@
 // of the authentication service when it loads, tells the store and the service client who is
 // signed in, and exports the sign-in flows, the session lookups, sign-out and account deletion.
 import { setAccessTokenProvider } from '../api';
-import { resetReaderStore, setCurrentUserProvider } from '../store';
+import { setCurrentUserProvider } from '../store';
 import { builtInAuthConfig } from './session/builtInAuthConfig';
 import { AuthClient } from './session/authClient';
 import { createAccountServices } from './session/accountServices';
@@ -16,10 +16,10 @@ export type { AuthSession, AuthUser } from './session/authRecords';
 export { createAccountServices, type AccountServices } from './session/accountServices';
 export { purgeLocalDatabases, type AccountDatabaseNames } from './deletion/accountDeletion';
 
-const client = new AuthClient({
-  config: builtInAuthConfig,
-  onAccountChange: () => resetReaderStore(),
-});
+// The stored session may change without the shell knowing (a refresh the service refuses, another
+// window signing in): the reader's store stays the one of the account the shell shows until the
+// shell itself changes accounts, so a write for the open book never lands in another account's store.
+const client = new AuthClient({ config: builtInAuthConfig });
 
 let otherDatabases: AccountDatabaseNames = () => [];
 

@@ -36,7 +36,7 @@ export {
 } from './lines/lineKinds';
 export { extractPageContentBlocks, extractScopeContentBlocks, type TextDocument } from './lines/contentBlocks';
 export { askPageTextAhead } from './lines/pageTextContent';
-export { assemblePage, type ContinuedParagraph, type PageAssembly, type PageLines } from './lines/pageAssembly';
+export { assemblePage, assemblePages, type ContinuedParagraph, type PageAssembly, type PageLines } from './lines/pageAssembly';
 export {
   groupBlocksIntoParagraphs,
   groupParagraphLines,

@@ -31,7 +31,6 @@ export {
 export type { ChapterPageState, TranslationAuthorization } from './chapterRun/chapterTranslationRun';
 export { filterPlausibleGlossaryTerms, glossaryForRequest, selectGlossaryTerms } from './glossary/glossary';
 export { captionFootnoteBlocks, sourceOnlyLabel, sourceOnlyReason } from './pageRun/sourceOnly';
-export { withViewBlockIds } from './pageRun/viewBlockIds';
 export { chapterTargetForPage, chapterWindow } from './chapterRun/chapterWindows';
 export { firstChapterSection } from './labels/chapterLabels';
 export { contentTypeLabels } from './labels/contentTypeLabels';

@@ -8,7 +8,7 @@ import { createAccountServices } from '../../../web/account/session/accountServi
 import { createSignInFlows } from '../../../web/account/signIn/signInFlows';
 import { localSourcesDatabaseNames } from '../../../web/sources';
 import { AuthOverlayView } from '../../../web/account/panel';
-import { currentReaderStore, ReaderStore, resetReaderStore, setCurrentUserProvider } from '../../../web/store';
+import { currentReaderStore, ReaderStore, setCurrentUserProvider } from '../../../web/store';
 import { report } from './events';
 
 declare global {
@@ -27,7 +27,7 @@ declare global {
 
 const query = new URLSearchParams(location.search);
 const config = { baseUrl: query.get('auth') ?? 'http://127.0.0.1:9', anonKey: 'browser-test-anon-key', callbackUrl: 'app.quillmere.reader://auth/callback' };
-const client = new AuthClient({ config, onAccountChange: () => resetReaderStore() });
+const client = new AuthClient({ config });
 const flows = createSignInFlows({ client, config });
 const realServices = createAccountServices(client, flows, { otherDatabases: localSourcesDatabaseNames });
 const blankUser = { userId: 'blank-user', email: '', displayName: '', provider: 'email', createdAt: '2026-01-01T00:00:00Z' };

@@ -1,10 +1,10 @@
 // What opening a book and reading its passages need of the PDF library and the page analysis. The
 // shell loads this module on first use, so the home screen loads neither.
 import {
+  assemblePages,
   configurePdfWorker,
   extractDocumentOutline,
   extractScopeContentBlocks,
-  groupBlocksIntoParagraphs,
   openLocalPdf,
   pdfOpenErrorMessage,
   renderPdfCover,
@@ -28,8 +28,11 @@ export function pdfOpening(): PdfOpening {
   };
 }
 
-/** The paragraphs of the open book's pages `first` through `last`. */
+/**
+ * The paragraphs of the open book's pages `first` through `last`, each page's as the page run and
+ * the reading views read it, under the ids the views give their blocks.
+ */
 export async function readParagraphs(document: ReadyDocument, first: number, last: number): Promise<ContentBlock[]> {
   const lines = await extractScopeContentBlocks(document.handle.document, document.documentId, first, last);
-  return groupBlocksIntoParagraphs(lines);
+  return assemblePages(lines, first, last);
 }

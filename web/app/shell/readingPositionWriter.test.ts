@@ -84,6 +84,24 @@ describe('reading position writes', () => {
   });
 });
 
+describe('the store a position is written to', () => {
+  test('is the one current when the position was taken, even when another is current by the flush', async () => {
+    const other = await ReaderStore.open(new IDBFactory(), 'reader-store:other');
+    let current: ReaderStore = store;
+    const bound = new ReadingPositionWriter({ queue: new DocumentWriteQueue(), store: () => current, cover: () => undefined });
+    try {
+      bound.update('user-1', position(17));
+      current = other;
+      await bound.flush();
+      expect((await store.getDocument(contentHash))?.lastPageIndex).toBe(17);
+      expect(await other.getDocument(contentHash)).toBeUndefined();
+    } finally {
+      bound.dispose();
+      other.close();
+    }
+  });
+});
+
 describe('the book-and-account generation', () => {
   test('grows once per change of book or account, not per render', () => {
     const generation = new BookGeneration<object>();

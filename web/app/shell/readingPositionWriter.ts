@@ -28,6 +28,8 @@ export interface PositionWriterOptions {
 interface Pending {
   userId: string | null;
   record: PositionRecord;
+  /** The store of the account the position was taken under: its record write goes there. */
+  store?: StoreSource;
 }
 
 const positionKeys: readonly (keyof PositionRecord)[] = [
@@ -57,8 +59,9 @@ export class ReadingPositionWriter {
 
   /** Takes the position derived on a render; nothing happens when it is the one already taken. */
   update(userId: string | null, record: PositionRecord | undefined): void {
-    const next = record ? { userId, record } : undefined;
-    if (samePosition(next, this.latest)) return;
+    const taken = record ? { userId, record } : undefined;
+    if (samePosition(taken, this.latest)) return;
+    const next = taken && { ...taken, store: this.options.store() };
     this.latest = next;
     this.cancelTimer();
     if (!next) return;
@@ -80,7 +83,7 @@ export class ReadingPositionWriter {
     const updatedAt = this.writeLocal(pending);
     const cover = this.options.cover();
     return this.options.queue
-      .write(this.options.store(), { ...pending.record, ...(cover ? { coverDataUrl: cover } : {}), updatedAt })
+      .write(pending.store, { ...pending.record, ...(cover ? { coverDataUrl: cover } : {}), updatedAt })
       .catch(() => undefined);
   }
 

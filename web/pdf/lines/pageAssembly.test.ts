@@ -5,7 +5,7 @@ import { buildPdf } from '../testing/pdfFixtures';
 import { twoPageEssay } from '../testing/assemblyFixtures';
 import { pageLines, type LineSpec } from '../testing/blockFixtures';
 import { extractScopeContentBlocks } from './contentBlocks';
-import { assemblePage } from './pageAssembly';
+import { assemblePage, assemblePages } from './pageAssembly';
 import { groupBlocksIntoParagraphs } from './paragraphs';
 
 const filler = ' and so the line runs on to the right margin of the page'.repeat(3);
@@ -105,6 +105,12 @@ describe('a page assembled with its neighbours', () => {
       // The ids are those of the page read alone: translations and notes find their blocks.
       expect(pages[0].shown.map((block) => block.blockId)).toEqual(groupBlocksIntoParagraphs(first).map((block) => block.blockId));
       expect(pages[1].shown.map((block) => block.blockId)).toEqual(groupBlocksIntoParagraphs(second).map((block) => block.blockId));
+      // Read as a range, the paragraph over the break comes once, whole, and every paragraph has its page's id.
+      const range = assemblePages([...first, ...second], 0, 1);
+      expect(range.map((block) => block.text)).toEqual([...pages[0].paragraphs, ...pages[1].paragraphs].map((block) => block.text));
+      expect(range.some((block) => block.text.startsWith('lowed'))).toBe(false);
+      const viewIds = new Set([...pages[0].shown, ...pages[1].shown].map((block) => block.blockId));
+      expect(range.filter((block) => !viewIds.has(block.blockId))).toEqual([]);
     } finally {
       await pdf.close();
     }

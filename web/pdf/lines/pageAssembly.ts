@@ -18,7 +18,11 @@ export interface PageLines {
   next: readonly ContentBlock[];
   /** The page's line blocks inside its figures: kept out of the paragraphs that are translated. */
   figureLineIds?: ReadonlySet<string>;
-  /** The page's lines grouped alone (`groupParagraphLines(lines)`), when the caller has them already. */
+  /**
+   * The reading whose ids the paragraphs take: by default the page's lines grouped alone, which
+   * a caller that has them already passes; a caller that reads fewer lines than the page shows
+   * (its listings left out) passes the reading of the page's whole text.
+   */
   alone?: ParagraphLines;
 }
 
@@ -89,4 +93,27 @@ export function assemblePage({ pageIndex, previous, lines, next, figureLineIds, 
     shown: [carried, ...shown],
     continued: { blockId: carried.blockId, fromPage: read.carried.fromPage },
   };
+}
+
+/**
+ * The paragraphs of consecutive pages (the line blocks of pages `first` to `last`, in page order)
+ * as each page reads them: a paragraph over a page break once, whole, on the page it begins on,
+ * under the id its block has on that page.
+ */
+export function assemblePages(lines: readonly ContentBlock[], first: number, last: number): ContentBlock[] {
+  const byPage = new Map<number, ContentBlock[]>();
+  for (const line of lines) {
+    const page = byPage.get(line.pageIndex);
+    if (page) page.push(line);
+    else byPage.set(line.pageIndex, [line]);
+  }
+  const linesOf = (pageIndex: number) => byPage.get(pageIndex) ?? [];
+  const paragraphs: ContentBlock[] = [];
+  for (let pageIndex = first; pageIndex <= last; pageIndex += 1) {
+    if (!byPage.has(pageIndex)) continue;
+    const previous = pageIndex > first ? linesOf(pageIndex - 1) : [];
+    const next = pageIndex < last ? linesOf(pageIndex + 1) : [];
+    paragraphs.push(...assemblePage({ pageIndex, previous, lines: linesOf(pageIndex), next }).paragraphs);
+  }
+  return paragraphs;
 }

@@ -113,7 +113,7 @@ export interface TruthScore<O extends OutputParagraph = OutputParagraph> {
 }
 
 /** Words in an expected line. */
-export const lineWords = 4;
+const lineWords = 4;
 /** The share of its words that make an expected paragraph found fuzzily. */
 const fuzzyShare = 0.5;
 const minBrokenWordLength = 4;

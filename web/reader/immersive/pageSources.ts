@@ -1,9 +1,8 @@
 // What an immersive page rests on beside the model's answer: the texts of the page's paragraphs
 // (the sources its passages cite), and its listings, which are never translated and are shown as
 // they are, in their place among the passages.
-import { extractPageContentBlocks, groupBlocksIntoParagraphs, type AnalysedDocument } from '../../pdf';
+import { assemblePage, extractPageContentBlocks, groupParagraphLines, type AnalysedDocument } from '../../pdf';
 import type { ContentBlock } from '../../store';
-import { withViewBlockIds } from '../../translation';
 
 export interface PageListing {
   blockId: string;
@@ -37,7 +36,8 @@ function positionsOf(paragraphs: readonly ContentBlock[]): Map<string, number> {
  */
 export async function loadPageSources(document: AnalysedDocument, documentId: string, pageIndex: number): Promise<PageSources> {
   const lines = await extractPageContentBlocks(await document.getPage(pageIndex + 1), documentId, pageIndex);
-  const alone = groupBlocksIntoParagraphs(lines);
+  const view = groupParagraphLines(lines);
+  const alone = view.paragraphs;
   const texts = new Map(alone.map((paragraph) => [paragraph.blockId, paragraph.text]));
   if (!alone.some(isListing)) return { texts, positions: positionsOf(alone), listings: [] };
   // A neighbour that cannot be read (none beyond the book's ends) leaves its side as it is.
@@ -50,7 +50,7 @@ export async function loadPageSources(document: AnalysedDocument, documentId: st
     }
   };
   const [previous, next] = await Promise.all([neighbour(pageIndex - 1), neighbour(pageIndex + 1)]);
-  const read = withViewBlockIds(groupBlocksIntoParagraphs([...previous, ...lines, ...next], pageIndex), alone);
+  const read = assemblePage({ pageIndex, previous, lines, next, alone: view }).allParagraphs;
   const listings = read.flatMap((block, position) =>
     isListing(block) ? [{ blockId: block.blockId, pageIndex, text: block.text, position }] : [],
   );

@@ -6,7 +6,6 @@ import { useAnalysisServices } from '../../pdf/testing/analysisServices';
 import type { AnalysedDocument } from '../../pdf';
 import { deriveDocumentId, type LearningResponse } from '../../store';
 import { clearPageBlockCache, expandPage } from '../../translation';
-import type { PageRunDocument } from '../../translation/pageRun/expandPage';
 import { loadReflowPage, type ReflowPageContent } from './loadReflowPage';
 import { mapTranslationToBlocks } from './mapTranslationToBlocks';
 
@@ -37,7 +36,7 @@ interface HostilePage {
 }
 
 /** A book of one page that draws nothing but its text. */
-function bookOf({ width, height, items, styles }: HostilePage): PageRunDocument {
+function bookOf({ width, height, items, styles }: HostilePage): AnalysedDocument & { numPages: number } {
   const page = {
     getViewport: ({ scale }: { scale: number }) => ({
       width: width * scale,
@@ -48,7 +47,7 @@ function bookOf({ width, height, items, styles }: HostilePage): PageRunDocument 
     getTextContent: async () => ({ items, ...(styles ? { styles } : {}) }),
     getOperatorList: async () => ({ fnArray: [], argsArray: [] }),
   };
-  return { numPages: 1, getPage: async () => page } as unknown as PageRunDocument;
+  return { numPages: 1, getPage: async () => page } as unknown as AnalysedDocument & { numPages: number };
 }
 
 const body = [

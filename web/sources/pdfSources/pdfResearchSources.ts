@@ -1,16 +1,17 @@
 import {
+  assemblePage,
   cachedOcrBlocks,
   configurePdfWorker,
   extractPageFigures,
   extractScopeContentBlocks,
-  groupBlocksIntoParagraphs,
+  groupParagraphLines,
   openLocalPdf,
   pdfAssetUrls,
   triagePageBlocks,
   type LocalPdf,
 } from '../../pdf';
 import { hashBlob, type ContentBlock, type DocumentRecord, type ReaderStore, type SourcePdfRecord } from '../../store';
-import { captionFootnoteBlocks, withViewBlockIds } from '../../translation';
+import { captionFootnoteBlocks } from '../../translation';
 import { comparisonLimits, groupedNumber, type ResearchPassage, type ResearchSource } from '../research/sourceComparison';
 import {
   pageLimitMessage,
@@ -156,25 +157,34 @@ const isPassageKind = (block: ContentBlock) => block.kind !== 'table' && block.k
 async function readPageBlocks(pdf: LocalPdf, store: ResearchStore, documentId: string, pageIndex: number, signal?: AbortSignal) {
   const textLayer = await step(signal, () => extractScopeContentBlocks(pdf.document, documentId, pageIndex, pageIndex));
   const blocks = textLayer.length > 0 ? textLayer : ((await step(signal, () => cachedOcrBlocks(documentId, pageIndex, store))) ?? []);
-  if (blocks.length === 0) return { blocks, textLayer, hasFigure: false };
+  if (blocks.length === 0) return { blocks, textLayer, figureLineIds: new Set<string>(), hasFigure: false };
   const page = await step(signal, () => pdf.document.getPage(pageIndex + 1));
   const figures = await step(signal, () => extractPageFigures(page, pageIndex, blocks));
-  const contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
-  return { blocks: blocks.filter((block) => !contained.has(block.blockId)), textLayer, hasFigure: figures.length > 0 };
+  return { blocks, textLayer, figureLineIds: new Set(figures.flatMap((figure) => figure.containedBlockIds)), hasFigure: figures.length > 0 };
+}
+
+interface PageBlocks {
+  pageIndex: number;
+  /** The page's line blocks: its text layer, else its stored recognition. */
+  blocks: readonly ContentBlock[];
+  textLayer: readonly ContentBlock[];
+  figureLineIds: ReadonlySet<string>;
+  hasFigure: boolean;
 }
 
 /**
  * The passages of a page: its paragraphs as the page run chooses them, named by the paragraphs
- * the reading views build from the page's text layer, so that the book opened at the page can
- * mark each passage.
+ * the reading views build from the page's text layer and carrying their text, so that the book
+ * opened at the page can mark each passage.
  */
-function passageBlocks(blocks: readonly ContentBlock[], textLayer: readonly ContentBlock[], hasFigure: boolean): ContentBlock[] {
-  const paragraphs = groupBlocksIntoParagraphs(blocks.filter(isPassageKind)).filter(isPassageKind);
-  const triage = triagePageBlocks(paragraphs, { hasFigure });
-  const chosen = (triage.decision === 'translate' ? triage.blocks : captionFootnoteBlocks(paragraphs)).filter(isPassageKind);
-  const viewParagraphs = groupBlocksIntoParagraphs(textLayer);
-  const viewText = new Map(viewParagraphs.map((paragraph) => [paragraph.blockId, paragraph.text]));
-  return withViewBlockIds(chosen, viewParagraphs).map((block) => {
+function passageBlocks({ pageIndex, blocks, textLayer, figureLineIds, hasFigure }: PageBlocks): ContentBlock[] {
+  const view = groupParagraphLines(textLayer);
+  const { paragraphs } = assemblePage({ pageIndex, previous: [], lines: blocks.filter(isPassageKind), next: [], figureLineIds, alone: view });
+  const passages = paragraphs.filter(isPassageKind);
+  const triage = triagePageBlocks(passages, { hasFigure });
+  const chosen = (triage.decision === 'translate' ? triage.blocks : captionFootnoteBlocks(passages)).filter(isPassageKind);
+  const viewText = new Map(view.paragraphs.map((paragraph) => [paragraph.blockId, paragraph.text]));
+  return chosen.map((block) => {
     const text = viewText.get(block.blockId);
     return text === undefined || text === block.text ? block : { ...block, text };
   });
@@ -214,11 +224,12 @@ async function loadBook(
     }
     for (const pageIndex of pages) {
       checkPageIndex(book, pageIndex);
-      const { blocks, textLayer, hasFigure } = await readPageBlocks(pdf, store, book.documentId, pageIndex, signal);
+      const read = await readPageBlocks(pdf, store, book.documentId, pageIndex, signal);
+      const { blocks } = read;
       if (blocks.some((block) => block.documentId !== book.documentId || block.pageIndex !== pageIndex)) {
         refuse('invalid-page', `來源「${title}」的 PDF 段落定位與已處理頁不一致。`);
       }
-      for (const block of passageBlocks(blocks, textLayer, hasFigure)) {
+      for (const block of passageBlocks({ pageIndex, ...read })) {
         const key = passageTargetKey(sourceId, block.blockId);
         if (tally.keys.has(key)) refuse('duplicate-passage', `來源「${title}」出現重複的原文段落識別。`);
         tally.keys.add(key);

@@ -36,6 +36,8 @@ let remembered: ReaderStore | undefined;
 let generation = 0;
 let lookingUp: Promise<ReaderStore | undefined> | undefined;
 let foundUnmadeIn: number | undefined;
+/** Writes made for the current account that must reach its store, should the account change first. */
+let held = new Set<Promise<unknown>>();
 
 /**
  * The store of the current account, opened once and remembered until
@@ -111,21 +113,30 @@ function failureMessage(error: unknown): string {
 }
 
 /**
- * Forgets the remembered store, so the next call opens anew for whoever is signed in then, and
- * closes its connection once `closeAfter` has settled (at once without it): a write already handed
- * the old store finishes before the connection goes.
+ * Switches stores: forgets the remembered one, so the next call opens anew for whoever is signed in
+ * then. Only the account's one owner (the shell, on an account change; the account deletion) calls
+ * this. The old connection closes once `closeAfter` has settled (at once without it) and every
+ * write held on it has finished: a write made for the old account goes to the old account's store.
  */
 export function resetReaderStore(closeAfter?: Promise<unknown>): void {
   generation += 1;
   const previous = remembered;
+  const writes = [...held];
   remembered = undefined;
   opening = undefined;
   lookingUp = undefined;
-  if (!previous) return;
-  if (!closeAfter) {
-    previous.close();
-    return;
-  }
-  const close = () => previous.close();
-  closeAfter.then(close, close);
+  held = new Set();
+  void previous?.closeWhenSettled(writes.length > 0 ? Promise.allSettled([closeAfter, ...writes]) : closeAfter);
+}
+
+/**
+ * Keeps the current account's store open until `work` settles: a write that took
+ * `currentReaderStore()` for this account and waits for its turn still reaches that store when the
+ * account changes before the turn comes.
+ */
+export function holdReaderStore(work: Promise<unknown>): void {
+  const writes = held;
+  writes.add(work);
+  const forget = () => writes.delete(work);
+  work.then(forget, forget);
 }

@@ -92,6 +92,8 @@ export class ReaderStore {
   /** The database factory it was opened from: with the name, which database this connection is to. */
   readonly factory: IDBFactory;
   private readonly db: IDBDatabase;
+  /** Work that must still reach this connection: a close asked for meanwhile waits for it. */
+  private readonly held = new Set<Promise<unknown>>();
 
   private constructor(db: IDBDatabase, name: string, factory: IDBFactory) {
     this.db = db;
@@ -128,6 +130,24 @@ export class ReaderStore {
 
   close(): void {
     this.db.close();
+  }
+
+  /**
+   * Keeps this connection open for `work`, a write made for this account that may still be
+   * waiting for its turn: `closeWhenSettled` lets it finish first.
+   */
+  hold(work: Promise<unknown>): void {
+    this.held.add(work);
+    const forget = () => this.held.delete(work);
+    work.then(forget, forget);
+  }
+
+  /** Closes the connection once `after` and every held write (those held meanwhile too) have settled. */
+  async closeWhenSettled(after?: Promise<unknown>): Promise<void> {
+    if (after === undefined && this.held.size === 0) return this.close();
+    await Promise.allSettled([after]);
+    while (this.held.size > 0) await Promise.allSettled([...this.held]);
+    this.close();
   }
 
   // Ownership

@@ -3,8 +3,16 @@
 
 const chains = new WeakMap<object, Map<string, Promise<void>>>();
 
-/** Runs `write` after the previous write chained on the same store and key; gives its outcome. */
-export function chainStoreWrite<T>(store: object, key: string, write: () => Promise<T>): Promise<T> {
+/** A store that can be kept open for a write still waiting for its turn (the reader's store can). */
+interface HoldingStore {
+  hold?(work: Promise<unknown>): void;
+}
+
+/**
+ * Runs `write` after the previous write chained on the same store and key; gives its outcome. The
+ * store is kept open until the write has run, should its account change meanwhile.
+ */
+export function chainStoreWrite<T>(store: object & HoldingStore, key: string, write: () => Promise<T>): Promise<T> {
   let perStore = chains.get(store);
   if (!perStore) {
     perStore = new Map();
@@ -17,6 +25,7 @@ export function chainStoreWrite<T>(store: object, key: string, write: () => Prom
     () => undefined,
   );
   perStore.set(key, settled);
+  store.hold?.(settled);
   void settled.then(() => {
     if (perStore.get(key) === settled) perStore.delete(key);
   });

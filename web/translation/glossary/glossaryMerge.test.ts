@@ -1,6 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { expect, test, vi } from 'vitest';
-import { ReaderStore, type GlossaryTerm } from '../../store';
+import { currentReaderStore, openReaderStoreForUser, ReaderStore, resetReaderStore, setCurrentUserProvider, type GlossaryTerm } from '../../store';
+import { chainStoreWrite } from '../checkpoints/storeWriteChains';
 import { glossaryAfterResponses, loadShownGlossary, mergeIntoBookGlossary } from './glossaryMerge';
 
 const documentId = '5d1c8a4e-2f3b-4c5d-8e6f-7a8b9c0d1e2f';
@@ -67,5 +68,31 @@ test('a failed write is logged and not raised; only plausible stored terms are s
     warn.mockRestore();
   } finally {
     store.close();
+  }
+});
+
+test("a merge waiting for its turn when the account changes still reaches the store of the account it was made under", async () => {
+  const factory = new IDBFactory();
+  vi.stubGlobal('indexedDB', factory);
+  setCurrentUserProvider(async () => ({ id: 'reader-a' }));
+  try {
+    const store = (await currentReaderStore())!;
+    let release!: () => void;
+    void mergeIntoBookGlossary(store, documentId, [addition('Kidney', '腎臟')]);
+    const earlier = chainStoreWrite(store, `glossary:${documentId}`, () => new Promise<void>((resolve) => (release = resolve)));
+    const waiting = mergeIntoBookGlossary(store, documentId, [addition('Liver', '肝臟')]);
+    setCurrentUserProvider(async () => ({ id: 'reader-b' }));
+    resetReaderStore();
+    await vi.waitFor(() => expect(release).toBeTypeOf('function'));
+    release();
+    await earlier;
+    expect((await waiting)?.map((term) => term.sourceTerm)).toEqual(['Kidney', 'Liver']);
+    const reopened = await openReaderStoreForUser('reader-a', factory);
+    expect((await reopened.getGlossary(documentId))?.terms).toHaveLength(2);
+    reopened.close();
+  } finally {
+    resetReaderStore();
+    setCurrentUserProvider();
+    vi.unstubAllGlobals();
   }
 });

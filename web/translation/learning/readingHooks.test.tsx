@@ -5,7 +5,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TextDocument, TextPage } from '../../pdf';
 import { FIXTURE_DOCUMENT_ID as documentId, lineBlock } from '../../pdf/testing/blockFixtures';
-import { currentReaderStore, resetReaderStore, type ContentBlock, type DocumentSection } from '../../store';
+import { currentReaderStore, openReaderStoreForUser, resetReaderStore, setCurrentUserProvider, type ContentBlock, type DocumentSection } from '../../store';
 import { useBookMapBuilder, type BookMapState, type OutlineStatus } from '../bookMap/useBookMapBuilder';
 import { actUntil, nextTurn, waitUntil } from '../../testing/waitUntil';
 import { useLearningUnits, type LearningUnitsState, type ParagraphLoader, type UnitsTarget } from './useLearningUnits';
@@ -23,6 +23,7 @@ beforeEach(() => {
 afterEach(() => {
   act(() => root.unmount());
   resetReaderStore();
+  setCurrentUserProvider();
   vi.unstubAllGlobals();
 });
 
@@ -60,6 +61,29 @@ describe('useLearningUnits', () => {
     await act(async () => root.render(<Probe target={{ ...target }} />));
     await actUntil(() => state.units.length === 3);
     expect(state.units[1].status).toBe('in-progress');
+  });
+
+  it("saves the marked units to the store of the account they were marked under, also when the account changes at once", async () => {
+    setCurrentUserProvider(async () => ({ id: 'reader-a' }));
+    const target = { key: 'chapter-1', pageStart: 0, pageEnd: 3 };
+    await act(async () => root.render(<Probe target={target} />));
+    await actUntil(() => state.units.length === 3);
+    const marked = await currentReaderStore();
+    act(() => {
+      state.markPagesExpanded([1]);
+      setCurrentUserProvider(async () => ({ id: 'reader-b' }));
+      resetReaderStore();
+    });
+    const reopened = await openReaderStoreForUser('reader-a', globalThis.indexedDB);
+    try {
+      await waitUntil(async () => (await reopened.getUnits(documentId))?.units[1].status === 'in-progress', { what: 'the units in the marking account\'s store' });
+    } finally {
+      reopened.close();
+    }
+    expect(marked?.name).toBe('reader-store');
+    const other = await currentReaderStore();
+    expect(other?.name).toBe('reader-store:reader-b');
+    expect(await other?.getUnits(documentId)).toBeUndefined();
   });
 
   it('gives no units for a window of more than 60 pages', async () => {

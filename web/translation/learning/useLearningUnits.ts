@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { currentReaderStore, type ContentBlock, type LearningUnit } from '../../store';
+import { currentReaderStore, holdReaderStore, type ContentBlock, type LearningUnit } from '../../store';
 import {
   markUnitsInProgress,
   mergeStoredUnits,
@@ -81,9 +81,12 @@ export function useLearningUnits(
       if (!changed || !documentId) return;
       unitsRef.current = next;
       setUnits(next);
-      saving.current = saving.current.then(async () => {
+      // The save goes to the store of the account the pages were marked under, which stays open for
+      // it should the account change before its turn comes.
+      const marked = currentReaderStore();
+      const save = saving.current.then(async () => {
         try {
-          const store = await currentReaderStore();
+          const store = await marked;
           if (!store) return;
           const stored = await store.getUnits(documentId);
           await store.putUnits({
@@ -95,6 +98,8 @@ export function useLearningUnits(
           // A failed save leaves the stored statuses as they were.
         }
       });
+      saving.current = save;
+      holdReaderStore(save);
     },
     [documentId],
   );

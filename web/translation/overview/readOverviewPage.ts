@@ -1,10 +1,10 @@
 // One page as the overview reads it: the text layer's blocks without the text inside figures,
-// grouped into paragraphs and triaged; a page kept in the source language gives only its captions
+// grouped into paragraphs under the ids the reading views use, and triaged; a page kept in the source language gives only its captions
 // and footnotes. No recognition of scanned pages: the overview never charges for it. The page is
 // released once read (its operator list and resources), so a book of thousands of pages does not
 // keep every page's drawing in memory for the life of the document.
 import type { ContentBlock } from '../../store';
-import { extractPageContentBlocks, extractPageFigures, groupBlocksIntoParagraphs, triagePageBlocks, type AnalysedPage } from '../../pdf';
+import { assemblePage, extractPageContentBlocks, extractPageFigures, triagePageBlocks, type AnalysedPage } from '../../pdf';
 import { throwIfOverviewCancelled } from './overviewErrors';
 import { captionFootnoteBlocks } from '../pageRun/sourceOnly';
 
@@ -38,7 +38,8 @@ export async function readOverviewPage(
         console.warn('[overview] figure detection failed, reading the page without it', error);
       }
     }
-    const paragraphs = groupBlocksIntoParagraphs(blocks.filter((block) => !inFigures.has(block.blockId)));
+    // Read as the page run reads it, so that the overview's sources name the blocks the reading views show.
+    const { paragraphs } = assemblePage({ pageIndex, previous: [], lines: blocks, next: [], figureLineIds: inFigures });
     const triage = triagePageBlocks(paragraphs, { hasFigure });
     return triage.decision === 'source-only' ? captionFootnoteBlocks(paragraphs) : triage.blocks;
   } finally {
