@@ -248,6 +248,11 @@ describe('the chapter road under random faults and restarts', () => {
     expect(answered.filter((pageIndex) => restarted.page(pageIndex)?.status !== 'ready'), 'answered pages not shown after a restart').toEqual([]);
     expect(standIn.requests.slice(before).filter((request) => request.endpoint === 'run' && ready.includes((request.body as { scope: { pageStart: number } }).scope.pageStart))).toEqual([]);
     await restarted.setup.end();
+    // The window's chapter record holds every ready page that has sections.
+    const record = await store.getTranslatedChapter(documentId, target.key);
+    const recorded = new Set(record?.sections.map((section) => section.pageIndex));
+    const withSections = final.filter((page) => page.status === 'ready' && (page.response?.sections.length ?? 0) > 0).map((page) => page.pageIndex);
+    expect(withSections.filter((pageIndex) => !recorded.has(pageIndex)), 'ready pages missing from the chapter record').toEqual([]);
     expect(errors).not.toHaveBeenCalled();
   });
 });

@@ -189,7 +189,7 @@ describe('translated chapters', () => {
   it('logs a failed write and does not raise it, answering that nothing was written', async () => {
     const error = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const fake = { getTranslatedChapter: async () => undefined, putTranslatedChapter: () => Promise.reject(new Error('quota')), getResult: async () => undefined };
-    await expect(cacheTranslatedChapter(documentId, target, [ready(10, 'ten')], fake)).resolves.toBe(false);
+    await expect(cacheTranslatedChapter(documentId, target, [ready(10, 'ten')], fake)).resolves.toBe('failed');
     expect(error).toHaveBeenCalledWith('[useChapterNotes] Failed to cache translated chapter:', expect.any(Error));
   });
 

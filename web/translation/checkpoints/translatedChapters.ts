@@ -51,7 +51,7 @@ export async function serviceOfPages(store: ChapterRecordStore, documentId: stri
   return undefined;
 }
 
-async function readStoredChapter(store: ChapterRecordStore, documentId: string, chapterId: string) {
+async function readStoredChapter(store: Pick<ChapterRecordStore, 'getTranslatedChapter'>, documentId: string, chapterId: string) {
   const stored = await store.getTranslatedChapter(documentId, chapterId);
   const parsed = translatedChapterSchema.safeParse(stored);
   return parsed.success && parsed.data.documentId === documentId && parsed.data.chapterId === chapterId ? parsed.data : undefined;
@@ -90,31 +90,60 @@ async function writeChapter(
   await store.putTranslatedChapter(record);
 }
 
+/** What became of a chapter record write: written, nothing to write (no ready page with sections, no store), or refused. */
+export type ChapterRecordWrite = 'written' | 'nothing' | 'failed';
+
+function readyWithSections(pages: readonly ChapterPageState[]) {
+  return pages.filter(
+    (page): page is ChapterPageState & { response: LearningResponse } =>
+      page.status === 'ready' && !!page.response && page.response.sections.length > 0,
+  );
+}
+
 /**
  * Merges the ready pages into the window's chapter record: sections of other pages are kept, the
- * written pages' sections replaced. Failures are logged (the chapter run writes the record again
- * with its next checkpoint), never raised; whether a record was written.
+ * written pages' sections replaced. Failures are logged (the chapter run tries the record again),
+ * never raised.
  */
 export async function cacheTranslatedChapter(
   documentId: string,
   target: ChapterTarget,
   pages: readonly ChapterPageState[],
   store?: ChapterRecordStore | null,
-): Promise<boolean> {
-  const ready = pages.filter(
-    (page): page is ChapterPageState & { response: LearningResponse } =>
-      page.status === 'ready' && !!page.response && page.response.sections.length > 0,
-  );
-  if (ready.length === 0) return false;
+): Promise<ChapterRecordWrite> {
+  const ready = readyWithSections(pages);
+  if (ready.length === 0) return 'nothing';
   const chosen = store ?? (store === null ? undefined : await currentReaderStore());
-  if (!chosen) return false;
+  if (!chosen) return 'nothing';
   try {
     await chainStoreWrite(chosen, JSON.stringify([documentId, target.key]), () => writeChapter(chosen, documentId, target, ready));
-    return true;
+    return 'written';
   } catch (error) {
     console.warn('[useChapterNotes] Failed to cache translated chapter:', error);
-    return false;
+    return 'failed';
   }
+}
+
+/**
+ * The ready pages with sections that the window's stored chapter record has no section of (a
+ * write of them was refused, or never came): all of them when the record cannot be read.
+ */
+export async function pagesMissingFromChapter(
+  store: Pick<ChapterRecordStore, 'getTranslatedChapter'>,
+  documentId: string,
+  target: ChapterTarget,
+  pages: readonly ChapterPageState[],
+): Promise<ChapterPageState[]> {
+  const ready = readyWithSections(pages);
+  if (ready.length === 0) return [];
+  let stored: TranslatedChapter | undefined;
+  try {
+    stored = await readStoredChapter(store, documentId, target.key);
+  } catch {
+    stored = undefined;
+  }
+  const recorded = new Set(stored?.sections.map((section) => section.pageIndex));
+  return ready.filter((page) => !recorded.has(page.pageIndex));
 }
 
 /** Code of a page the run found no readable text on (a blank page). */

@@ -267,6 +267,41 @@ describe('chapter notes set-up', () => {
     });
   });
 
+  it('writes the chapter record of the last ready page after a refused write, though no checkpoint follows', async () => {
+    // The record write of the page is refused only after the page's ready checkpoint went out.
+    const putChapter = store.putTranslatedChapter.bind(store);
+    const putCheckpoint = store.putChapterCheckpoint.bind(store);
+    const readyWritten = Promise.withResolvers<void>();
+    vi.spyOn(store, 'putChapterCheckpoint').mockImplementation(async (record) => {
+      const written = await putCheckpoint(record);
+      if (record.pages.some((page) => page.status === 'ready')) readyWritten.resolve();
+      return written;
+    });
+    vi.spyOn(store, 'putTranslatedChapter')
+      .mockImplementationOnce(async () => {
+        await readyWritten.promise;
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      })
+      .mockImplementation(putChapter);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const { setup, status } = setUp({ target: { ...target, pageEnd: 0 } });
+    await flow(10_000);
+    expect(status()).toEqual({ 0: 'ready' });
+    expect((await store.getTranslatedChapter(documentId, 's1'))?.sections.map((section) => section.pageIndex)).toEqual([0, 0]);
+    await setup.end();
+  });
+
+  it('merges into the chapter record, on opening, the ready pages it lacks', async () => {
+    await storingPageRun()({ document, documentId, pageIndex: 1, label: 'x' }, 'translate');
+    await store.putChapterCheckpoint(
+      buildChapterCheckpoint({ ...identity, pageEnd: 1 }, [{ pageIndex: 1, status: 'ready', attempts: 1, resultKey: sha256Hex('result of page 1') }]),
+    );
+    const { setup } = setUp({ currentPage: 1, target: { ...target, pageEnd: 1 }, runPage: async () => Promise.reject(new Error('no request expected')) });
+    await flow(1_000);
+    await setup.end();
+    expect(new Set((await store.getTranslatedChapter(documentId, 's1'))?.sections.map((section) => section.pageIndex))).toContain(1);
+  });
+
   it('keeps the pages asked for before its run starts and hands them to the run', async () => {
     const { setup, status } = setUp({ currentPage: 0 });
     setup.requestPages([4, 5]);

@@ -15,7 +15,7 @@ import {
   type LearningResponseSection,
   type ReaderStore,
 } from '../../store';
-import { CheckpointWriter, loadChapterCheckpoint, pauseChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
+import { CheckpointWriter, checkpointRetryDelay, loadChapterCheckpoint, pauseChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
 import {
   createChapterTranslationRun,
   type ChapterPagePatch,
@@ -30,7 +30,7 @@ import { heldResultsOf } from '../pageRun/heldResults';
 import { partialResponse, readingQuestionOption, type ChapterPageRunner } from '../pageRun/pageRunner';
 import { pageRunFrame } from '../chapterRun/chapterWindows';
 import { cutPages, pageCut, passagesWithinCut } from '../chapterRun/sharedPages';
-import { cacheTranslatedChapter } from '../checkpoints/translatedChapters';
+import { cacheTranslatedChapter, pagesMissingFromChapter } from '../checkpoints/translatedChapters';
 
 export interface ReadyPage {
   response: LearningResponse;
@@ -130,8 +130,12 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
   let stopListening: (() => void) | undefined;
   let pages: ChapterPageState[] = [];
   let toldExhausted = false;
-  // The chapter record missed a ready page (its write failed): written again before the next checkpoint.
+  // The chapter record missed a ready page (its write failed): written again on its own timer, and
+  // before the next checkpoint.
   let chapterBehind = false;
+  let chapterFailures = 0;
+  let chapterRetry: ReturnType<typeof setTimeout> | undefined;
+  let retryChapter: (() => Promise<void>) | undefined;
   const current = () => !ended;
 
   /** The reader hears of a used-up allowance once per set-up, however it is learnt. */
@@ -196,12 +200,24 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
           if (chapterBehind && current()) await cacheChapter(into);
         },
       });
-    const cacheChapter = async (into: ReaderStore | undefined) => {
-      chapterBehind = false;
-      const saved = await cacheTranslatedChapter(documentId, target, pages, into ?? null);
-      if (saved) sink.onChapterSaved?.();
-      else if (into) chapterBehind = true;
+    // Writes settle in the order they were made (one chain per window), so the last outcome tells
+    // whether the record holds every ready page so far.
+    const cacheChapter = async (into: ReaderStore | undefined, written: readonly ChapterPageState[] = pages) => {
+      const outcome = await cacheTranslatedChapter(documentId, target, written, into ?? null);
+      if (outcome === 'written') {
+        chapterBehind = false;
+        chapterFailures = 0;
+        clearTimeout(chapterRetry);
+        chapterRetry = undefined;
+        sink.onChapterSaved?.();
+      } else if (outcome === 'failed' && into) {
+        chapterBehind = true;
+        chapterFailures += 1;
+        clearTimeout(chapterRetry);
+        chapterRetry = current() ? setTimeout(() => void retryChapter?.(), checkpointRetryDelay(chapterFailures)) : undefined;
+      }
     };
+    retryChapter = () => cacheChapter(store);
     const inWindow = (page: number) => page >= target.pageStart && page <= target.pageEnd;
     await readSharedOrders(target);
     if (!current()) return;
@@ -308,6 +324,13 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
     for (const [page, ready] of opening) {
       checkpointPages.set(page, { pageIndex: page, status: 'ready', attempts: 0, ...(ready.resultKey ? { resultKey: ready.resultKey } : {}) });
       known.set(page, ready.response);
+    }
+    if (store) {
+      // A ready page whose record write never landed (refused, or the window closed first) is merged now.
+      const readyPages = [...known].map(([pageIndex, response]) => ownPassages({ pageIndex, status: 'ready', attempts: 0, response }));
+      const missing = await pagesMissingFromChapter(store, documentId, target, readyPages);
+      if (!current()) return;
+      if (missing.length > 0) void cacheChapter(store, missing);
     }
     for (const [page, response] of inputs.initialResponses ?? []) if (!known.has(page)) known.set(page, response);
 
@@ -443,7 +466,11 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
       ended = true;
       stopListening?.();
       controller.abort();
-      await writer?.flush();
+      // A chapter record still behind gets one last try with the final pages.
+      const chapterPending = chapterRetry !== undefined;
+      clearTimeout(chapterRetry);
+      chapterRetry = undefined;
+      await Promise.all([writer?.flush(), chapterPending ? retryChapter?.() : undefined]);
       writer?.close();
     },
   };
