@@ -19,10 +19,10 @@ const section = (sectionId, title, pageStart, pageEnd, depth = 0, readingOrder) 
 });
 const chapters = [section('c1', '1 Introduction', 0, 2), section('c2', '2 Acid Base Balance', 3, 5)];
 
-async function openDesk(page, url, agent, { sections = chapters, pageIndex = 0, book } = {}) {
+async function openDesk(page, url, agent, { sections = chapters, pageIndex = 0, book, storageFull } = {}) {
   await page.goto(url(`/chapterDesk.html?agent=${encodeURIComponent(agent ?? '')}`));
   await page.waitForFunction(() => window.pageEvents?.includes('ready'));
-  await page.evaluate((setup) => window.desk.open(setup), { sections, pageIndex, book });
+  await page.evaluate((setup) => window.desk.open(setup), { sections, pageIndex, book, storageFull });
   await page.locator('.chapter-desk').waitFor();
 }
 
@@ -104,6 +104,19 @@ test('a spent monthly allowance shows its notice without a retry', async ({ page
   await page.locator('.chapter-flow-source[data-page-index="4"]').getByText('本月翻譯額度已用完').waitFor();
   await page.locator('.chapter-desk-card').getByText('第 5 頁翻譯未完成').waitFor();
   assert.equal(await page.getByRole('button', { name: '重試未完成頁面' }).count(), 0);
+}, { timeout: 30_000 });
+
+test('pages the full storage could not keep are told once for the chapter, with what to do and a retry', async ({ page, url, translationStandIn }) => {
+  const { url: agent } = await translationStandIn();
+  await openDesk(page, url, agent, { pageIndex: 3, storageFull: [4, 5] });
+  await page.getByRole('button', { name: '開始讀這一章' }).click();
+  await page.locator('.chapter-flow-source[data-page-index="5"]').getByText('裝置儲存空間已滿').waitFor();
+  const notice = page.locator('.chapter-desk-storage');
+  await notice.getByText('本章有 2 頁的譯文已取得').waitFor();
+  assert.equal(await notice.count(), 1);
+  assert.equal(await notice.getAttribute('role'), 'alert');
+  assert.match(await notice.textContent(), /清出裝置空間/u);
+  await notice.getByRole('button', { name: '重試保存' }).waitFor();
 }, { timeout: 30_000 });
 
 test('the rail numbers labelled chapters, marks unlabelled ones and finds chapters by their English titles', async ({ page, url }) => {

@@ -21,6 +21,7 @@ export { useLearningUnits } from './learning/useLearningUnits';
 export { expandPage } from './pageRun/expandPage';
 export { addMissingGlossaryTerms, glossaryAfterResponses, mergeIntoBookGlossary } from './glossary/glossaryMerge';
 export { clearPageBlockCache } from './pageRun/pageBlocks';
+export { STORAGE_FULL } from './pageRun/pageErrors';
 export {
   isPageWithoutText,
   loadTranslatedChapterIds,

@@ -10,6 +10,7 @@ import { deriveDocumentId, type DocumentSection, type StudyResponse } from '../.
 import { chapterTargetForPage } from '../../../web/translation/chapterRun/chapterWindows';
 import { useChapterNotes } from '../../../web/translation/notes/useChapterNotes';
 import { report } from './events';
+import { StorageFullError } from '../../../web/translation/pageRun/pageRunErrors';
 import { standInApplicationPageRun, standInPageRun } from './standInPageRun';
 import { ESSAY_PARAGRAPHS, midPageSectionsPaper, twoPageEssay } from '../../../web/pdf/testing/assemblyFixtures';
 import { buildPdf, type PageSpec } from '../../../web/pdf/testing/pdfFixtures';
@@ -57,6 +58,8 @@ export interface DeskSetup {
    * the application's own page run, instead of the two-chapter book.
    */
   book?: 'essay' | 'paper';
+  /** Pages whose answer comes back but the device's storage refuses to keep. */
+  storageFull?: number[];
 }
 
 async function madeBook(pages: Promise<PageSpec[]>): Promise<LocalPdf> {
@@ -87,7 +90,15 @@ interface DeskState {
 }
 
 export const deskDocumentId = deriveDocumentId('chapter desk test book');
-function Desk({ book, sections, initial, essay }: { book: LocalPdf; sections: DocumentSection[]; initial: DeskState; essay: boolean }) {
+interface DeskProps {
+  book: LocalPdf;
+  sections: DocumentSection[];
+  initial: DeskState;
+  essay: boolean;
+  storageFull: readonly number[];
+}
+
+function Desk({ book, sections, initial, essay, storageFull }: DeskProps) {
   const [state, setState] = useState(initial);
   window.desk.set = (patch) => setState((current) => ({ ...current, ...patch }));
   const pageCount = book.document.numPages;
@@ -97,7 +108,16 @@ function Desk({ book, sections, initial, essay }: { book: LocalPdf; sections: Do
     accountId: 'anonymous',
     requestVersion: 'c'.repeat(64),
     store: null,
-    runPage: essay ? standInApplicationPageRun : standInPageRun,
+    runPage: useMemo(() => {
+      const pageRun = essay ? standInApplicationPageRun : standInPageRun;
+      return storageFull.length === 0
+        ? pageRun
+        : async (...args: Parameters<typeof pageRun>) => {
+            const response = await pageRun(...args);
+            if (storageFull.includes(args[0].pageIndex)) throw new StorageFullError();
+            return response;
+          };
+    }, [essay, storageFull]),
     pageQuota: async () => null,
   });
   return (
@@ -138,7 +158,7 @@ function Desk({ book, sections, initial, essay }: { book: LocalPdf; sections: Do
 }
 
 function Harness() {
-  const [shown, setShown] = useState<{ book: LocalPdf; sections: DocumentSection[]; initial: DeskState; essay: boolean }>();
+  const [shown, setShown] = useState<DeskProps>();
   window.desk = {
     async open(setup) {
       const made = { essay: twoPageEssay, paper: midPageSectionsPaper };
@@ -146,6 +166,7 @@ function Harness() {
       setShown({
         book,
         essay: setup.book !== undefined,
+        storageFull: setup.storageFull ?? [],
         sections: setup.sections,
         initial: { pageIndex: setup.pageIndex, autoNotes: false, query: '', reviewRequest: 0, study: undefined, studyLoading: false, studyError: undefined },
       });

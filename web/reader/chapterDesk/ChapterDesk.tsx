@@ -18,6 +18,7 @@ import type { ExcerptAction } from '../immersive/PassageSheet';
 import { describeTranslationFailure } from '../selection/describeTranslationFailure';
 import { carryPagesInto, hasPassages, keptCarriedPages, noCarriedPages, type CarriedPages } from './chapterEnd';
 import { ChapterRail } from './ChapterRail';
+import { storageNotice } from './storageNotice';
 import { deskView, readyResponses } from './deskView';
 import { exportChapterOf } from './exportChapter';
 import { latestCallbacks } from './latestCallbacks';
@@ -262,6 +263,7 @@ export function ChapterDesk(props: ChapterDeskProps) {
   const hint = remainingPagesHint(props.pageUsage);
   const keyPoints = props.study?.keyPoints ?? [];
   const progressShown = autoNotes && notes.total > 0;
+  const storage = autoNotes ? storageNotice(notes.pages, notes.savingFails) : undefined;
 
   const rail = (
     <ChapterRail
@@ -359,6 +361,17 @@ export function ChapterDesk(props: ChapterDeskProps) {
         </header>
 
         <div className="chapter-desk-primary">
+          {storage ? (
+            <section className="card chapter-desk-storage" role="alert">
+              <h2>{storage.title}</h2>
+              <p>{storage.detail}</p>
+              {storage.canRetry ? (
+                <button type="button" className="secondary-button" onClick={() => notes.retryFailedPages()}>
+                  重試保存
+                </button>
+              ) : null}
+            </section>
+          ) : null}
           <PrimaryColumn
             view={view}
             props={props}

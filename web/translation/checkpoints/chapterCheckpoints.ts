@@ -84,6 +84,8 @@ export function checkpointRetryDelay(failures: number): number {
 export interface CheckpointWriterOptions {
   /** Runs before every write (the answers in hand for the store); its failure does not stop the write. */
   beforeWrite?: () => Promise<unknown>;
+  /** Hears, after every write, how many writes in a row have failed (0 once one lands). */
+  onFailures?: (consecutive: number) => void;
 }
 
 /**
@@ -130,9 +132,11 @@ export class CheckpointWriter {
       await this.options.beforeWrite?.().catch(() => undefined);
       await this.store.putChapterCheckpoint(buildChapterCheckpoint(this.identity, snapshot));
       this.failures = 0;
+      this.options.onFailures?.(0);
     } catch (error) {
       if (this.failures === 0) this.onError(error);
       this.failures += 1;
+      this.options.onFailures?.(this.failures);
       if (this.newest === snapshot && !this.closed) {
         this.retry = setTimeout(() => {
           this.retry = undefined;

@@ -51,6 +51,7 @@ function quota() {
 function setUp(overrides: Partial<ChapterNotesInputs<PageRunDocument>> = {}) {
   let pages: ChapterPageState[] = [];
   const exhausted: (ExhaustedState | undefined)[] = [];
+  const savingFails: boolean[] = [];
   const setup = startChapterNotes(
     {
       document,
@@ -65,10 +66,10 @@ function setUp(overrides: Partial<ChapterNotesInputs<PageRunDocument>> = {}) {
       pageQuota: quota(),
       ...overrides,
     },
-    { onPages: (next) => (pages = next), onExhausted: (state) => exhausted.push(state) },
+    { onPages: (next) => (pages = next), onExhausted: (state) => exhausted.push(state), onSavingFails: (failing) => savingFails.push(failing) },
   );
   const status = () => Object.fromEntries(pages.map((page) => [page.pageIndex, page.status]));
-  return { setup, status, pages: () => pages, exhausted };
+  return { setup, status, pages: () => pages, exhausted, savingFails };
 }
 
 /** Learning requests the stand-in answered, per page (requests the client left are not counted). */
@@ -288,6 +289,23 @@ describe('chapter notes set-up', () => {
     await flow(10_000);
     expect(status()).toEqual({ 0: 'ready' });
     expect((await store.getTranslatedChapter(documentId, 's1'))?.sections.map((section) => section.pageIndex)).toEqual([0, 0]);
+    await setup.end();
+  });
+
+  it('tells the reader when a checkpoint write keeps failing, and when one lands again', async () => {
+    const putCheckpoint = store.putChapterCheckpoint.bind(store);
+    let refusing = true;
+    vi.spyOn(store, 'putChapterCheckpoint').mockImplementation(async (record) => {
+      if (refusing) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return putCheckpoint(record);
+    });
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const { setup, savingFails } = setUp({ target: { ...target, pageEnd: 0 } });
+    await flow(10_000);
+    expect(savingFails).toEqual([true]);
+    refusing = false;
+    await flow(10_000);
+    expect(savingFails).toEqual([true, false]);
     await setup.end();
   });
 

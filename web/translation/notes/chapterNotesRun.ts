@@ -93,6 +93,11 @@ export interface ChapterNotesSink {
    * the window, and the views list the stored chapters again when it lands.
    */
   onChapterSaved?(): void;
+  /**
+   * Whether the window's progress keeps failing to be saved: its checkpoint or its chapter record
+   * was refused again when tried again (the writes go on being tried). Told on every change.
+   */
+  onSavingFails?(failing: boolean): void;
 }
 
 export interface ChapterNotesSetup {
@@ -133,10 +138,20 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
   // The chapter record missed a ready page (its write failed): written again on its own timer, and
   // before the next checkpoint.
   let chapterBehind = false;
-  let chapterFailures = 0;
   let chapterRetry: ReturnType<typeof setTimeout> | undefined;
   let retryChapter: (() => Promise<void>) | undefined;
+  // Writes in a row refused, of the checkpoint and of the chapter record; a second refusal is told.
+  let checkpointFailures = 0;
+  let chapterFailures = 0;
+  let savingFails = false;
   const current = () => !ended;
+
+  function noteSaving(): void {
+    const failing = checkpointFailures >= 2 || chapterFailures >= 2;
+    if (!current() || failing === savingFails) return;
+    savingFails = failing;
+    sink.onSavingFails?.(failing);
+  }
 
   /** The reader hears of a used-up allowance once per set-up, however it is learnt. */
   function tellExhausted(state: ExhaustedState): void {
@@ -195,6 +210,10 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
     const logWriteError = (error: unknown) => console.warn('[useChapterNotes] Failed to persist chapter checkpoint:', error);
     const openWriter = (into: ReaderStore) =>
       new CheckpointWriter(into, identity, logWriteError, {
+        onFailures: (consecutive) => {
+          checkpointFailures = consecutive;
+          noteSaving();
+        },
         beforeWrite: async () => {
           await heldResultsOf(into).writeAll(into);
           if (chapterBehind && current()) await cacheChapter(into);
@@ -209,10 +228,12 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
         chapterFailures = 0;
         clearTimeout(chapterRetry);
         chapterRetry = undefined;
+        noteSaving();
         sink.onChapterSaved?.();
       } else if (outcome === 'failed' && into) {
         chapterBehind = true;
         chapterFailures += 1;
+        noteSaving();
         clearTimeout(chapterRetry);
         chapterRetry = current() ? setTimeout(() => void retryChapter?.(), checkpointRetryDelay(chapterFailures)) : undefined;
       }

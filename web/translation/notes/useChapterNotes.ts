@@ -16,6 +16,8 @@ export interface ChapterNotes {
   done: number;
   total: number;
   exhausted: ExhaustedState | undefined;
+  /** The window's progress keeps failing to be saved (the device's storage refuses it). */
+  savingFails: boolean;
   requestPages(pages: readonly number[]): void;
   retryFailedPages(): void;
   /** Counts the chapter records the runs of this book have written, so that views list them again. */
@@ -54,6 +56,7 @@ export function useChapterNotes(
   const [pages, setPages] = useState<ChapterPageState[]>([]);
   const [exhausted, setExhausted] = useState<ExhaustedState | undefined>(undefined);
   const [chaptersSaved, setChaptersSaved] = useState(0);
+  const [savingFails, setSavingFails] = useState(false);
   const setupRef = useRef<ChapterNotesSetup | undefined>(undefined);
   const currentPageRef = useRef(currentPage);
   currentPageRef.current = currentPage;
@@ -73,6 +76,7 @@ export function useChapterNotes(
   useEffect(() => {
     setPages([]);
     setExhausted(undefined);
+    setSavingFails(false);
     let cancelled = false;
     let setup: ChapterNotesSetup | undefined;
     const windowTarget =
@@ -117,6 +121,9 @@ export function useChapterNotes(
             if (!cancelled) setExhausted(state);
           },
           onChapterSaved: () => setChaptersSaved((count) => count + 1),
+          onSavingFails: (failing) => {
+            if (!cancelled) setSavingFails(failing);
+          },
         },
       );
       setupRef.current = setup;
@@ -159,10 +166,11 @@ export function useChapterNotes(
       done: pages.filter((page) => page.status === 'ready').length,
       total: pages.length,
       exhausted,
+      savingFails,
       requestPages: (requested: readonly number[]) => setupRef.current?.requestPages(requested),
       retryFailedPages: () => setupRef.current?.retryFailedPages(),
       chaptersSaved,
     }),
-    [target, pages, exhausted, chaptersSaved],
+    [target, pages, exhausted, savingFails, chaptersSaved],
   );
 }
