@@ -1,10 +1,12 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { LocalPdf } from '../../pdf';
+import { pageParagraphs, setCanvasFactory, type LocalPdf } from '../../pdf';
+import { nodeCanvasFactory } from '../../pdf/testing/nodeCanvas';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import { PROSE, Flow, referencesPage } from '../../pdf/testing/pageFixtures';
 import { buildPdf } from '../../pdf/testing/pdfFixtures';
 import type { ContentBlock } from '../../store';
 import { documentId } from '../../store/testing/testFixtures';
+import { analysisPdfPages, FIGURE } from '../testing/pageRunFixtures';
 import { readOverviewPage } from './readOverviewPage';
 
 let pdf: LocalPdf;
@@ -40,5 +42,19 @@ describe('readOverviewPage', () => {
     // The page proxy's per-intent state holds the operator list a figure detection loaded.
     const page = (await pdf.document.getPage(1)) as unknown as { _intentStates: Map<string, unknown> };
     expect(page._intentStates.size).toBe(0);
+  });
+
+  it('the paragraphs of a page with a figure carry the ids of the blocks the reading views show', async () => {
+    setCanvasFactory(nodeCanvasFactory);
+    const book = await openPdfBytes(await analysisPdfPages());
+    try {
+      const blocks = await readOverviewPage(book.document, documentId, FIGURE);
+      const shown = new Set((await pageParagraphs(await book.document.getPage(FIGURE + 1), documentId, FIGURE)).map((block) => block.blockId));
+      expect(blocks.length).toBeGreaterThan(0);
+      expect(blocks.filter((block) => !shown.has(block.blockId)).map((block) => block.text)).toEqual([]);
+    } finally {
+      setCanvasFactory();
+      await book.close();
+    }
   });
 });
