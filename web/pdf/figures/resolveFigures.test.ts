@@ -93,3 +93,15 @@ describe('resolveFigures', () => {
     expect(figures[0].beforeBlockId).toBe(lowerCaption.blockId);
   });
 });
+
+describe('a listing’s caption', () => {
+  const listingLine = (text: string, y: number) => block(text, { x: 0.1, y, width: 0.5, height: 0.012 }, 'table');
+  test.each([
+    ['a diagram below the listing does not take it', { x: 0.1, y: 0.3, width: 0.8, height: 0.2 }, undefined],
+    ['a frame around the listing takes it', { x: 0.08, y: 0.2, width: 0.6, height: 0.08 }, 'Figure 2: The recorded trace.'],
+  ])('%s', (_, diagram, expected) => {
+    const blocks = [listingLine('v0 := ld state[748]', 0.22), listingLine('jmp loop', 0.24), caption('Figure 2: The recorded trace.', 0.275)];
+    const figures = resolveFigures([diagram], blocks);
+    expect(figures.map((figure) => figure.captionText)).toEqual([expected]);
+  });
+});

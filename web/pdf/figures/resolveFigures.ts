@@ -152,12 +152,13 @@ function fallbackCaption<B extends FigureBlock>(
   blocks: readonly B[],
   region: Rect,
   claimed: ReadonlySet<B>,
+  mayTake: (caption: B, region: Rect) => boolean,
 ): B | undefined {
   const regionBottom = bottom(region);
   const middle = centreY(region);
   let best: { block: B; distance: number } | undefined;
   for (const candidate of blocks) {
-    if (candidate.kind !== 'caption' || claimed.has(candidate)) continue;
+    if (candidate.kind !== 'caption' || claimed.has(candidate) || !mayTake(candidate, region)) continue;
     const distance = Math.abs(candidate.rect.y - regionBottom);
     if (distance > maxFallbackCaptionGap || candidate.rect.y < middle) continue;
     const shared = Math.min(right(candidate.rect), right(region)) - Math.max(candidate.rect.x, region.x);
@@ -179,6 +180,27 @@ function fallbackCaption<B extends FigureBlock>(
 }
 
 /**
+ * The listing each listing caption belongs to: a caption that the lines of a listing (blocks of
+ * kind "table") touch just above or below it, in reading order, is that listing's, and a figure
+ * may take it only where the figure holds the listing (a listing framed as a figure).
+ */
+function listingsOfCaptions<B extends FigureBlock>(blocks: readonly B[]): Map<B, B> {
+  const listings = new Map<B, B>();
+  blocks.forEach((block, index) => {
+    if (block.kind !== 'caption') return;
+    for (const neighbour of [blocks[index - 1], blocks[index + 1]]) {
+      if (neighbour?.kind !== 'table' || !overlapsHorizontally(neighbour.rect, block.rect)) continue;
+      const gap = neighbour.rect.y < block.rect.y ? block.rect.y - bottom(neighbour.rect) : neighbour.rect.y - bottom(block.rect);
+      if (gap < captionGap) {
+        listings.set(block, neighbour);
+        return;
+      }
+    }
+  });
+  return listings;
+}
+
+/**
  * Pairs candidate regions with captions, decides which blocks each holds and where it belongs in
  * the reading flow, and drops uncaptioned regions that are really prose.
  */
@@ -191,9 +213,14 @@ export function resolveFigures<B extends FigureBlock>(
   const sideGap = captionGap * Math.max(pageAspect, 1);
   const ordered = [...regions].sort((a, b) => a.y - b.y);
   const claimed = new Set<B>();
+  const listingOf = listingsOfCaptions(blocks);
+  const mayTake = (caption: B, region: Rect) => {
+    const listing = listingOf.get(caption);
+    return listing === undefined || centreInside(listing, region);
+  };
   const captions = ordered.map((region) => {
     const caption = blocks.find(
-      (block) => block.kind === 'caption' && !claimed.has(block) && isNextTo(block.rect, region, sideGap),
+      (block) => block.kind === 'caption' && !claimed.has(block) && isNextTo(block.rect, region, sideGap) && mayTake(block, region),
     );
     if (caption) claimed.add(caption);
     return caption;
@@ -208,7 +235,7 @@ export function resolveFigures<B extends FigureBlock>(
   return kept.map(({ region, caption: claimedCaption }) => {
     let caption = claimedCaption;
     if (caption === undefined) {
-      caption = fallbackCaption(blocks, region, claimed);
+      caption = fallbackCaption(blocks, region, claimed, mayTake);
       if (caption) claimed.add(caption);
     }
     const contained = containedBlocks(blocks, region, caption);
