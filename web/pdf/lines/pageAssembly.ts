@@ -77,9 +77,9 @@ export function assemblePage({ pageIndex, previous, lines, next, figureLineIds, 
 
   let shown = paragraphs;
   if (outside) {
-    // Text inside figures is shown where the figure has no picture: its paragraphs stand among
-    // the others by their first line.
-    const figureText = allParagraphs.filter((_, index) => allRead.members[index].every((line) => figureLineIds!.has(line.blockId)));
+    // Text inside figures is shown where the figure has no picture: the paragraphs that begin
+    // inside a figure (a source-only page names them) stand among the others by their first line.
+    const figureText = allParagraphs.filter((_, index) => figureLineIds!.has(allRead.members[index][0].blockId));
     if (figureText.length > 0) {
       const order = new Map([...firstLineOrders(read, paragraphs), ...firstLineOrders(allRead, allParagraphs)]);
       shown = [...paragraphs, ...figureText].sort((a, b) => order.get(a.blockId)! - order.get(b.blockId)!);
