@@ -52,6 +52,8 @@ export interface PreparePageOptions {
 export interface OpeningPagesSource {
   readReadyPage(page: number): Promise<ReadyPage | undefined>;
   preparePage(page: number, options: PreparePageOptions): Promise<LearningResponse> | undefined;
+  /** The chapter run met the month's allowance stop: no page starts in the background any more. */
+  allowanceStopped?(): void;
 }
 
 export interface ExhaustedState {
@@ -157,6 +159,7 @@ export function startChapterNotes<D>(inputs: ChapterNotesInputs<D>, sink: Chapte
   function tellExhausted(state: ExhaustedState): void {
     if (!current() || toldExhausted) return;
     toldExhausted = true;
+    inputs.openingPreparation?.allowanceStopped?.();
     sink.onExhausted(state);
   }
 

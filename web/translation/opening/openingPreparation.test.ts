@@ -7,6 +7,7 @@ import { advanceWithStore, timersFakedBesideTheStore } from '../../store/testing
 import { createOpeningPreparation, openingTargets, type OpeningPreparationOptions, type OpeningProgress } from './openingPreparation';
 import type { PageRunDocument } from '../pageRun/expandPage';
 import type { ChapterPageRunner } from '../pageRun/pageRunner';
+import { RequestsStoppedError, throwIfRequestsStopped } from '../pageRun/pageRunErrors';
 
 const response: LearningResponse = learningResponseSchema.parse(learningResponse());
 
@@ -163,6 +164,47 @@ describe('opening preparation', () => {
     await advanceWithStore(0);
     expect(run.pages()).toEqual([4, 30, 5, 6, 61]);
     expect(last()).toMatchObject({ done: 4, blocked: true });
+  });
+
+  it('after the chapter run\'s allowance stop starts no background page; a running one finishes', async () => {
+    const { store } = await freshStore();
+    const gate = Promise.withResolvers<void>();
+    const run = pageRun(store, async () => {
+      await gate.promise;
+      return response;
+    });
+    const { preparation } = prepare(store, run.runPage);
+    await advanceWithStore(0);
+    preparation.allowanceStopped?.();
+    gate.resolve();
+    await advanceWithStore(0);
+    expect(run.pages()).toEqual([4]);
+    expect(await preparation.readReadyPage(4)).toBeDefined();
+  });
+
+  it('sends nothing for a caller that stopped asking the service: a pending page is not started, a run under way stops before its request', async () => {
+    const { store } = await freshStore();
+    const requested: number[] = [];
+    const gate = Promise.withResolvers<void>();
+    const runPage: ChapterPageRunner<PageRunDocument> = async (options) => {
+      await gate.promise;
+      throwIfRequestsStopped(options.mayRequest);
+      requested.push(options.pageIndex);
+      return response;
+    };
+    const { preparation } = prepare(store, runPage);
+    preparation.setReadingActive(true);
+    await advanceWithStore(0);
+    expect(preparation.preparePage(61, { mayRequest: () => false })).toBeUndefined();
+    let asking = true;
+    const page = preparation.preparePage(30, { mayRequest: () => asking });
+    const settled = page!.catch((error: unknown) => error);
+    await advanceWithStore(0);
+    asking = false;
+    gate.resolve();
+    await advanceWithStore(0);
+    expect(await settled).toBeInstanceOf(RequestsStoppedError);
+    expect(requested).toEqual([]);
   });
 
   it('starts no background page while reading is active; a running one finishes', async () => {

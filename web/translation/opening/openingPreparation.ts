@@ -495,6 +495,12 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
   return {
     readReadyPage,
     preparePage,
+    // As after a blocking failure of its own: pages the reader reaches are still tried in the
+    // foreground, and a success there lifts it.
+    allowanceStopped() {
+      blockingFailure = true;
+      report();
+    },
     setReadingActive(active: boolean) {
       readingActive = active;
       pump();
