@@ -1,9 +1,10 @@
 import { readFileSync } from 'node:fs';
 import { deriveDocumentId } from '../../store';
 import { extractPageContentBlocks } from '../lines/contentBlocks';
-import { extractPageFigures } from '../figures/extractPageFigures';
+import { findPageFigureLines } from '../figures/pageFigureLines';
 import type { PaintedPage } from '../figures/paintedBoxes';
-import { groupBlocksIntoParagraphs } from '../lines/paragraphs';
+import { assemblePage } from '../lines/pageAssembly';
+import { groupParagraphLines } from '../lines/paragraphs';
 import type { TextPage } from '../lines/pageTextLines';
 import { triagePageBlocks } from '../lines/pageTriage';
 import { openPdfBytes } from './nodePdf';
@@ -21,24 +22,19 @@ interface ReadableDocument {
 }
 
 /**
- * Reads a page as the page run does: its lines, the paragraphs of its lines and its neighbour's
- * without the text inside its figures, and the triage of those paragraphs.
+ * Reads a page as the page run does: its lines, the paragraphs the assembly makes of them with its
+ * neighbours' lines and without the text inside its figures, and the triage of those paragraphs.
  */
 export async function readPdfPage(document: ReadableDocument, pageIndex: number): Promise<PageReading> {
   const documentId = deriveDocumentId('page reading');
-  const page = await document.getPage(pageIndex + 1);
-  const lines = await extractPageContentBlocks(page, documentId, pageIndex);
-  const next =
-    pageIndex + 1 < document.numPages
-      ? await extractPageContentBlocks(await document.getPage(pageIndex + 2), documentId, pageIndex + 1)
-      : [];
-  const figures = lines.length > 0 ? await extractPageFigures(page, pageIndex, lines) : [];
-  const contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
-  const paragraphs = groupBlocksIntoParagraphs(
-    [...lines, ...next].filter((b) => !contained.has(b.blockId)),
-    pageIndex,
-  );
-  const triage = triagePageBlocks(paragraphs, { hasFigure: figures.length > 0 });
+  const linesOf = async (index: number) =>
+    index >= 0 && index < document.numPages ? extractPageContentBlocks(await document.getPage(index + 1), documentId, index) : [];
+  const lines = await linesOf(pageIndex);
+  const [previous, next] = [await linesOf(pageIndex - 1), await linesOf(pageIndex + 1)];
+  const alone = groupParagraphLines(lines);
+  const { figureLineIds, hasFigure } = await findPageFigureLines(() => document.getPage(pageIndex + 1), pageIndex, lines, alone.paragraphs);
+  const { paragraphs } = assemblePage({ pageIndex, previous, lines, next, figureLineIds, alone });
+  const triage = triagePageBlocks(paragraphs, { hasFigure });
   return {
     lines: lines.map((line) => line.text),
     paragraphs: paragraphs.map((paragraph) => paragraph.text),
