@@ -6,6 +6,7 @@ import { createServiceSession } from '../../../web/api/serviceSession';
 import { pageParagraphs } from '../../../web/pdf/figures/pageFigureImages';
 import { expandPage, type PageRunDocument } from '../../../web/translation/pageRun/expandPage';
 import type { ChapterPageRunner } from '../../../web/translation/pageRun/pageRunner';
+import { throwIfRequestsStopped } from '../../../web/translation/pageRun/pageRunErrors';
 
 class NoReadableSourceError extends Error {
   override readonly name = 'NoReadableSourceError';
@@ -21,6 +22,8 @@ export const standInPageRun: ChapterPageRunner<PageRunDocument> = async (options
   const page = await options.document.getPage(options.pageIndex + 1);
   const blocks = await pageParagraphs(page, options.documentId, options.pageIndex);
   if (blocks.length === 0) throw new NoReadableSourceError('這一頁沒有可讀文字');
+  // Nothing is stored here: once the run stops asking the service, the page has no answer.
+  throwIfRequestsStopped(options.mayRequest);
   const result = await client.runLearningStream(
     {
       taskId: crypto.randomUUID(),
