@@ -36,6 +36,10 @@ const MIN_COLUMN_LINES = 2;
 /** The most counts of crossing lines looked at, and the most bands tried, in each region. */
 const MAX_LEVELS = 32;
 const MAX_BANDS_TRIED = 6;
+/** A blank band across a region at least this share of the type size high parts what is above it from what is below. */
+const MIN_BLANK_SHARE = 2.5;
+/** Lines on one row overlap by at least this share of the taller one's height. */
+const ROW_SHARE = 0.5;
 /** Work allowed per line of the page, in lines looked at, before the rest is read by top only. */
 const WORK_PER_LINE = 48;
 const MIN_WORK = 4096;
@@ -268,10 +272,9 @@ function cutAt<T extends ColumnBox>(
     }
     const top = columnsTop(left, right, minWidth);
     if (top !== undefined) {
-      // Rows above the columns' first lines with text on both sides (running heads, the last rows
-      // of a table over both columns) come first; the start of one column above the other's does not.
-      const [leftAbove, rightAbove] = [left.filter((piece) => piece.bottom <= top), right.filter((piece) => piece.bottom <= top)];
-      const above = new Set([...besideOthers(leftAbove, rightAbove), ...besideOthers(rightAbove, leftAbove)]);
+      // Lines above the first prose of both columns (running heads, a page number, the last rows
+      // of a table over both columns) come first.
+      const above = new Set([...left, ...right].filter((piece) => piece.bottom <= top));
       if (above.size > 0) parts.push({ whole: [...above] });
       parts.push({ left: left.filter((piece) => !above.has(piece)), right: right.filter((piece) => !above.has(piece)) });
       columns = true;
@@ -283,9 +286,56 @@ function cutAt<T extends ColumnBox>(
   return columns ? { parts } : undefined;
 }
 
+/**
+ * The region parted where a blank band at least `minBlank` high runs across its whole width (between
+ * a title, its authors and the text below them); the parts in order of top.
+ */
+function slabs<T>(region: readonly Piece<T>[], minBlank: number): Piece<T>[][] {
+  const parted: Piece<T>[][] = [];
+  let slab: Piece<T>[] = [];
+  let bottom = -Infinity;
+  for (const piece of [...region].sort(byTopThenLeft)) {
+    if (slab.length > 0 && piece.top - bottom >= minBlank) {
+      parted.push(slab);
+      slab = [];
+    }
+    slab.push(piece);
+    bottom = Math.max(bottom, piece.bottom);
+  }
+  if (slab.length > 0) parted.push(slab);
+  return parted;
+}
+
+/** Whether two lines stand on one row: they overlap by half the height of the taller at least. */
+function sharesRow(a: ColumnBox, b: ColumnBox): boolean {
+  const overlap = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+  return overlap >= ROW_SHARE * Math.max(a.bottom - a.top, b.bottom - b.top);
+}
+
+/**
+ * Lines without columns, row by row from the top and each row from the left, so that names or
+ * cells on one baseline whose tops differ by a hair are read in order of left.
+ */
+function inRows<T>(region: readonly Piece<T>[]): Piece<T>[] {
+  const ordered: Piece<T>[] = [];
+  let row: Piece<T>[] = [];
+  const flush = () => ordered.push(...row.sort((a, b) => a.left - b.left));
+  for (const piece of [...region].sort(byTopThenLeft)) {
+    if (row.length > 0 && sharesRow(row[0], piece)) {
+      row.push(piece);
+      continue;
+    }
+    flush();
+    row = [piece];
+  }
+  flush();
+  return ordered;
+}
+
 /** Orders lines by the page's gutters: column by column between the lines that cross them. */
 export function orderByGutters<T extends ColumnBox>(lines: readonly T[], reading: ColumnReading<T>): T[] {
   const minGutter = MIN_GUTTER_SHARE * Math.max(1, reading.typeSize);
+  const minBlank = MIN_BLANK_SHARE * Math.max(1, reading.typeSize);
   const ordered: T[] = [];
   // Regions are ordered from a stack (last in, first out), so that no page nests calls deeply;
   // past the work allowed, a region is read by top, then left.
@@ -302,6 +352,12 @@ export function orderByGutters<T extends ColumnBox>(lines: readonly T[], reading
     const region = task.region;
     let cut: Cut<T> | undefined;
     if (region.length >= 2 * MIN_COLUMN_LINES && work > 0) {
+      work -= region.length;
+      const parted = slabs(region, minBlank);
+      if (parted.length > 1) {
+        pushInOrder(parted.map((slab) => ({ region: slab })));
+        continue;
+      }
       for (const band of candidateBands(region, minGutter)) {
         work -= region.length;
         cut = cutAt(region, band, reading, minGutter);
@@ -309,7 +365,7 @@ export function orderByGutters<T extends ColumnBox>(lines: readonly T[], reading
       }
     }
     if (!cut) {
-      pushInOrder([...region].sort(byTopThenLeft).map((piece) => ({ piece })));
+      pushInOrder(inRows(region).map((piece) => ({ piece })));
       continue;
     }
     pushInOrder(

@@ -113,6 +113,21 @@ describe('orderPositionedTextLines', () => {
       1200,
     ],
     [
+      'authors side by side under a two-line title are read author by author, then the columns',
+      [
+        fragment('A title set large over the whole page', 60, 40, 480, 20),
+        fragment('Second', 270, 64, 60, 20),
+        ...['Ann', 'Ben', 'Cy'].flatMap((name, i) => column(`${name} `, 60 + i * 190, 110, 3, 100)),
+        ...columns(190, 3),
+      ],
+      ['A title set large over the whole page', 'Second', 'Ann 1', 'Ann 2', 'Ann 3', 'Ben 1', 'Ben 2', 'Ben 3', 'Cy 1', 'Cy 2', 'Cy 3', 'L1', 'L2', 'L3', 'R1', 'R2', 'R3'],
+    ],
+    [
+      'names on one row whose tops differ by a hair are read from the left',
+      [fragment('Cy', 440, 99.8, 60), fragment('Ben', 250, 100, 60), fragment('Ann', 60, 100.3, 60)],
+      ['Ann', 'Ben', 'Cy'],
+    ],
+    [
       'the cells of a table are read row by row',
       [0, 1, 2, 3].flatMap((row) => [fragment(`name${row}`, 60, 100 + row * 14, 40), fragment(`value${row}`, 300, 100 + row * 14, 40)]),
       ['name0', 'value0', 'name1', 'value1', 'name2', 'value2', 'name3', 'value3'],
