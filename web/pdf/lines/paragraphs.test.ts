@@ -44,6 +44,19 @@ describe('groupBlocksIntoParagraphs', () => {
     expect(paragraph.rect).toEqual({ x: 0.1, y: 0.1, width: 0.8, height: expect.closeTo(0.0286 + LINE_HEIGHT, 9) });
   });
 
+  test('labels beside one another on a row stay apart; a line close beside the one before it joins it', () => {
+    const row = (parts: Array<[string, number, number]>) =>
+      parts.map(([text, x, width], readingOrder) => lineBlock(text, { x, width, y: 0.3, readingOrder }));
+    expect(texts(groupBlocksIntoParagraphs(row([['DETAIL 1 NORTH WALL', 0.1, 0.17], ['DETAIL 2 NORTH WALL', 0.39, 0.17], ['DETAIL 3 NORTH WALL', 0.67, 0.17]])))).toEqual([
+      'DETAIL 1 NORTH WALL',
+      'DETAIL 2 NORTH WALL',
+      'DETAIL 3 NORTH WALL',
+    ]);
+    expect(texts(groupBlocksIntoParagraphs(row([['The pressure rises as', 0.1, 0.3], ['the heart contracts', 0.41, 0.3]])))).toEqual([
+      'The pressure rises as the heart contracts',
+    ]);
+  });
+
   test('drops running heads and folios but keeps a line at y 0.06', () => {
     const blocks = [
       lineBlock('x'.repeat(60), { y: 0.05, readingOrder: 0 }),

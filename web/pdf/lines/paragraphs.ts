@@ -21,6 +21,8 @@ const MIN_BLOCKS_FOR_OWN_EDGE = 4;
 export const MAX_PARAGRAPH_LENGTH = 1400;
 /** How far right of a listing's line the next column's first line starts. */
 const NEXT_COLUMN_SHIFT = 0.25;
+/** A line this share of the page's width or more to the right of the line before it on its row stands apart from it. */
+const BESIDE_GAP = 0.02;
 
 const APPARATUS_KINDS: ReadonlySet<ContentBlock['kind']> = new Set(['heading', 'caption', 'footnote']);
 const SENTENCE_END = /[.!?。！？]["'”』」]?$/u;
@@ -264,7 +266,13 @@ function joinsGroup(
   }
   const gap = block.rect.y - (previous.rect.y + previous.rect.height);
   const previousText = previous.text.trim();
+  // A line standing beside the one before it on its row, well apart from it, is a label or a
+  // cell of its own, not the paragraph's next line.
+  const besideAndApart =
+    block.rect.y + block.rect.height / 2 < previous.rect.y + previous.rect.height &&
+    block.rect.x > previous.rect.x + previous.rect.width + BESIDE_GAP;
   const isBreak =
+    besideAndApart ||
     block.rect.y < previous.rect.y - Math.max(LINE_GAP_FACTOR * m, MIN_UPWARD_JUMP) ||
     gap > breakingGap ||
     (endsSentence(previousText) && rightEdge(previous) < referenceEdge(block.pageIndex) - SHORT_LINE_MARGIN);
