@@ -13,6 +13,8 @@ describe('normaliseGlyphForms', () => {
     ['ligatures are spelt out', 'ﬁne ﬂow ﬀ ﬃ', 'fine flow ff ffi'],
     ['full-width CJK punctuation stays', '心臟，腔室。', '心臟，腔室。'],
     ['composed text is unchanged', 'Gödel, Erdős', 'Gödel, Erdős'],
+    ['a copyright sign drawn as a c over a circle', 'Copyright c© 2009; Copyright c ©2009; c⃝ 2010; ©c 2011', 'Copyright © 2009; Copyright ©2009; © 2010; © 2011'],
+    ['a c that belongs to a word stays', 'abc© Inc, ©cat', 'abc© Inc, ©cat'],
   ])('%s', (_name, text, expected) => {
     expect(normaliseGlyphForms(text)).toBe(expected);
   });

@@ -78,8 +78,15 @@ function combineSpacingAccents(text: string): string {
   return out.join('');
 }
 
-/** The text with ligatures and presentation forms spelt out and spacing accents combined. */
+/**
+ * A copyright sign drawn as a "c" set over a circle: the text layer gives the letter beside the
+ * circle ("c©", "c ©", "c⃝" or "©c").
+ */
+const DRAWN_COPYRIGHT = /(?<!\p{L})(?:c\s?[©\u20dd\u25cb\u25ef]|©c)(?!\p{L})/gu;
+
+/** The text with ligatures and presentation forms spelt out, spacing accents combined and a drawn copyright sign read as one. */
 export function normaliseGlyphForms(text: string): string {
   const spelt = text.replace(PRESENTATION_FORM, (form) => form.normalize('NFKC'));
-  return combineSpacingAccents(spelt);
+  const signs = spelt.includes('c') ? spelt.replace(DRAWN_COPYRIGHT, '©') : spelt;
+  return combineSpacingAccents(signs);
 }
