@@ -4,8 +4,11 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { LocalPdf } from '../../pdf';
-import { MemoryStorage, startTime } from '../../account/testing/authHarness';
+import { loadStoredSession, signInWithPassword } from '../../account';
+import { MemoryStorage } from '../../account/testing/authHarness';
+import { currentReaderStore, openReaderStoreForUser, resetReaderStore } from '../../store';
 import { contentHash, documentId, documentRecord } from '../../store/testing/testFixtures';
+import { createShell } from './createShell';
 import type { PositionRecord } from './readingPositionWriter';
 
 const sessionKey = 'quillmere_auth-auth-token';
@@ -26,7 +29,7 @@ const sessionOf = (userId: string) => ({
   refresh_token: `refresh-${userId}`,
   token_type: 'bearer',
   expires_in: 3600,
-  expires_at: startTime / 1000 + 3600,
+  expires_at: Math.floor(Date.now() / 1000) + 3600,
   user: { id: userId, email: `${userId}@quillmere.test` },
 });
 
@@ -34,7 +37,6 @@ let factory: IDBFactory;
 let storage: MemoryStorage;
 
 beforeEach(() => {
-  vi.resetModules();
   factory = new IDBFactory();
   storage = new MemoryStorage();
   vi.stubGlobal('indexedDB', factory);
@@ -43,21 +45,17 @@ beforeEach(() => {
     'fetch',
     vi.fn(async () => new Response(JSON.stringify(sessionOf('reader-b')), { status: 200, headers: { 'Content-Type': 'application/json' } })),
   );
-  vi.useFakeTimers({ now: startTime, toFake: ['Date'] });
   storage.setItem(sessionKey, JSON.stringify(sessionOf('reader-a')));
 });
 
 afterEach(() => {
-  vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
 
 test("signing in to another account writes the old account's last reading position into the old account's store", async () => {
-  const account = await import('../../account');
-  const store = await import('../../store');
-  const { createShell } = await import('./createShell');
-  const before = await store.currentReaderStore();
+  expect((await loadStoredSession())?.user.userId).toBe('reader-a');
+  const before = await currentReaderStore();
   await before!.putDocument(documentRecord({ lastPageIndex: 2 }) as never);
   const shell = createShell({
     reloadShelf: () => undefined,
@@ -74,18 +72,18 @@ test("signing in to another account writes the old account's last reading positi
     shell.observe(shell.shell.get());
     shell.positionWriter.update('reader-a', position);
 
-    await account.signInWithPassword('reader-b@quillmere.test', 'secret');
+    await signInWithPassword('reader-b@quillmere.test', 'secret');
     expect(shell.changeAccount('reader-b')).toBe(true);
     await shell.queue.flush();
 
-    const old = await store.openReaderStoreForUser('reader-a', factory);
+    const old = await openReaderStoreForUser('reader-a', factory);
     expect((await old.getDocument(contentHash))?.lastPageIndex).toBe(17);
     old.close();
-    const next = await store.currentReaderStore();
+    const next = await currentReaderStore();
     expect(next?.name).toBe('reader-store:reader-b');
     expect(await next?.getDocument(contentHash)).toBeUndefined();
   } finally {
     shell.dispose();
-    store.resetReaderStore();
+    resetReaderStore();
   }
 });
