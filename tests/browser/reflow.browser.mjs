@@ -267,7 +267,7 @@ test('a figure whose image cannot be made disappears and its caption returns as 
   assert.ok(blocks.some((block) => block.text.startsWith('Figure 1.2')), 'the caption shows as text');
 });
 
-test('a page without text says so and points back to the page view', async ({ page, url }) => {
+test('a page without text says so and points back to the page view; once translated from its recognition it shows the passages', async ({ page, url }) => {
   const { PDFDocument } = await import('pdf-lib');
   const pdf = await PDFDocument.create();
   pdf.addPage([612, 792]);
@@ -276,6 +276,10 @@ test('a page without text says so and points back to the page view', async ({ pa
   await page.waitForFunction(() => window.pageEvents?.includes('ready'));
   await page.evaluate((b) => window.openReflow({ base64: b }, 0), base64);
   await page.getByText('這一頁沒有可擷取的文字，請切換回原頁檢視。').waitFor();
+  // Translated from its recognition, the page shows its passages as the chapter flow does.
+  await page.evaluate((r) => window.setTranslation(r), response([{ heading: '', body: '辨識出的第一段。', evidence: [{ blockId: 'ocr-line', pageIndex: 0, excerpt: 'Recognised line' }] }]));
+  await page.getByText('辨識出的第一段。').waitFor();
+  assert.equal(await page.getByText('這一頁沒有可擷取的文字，請切換回原頁檢視。').count(), 0);
 });
 
 test('a paragraph over a page break reads whole on the page it starts on, and its end on the next page is marked as continued, with the page that holds its translation', async ({ page, url }) => {

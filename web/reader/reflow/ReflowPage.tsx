@@ -87,7 +87,9 @@ export function ReflowPage({
       </div>
     );
   }
-  if (!blocks || blocks.length === 0) {
+  // A page without text of its own still shows the passages its translation holds (read from its
+  // recognition), as the chapter flow does.
+  if (!blocks || (blocks.length === 0 && maps.unplaced.length === 0)) {
     return <div className="reflow-page reflow-page-empty">這一頁沒有可擷取的文字，請切換回原頁檢視。</div>;
   }
   const waiting = translationStatus === 'loading' && maps.textByBlockId.size === 0 && maps.unplaced.length === 0;

@@ -11,6 +11,7 @@ import {
   groupParagraphLines,
   loadPageFigureImages,
   type AnalysedDocument,
+  type AnalysedPage,
   type ContinuedParagraph,
   type PageFigure,
 } from '../../pdf';
@@ -30,6 +31,17 @@ export interface ReflowLoadEvents {
   onPageBreaks(content: Pick<ReflowPageContent, 'blocks' | 'continued'>): void;
 }
 
+/**
+ * A page's line blocks as the page run has them: its text layer, else the recognition the run
+ * stored of it (none is asked for here).
+ */
+async function pageLines(page: AnalysedPage, documentId: string, pageIndex: number): Promise<ContentBlock[]> {
+  const text = await extractPageContentBlocks(page, documentId, pageIndex);
+  if (text.length > 0) return text;
+  const { cachedOcrBlocks } = await import('../../pdf/recognition/pageOcr');
+  return (await cachedOcrBlocks(documentId, pageIndex)) ?? [];
+}
+
 /** Resolves when the figures are settled; rejects only when the blocks could not be read. */
 export async function loadReflowPage(
   document: AnalysedDocument,
@@ -39,7 +51,7 @@ export async function loadReflowPage(
 ): Promise<void> {
   const page = await document.getPage(pageIndex + 1);
   const viewport = page.getViewport({ scale: 1 });
-  const lines = await extractPageContentBlocks(page, documentId, pageIndex);
+  const lines = await pageLines(page, documentId, pageIndex);
   const alone = groupParagraphLines(lines);
   const blocks = alone.paragraphs;
   events.onBlocks({ blocks, pageRatio: viewport.width > 0 ? viewport.height / viewport.width : 1 });
@@ -59,7 +71,7 @@ export async function loadReflowPage(
   const neighbourLines = async (index: number): Promise<ContentBlock[]> => {
     if (index < 0) return [];
     try {
-      return await extractPageContentBlocks(await document.getPage(index + 1), documentId, index);
+      return await pageLines(await document.getPage(index + 1), documentId, index);
     } catch {
       return [];
     }

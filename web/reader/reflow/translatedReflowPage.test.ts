@@ -2,6 +2,7 @@
 // page run translates has its place on the reflowed page, and a paragraph carried on from the
 // page before is translated there, where the reflowed page says it is.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { faults } from '../../../tools/stand-in/translationStandIn';
 import { useAnalysisServices } from '../../pdf/testing/analysisServices';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import { sampleBookBytes } from '../../pdf/testing/pageReading';
@@ -9,6 +10,7 @@ import { setCanvasFactory, type LocalPdf } from '../../pdf';
 import { nodeCanvasFactory } from '../../pdf/testing/nodeCanvas';
 import { deriveDocumentId, type ContentBlock, type LearningResponse } from '../../store';
 import { clearPageBlockCache, expandPage } from '../../translation';
+import { analysisPdfPages, recognisedScanAnswer, SCANNED } from '../../translation/testing/pageRunFixtures';
 import { loadReflowPage, type ReflowPageContent } from './loadReflowPage';
 import { mapTranslationToBlocks } from './mapTranslationToBlocks';
 
@@ -16,13 +18,14 @@ vi.mock('../../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
 const documentId = deriveDocumentId('sample read on both roads');
 let pdf: LocalPdf;
+let services: ReturnType<typeof useAnalysisServices>;
 
 beforeAll(async () => {
   pdf = await openPdfBytes(sampleBookBytes());
 });
 afterAll(() => pdf.close());
 beforeEach(() => {
-  useAnalysisServices();
+  services = useAnalysisServices();
   clearPageBlockCache();
   setCanvasFactory(nodeCanvasFactory);
 });
@@ -31,13 +34,13 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-function translatePage(pageIndex: number): Promise<LearningResponse> {
-  return expandPage({ document: pdf.document, documentId, pageIndex, label: `第 1 章（第 ${pageIndex + 1} 頁）`, store: null }, 'translate');
+function translatePage(pageIndex: number, book = pdf): Promise<LearningResponse> {
+  return expandPage({ document: book.document, documentId, pageIndex, label: `第 1 章（第 ${pageIndex + 1} 頁）`, store: null }, 'translate');
 }
 
-async function reflowedPage(pageIndex: number): Promise<Pick<ReflowPageContent, 'blocks' | 'continued'>> {
+async function reflowedPage(pageIndex: number, book = pdf): Promise<Pick<ReflowPageContent, 'blocks' | 'continued'>> {
   let shown: Pick<ReflowPageContent, 'blocks' | 'continued'> | undefined;
-  await loadReflowPage(pdf.document, documentId, pageIndex, {
+  await loadReflowPage(book.document, documentId, pageIndex, {
     onBlocks: (content) => (shown = content),
     onFigures: () => undefined,
     onPageBreaks: (content) => (shown = content),
@@ -65,5 +68,20 @@ describe('the sample book on the page run and on the reflowed page', () => {
     const before = await translatePage(page.continued.fromPage);
     const excerpts = before.sections.flatMap((section) => section.evidence.map((evidence) => normalised(evidence.excerpt)));
     expect(excerpts.some((excerpt) => excerpt.endsWith(carried))).toBe(true);
+  });
+});
+
+describe('a scanned page', () => {
+  test('the reflowed page reads the recognition the page run stored, and places its passages', async () => {
+    const book = await openPdfBytes(await analysisPdfPages());
+    try {
+      services.standIn.script({ endpoint: 'ocr' }, faults.raw(recognisedScanAnswer()));
+      const response = await translatePage(SCANNED, book);
+      const page = await reflowedPage(SCANNED, book);
+      expect(page.blocks.length).toBeGreaterThan(0);
+      expect(mapTranslationToBlocks(response, page.blocks).unplaced).toEqual([]);
+    } finally {
+      await book.close();
+    }
   });
 });
