@@ -1,6 +1,7 @@
 // A reader's long sessions with the chapter road, replayed from a seed: random scripted faults per
 // page and call, restarts from the checkpoint at random moments, the allowance running out, the
-// store refusing every write for a while, and a switch to another account and back mid-run.
+// store refusing every write for a while, a switch to another account and back mid-run, and in
+// some sessions the book's opening preparation working on the window's first pages beside the run.
 // A failing seed is replayed alone with QUILLMERE_FAULT_SEED=<seed>; QUILLMERE_FAULT_SEEDS=<count>
 // runs more seeds than the suite does.
 import { describe, expect, it, vi } from 'vitest';
@@ -15,7 +16,9 @@ import { loadChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
 import { expandPage, type PageRunDocument } from '../pageRun/expandPage';
 import { isAllowanceExhausted } from '../pageRun/pageErrors';
 import type { ChapterPageRunner } from '../pageRun/pageRunner';
-import { flow, openRoadWindow, roadAccount, roadIdentity, settle, useChapterRoad, type RoadWindow } from '../testing/chapterRoad';
+import { flow, openRoadWindow, roadAccount, roadIdentity, roadRequestVersion, settle, useChapterRoad, type RoadWindow } from '../testing/chapterRoad';
+import { createOpeningPreparation } from '../opening/openingPreparation';
+import { contentHash } from '../../store/testing/testFixtures';
 
 vi.mock('../../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
@@ -127,9 +130,21 @@ describe('the chapter road under random faults and restarts', () => {
     });
 
     const watches: SetupWatch[] = [];
+    const withPreparation = rng.int(0, 1) === 1;
     const open = async (currentPage: number, onStop: () => void, options: { store?: ReaderStore; account?: string } = {}) => {
       const watch: SetupWatch = { exhaustedCalls: 0, saw402: false, attemptsAfter402: 0 };
       watches.push(watch);
+      const preparation =
+        withPreparation && !options.account
+          ? createOpeningPreparation({
+              document: pdf.document,
+              documentId,
+              documentHash: contentHash,
+              requestVersion: roadRequestVersion,
+              targets: [target],
+              store: await services.store(),
+            })
+          : undefined;
       const opened = await openRoadWindow(
         services,
         pdf,
@@ -140,8 +155,14 @@ describe('the chapter road under random faults and restarts', () => {
           watch.exhaustedCalls += 1;
           onStop();
         },
-        { ...options, runPage: watchedPageRun(watch) },
+        { ...options, runPage: watchedPageRun(watch), openingPreparation: preparation },
       );
+      // The preparation ends with the set-up that uses it, as the shell ends both with the book.
+      const end = opened.setup.end;
+      opened.setup.end = async () => {
+        await end();
+        preparation?.stop();
+      };
       return opened;
     };
 

@@ -166,20 +166,26 @@ describe('opening preparation', () => {
     expect(last()).toMatchObject({ done: 4, blocked: true });
   });
 
-  it('after the chapter run\'s allowance stop starts no background page; a running one finishes', async () => {
+  it('after the chapter run\'s allowance stop starts no background page, and the one under way sends no request', async () => {
     const { store } = await freshStore();
     const gate = Promise.withResolvers<void>();
-    const run = pageRun(store, async () => {
+    const started: number[] = [];
+    const requested: number[] = [];
+    const runPage: ChapterPageRunner<PageRunDocument> = async (options) => {
+      started.push(options.pageIndex);
       await gate.promise;
+      throwIfRequestsStopped(options.mayRequest);
+      requested.push(options.pageIndex);
       return response;
-    });
-    const { preparation } = prepare(store, run.runPage);
+    };
+    const { preparation, last } = prepare(store, runPage);
     await advanceWithStore(0);
     preparation.allowanceStopped?.();
     gate.resolve();
     await advanceWithStore(0);
-    expect(run.pages()).toEqual([4]);
-    expect(await preparation.readReadyPage(4)).toBeDefined();
+    expect(started).toEqual([4]);
+    expect(requested).toEqual([]);
+    expect(last()).toMatchObject({ blocked: true, processing: false });
   });
 
   it('sends nothing for a caller that stopped asking the service: a pending page is not started, a run under way stops before its request', async () => {

@@ -194,6 +194,9 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
   let stopped = false;
   let readingActive = false;
   let blockingFailure = false;
+  // The chapter run met the allowance stop: no page of the preparation asks the service any more,
+  // until a page it answers without a request shows otherwise.
+  let allowanceStop = false;
   let foreground: OpeningEntry | undefined;
   let background: OpeningEntry | undefined;
 
@@ -319,7 +322,7 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
             service,
             signal,
             // A page the reader's chapter run waits for sends nothing once that run has stopped asking.
-            mayRequest: () => !liveSubscribers(entry).some((subscriber) => subscriber.mayRequest?.() === false),
+            mayRequest: () => !allowanceStop && !liveSubscribers(entry).some((subscriber) => subscriber.mayRequest?.() === false),
             onSection: (section, index) => {
               if (signal.aborted || !isWellFormedSection(section, index)) return;
               progress();
@@ -380,7 +383,10 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
     }
     if ('response' in outcome) {
       markReady(entry, outcome.response, entry.resultKey);
-      if (slot === 'foreground') blockingFailure = false;
+      if (slot === 'foreground') {
+        blockingFailure = false;
+        allowanceStop = false;
+      }
       writeOnePageCheckpoint(entry);
       if (options.store) void mergeIntoBookGlossary(options.store, options.documentId, [outcome.response]);
       settleSubscribers(entry);
@@ -495,10 +501,11 @@ export function createOpeningPreparation(options: OpeningPreparationOptions): Op
   return {
     readReadyPage,
     preparePage,
-    // As after a blocking failure of its own: pages the reader reaches are still tried in the
-    // foreground, and a success there lifts it.
+    // As after a blocking failure of its own, and a page under way sends nothing more; a page the
+    // reader reaches is still looked for without a request, and a success there lifts both.
     allowanceStopped() {
       blockingFailure = true;
+      allowanceStop = true;
       report();
     },
     setReadingActive(active: boolean) {

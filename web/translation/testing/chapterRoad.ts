@@ -10,7 +10,7 @@ import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import type { ChapterTarget, ReaderStore } from '../../store';
 import { contentHash, sha256Hex } from '../../store/testing/testFixtures';
 import { clearPageBlockCache } from '../pageRun/pageBlocks';
-import { startChapterNotes } from '../notes/chapterNotesRun';
+import { startChapterNotes, type OpeningPagesSource } from '../notes/chapterNotesRun';
 import type { ChapterPageState } from '../chapterRun/chapterTranslationRun';
 import { expandPage, type PageRunDocument } from '../pageRun/expandPage';
 import type { ChapterPageRunner } from '../pageRun/pageRunner';
@@ -84,6 +84,8 @@ export interface RoadWindowOptions {
   account?: string;
   /** The page run; `expandPage` when absent. */
   runPage?: ChapterPageRunner<PageRunDocument>;
+  /** The book's opening preparation, when the reader's shell has one. */
+  openingPreparation?: OpeningPagesSource;
 }
 
 /** One set-up of the chapter run of a window with the real page run, as the reader's shell makes it. */
@@ -114,6 +116,7 @@ export async function openRoadWindow(
       requestVersion: roadRequestVersion,
       store,
       runPage: options.runPage ?? expandPage,
+      openingPreparation: options.openingPreparation,
       pageQuota: () => quotaClient.pageQuota(),
     },
     { onPages: (next) => (pages = next), onExhausted },
