@@ -10,6 +10,7 @@ import {
   type RunPage,
 } from './chapterTranslationRun';
 import { standInPages } from '../testing/standInPageRun';
+import { throwIfRequestsStopped } from '../pageRun/pageRunErrors';
 import { expectConsoleMessage } from '../../testing/expectedConsole';
 
 // A page that fails is reported on the console as it turns unavailable.
@@ -191,6 +192,32 @@ describe('createChapterTranslationRun', () => {
     await vi.advanceTimersByTimeAsync(60_000);
     expect(exhausted).toHaveLength(1);
     expect(runRequests()).toBe(sent);
+  });
+
+  it('after a 402 looks at every waiting page once more without a request: an answered page is ready, only one that needs the service ends', async () => {
+    const asked: [number, boolean][] = [];
+    const { view, exhausted } = startRun({
+      target: target(0, 3),
+      currentPage: 1,
+      workers: 1,
+      runPage: async (page, attempt) => {
+        asked.push([page, attempt.mayRequest()]);
+        if (page === 1) throw new AgentApiError('full', 402, undefined, 'page_allowance_exhausted');
+        // Page 2's answer is stored: it needs no request.
+        if (page === 2) return response;
+        throwIfRequestsStopped(attempt.mayRequest);
+        return response;
+      },
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(exhausted).toHaveLength(1);
+    expect(statusOf(view)).toEqual({ 0: 'idle', 1: 'unavailable', 2: 'ready', 3: 'unavailable' });
+    expect(view.get(3)).toMatchObject({ errorCode: 'page_allowance_exhausted' });
+    expect(asked).toEqual([
+      [1, true],
+      [2, false],
+      [3, false],
+    ]);
   });
 
   it('ends a page as unavailable by the allowance when a running page would wait again after the allowance ran out', async () => {
