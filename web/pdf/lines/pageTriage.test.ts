@@ -80,11 +80,15 @@ describe('triagePageBlocks', () => {
     });
   });
 
-  test('a scrambled text layer is a figure page', () => {
-    const blocks = textBlocks([PROSE_30, `${'plain '.repeat(49)} theRiskOfStroke`]);
+  test.each([
+    ['a scrambled text layer', [PROSE_30, `${'plain '.repeat(49)} theRiskOfStroke`]],
+    ['a text layer of control characters', [PROSE_30, '\u0003\u0011\u0004\u0005'.repeat(40)]],
+    ['a form whose leader dots come as lone marks', [PROSE_30, ...Array.from({ length: 44 }, (_, i) => (i % 2 === 0 ? 'Name of the applicant' : '.'))]],
+  ])('%s is a figure page, sent nowhere', (_, texts) => {
+    const blocks = textBlocks(texts);
     const result = triagePageBlocks(blocks);
     expect([result.decision, result.reason]).toEqual(['source-only', 'figure']);
-    expect(result.withheldBlockIds).toEqual(['b0', 'b1']);
+    expect(result.withheldBlockIds).toEqual(blocks.map((block) => block.blockId));
   });
 
   test.each([

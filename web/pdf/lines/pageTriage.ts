@@ -14,6 +14,7 @@ import {
 import { alphabeticWordCount } from './lineKinds';
 import { isPanelLabel, REFERENCES_HEADING } from './paragraphs';
 import { hasScrambledTextLayer } from './scrambledText';
+import { hasUnreadableTextLayer } from './unreadableText';
 
 export const minBibliographyEntries = 12;
 export const maxCitationShare = 0.7;
@@ -207,7 +208,7 @@ export function triagePageBlocks<B extends TriageBlock>(
   };
   const byReason = (reason: SourceOnlyReason | undefined) => (reason ? sourceOnly(reason, blocks) : otherwise());
 
-  if (n === 0 || hasScrambledTextLayer(blocks)) return sourceOnly('figure', blocks);
+  if (n === 0 || hasScrambledTextLayer(blocks) || hasUnreadableTextLayer(blocks)) return sourceOnly('figure', blocks);
   if (prose.length === 0) return byReason(sourceOnlyReason(n, c, 0, b));
   if (c >= minBibliographyEntries && c / n >= maxCitationShare) return sourceOnly('references', blocks);
 
