@@ -1,4 +1,5 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
+import { headingKindsInContext, joinHeadingLines } from './headingLines';
 import { classifyLine, relabelHeadingOnlyPage } from './lineKinds';
 import { listingTexts } from './listingLines';
 import { median } from './median';
@@ -83,29 +84,28 @@ export async function extractPageContentBlocks(
   }));
   const listing = listingTexts(lines);
   const notes = noteZone(lines, body);
-  const kinds = relabelHeadingOnlyPage(guessed).map((kind, index) =>
-    listing.has(index) ? 'table' : notes.has(index) ? 'footnote' : kind,
+  const kinds = headingKindsInContext(lines, relabelHeadingOnlyPage(guessed), body).map((kind, index) =>
+    listing.has(index) ? ('table' as const) : notes.has(index) ? ('footnote' as const) : kind,
+  );
+  const entries = joinHeadingLines(
+    lines.flatMap((line, index) => {
+      const text = listing.has(index) ? listing.get(index) : line.text;
+      return text === null || text === undefined ? [] : [{ line: { ...line, text }, kind: kinds[index] }];
+    }),
   );
   // Every field is valid by construction (finite line boxes clamped into the page), so the
   // records are built as they are rather than run through the schema line by line.
-  const blocks: ContentBlock[] = [];
-  lines.forEach((line, index) => {
-    const text = listing.has(index) ? listing.get(index) : line.text;
-    if (text === null || text === undefined) return;
-    const readingOrder = blocks.length;
-    blocks.push({
-      blockId: deriveBlockId(documentId, pageIndex, readingOrder, text),
-      documentId,
-      pageIndex,
-      kind: kinds[index],
-      source: 'pdf-text-layer',
-      text,
-      rect: normalizePageBox(line.page, W, H),
-      readingOrder,
-      confidence: 1,
-    });
-  });
-  return blocks;
+  return entries.map(({ line, kind }, readingOrder) => ({
+    blockId: deriveBlockId(documentId, pageIndex, readingOrder, line.text),
+    documentId,
+    pageIndex,
+    kind,
+    source: 'pdf-text-layer',
+    text: line.text,
+    rect: normalizePageBox(line.page, W, H),
+    readingOrder,
+    confidence: 1,
+  }));
 }
 
 /**

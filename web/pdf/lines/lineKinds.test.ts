@@ -21,6 +21,9 @@ describe('classifyLine', () => {
     ['1. Introduction', 'heading'],
     ['2.3 Methods', 'heading'],
     ['2.3 methods', 'paragraph'],
+    ['IV. RESULTS AND DISCUSSION', 'heading'],
+    ['II. WHY STUDY PSYCHOLOGY?', 'heading'],
+    ['I. The first results', 'paragraph'],
     ['The results were consistent across all of the groups.', 'paragraph'],
   ])('%s in body type is a %s', (text, kind) => {
     expect(classifyLine(text, BODY.top, BODY.height, PAGE, 10)).toBe(kind);

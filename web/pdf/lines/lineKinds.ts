@@ -11,6 +11,8 @@ const CAPTION_START =
   /^(figure|fig\.|table|plate|image|photo(?:graph)?|panel|diagram|illustration|scheme|圖|表)\s*\.?\s*\d+/iu;
 const UPPER_CASE_HEADING = /^[A-Z][A-Z\s&()-]{1,39}$/u;
 const TWO_UPPER_CASE = /[A-Z]{2}/u;
+/** A Roman section number and a title in capitals (or small capitals): "IV. RESULTS AND DISCUSSION". */
+const ROMAN_NUMBERED_CAPITALS = /^[IVXLC]{1,6}\.\s+[A-Z][A-Z\d\s&(),:;'’?!/-]*$/u;
 const NUMBERED_WITH_FULL_STOP = /^\d+(?:\.\d+)*\.\s+\S/u;
 const MULTI_PART_NUMBER = /^\d+(?:\.\d+)+\s+[A-Z一-鿿]/u;
 const NUMBERED_HEADING_PATTERNS = [
@@ -69,7 +71,9 @@ export function classifyLine(
   ) {
     return 'footnote';
   }
-  if (UPPER_CASE_HEADING.test(trimmed) && TWO_UPPER_CASE.test(trimmed)) return 'heading';
+  if ((UPPER_CASE_HEADING.test(trimmed) || ROMAN_NUMBERED_CAPITALS.test(trimmed)) && TWO_UPPER_CASE.test(trimmed)) {
+    return 'heading';
+  }
   if (
     text.length <= MAX_HEADING_LENGTH &&
     (NUMBERED_WITH_FULL_STOP.test(text) ||

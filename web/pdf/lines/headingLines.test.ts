@@ -1,0 +1,117 @@
+import { describe, expect, test } from 'vitest';
+import { headingKindsInContext, joinHeadingLines, type KindedLine } from './headingLines';
+import type { LineKind } from './lineKinds';
+import type { PageTextLine } from './pageTextLines';
+
+const PAGE_HEIGHT = 792;
+const BODY = 10;
+
+function line(text: string, left: number, top: number, right: number, size = BODY): PageTextLine {
+  const box = { left, top, right, bottom: top + size };
+  return { text, page: box, reading: box, framePageHeight: PAGE_HEIGHT, size, preformatted: false, characterWidth: 0 };
+}
+
+/** Body lines of a column from x 49 to 300, 12 points apart, from `top`. */
+function body(top: number, texts: readonly string[], { indent = false } = {}): PageTextLine[] {
+  return texts.map((text, i) => line(text, i === 0 && indent ? 59 : 49, top + 12 * i, 300));
+}
+
+describe('headingKindsInContext', () => {
+  const before = body(500, ['that have influenced psychology from Wundt and', 'James through today.']);
+  const after = body(543 + 15, ['Wilhelm Wundt (1832–1920) was a German scientist who', 'was the first person to be referred to as a'], {
+    indent: true,
+  });
+
+  test.each<[string, PageTextLine, PageTextLine[], LineKind]>([
+    ['a lettered title set apart at the column edge', line('A. Wundt and Structuralism', 49, 543, 164), after, 'heading'],
+    ['a Roman title set apart, centred in the column', line('IV. From Philosophy to a Science', 92, 543, 257), after, 'heading'],
+    [
+      'a lettered line with no room under it',
+      line('A. Wundt and Structuralism', 49, 543, 164),
+      body(555, ['Wilhelm Wundt was a German scientist who', 'was the first person to be referred to as a']),
+      'paragraph',
+    ],
+    ['a numbered line ending as a sentence does', line('A. Wundt wrote this down.', 49, 543, 164), after, 'paragraph'],
+    ['an indented numbered item', line('2. Studying gender differences', 70, 543, 200), after, 'paragraph'],
+  ])('%s', (_, title, below, kind) => {
+    const lines = [...before, title, ...below];
+    const kinds = headingKindsInContext(lines, lines.map(() => 'paragraph'), BODY);
+    expect(kinds[before.length]).toBe(kind);
+    expect(kinds.filter((k) => k === 'heading')).toHaveLength(kind === 'heading' ? 1 : 0);
+  });
+
+  test.each<[string, PageTextLine[], LineKind]>([
+    [
+      'a full line that carries on the sentence above is body text',
+      body(190, ['OpenStax, licensed under the Creative Commons Attribution', '4.0 International License (access for free); the', 'Quillmere project set it in this layout and wrote']),
+      'paragraph',
+    ],
+    [
+      'a numbered heading under a sentence that ends stays a heading',
+      [...body(190, ['and there was very little agreement.']), line('2.1 Methods', 49, 220, 110), ...body(240, ['A study of forty students in all.'])],
+      'heading',
+    ],
+    [
+      'a short numbered heading close under a label stays a heading',
+      [line('Chapter Outline', 49, 190, 130), line('1.1 What Is Psychology?', 49, 202, 160), line('1.2 History of Psychology', 49, 214, 170)],
+      'heading',
+    ],
+  ])('%s', (_, lines, kind) => {
+    const guessed = lines.map((l) => (/^\d/u.test(l.text) ? 'heading' : 'paragraph') as LineKind);
+    expect(headingKindsInContext(lines, guessed, BODY)[1]).toBe(kind);
+  });
+});
+
+describe('joinHeadingLines', () => {
+  const heading = (l: PageTextLine): KindedLine => ({ line: l, kind: 'heading' });
+
+  test.each<[string, KindedLine[], string[]]>([
+    [
+      'a centred title on two lines',
+      [heading(line('Psychology as the Scientific Study of Mind and', 70, 47, 542, 24)), heading(line('Behavior', 262, 75, 350, 24))],
+      ['Psychology as the Scientific Study of Mind and Behavior'],
+    ],
+    [
+      'a name on three lines, ragged right',
+      [heading(line('The Study of', 100, 200, 250, 24)), heading(line('Mind and', 100, 228, 200, 24)), heading(line('Behavior', 100, 256, 190, 24))],
+      ['The Study of Mind and Behavior'],
+    ],
+    [
+      'a label over its title',
+      [heading(line('Chapter 3', 100, 200, 200, 24)), heading(line('Renal Physiology', 100, 228, 300, 24))],
+      ['Chapter 3', 'Renal Physiology'],
+    ],
+    [
+      'a part number over a title in larger type',
+      [heading(line('Part I', 165, 218, 226, 21)), heading(line('Foundations of', 106, 245, 286, 25))],
+      ['Part I', 'Foundations of'],
+    ],
+    [
+      'two headings far apart',
+      [heading(line('Results', 100, 200, 200, 14)), heading(line('Discussion', 100, 240, 200, 14))],
+      ['Results', 'Discussion'],
+    ],
+    [
+      'a heading and the numbered one under it',
+      [heading(line('Chapter Outline', 49, 190, 130, 12)), heading(line('1.1 What Is Psychology?', 49, 204, 160, 12))],
+      ['Chapter Outline', '1.1 What Is Psychology?'],
+    ],
+    [
+      'a heading and a body line in the same type',
+      [heading(line('A Better Way', 100, 200, 300, 14)), { line: line('to read', 100, 216, 200, 14), kind: 'paragraph' }],
+      ['A Better Way', 'to read'],
+    ],
+    [
+      'a running head over a title',
+      [heading(line('Journal of Reading', 100, 30, 300, 18)), heading(line('A Title', 100, 52, 200, 18))],
+      ['Journal of Reading', 'A Title'],
+    ],
+  ])('%s', (_, entries, texts) => {
+    expect(joinHeadingLines(entries).map((entry) => entry.line.text)).toEqual(texts);
+  });
+
+  test('the joined line covers both lines', () => {
+    const [joined] = joinHeadingLines([heading(line('A Long', 100, 200, 220, 24)), heading(line('Title', 120, 228, 200, 24))]);
+    expect(joined.line.page).toEqual({ left: 100, top: 200, right: 220, bottom: 252 });
+  });
+});

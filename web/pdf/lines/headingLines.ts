@@ -1,0 +1,209 @@
+// Headings that only their place on the page tells: a numbered title set apart from the text in
+// the body's own type (a paper's "A. Methods", a small-capitals "IV. RESULTS"), a body line that
+// merely opens with a number ("4.0 International License …", carried on from the line above), and
+// a heading set on two or more lines, which is one heading.
+import { alphabeticWordCount, type LineKind } from './lineKinds';
+import { median } from './median';
+import type { PageTextLine } from './pageTextLines';
+
+/** A section number and the start of its title: "A. Methods", "IV. RESULTS", "3.1 Traces", "2. Scope". */
+const NUMBERED_TITLE = /^(?:[A-Z]\.|[IVXLC]{1,6}\.|\d{1,2}(?:\.\d{1,2}){0,4}\.?)\s+[\p{Lu}\p{Lt}]/u;
+const MAX_TITLE_WORDS = 12;
+const RUNNING_TEXT_END = /[.,;:]$/u;
+const SENTENCE_OR_CLAUSE_END = /[.!?:;。！？：；]["'”’)]?$/u;
+/** A line set in the body's type: at most this much larger than the body. */
+const BODY_SIZE_SHARE = 1.05;
+/** Beyond the page's usual gap between lines, a line set apart has this share of its height free. */
+const APART_SHARE = 0.2;
+/** How closely a set-apart title's left edge (or centre) meets its column's, as a share of its size. */
+const ALIGNMENT_SHARE = 0.6;
+/** How many lines above a line (in top order) are looked through for the line above it. */
+const NEIGHBOUR_REACH = 48;
+
+/** A bare label that names the title set under it, which stays a line of its own. */
+const BARE_LABEL = /^(?:(?:chapter|part|unit|section|article|annex|appendix|book|title)\s+(?:\d{1,3}|[IVXLC]{1,6})|§\s*\d{1,3}|第\s*[0-9一二三四五六七八九十百]+\s*[章節篇])$/iu;
+const BARE_NUMBER = /^(?:[A-Z]\.|[IVXLC]{1,6}\.?|\d{1,2}(?:\.\d{1,2}){0,4}\.?)$/u;
+
+function isBareLabel(text: string): boolean {
+  return BARE_LABEL.test(text) || BARE_NUMBER.test(text);
+}
+/** Lines of one heading differ in size by at most this share. */
+const SAME_SIZE_SHARE = 0.04;
+/** The most white space between two lines of one heading, as a share of its size. */
+const MAX_HEADING_LEADING = 0.6;
+const MAX_JOINED_HEADING = 200;
+/** A line this close to the page's top is where a running head stands: it is read on its own. */
+const RUNNING_HEAD_ZONE = 0.055;
+
+function overlapsAcross(a: PageTextLine, b: PageTextLine): boolean {
+  return Math.min(a.reading.right, b.reading.right) > Math.max(a.reading.left, b.reading.left);
+}
+
+function height(line: PageTextLine): number {
+  return line.reading.bottom - line.reading.top;
+}
+
+interface Neighbours {
+  above: Array<number | undefined>;
+  below: Array<number | undefined>;
+}
+
+/**
+ * For each line, the nearest line above it that shares some of its width (the line before it in
+ * its column), and the nearest below. Looked for among a bounded number of lines by top.
+ */
+function columnNeighbours(lines: readonly PageTextLine[]): Neighbours {
+  const byTop = lines
+    .map((_, index) => index)
+    .filter((index) => lines[index].framePageHeight > 0)
+    .sort((a, b) => lines[a].reading.top - lines[b].reading.top);
+  const above: Array<number | undefined> = new Array(lines.length).fill(undefined);
+  const below: Array<number | undefined> = new Array(lines.length).fill(undefined);
+  byTop.forEach((index, position) => {
+    const line = lines[index];
+    let best: number | undefined;
+    for (let back = position - 1; back >= Math.max(0, position - NEIGHBOUR_REACH); back -= 1) {
+      const other = lines[byTop[back]];
+      if (other.framePageHeight !== line.framePageHeight || !overlapsAcross(line, other)) continue;
+      if (other.reading.bottom > line.reading.top + height(line) / 2) continue;
+      if (best === undefined || other.reading.bottom > lines[best].reading.bottom) best = byTop[back];
+    }
+    if (best === undefined) return;
+    above[index] = best;
+    if (below[best] === undefined || lines[index].reading.top < lines[below[best]!].reading.top) below[best] = index;
+  });
+  return { above, below };
+}
+
+/** The gap the page usually leaves between two lines of its body text, one under the other. */
+function usualGap(lines: readonly PageTextLine[], { above }: Neighbours, body: number): number {
+  const gaps: number[] = [];
+  lines.forEach((line, index) => {
+    const over = above[index];
+    if (over === undefined || line.size > BODY_SIZE_SHARE * body || lines[over].size > BODY_SIZE_SHARE * body) return;
+    const gap = line.reading.top - lines[over].reading.bottom;
+    if (gap >= -height(line) / 2 && gap < height(line)) gaps.push(gap);
+  });
+  return gaps.length > 0 ? median(gaps) : 0;
+}
+
+/**
+ * Corrects the kinds the line classifier gave from each line's text alone:
+ * - a short numbered title in the body's type, with room above and below it and standing at its
+ *   column's left edge or centre, is a heading;
+ * - a line taken for a numbered heading that carries on the body line right above it (no room
+ *   between them, both as wide as the column, the line above ending no sentence) is body text.
+ */
+export function headingKindsInContext(lines: readonly PageTextLine[], kinds: readonly LineKind[], body: number): LineKind[] {
+  if (lines.length < 2 || body <= 0) return [...kinds];
+  const neighbours = columnNeighbours(lines);
+  const gap = usualGap(lines, neighbours, body);
+  const apart = (upper: PageTextLine, lower: PageTextLine, size: number) =>
+    lower.reading.top - upper.reading.bottom > gap + APART_SHARE * size;
+  return kinds.map((kind, index) => {
+    const line = lines[index];
+    const text = line.text.trim();
+    const overIndex = neighbours.above[index];
+    const underIndex = neighbours.below[index];
+    const over = overIndex === undefined ? undefined : lines[overIndex];
+    const under = underIndex === undefined ? undefined : lines[underIndex];
+    const bodyType = line.size <= BODY_SIZE_SHARE * body;
+    if (kind === 'paragraph' && bodyType && NUMBERED_TITLE.test(text)) {
+      const isTitle =
+        alphabeticWordCount(text) <= MAX_TITLE_WORDS &&
+        !RUNNING_TEXT_END.test(text) &&
+        over !== undefined &&
+        under !== undefined &&
+        apart(over, line, line.size) &&
+        apart(line, under, line.size) &&
+        standsInColumn(line, over, under);
+      return isTitle ? 'heading' : kind;
+    }
+    if (kind === 'heading' && bodyType && NUMBERED_TITLE.test(text) && over !== undefined && overIndex !== undefined) {
+      const carriesOn =
+        kinds[overIndex] === 'paragraph' &&
+        !apart(over, line, line.size) &&
+        Math.abs(over.reading.left - line.reading.left) <= ALIGNMENT_SHARE * line.size &&
+        Math.abs(over.reading.right - line.reading.right) <= ALIGNMENT_SHARE * line.size &&
+        !SENTENCE_OR_CLAUSE_END.test(over.text.trim());
+      return carriesOn ? 'paragraph' : kind;
+    }
+    return kind;
+  });
+}
+
+/** Whether a line starts at the left edge of the column its neighbours span, or stands centred in it. */
+function standsInColumn(line: PageTextLine, over: PageTextLine, under: PageTextLine): boolean {
+  const left = Math.min(over.reading.left, under.reading.left);
+  const right = Math.max(over.reading.right, under.reading.right);
+  const tolerance = ALIGNMENT_SHARE * line.size;
+  const centre = (line.reading.left + line.reading.right) / 2;
+  return Math.abs(line.reading.left - left) <= tolerance || Math.abs(centre - (left + right) / 2) <= tolerance;
+}
+
+function centreOf(line: PageTextLine): number {
+  return (line.reading.left + line.reading.right) / 2;
+}
+
+/** Whether `next` is the next line of the heading `line`: same type, close under it, aligned with it. */
+function continuesHeading(line: PageTextLine, next: PageTextLine): boolean {
+  const size = Math.max(line.size, next.size);
+  const text = line.text.trim();
+  const leading = next.reading.top - line.reading.bottom;
+  return (
+    !line.preformatted &&
+    !next.preformatted &&
+    line.framePageHeight === next.framePageHeight &&
+    line.reading.top >= RUNNING_HEAD_ZONE * line.framePageHeight &&
+    Math.abs(line.size - next.size) <= SAME_SIZE_SHARE * size &&
+    leading >= -height(line) / 2 &&
+    leading <= MAX_HEADING_LEADING * size &&
+    (Math.abs(line.reading.left - next.reading.left) <= ALIGNMENT_SHARE * size ||
+      Math.abs(centreOf(line) - centreOf(next)) <= ALIGNMENT_SHARE * size) &&
+    !SENTENCE_OR_CLAUSE_END.test(text) &&
+    !isBareLabel(text) &&
+    !isBareLabel(next.text.trim()) &&
+    !NUMBERED_TITLE.test(next.text.trim()) &&
+    text.length + next.text.length < MAX_JOINED_HEADING
+  );
+}
+
+function union(a: PageTextLine['page'], b: PageTextLine['page']): PageTextLine['page'] {
+  return {
+    left: Math.min(a.left, b.left),
+    top: Math.min(a.top, b.top),
+    right: Math.max(a.right, b.right),
+    bottom: Math.max(a.bottom, b.bottom),
+  };
+}
+
+/** A line with its kind and, for a listing's line, the text the listing gives it. */
+export interface KindedLine {
+  line: PageTextLine;
+  kind: LineKind | 'table' | 'footnote';
+}
+
+/**
+ * A heading set on two or more lines (a long title, a part's name under its number) becomes one
+ * line: the lines follow one another in reading order, in one type size, close under each other
+ * and aligned at the left or centred alike. A bare label ("Chapter 3", "2.1") keeps its own line,
+ * and so does a line that opens with a section number.
+ */
+export function joinHeadingLines<T extends KindedLine>(entries: readonly T[]): T[] {
+  const joined: T[] = [];
+  for (const entry of entries) {
+    const last = joined.at(-1);
+    if (last && last.kind === 'heading' && entry.kind === 'heading' && continuesHeading(last.line, entry.line)) {
+      const line: PageTextLine = {
+        ...last.line,
+        text: `${last.line.text.trim()} ${entry.line.text.trim()}`,
+        page: union(last.line.page, entry.line.page),
+        reading: union(last.line.reading, entry.line.reading),
+      };
+      joined[joined.length - 1] = { ...last, line };
+      continue;
+    }
+    joined.push(entry);
+  }
+  return joined;
+}
