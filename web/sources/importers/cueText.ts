@@ -8,12 +8,12 @@ import { decodeHTML, decodeHTMLAttribute } from 'entities/decode';
 const tagWhiteSpace = new Set(['\t', '\n', '\f', ' ']);
 const asciiDigit = /[0-9]/;
 
-type CueToken = { kind: 'text'; text: string } | { kind: 'start'; name: string; annotation: string } | { kind: 'other' };
+type CueToken = { kind: 'text'; text: string } | { kind: 'start'; name: string; annotation: string; closed: boolean } | { kind: 'other' };
 
 /**
  * The tokens of WebVTT cue text: text runs, start tags with their annotation, and end and
  * timestamp tags (which show nothing). A "<" always opens a tag, which runs to the next ">" or
- * to the end of the text.
+ * to the end of the text; a start tag cut off by the end is marked as not closed.
  */
 function* vttTokens(input: string): Generator<CueToken> {
   let at = 0;
@@ -40,7 +40,7 @@ function* vttTokens(input: string): Generator<CueToken> {
     const stop = close === -1 ? input.length : close;
     const annotation = decodeHTMLAttribute(input.slice(at, stop)).replace(/[\t\n\f ]+/g, ' ').trim();
     at = close === -1 ? input.length : close + 1;
-    yield { kind: 'start', name, annotation };
+    yield { kind: 'start', name, annotation, closed: close !== -1 };
   }
 }
 
@@ -49,7 +49,8 @@ export function vttCueText(raw: string): string {
   let text = '';
   for (const token of vttTokens(raw.replaceAll('\0', '\uFFFD'))) {
     if (token.kind === 'text') text += token.text;
-    else if (token.kind === 'start' && token.name === 'v' && token.annotation) text += `${token.annotation}: `;
+    // A start tag left open runs to the end of the cue, so its voice span holds no text and shows nothing.
+    else if (token.kind === 'start' && token.name === 'v' && token.annotation && token.closed) text += `${token.annotation}: `;
   }
   return text.trim();
 }

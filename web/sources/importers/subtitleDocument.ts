@@ -2,7 +2,7 @@ import { textSourceByteLimit } from '../store/documentValidation';
 import { readableId, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
 import { srtCueText, vttCueText } from './cueText';
 import { ReadableSourceError } from './readableSourceError';
-import { hasVttSignature, readCueBlocks, withoutByteOrderMark, type CueBlock, type SkipReason, type SubtitleFormat } from './subtitleCues';
+import { hasVttSignature, readCueBlocks, withoutByteOrderMark, type CueBlock, type CueNote, type SkipReason, type SubtitleFormat } from './subtitleCues';
 import { checkSourceText, decodeByByteOrderMark, encodingByByteOrderMark } from './sourceText';
 import { textSourceDocument } from './textSourceDocument';
 
@@ -18,9 +18,14 @@ export const listedSkipLimit = 20;
 
 const skipDetails: Record<SkipReason | 'shown', string> = {
   timing: '缺少有效時間軸',
-  order: '的結束時間沒有晚於開始時間',
+  order: '的結束時間早於開始時間',
   text: '沒有文字',
   shown: '去掉標記後沒有文字',
+};
+
+const noteDetails: Record<CueNote, string> = {
+  'zero-length': '長度為零，仍照原時間讀入',
+  'long-minutes': '的分鐘超過兩位數，已當作分鐘讀入',
 };
 
 /** The refusal of a text whose every block was skipped names the first block. */
@@ -41,18 +46,28 @@ function subtitleFormat(input: SubtitleInput): SubtitleFormat {
   return withoutByteOrderMark(input.text).trimStart().startsWith('WEBVTT') ? 'vtt' : 'srt';
 }
 
-function skipWarnings(skipped: readonly { number: number; reason: SkipReason | 'shown' }[]): string[] {
-  const listed = skipped
+type CueWarning = { number: number; skipped: SkipReason | 'shown' } | { number: number; note: CueNote };
+
+/** The first warnings in block order, and the others counted: skipped blocks and irregular cues that were read apart. */
+function cueWarnings(warnings: CueWarning[]): string[] {
+  const ordered = warnings.sort((a, b) => a.number - b.number);
+  const listed = ordered
     .slice(0, listedSkipLimit)
-    .map(({ number, reason }) => `第 ${number} 個字幕區塊${skipDetails[reason]}，已略過。`);
-  const rest = skipped.length - listed.length;
-  return rest > 0 ? [...listed, `另有 ${rest} 個字幕區塊無法讀取，已略過。`] : listed;
+    .map((warning) => `第 ${warning.number} 個字幕區塊${'note' in warning ? noteDetails[warning.note] : `${skipDetails[warning.skipped]}，已略過`}。`);
+  const rest = ordered.slice(listedSkipLimit);
+  const restSkipped = rest.filter((warning) => 'skipped' in warning).length;
+  const restRead = rest.length - restSkipped;
+  return [
+    ...listed,
+    ...(restSkipped ? [`另有 ${restSkipped} 個字幕區塊無法讀取，已略過。`] : []),
+    ...(restRead ? [`另有 ${restRead} 處字幕時間不合標準，仍照原時間讀入。`] : []),
+  ];
 }
 
 /**
  * A "subtitle" document of an SRT or VTT text: one section, one block per readable cue. Blocks
- * that give no cue (no valid timing, an end not after the start, no text) are skipped and named
- * in the document's warnings; only a text without any readable cue is refused. A block shows its
+ * that give no cue (no valid timing, an end before the start, no text) are skipped and named
+ * in the document's warnings, as are cues read with an irregular timing; only a text without any readable cue is refused. A block shows its
  * cue's text without markup; the cue id is derived from the raw cue text.
  */
 export function createSubtitleDocument(input: SubtitleInput | string): ReadableDocument {
@@ -76,6 +91,10 @@ export function createSubtitleDocument(input: SubtitleInput | string): ReadableD
     const [first] = allSkipped;
     throw malformed(first ? `第 ${first.number} 個字幕區塊${refusalDetails[first.reason]}。` : '找不到可讀的字幕區塊。');
   }
+  const warnings: CueWarning[] = [
+    ...allSkipped.map(({ number, reason }) => ({ number, skipped: reason })),
+    ...readable.flatMap(({ cue }) => cue.notes.map((note) => ({ number: cue.number, note }))),
+  ];
 
   const title = subtitle.title?.trim() || subtitle.fileName?.trim() || '字幕';
   const sourceLocator = { kind: 'file' as const, name: subtitle.fileName ?? title };
@@ -92,7 +111,7 @@ export function createSubtitleDocument(input: SubtitleInput | string): ReadableD
       };
     }),
   );
-  return allSkipped.length ? { ...document, warnings: skipWarnings(allSkipped) } : document;
+  return warnings.length ? { ...document, warnings: cueWarnings(warnings) } : document;
 }
 
 /** Reads a chosen SRT or VTT file: size first, then the text by its byte-order mark. */

@@ -65,7 +65,7 @@ describe('createSubtitleDocument', () => {
     ['a .vtt file without WEBVTT', { text: '00:01.000 --> 00:02.000\nA', fileName: 'a.VTT' }, malformed('VTT 必須以 WEBVTT 開頭。')],
     ['one digit of minutes', { text: '1\n1:02.000 --> 00:03.000\nA' }, malformed('第 1 個字幕區塊缺少有效時間軸。')],
     ['61 seconds', { text: '1\n00:61.000 --> 01:03.000\nA' }, malformed('第 1 個字幕區塊缺少有效時間軸。')],
-    ['an end equal to the start', { text: '1\n00:01.000 --> 00:01.000\nA' }, malformed('第 1 個字幕區塊缺少有效時間軸。')],
+    ['an end before the start', { text: '1\n00:02.000 --> 00:01.000\nA' }, malformed('第 1 個字幕區塊缺少有效時間軸。')],
     ['a single cue without text', { text: '1\n00:03.000 --> 00:04.000' }, malformed('第 1 個字幕區塊沒有文字。')],
     ['a single cue of markup only', { text: 'WEBVTT\n\n00:03.000 --> 00:04.000\n<i></i>' }, malformed('第 1 個字幕區塊去掉標記後沒有文字。')],
     ['only a header and notes', { text: 'WEBVTT\n\nNOTE nothing' }, malformed('找不到可讀的字幕區塊。')],
@@ -82,17 +82,23 @@ describe('createSubtitleDocument', () => {
 
 // Cue files of the shapes that real files take, with what a WebVTT parser that follows the WebVTT
 // parsing rules accepts (times in ms and the cue's text with markup removed, a voice span as
-// "Speaker: …"), worked out by hand from those rules; and the blocks reported as skipped. A parser
-// also returns cues whose end is not after their start; those cannot be shown and are reported.
+// "Speaker: …"), worked out by hand from those rules; and the warnings. A parser also returns cues
+// whose end is before their start; those cannot be shown and are reported. A cue of zero length,
+// and minutes of three or more digits without hours (which lenient readers take as minutes), are
+// read with a warning.
 type Cue = [number, number, string];
 const cueFiles: Array<[string, string, Cue[], string[]]> = [
   ['a blank line inside cue text', 'WEBVTT\n\n00:01.000 --> 00:02.000\nFirst line\n\nSecond part\n\n00:03.000 --> 00:04.000\nNext',
     [[1000, 2000, 'First line'], [3000, 4000, 'Next']], ['第 2 個字幕區塊缺少有效時間軸，已略過。']],
-  ['a zero-length cue', 'WEBVTT\n\n00:01.000 --> 00:01.000\nZero\n\n00:02.000 --> 00:03.000\nKept',
-    [[2000, 3000, 'Kept']], ['第 1 個字幕區塊的結束時間沒有晚於開始時間，已略過。']],
+  ['a zero-length cue and one that ends before it starts', 'WEBVTT\n\n00:01.000 --> 00:01.000\nZero\n\n00:02.000 --> 00:03.000\nKept\n\n00:05.000 --> 00:04.000\nBackwards',
+    [[1000, 1000, 'Zero'], [2000, 3000, 'Kept']], ['第 1 個字幕區塊長度為零，仍照原時間讀入。', '第 3 個字幕區塊的結束時間早於開始時間，已略過。']],
+  ['a file of one zero-length SRT cue', '1\n00:00:00,000 --> 00:00:00,000\nOnly', [[0, 0, 'Only']], ['第 1 個字幕區塊長度為零，仍照原時間讀入。']],
   ['"-->" without spaces', 'WEBVTT\n\n00:01.000-->00:02.000\nTight', [[1000, 2000, 'Tight']], []],
   ['cue settings right after the end time', 'WEBVTT\n\n00:01.000 --> 00:02.000align:start line:0\nSettled', [[1000, 2000, 'Settled']], []],
-  ['three-digit minute fields', 'WEBVTT\n\n100:00.000 --> 100:05.000\nLong\n\n01:40:00.000 --> 01:40:05.000\nHours', [[6_000_000, 6_005_000, 'Hours']], ['第 1 個字幕區塊缺少有效時間軸，已略過。']],
+  ['three-digit minute fields', 'WEBVTT\n\n100:00.000 --> 100:05.000\nLong\n\n01:40:00.000 --> 01:40:05.000\nHours', [[6_000_000, 6_005_000, 'Long'], [6_000_000, 6_005_000, 'Hours']], ['第 1 個字幕區塊的分鐘超過兩位數，已當作分鐘讀入。']],
+  ['a file of one cue from 000:00.000 to 120:00.000', 'WEBVTT\n\n000:00.000 --> 120:00.000\nTwo hours', [[0, 7_200_000, 'Two hours']], ['第 1 個字幕區塊的分鐘超過兩位數，已當作分鐘讀入。']],
+  ['a zero-length cue at 000:05.000', 'WEBVTT\n\n000:05.000 --> 000:05.000\nBoth', [[5000, 5000, 'Both']], ['第 1 個字幕區塊長度為零，仍照原時間讀入。', '第 1 個字幕區塊的分鐘超過兩位數，已當作分鐘讀入。']],
+  ['minutes of three digits under hours', 'WEBVTT\n\n01:100:00.000 --> 01:100:05.000\nNo\n\n00:01.000 --> 00:02.000\nYes', [[1000, 2000, 'Yes']], ['第 1 個字幕區塊缺少有效時間軸，已略過。']],
   ['a comma before the milliseconds of a VTT time', 'WEBVTT\n\n00:01,000 --> 00:02,000\nComma\n\n00:03.000 --> 00:04.000\nDot', [[3000, 4000, 'Dot']], ['第 1 個字幕區塊缺少有效時間軸，已略過。']],
   ['a timing line right under the previous cue', 'WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n00:03.000 --> 00:04.000\nTwo\n2\n00:05.000 --> 00:06.000\nThree',
     [[1000, 2000, 'One'], [3000, 4000, 'Two\n2'], [5000, 6000, 'Three']], []],
@@ -102,6 +108,8 @@ const cueFiles: Array<[string, string, Cue[], string[]]> = [
   ['markup, voices and character references', 'WEBVTT\n\n00:01.000 --> 00:02.000\n<v.loud Roger  Bingham>Hi &amp; <b.first>bye</b></v>\n<v Mary>Yes, <c Mary>fine</c>&lt;3\n\n' +
     '00:03.000 --> 00:04.000\n<ruby>漢<rt>kan</rt></ruby> <00:00:03.500><i>on</i> &eacute;t&#233; &nosuch; &\n\n00:05.000 --> 00:06.000\n1 < 2 is cut',
     [[1000, 2000, 'Roger Bingham: Hi & bye\nMary: Yes, fine<3'], [3000, 4000, '漢kan on été &nosuch; &'], [5000, 6000, '1']], []],
+  ['a voice tag without its closing ">", which runs to the end of the cue', "WEBVTT\n\n00:01.000 --> 00:02.000\nShe said\n<v It's a blue apple tree!\n\n00:03.000 --> 00:04.000\n<v It's a blue apple tree!\n\n00:05.000 --> 00:06.000\n<v Ann>Closed",
+    [[1000, 2000, 'She said'], [5000, 6000, 'Ann: Closed']], ['第 2 個字幕區塊去掉標記後沒有文字，已略過。']],
   ['a cue of markup only', 'WEBVTT\n\n00:01.000 --> 00:02.000\n<i> </i>\n\n00:03.000 --> 00:04.000\nText', [[3000, 4000, 'Text']], ['第 1 個字幕區塊去掉標記後沒有文字，已略過。']],
   ['an SRT counter right under the previous cue, tags and a bare "<"', '1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>Italic</i> &amp; <font color="red">red</font>\r\n2\r\n00:00:03,000 --> 00:00:04,000 X1:10\r\na < b\r\n',
     [[1000, 2000, 'Italic & red'], [3000, 4000, 'a < b']], []],
@@ -135,7 +143,7 @@ describe('createSubtitleDocument over cue files', () => {
   });
 
   it('lists 20 skipped blocks and counts the rest; a file of nothing but bad cues is refused by its first', () => {
-    const bad = Array.from({ length: 100_000 }, (_, n) => `00:00:0${n % 10}.000 --> 00:00:00.000\nx`).join('\n\n');
+    const bad = Array.from({ length: 100_000 }, (_, n) => `00:00:0${(n % 9) + 1}.000 --> 00:00:00.000\nx`).join('\n\n');
     const warnings = createSubtitleDocument(`WEBVTT\n\n${bad}\n\n00:00:01.000 --> 00:00:02.000\nGood`).warnings ?? [];
     expect(warnings).toHaveLength(21);
     expect(warnings[20]).toBe('另有 99980 個字幕區塊無法讀取，已略過。');

@@ -51,7 +51,7 @@ describe('document validation', () => {
     ['a range cutting other text', article, (d) => { d.sections[0].blocks[1].locator.start += 1; }, 'locator-mismatch', '文字段落定位與原文不一致。'],
     ['a heading with a text range', article, (d) => { d.sections[0].blocks[0].kind = 'heading'; }, 'locator-mismatch', '文字段落定位與原文不一致。'],
     ['a cue on a paragraph', subtitle, (d) => { d.sections[0].blocks[0].kind = 'paragraph'; }, 'invalid-record', '來源格式與字幕段落不一致。'],
-    ['a cue ending at its start', subtitle, (d) => { d.sections[0].blocks[0].locator.endMs = 1000; }, 'locator-mismatch', '字幕區塊定位不屬於這份來源。'],
+    ['a cue ending before its start', subtitle, (d) => { d.sections[0].blocks[0].locator.endMs = 999; }, 'locator-mismatch', '字幕區塊定位不屬於這份來源。'],
     ['an unknown locator kind', article, (d) => { d.sections[0].blocks[0].locator = { kind: 'page' }; }, 'locator-mismatch', '不支援的來源定位類型。'],
     ['a block index apart from the order', epub, (d) => { d.sections[0].blocks[1].locator.blockIndex = 5; }, 'invalid-record', 'EPUB 區塊順序或定位不一致。'],
     ['a table without table markup', epub, (d) => { d.sections[0].blocks[1].sourceHtml = '<tablex>'; }, 'invalid-record', 'EPUB 表格缺少原始表格標記。'],

@@ -139,7 +139,7 @@ export function checkLocator(
     case 'subtitle-cue': {
       if (document.format !== 'subtitle') mismatch('字幕定位不能套用在文章來源。');
       const { startMs, endMs } = locator;
-      const valid = !isBlank(locator.cueId) && isWholeNumber(startMs) && isWholeNumber(endMs) && startMs < endMs;
+      const valid = !isBlank(locator.cueId) && isWholeNumber(startMs) && isWholeNumber(endMs) && startMs <= endMs;
       if (!valid || !known()) mismatch('字幕區塊定位不屬於這份來源。');
       return;
     }
