@@ -136,6 +136,42 @@ describe('orderPositionedTextLines', () => {
     expect(texts(fragments, width)).toEqual(expected);
   });
 
+  /** A line of words from x, each `width` wide, the gaps between them given. */
+  const wordsFrom = (x: number, top: number, words: string[], gaps: number[], width = 40) =>
+    words.map((word, i) => fragment(word, x + i * width + gaps.slice(0, i).reduce((sum, gap) => sum + gap, 0), top, width));
+
+  test.each<[string, PositionedFragment[], string[]]>([
+    [
+      'a justified line with a wide gap after a sentence stays one line',
+      [
+        ...wordsFrom(60, 100, ['one', 'two', 'three', 'four', 'five'], [4, 4, 4, 4]),
+        ...wordsFrom(60, 114, ['six', 'end.', 'Then', 'more', 'words'], [4, 20, 4, 4]),
+        ...wordsFrom(60, 128, ['last', 'line', 'of', 'the', 'text'], [4, 4, 4, 4]),
+      ],
+      ['one two three four five', 'six end. Then more words', 'last line of the text'],
+    ],
+    [
+      'a section number stays with its title',
+      [fragment('2.1', 60, 100, 15), fragment('Template Styles', 92, 100, 80), ...wordsFrom(60, 114, ['The', 'first', 'line', 'of', 'it'], [4, 4, 4, 4])],
+      ['2.1 Template Styles', 'The first line of it'],
+    ],
+    [
+      'the first row of a table under a paragraph keeps its cells apart',
+      [
+        ...wordsFrom(60, 100, ['one', 'two', 'three', 'four', 'five'], [4, 4, 4, 4]),
+        ...[114, 128, 142].flatMap((top, row) => [fragment(`cell${row}`, 60, top, 40), fragment(`value${row}`, 120, top, 40)]),
+      ],
+      ['one two three four five', 'cell0', 'value0', 'cell1', 'value1', 'cell2', 'value2'],
+    ],
+    [
+      'lines meeting at a narrow gutter stay in their columns',
+      [...column('L', 60, 100, 4, 228), ...column('R', 300, 100, 4, 228)],
+      ['L1', 'L2', 'L3', 'L4', 'R1', 'R2', 'R3', 'R4'],
+    ],
+  ])('%s', (_, fragments, expected) => {
+    expect(texts(fragments)).toEqual(expected);
+  });
+
   test('a page of 5,000 one-character columns reads row by row', () => {
     const fragments = Array.from({ length: 5_000 }, (_, i) => [fragment('a', i * 14, 100, 2), fragment('b', i * 14, 114, 2)]).flat();
     const lines = texts(fragments, 70_000);

@@ -1,5 +1,6 @@
 import { characterCount } from './characterCount';
 import { orderByGutters } from './columnOrder';
+import { joinAcrossLooseGaps } from './looseGaps';
 import { accented, isSpacingAccent, normaliseGlyphForms } from './glyphForms';
 import { median } from './median';
 import { CJK_CHAR } from './scripts';
@@ -470,6 +471,13 @@ function pickBox(box: Box): Box {
   return { left: box.left, top: box.top, right: box.right, bottom: box.bottom };
 }
 
+/** Two pieces of one line as one line. */
+function joinedLines(left: LineGroup, right: LineGroup): LineGroup {
+  const line: LineGroup = { ...left, fragments: [...left.fragments], spaces: [...left.spaces, ...right.spaces] };
+  for (const fragment of right.fragments) addToLine(line, fragment);
+  return line;
+}
+
 /** The line parted at x: its fragments left of x and those right of it, where none crosses x. */
 function splitAt(line: LineGroup, x: number): [LineGroup, LineGroup] | undefined {
   const byLeft = [...line.fragments].sort((a, b) => a.left - b.left);
@@ -703,7 +711,12 @@ function preformattedText(line: LineGroup, characterWidth: number): string {
 /** Groups fragments into lines and returns them in reading order (columns, full-width lines). */
 export function orderPositionedTextLines(fragments: readonly PositionedFragment[], width: number): PositionedLine[] {
   if (!(width > 0)) throw new RangeError('Page width must be positive');
-  const { lines: found, typeSize: pageTypeSize } = groupIntoLines(fragments, width);
+  const { lines: grouped, typeSize: pageTypeSize } = groupIntoLines(fragments, width);
+  const found = joinAcrossLooseGaps(grouped, {
+    height: (line) => line.bandBottom - line.bandTop,
+    sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
+    join: joinedLines,
+  });
   const lines = orderByGutters(found, { width, typeSize: pageTypeSize, fragments: (line) => line.fragments, split: splitAt });
   const result: PositionedLine[] = [];
   for (const line of lines) {
