@@ -40,6 +40,18 @@ function fallbackChain(ids: string[], last?: string): string {
     .join('');
 }
 
+const svgNamespaces = 'xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"';
+
+/** A book of two XHTML chapters with an SVG page between them. */
+function withSvgPage(svg: string, extra: RawEntry[] = []): Uint8Array {
+  return buildBook({
+    chapters: [chapter('<p>Before</p>', 'a.xhtml'), chapter('<p>After</p>', 'b.xhtml')],
+    manifest: '<item id="svg" href="page.svg" media-type="image/svg+xml"/>',
+    spine: '<itemref idref="c0"/><itemref idref="svg"/><itemref idref="c1"/>',
+    extra: [{ name: 'OEBPS/page.svg', data: `<svg ${svgNamespaces} viewBox="0 0 100 100">${svg}</svg>` }, ...extra],
+  });
+}
+
 function repeated(count: number, make: (n: number) => string): string {
   return Array.from({ length: count }, (_, n) => make(n)).join('');
 }
@@ -127,6 +139,20 @@ const faults: Array<[string, () => Uint8Array, string[], string[]]> = [
   )), ['The sentence ends here.', 'A paragraph.', 'Then more text follows', 'Lead and tail'], []],
   ['an image with a long data: address', () => buildBook(simple(`<img src="${longDataUrl}" alt="Chart"/>`)),
     ['Chart'], [`略過不支援的 EPUB 圖片「${longDataUrl.slice(0, 80)}…」：圖片路徑不安全，未載入`]],
+  ['an SVG page between XHTML pages, read by its text elements', () => withSvgPage(
+    '<title>Map page</title><desc>A map</desc><defs><text id="t">Defined only</text></defs><script>alert(1)</script>' +
+      '<text x="1" y="10" onclick="x()">Line <tspan font-weight="bold">one</tspan></text><g><text x="1" y="20"><tspan>Line</tspan> <tspan>two</tspan></text></g>',
+  ), ['Before', 'Line one', 'Line two', 'After'], []],
+  ['an SVG page of raster images and a caption', () => withSvgPage('<image width="100" height="90" xlink:href="cover.png"/><image href="../../up.png"/><text y="95">Caption</text>', [{ name: 'OEBPS/cover.png', data: onePixelPng, method: 0 }]),
+    ['Before', '圖片 1', '圖片 2', 'Caption', 'After'], ['略過不支援的 EPUB 圖片「../../up.png」：圖片路徑不安全，未載入']],
+  ['an SVG page whose fallback reaches no XHTML', () => buildBook({
+    ...simple('<p>Text</p>'),
+    manifest: '<item id="svg" href="page.svg" media-type="image/svg+xml" fallback="dtb"/><item id="dtb" href="p.xml" media-type="application/x-dtbook+xml"/>',
+    spine: '<itemref idref="svg"/><itemref idref="c0"/>',
+    extra: [{ name: 'OEBPS/page.svg', data: `<svg ${svgNamespaces}><text>Drawn</text></svg>` }],
+  }), ['Drawn', 'Text'], []],
+  ['an SVG page of a drawing alone, kept as a figure', () => withSvgPage('<title>Diagram</title><circle r="4"/>'),
+    ['Before', 'Diagram', 'After'], ['略過不支援的 EPUB 圖片「OEBPS/page.svg」：只支援 PNG、JPEG 與 WebP；SVG 與其他格式未載入']],
   ['thousands of empty manifest items and a missing image', () => buildBook({ ...simple('<p>Text</p><img src="gone.png" alt="Gone"/>'), manifest: '<item/>'.repeat(5000) }),
     ['Text', 'Gone'], [...Array<string>(20).fill('略過無法使用的 EPUB 資源「item」：缺少 id、路徑或媒體類型'), '另有 4981 項 EPUB 資源或圖片無法使用，已略過。']],
 ];
@@ -231,6 +257,18 @@ describe('parseEpubDocument reads', () => {
       '略過不支援的 EPUB 圖片「OEBPS/gone.png」：找不到本機 ZIP 圖片資源',
       '略過不支援的 EPUB 圖片「OEBPS/ch1.xhtml」：缺少圖片路徑',
     ]);
+  });
+
+  it('an SVG page as a section titled by its title, its raster image shown, and it can be stored', async () => {
+    const bytes = withSvgPage('<title>Cover</title><image width="100" height="100" href="img/cover.png"/>', [{ name: 'OEBPS/img/cover.png', data: onePixelPng, method: 0 }]);
+    const document = await parseEpubDocument(bytes);
+    const page = document.sections[1];
+    expect(page.title).toBe('Cover');
+    expect(page.blocks).toEqual([expect.objectContaining({ kind: 'image', alt: '圖片 1', locator: { kind: 'epub-spine', spineHref: 'OEBPS/page.svg', blockIndex: 0 } })]);
+    expect(page.blocks[0].imageDataUrl).toMatch(/^data:image\/png;base64,iVBOR/);
+    const store = await ReadableSourceStore.open('reader', new IDBFactory());
+    await expect(store.putSource(document, { originalBlob: new Blob([bytes as Uint8Array<ArrayBuffer>]) })).resolves.toBeDefined();
+    await store.close();
   });
 
   it('a stored image holding a chance local-header signature with its flag bit set', async () => {

@@ -9,6 +9,7 @@ import { directoryOf, resolveReference } from './entryPaths';
 import { attribute, elementText, elementsNamed, firstNamed, parseEntryXml } from './epubXml';
 import { readSection, type BookReading } from './epubSections';
 import { sourceTextJson } from './sourceTextJson';
+import { readSvgSection } from './svgSection';
 import { epubFileLimit, readZipArchive } from './zipArchive';
 
 export const spineItemLimit = 500;
@@ -16,6 +17,7 @@ export const spineItemLimit = 500;
 export const fallbackStepLimit = 32;
 
 const spineMediaTypes = new Set(['application/xhtml+xml', 'text/html']);
+const svgMediaType = 'image/svg+xml';
 
 interface ManifestItem {
   href: string;
@@ -87,39 +89,51 @@ function manifest(pkg: Document, packageDirectory: string): Manifest {
   return { byId, problems };
 }
 
-/** The manifest item a spine item is read from: itself when it is XHTML or HTML, else the end of its fallback chain. */
+/**
+ * The manifest item a spine item is read from: itself when it is XHTML or HTML, else the end of
+ * its fallback chain; an SVG page whose chain reaches no XHTML is read as SVG.
+ */
 function spineDocument(idref: string, byId: ReadonlyMap<string, ManifestEntry>): ManifestItem {
   const first = byId.get(idref);
   if (!first) throw epubError('epub-malformed', `EPUB spine references missing manifest item: ${idref}`);
   if ('error' in first) throw first.error;
   const seen = new Set([idref]);
   let item = first;
+  let svgPage = first.mediaType === svgMediaType ? first : undefined;
   while (!spineMediaTypes.has(item.mediaType)) {
     const next = item.fallback ? byId.get(item.fallback) : undefined;
+    if (!next && svgPage) return svgPage;
     if (!next) throw epubError('epub-unsupported', `EPUB spine item is not XHTML or HTML: ${first.mediaType}`);
     if (seen.has(item.fallback)) throw epubError('epub-malformed', `EPUB spine item fallback chain loops: ${idref}`);
     if (seen.size > fallbackStepLimit) throw epubError('epub-bounds', `EPUB spine item fallback chain exceeds ${fallbackStepLimit} steps: ${idref}`);
     if ('error' in next) throw next.error;
     seen.add(item.fallback);
     item = next;
+    if (!svgPage && item.mediaType === svgMediaType) svgPage = item;
   }
   return item;
 }
 
+interface SpineDocument {
+  href: string;
+  svg: boolean;
+}
+
 /** The spine documents in reading order; an item listed twice is read once. */
-function spine(pkg: Document, items: Manifest): string[] {
+function spine(pkg: Document, items: Manifest): SpineDocument[] {
   const element = firstNamed(pkg, 'spine');
   if (!element) throw epubError('epub-malformed', 'EPUB package has no spine.');
   const itemrefs = elementsNamed(element, 'itemref');
   if (itemrefs.length === 0) throw epubError('epub-malformed', 'EPUB spine is empty.');
   if (itemrefs.length > spineItemLimit) throw epubError('epub-bounds', 'EPUB spine contains more than 500 items.');
-  const hrefs = new Set<string>();
+  const documents = new Map<string, SpineDocument>();
   for (const itemref of itemrefs) {
     const idref = attribute(itemref, 'idref');
     if (!idref) throw epubError('epub-malformed', 'EPUB spine item is missing idref.');
-    hrefs.add(spineDocument(idref, items.byId).href);
+    const { href, mediaType } = spineDocument(idref, items.byId);
+    if (!documents.has(href)) documents.set(href, { href, svg: mediaType === svgMediaType });
   }
-  return [...hrefs];
+  return [...documents.values()];
 }
 
 function bookTitle(pkg: Document, fileName: string): string {
@@ -144,7 +158,8 @@ export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub
   const pkg = parseEntryXml(entries, path);
   refuseFixedLayout(pkg);
   const items = manifest(pkg, directoryOf(path));
-  const hrefs = spine(pkg, items);
+  const spineDocuments = spine(pkg, items);
+  const hrefs = spineDocuments.map((document) => document.href);
   refuseEncryptedText(encrypted, hrefs);
   const book: BookReading = {
     documentId: id,
@@ -160,7 +175,9 @@ export async function parseEpubDocument(bytes: Uint8Array, fileName = 'book.epub
     imageDataUrls: new Map(),
     blockIdTexts: [],
   };
-  const sections: ReadableSection[] = hrefs.map((href, ordinal) => readSection(book, href, ordinal));
+  const sections: ReadableSection[] = spineDocuments.map(({ href, svg }, ordinal) =>
+    svg ? readSvgSection(book, href, ordinal) : readSection(book, href, ordinal),
+  );
   sections.flatMap((section) => section.blocks).forEach((block, index) => {
     block.blockId = epubId(book.blockIdTexts[index]);
   });

@@ -20,6 +20,7 @@ const acceptedImageTypes: Record<string, string> = {
   'image/jpg': 'image/jpeg',
   'image/webp': 'image/webp',
 };
+export const unsupportedImageFormat = '只支援 PNG、JPEG 與 WebP；SVG 與其他格式未載入';
 const imageTypesByExtension: Record<string, string> = { png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg', webp: 'image/webp' };
 
 /** What all sections of one import share: entries, manifest types, counters, warnings and image data. */
@@ -47,7 +48,7 @@ function base64(bytes: Uint8Array): string {
 }
 
 /** Checks the size and depth of a spine document; answers whether it holds any MathML. */
-function checkBounds(root: Element, href: string): boolean {
+export function checkBounds(root: Element, href: string): boolean {
   let count = 0;
   let hasMath = false;
   const pending: [Element, number][] = [[root, 0]];
@@ -174,8 +175,7 @@ interface ImageSource {
   dataUrl?: string;
 }
 
-function imageSource(book: BookReading, image: Element, href: string, alt: string): ImageSource {
-  const source = (image.getAttribute('src') ?? '').trim();
+function imageSource(book: BookReading, source: string, href: string, alt: string): ImageSource {
   const warn = (path: string, reason: string): ImageSource => {
     book.warnings.push(imageWarning(path, reason));
     return {};
@@ -191,7 +191,7 @@ function imageSource(book: BookReading, image: Element, href: string, alt: strin
   if (book.encrypted.has(path)) return warn(path, '圖片已加密，未載入');
   const extension = path.slice(path.lastIndexOf('.') + 1).toLowerCase();
   const type = acceptedImageTypes[book.mediaTypes.get(path) ?? ''] ?? imageTypesByExtension[extension];
-  if (!type) return warn(path, '只支援 PNG、JPEG 與 WebP；SVG 與其他格式未載入');
+  if (!type) return warn(path, unsupportedImageFormat);
   const bytes = book.entries.get(path);
   if (!bytes) return warn(path, '找不到本機 ZIP 圖片資源');
   const cached = book.imageDataUrls.get(path);
@@ -204,13 +204,49 @@ function imageSource(book: BookReading, image: Element, href: string, alt: strin
 
 type UnnamedBlock = Omit<ReadableBlock, 'blockId'>;
 
-function addBlock(book: BookReading, blocks: ReadableBlock[], idText: string, block: UnnamedBlock): void {
+export function addBlock(book: BookReading, blocks: ReadableBlock[], idText: string, block: UnnamedBlock): void {
   const bytes = utf8Length(block.text) + (block.sourceHtml ? utf8Length(block.sourceHtml) : 0) + (block.imageDataUrl?.length ?? 0);
   ensureRoom(book, bytes);
   book.totalBlocks += 1;
   book.representationBytes += bytes;
   book.blockIdTexts.push(idText);
   blocks.push({ blockId: '', ...block });
+}
+
+/** The text a block's id is derived from. */
+export function blockIdText(book: BookReading, href: string, index: number, rest: string): string {
+  return `${book.documentId}:block:${href}:${index}:${rest}`;
+}
+
+/**
+ * Appends the image block of an image with its source as written (possibly empty) and its
+ * alternative text; an image that cannot be shown keeps its block, without data, and a warning.
+ */
+export function addImageBlock(book: BookReading, blocks: ReadableBlock[], href: string, source: string, alt: string): void {
+  ensureRoom(book, 0);
+  const index = blocks.length;
+  const { dataUrl } = imageSource(book, source, href, alt);
+  addBlock(book, blocks, blockIdText(book, href, index, `image:${alt}`), {
+    kind: 'image',
+    text: alt,
+    readingOrder: index,
+    locator: { kind: 'epub-spine', spineHref: href, blockIndex: index },
+    alt,
+    ...(dataUrl ? { imageDataUrl: dataUrl } : {}),
+  });
+}
+
+/** The section of a spine document from its blocks, titled by the document's title, else its first heading, else the book's. */
+export function section(book: BookReading, document: Document, href: string, ordinal: number, blocks: ReadableBlock[]): ReadableSection {
+  const title =
+    elementText(firstNamed(document, 'title')) || blocks.find((block) => block.kind === 'heading')?.text || book.bookTitle;
+  return {
+    sectionId: epubId(`${book.documentId}:section:${ordinal}:${href}`),
+    title,
+    depth: 0,
+    ordinal,
+    blocks,
+  };
 }
 
 /** One section of the book from the spine document at `href`; its block ids are left to fill in. */
@@ -222,7 +258,7 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
   stripActiveContent(root);
   const blocks: ReadableBlock[] = [];
   let imageNumber = 0;
-  const idText = (index: number, rest: string) => `${book.documentId}:block:${href}:${index}:${rest}`;
+  const idText = (index: number, rest: string) => blockIdText(book, href, index, rest);
   for (const candidate of candidates(root)) {
     const index = blocks.length;
     const locator = { kind: 'epub-spine', spineHref: href, blockIndex: index } as const;
@@ -238,18 +274,9 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
         sourceHtml: sanitizedTableMarkup(candidate),
       });
     } else if (!Array.isArray(candidate) && name === 'img') {
-      ensureRoom(book, 0);
       imageNumber += 1;
       const alt = (candidate.getAttribute('alt') ?? '').trim() || `圖片 ${imageNumber}`;
-      const { dataUrl } = imageSource(book, candidate, href, alt);
-      addBlock(book, blocks, idText(index, `image:${alt}`), {
-        kind: 'image',
-        text: alt,
-        readingOrder: index,
-        locator,
-        alt,
-        ...(dataUrl ? { imageDataUrl: dataUrl } : {}),
-      });
+      addImageBlock(book, blocks, href, (candidate.getAttribute('src') ?? '').trim(), alt);
     } else {
       const text = Array.isArray(candidate) || hasMath ? readingText(Array.isArray(candidate) ? candidate : [candidate]) : elementText(candidate);
       if (!text) continue;
@@ -257,13 +284,5 @@ export function readSection(book: BookReading, href: string, ordinal: number): R
       addBlock(book, blocks, idText(index, `${kind}:${text}`), { kind, text, readingOrder: index, locator });
     }
   }
-  const title =
-    elementText(firstNamed(document, 'title')) || blocks.find((block) => block.kind === 'heading')?.text || book.bookTitle;
-  return {
-    sectionId: epubId(`${book.documentId}:section:${ordinal}:${href}`),
-    title,
-    depth: 0,
-    ordinal,
-    blocks,
-  };
+  return section(book, document, href, ordinal, blocks);
 }
