@@ -2,14 +2,13 @@
 // of a failed recognition, or a form drawn as leader dots that the layer gives as lone marks.
 // Such a page is shown as it is, never sent for translation.
 import type { TextBlock } from './blockTests';
+import { isWhiteSpaceAt } from './whiteSpace';
 
 interface ReadBlock extends TextBlock {
   /** A listing's lines (kind "table") are code, whatever their marks: they are not measured. */
   kind?: string;
 }
 
-/** Control characters, the replacement character and private-use code points: glyphs with no text. */
-const NO_TEXT = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f-\u009f\ufffd\ue000-\uf8ff]/gu;
 const MAX_NO_TEXT_SHARE = 0.3;
 const MIN_NO_TEXT_CHARACTERS = 20;
 
@@ -25,12 +24,63 @@ const MIN_WORD_SHARE = 0.15;
 const MIN_MARK_BLOCKS = 20;
 const MAX_MARK_BLOCK_SHARE = 0.3;
 
-/** A token that is no word and no number: marks alone, a lone letter, or letters mixed with marks. */
-function isJunk(token: string): boolean {
-  if (!LETTER_OR_DIGIT.test(token)) return true;
+/** What a token is: marks alone, junk (a lone letter, letters mixed with marks), a word of three letters or more, or other text. */
+type TokenKind = 'marks' | 'junk' | 'word' | 'text';
+
+function isAsciiLetter(code: number): boolean {
+  const lower = code | 0x20;
+  return lower >= 0x61 && lower <= 0x7a;
+}
+
+function isAsciiLetterOrDigit(code: number): boolean {
+  return isAsciiLetter(code) || (code >= 0x30 && code <= 0x39);
+}
+
+/** Marks a word may hold inside: an apostrophe, a full stop, a hyphen. */
+function isWordMark(code: number): boolean {
+  return code === 0x27 || code === 0x2e || code === 0x2d;
+}
+
+function tokenKindOf(token: string): TokenKind {
+  if (!LETTER_OR_DIGIT.test(token)) return 'marks';
   const core = token.replace(EDGE_MARKS, '');
-  if (LONE_LETTER.test(core)) return true;
-  return (core.match(MARK_INSIDE)?.length ?? 0) >= 2;
+  if (LONE_LETTER.test(core) || (core.match(MARK_INSIDE)?.length ?? 0) >= 2) return 'junk';
+  return WORD.test(core) ? 'word' : 'text';
+}
+
+/** The kind of text[start, end): read code by code where the token is ASCII (most are). */
+function tokenKind(text: string, start: number, end: number): TokenKind {
+  let first = -1;
+  let last = -1;
+  for (let i = start; i < end; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code > 0x7e) return tokenKindOf(text.slice(start, end));
+    if (isAsciiLetterOrDigit(code)) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  }
+  if (first < 0) return 'marks';
+  if (first === last && isAsciiLetter(text.charCodeAt(first))) return 'junk';
+  let marks = 0;
+  let letters = true;
+  for (let i = first; i <= last; i += 1) {
+    const code = text.charCodeAt(i);
+    if (!isAsciiLetter(code)) letters = false;
+    if (!isAsciiLetterOrDigit(code) && !isWordMark(code)) marks += 1;
+  }
+  if (marks >= 2) return 'junk';
+  return letters && last - first >= 2 ? 'word' : 'text';
+}
+
+/** A glyph without text: a control character, the replacement character or a private-use code point. */
+function isNoText(code: number): boolean {
+  return (
+    (code < 0x20 && code !== 0x09 && code !== 0x0a && code !== 0x0d) ||
+    (code >= 0x7f && code <= 0x9f) ||
+    code === 0xfffd ||
+    (code >= 0xe000 && code <= 0xf8ff)
+  );
 }
 
 /**
@@ -40,6 +90,45 @@ function isJunk(token: string): boolean {
  * no letter or digit at all (a form's leader dots, one block each).
  */
 export function hasUnreadableTextLayer(blocks: readonly ReadBlock[]): boolean {
+  return mayBeUnreadable(blocks) && isUnreadable(blocks);
+}
+
+const NO_TEXT = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f-\u009f\ufffd\ue000-\uf8ff]/u;
+const LETTER = /\p{L}/u;
+/** Runs of three letters or more per run of text above which a page reads as words. */
+const READABLE_RUN_SHARE = 0.4;
+
+/**
+ * A quick look that clears most pages: none of their blocks holds a glyph without text or is
+ * marks alone, and most of their runs of text hold a word.
+ */
+function mayBeUnreadable(blocks: readonly ReadBlock[]): boolean {
+  let runs = 0;
+  let letterRuns = 0;
+  for (const { text, kind } of blocks) {
+    if (kind === 'table' || text.trim() === '') continue;
+    if (NO_TEXT.test(text) || !LETTER_OR_DIGIT.test(text)) return true;
+    let inRun = false;
+    let letters = 0;
+    for (let i = 0; i < text.length; i += 1) {
+      const code = text.charCodeAt(i);
+      const space = code <= 0x20 || (code > 0x7e && isWhiteSpaceAt(text, i));
+      if (!space && !inRun) runs += 1;
+      inRun = !space;
+      const letter = code < 0x80 ? isAsciiLetter(code) : LETTER.test(text[i]);
+      if (letter) {
+        letters += 1;
+        continue;
+      }
+      if (letters >= 3) letterRuns += 1;
+      letters = 0;
+    }
+    if (letters >= 3) letterRuns += 1;
+  }
+  return runs >= MIN_TOKENS && letterRuns < READABLE_RUN_SHARE * runs;
+}
+
+function isUnreadable(blocks: readonly ReadBlock[]): boolean {
   let characters = 0;
   let noText = 0;
   let tokens = 0;
@@ -48,22 +137,36 @@ export function hasUnreadableTextLayer(blocks: readonly ReadBlock[]): boolean {
   let markBlocks = 0;
   let measured = 0;
   for (const { text, kind } of blocks) {
-    const trimmed = text.trim();
-    if (trimmed === '' || kind === 'table') continue;
-    measured += 1;
-    if (!LETTER_OR_DIGIT.test(trimmed)) markBlocks += 1;
-    characters += trimmed.length;
-    noText += trimmed.match(NO_TEXT)?.length ?? 0;
+    if (kind === 'table') continue;
+    let blockTokens = 0;
+    let blockMarks = 0;
     // A run of marks (a leader of spaced dots) counts as one token.
     let inMarks = false;
-    for (const token of trimmed.split(/\s+/u)) {
-      const marks = !LETTER_OR_DIGIT.test(token);
-      if (marks && inMarks) continue;
-      inMarks = marks;
+    let start = -1;
+    for (let i = 0; i <= text.length; i += 1) {
+      const space = i === text.length || isWhiteSpaceAt(text, i);
+      if (!space) {
+        if (start < 0) start = i;
+        characters += 1;
+        if (isNoText(text.charCodeAt(i))) noText += 1;
+        continue;
+      }
+      if (start < 0) continue;
+      const token = tokenKind(text, start, i);
+      start = -1;
+      blockTokens += 1;
+      if (token === 'marks') {
+        blockMarks += 1;
+        if (inMarks) continue;
+      }
+      inMarks = token === 'marks';
       tokens += 1;
-      if (isJunk(token)) junk += 1;
-      else if (WORD.test(token.replace(EDGE_MARKS, ''))) words += 1;
+      if (token === 'marks' || token === 'junk') junk += 1;
+      else if (token === 'word') words += 1;
     }
+    if (blockTokens === 0) continue;
+    measured += 1;
+    if (blockMarks === blockTokens) markBlocks += 1;
   }
   if (noText >= MIN_NO_TEXT_CHARACTERS && noText >= MAX_NO_TEXT_SHARE * characters) return true;
   if (tokens >= MIN_TOKENS && junk > MAX_JUNK_SHARE * tokens && words < MIN_WORD_SHARE * tokens) return true;
