@@ -190,11 +190,12 @@ describe.each(translatedPages)('page %i', (pageIndex) => {
     }
   });
 
-  test('keeps the house rules for marks: bullets, name separators, full-width punctuation, 「」 and 『』', () => {
+  test('keeps the house rules for marks: bullets, name separators, full-width punctuation, ellipses, 「」 and 『』', () => {
     const keyRenderings = new Set(sourceKeyTerms.values());
     for (const { body, evidence } of responseOf(pageIndex).sections) {
       expect(body).not.toMatch(/[\u30FB\u00B7]/u);
       expect(body).not.toMatch(/\p{Script=Han}[,;:!?()]|[,;:!?()]\p{Script=Han}/u);
+      expect(body, 'an ellipsis is ……').not.toMatch(/\.{3}|(?<!…)…(?!…)|………/u);
       expect(body, 'a quotation inside 「」 takes 『』').not.toMatch(/「[^」]*「/u);
       const otherMarks = cornerQuoted(body).filter((text) => !keyRenderings.has(text));
       expect(otherMarks.length, body).toBeLessThanOrEqual(quotedSpans(evidence[0].excerpt).length);

@@ -1,5 +1,6 @@
 // The Markdown export of the sample book's first chapter, as the desk builds it from the built-in
-// page and the book's outline, against the file a reader should get.
+// pages (the chapter's opening page and section 1.1 after it) and the book's outline, against the
+// file a reader should get.
 import { readFileSync } from 'node:fs';
 import { beforeAll, expect, it } from 'vitest';
 import { learningResponseSchema, type DocumentSection, type LearningResponse } from '../../store';
@@ -33,7 +34,7 @@ function builtInPage(pageIndex: number): LearningResponse {
 }
 
 it('writes one heading per section, the chapter outline as a list, under the chapter title', () => {
-  const readyPages = new Map([[0, builtInPage(0)]]);
+  const readyPages = new Map([0, 1, 2].map((pageIndex) => [pageIndex, builtInPage(pageIndex)] as const));
   const view = deskView(deskInputs({ sections, outlineTitles: sampleOutlineTitles(sections), pageCount: samplePageCount }));
   const chapter = exportChapterOf(view.current!, sampleDocumentId, readyPages, [], '2026-12-13T03:00:00.000Z', sections);
   const title = view.currentTitle!.primary;
