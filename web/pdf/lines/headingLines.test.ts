@@ -72,6 +72,15 @@ describe('joinHeadingLines', () => {
       ['Psychology as the Scientific Study of Mind and Behavior'],
     ],
     [
+      'a centred last line read after the column under it',
+      [
+        heading(line('Psychology as the Scientific Study of Mind and', 70, 47, 542, 24)),
+        { line: line('Ada Lindqvist', 123, 119, 188, 11), kind: 'paragraph' },
+        heading(line('Behavior', 262, 75, 350, 24)),
+      ],
+      ['Psychology as the Scientific Study of Mind and Behavior', 'Ada Lindqvist'],
+    ],
+    [
       'a name on three lines, ragged right',
       [heading(line('The Study of', 100, 200, 250, 24)), heading(line('Mind and', 100, 228, 200, 24)), heading(line('Behavior', 100, 256, 190, 24))],
       ['The Study of Mind and Behavior'],

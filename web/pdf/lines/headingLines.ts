@@ -183,27 +183,43 @@ export interface KindedLine {
   kind: LineKind | 'table' | 'footnote';
 }
 
+/** How many lines after a heading's line are looked through for its next line. */
+const HEADING_LINE_REACH = 64;
+
+function joinLines(line: PageTextLine, next: PageTextLine): PageTextLine {
+  return {
+    ...line,
+    text: `${line.text.trim()} ${next.text.trim()}`,
+    page: union(line.page, next.page),
+    reading: union(line.reading, next.reading),
+  };
+}
+
 /**
  * A heading set on two or more lines (a long title, a part's name under its number) becomes one
- * line: the lines follow one another in reading order, in one type size, close under each other
- * and aligned at the left or centred alike. A bare label ("Chapter 3", "2.1") keeps its own line,
- * and so does a line that opens with a section number.
+ * line, where its first line stands: its lines are in one type size, close under each other and
+ * aligned at the left or centred alike. The next line is looked for among the lines read after it,
+ * not only the very next one, since a centred last line may be read among the columns under it.
+ * A bare label ("Chapter 3", "2.1") keeps its own line, and so does a line that opens with a
+ * section number.
  */
 export function joinHeadingLines<T extends KindedLine>(entries: readonly T[]): T[] {
+  const taken = new Set<number>();
   const joined: T[] = [];
-  for (const entry of entries) {
-    const last = joined.at(-1);
-    if (last && last.kind === 'heading' && entry.kind === 'heading' && continuesHeading(last.line, entry.line)) {
-      const line: PageTextLine = {
-        ...last.line,
-        text: `${last.line.text.trim()} ${entry.line.text.trim()}`,
-        page: union(last.line.page, entry.line.page),
-        reading: union(last.line.reading, entry.line.reading),
-      };
-      joined[joined.length - 1] = { ...last, line };
-      continue;
+  entries.forEach((entry, index) => {
+    if (taken.has(index)) return;
+    if (entry.kind !== 'heading') {
+      joined.push(entry);
+      return;
     }
-    joined.push(entry);
-  }
+    let line = entry.line;
+    for (let next = index + 1; next < Math.min(entries.length, index + 1 + HEADING_LINE_REACH); next += 1) {
+      const candidate = entries[next];
+      if (taken.has(next) || candidate.kind !== 'heading' || !continuesHeading(line, candidate.line)) continue;
+      line = joinLines(line, candidate.line);
+      taken.add(next);
+    }
+    joined.push(line === entry.line ? entry : { ...entry, line });
+  });
   return joined;
 }
