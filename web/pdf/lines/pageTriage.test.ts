@@ -169,6 +169,24 @@ describe('triagePageBlocks', () => {
     expect(triagePageBlocks(labels)).toMatchObject({ decision: 'source-only', reason: 'tabular' });
   });
 
+  test.each([
+    ['a part title with its folio', [['Part I', 'heading'], ['Foundations of Psychology', 'heading'], ['1', 'paragraph']], ['Part I', 'Foundations of Psychology']],
+    ['a single large word', [['Foundations', 'heading']], ['Foundations']],
+  ])('a title page of headings alone is translated, not held as a table: %s', (_, entries, translated) => {
+    const blocks = entries.map(([text, kind], i) => ({ blockId: `b${i}`, text, kind }));
+    const result = triagePageBlocks(blocks);
+    expect(result.decision).toBe('translate');
+    expect(texts(result.blocks)).toEqual(translated);
+  });
+
+  test('short labels beside a heading still read as a table', () => {
+    const blocks = [
+      { blockId: 'h', text: 'Results', kind: 'heading' },
+      ...textBlocks(['12.5', 'Left ventricle', '8.4']),
+    ];
+    expect(triagePageBlocks(blocks)).toMatchObject({ decision: 'source-only', reason: 'tabular' });
+  });
+
   test('a page that is only citations is a references page', () => {
     const result = triagePageBlocks(textBlocks([citation(1), citation(2)]));
     expect(result).toMatchObject({ decision: 'source-only', reason: 'references', notice: '本頁以原文呈現（參考文獻頁）' });

@@ -210,6 +210,14 @@ export function triagePageBlocks<B extends TriageBlock>(
 
   if (n === 0 || hasScrambledTextLayer(blocks) || hasUnreadableTextLayer(blocks)) return sourceOnly('figure', blocks);
   if (prose.length === 0) return byReason(sourceOnlyReason(n, c, 0, b));
+  // A page of headings alone (a part's or a chapter's title page, its folio beside them) is no
+  // table: its headings are translated.
+  if (!hasFigure && b === 0 && prose.some((block) => block.kind === 'heading')) {
+    const titles = split(prose, (block) => BARE_NUMBER.test(block.text.trim()));
+    if (titles.kept.every((block) => block.kind === 'heading')) {
+      return translate(titles.kept, [...citations, ...frontMatter, ...labels, ...titles.withheld]);
+    }
+  }
   if (c >= minBibliographyEntries && c / n >= maxCitationShare) return sourceOnly('references', blocks);
 
   const wordCounts = prose.map(words);
