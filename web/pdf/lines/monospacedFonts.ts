@@ -20,14 +20,44 @@ const MIN_AGREEING_RUNS = 3;
 const CODE_MARK = /[{}[\]();=<>]/u;
 const AGREEING_SHARE = 0.8;
 
-function advanceShare(item: MeasuredItem): number | undefined {
+function advanceShare(item: MeasuredItem, count: number): number | undefined {
   const [a = 0, b = 0] = item.transform ?? [];
   const size = Math.hypot(a, b);
-  const count = characterCount(item.str);
   if (!(size > 0) || !(item.width !== undefined && item.width > 0) || count < MIN_RUN_CHARACTERS) return undefined;
-  if (!LETTERS.test(item.str)) return undefined;
   return item.width / (count * size);
 }
+
+/** The share most of the runs' shares lie within the tolerance of (their median), and how many do. */
+function agreement(shares: readonly number[]): number {
+  const sorted = [...shares].sort((x, y) => x - y);
+  const middle = sorted[Math.floor(sorted.length / 2)];
+  return shares.filter((share) => Math.abs(share - middle) <= ADVANCE_TOLERANCE * middle).length;
+}
+
+/** Whether a face's runs, judged one by one (words and code, each pattern once), all advance alike. */
+function advancesAlike(runs: readonly MeasuredItem[]): boolean {
+  const shares: number[] = [];
+  let code = 0;
+  // Runs that differ only in their digits (numbered lines of one pattern) are measured once.
+  const seen = new Set<string>();
+  for (const run of runs) {
+    if (!LETTERS.test(run.str)) continue;
+    const share = advanceShare(run, characterCount(run.str));
+    if (share === undefined) continue;
+    const pattern = run.str.replace(/\d/gu, '');
+    if (seen.has(pattern)) continue;
+    seen.add(pattern);
+    shares.push(share);
+    if (CODE_MARK.test(run.str)) code += 1;
+  }
+  const least = code === shares.length ? 2 : MIN_AGREEING_RUNS;
+  if (shares.length < least) return false;
+  const agreeing = agreement(shares);
+  return agreeing >= least && agreeing >= AGREEING_SHARE * shares.length;
+}
+
+/** Share of a face's runs that must agree at a first look, before they are judged one by one. */
+const FIRST_LOOK_SHARE = 0.5;
 
 /** The names of the page's monospaced fonts: those pdf.js names so, and those whose runs all advance alike. */
 export function monospacedFontNames(
@@ -35,34 +65,29 @@ export function monospacedFontNames(
   styles: Readonly<Record<string, { fontFamily?: string }>> | undefined,
 ): Set<string> {
   const names = new Set<string>();
-  const shares = new Map<string, number[]>();
-  const code = new Map<string, number>();
-  // Runs that differ only in their digits (numbered lines of one pattern) are measured once.
-  const seen = new Set<string>();
+  // A first look at every run's advance: a face most of whose runs differ is set aside at once.
+  const runs = new Map<string, { items: MeasuredItem[]; shares: number[] }>();
   for (const item of items as ReadonlyArray<MeasuredItem>) {
     const name = item.fontName;
-    if (name === undefined || typeof item.str !== 'string') continue;
+    if (name === undefined || typeof item.str !== 'string' || names.has(name)) continue;
     if (styles?.[name]?.fontFamily === 'monospace') {
       names.add(name);
       continue;
     }
-    const share = advanceShare(item);
+    const share = advanceShare(item, item.str.length);
     if (share === undefined) continue;
-    const pattern = `${name}\u0000${item.str.replace(/\d/gu, '')}`;
-    if (seen.has(pattern)) continue;
-    seen.add(pattern);
-    const list = shares.get(name);
-    if (list) list.push(share);
-    else shares.set(name, [share]);
-    if (CODE_MARK.test(item.str)) code.set(name, (code.get(name) ?? 0) + 1);
+    const face = runs.get(name);
+    if (face) {
+      face.items.push(item);
+      face.shares.push(share);
+    } else {
+      runs.set(name, { items: [item], shares: [share] });
+    }
   }
-  for (const [name, list] of shares) {
-    const least = code.get(name) === list.length ? 2 : MIN_AGREEING_RUNS;
-    if (names.has(name) || list.length < least) continue;
-    const sorted = [...list].sort((x, y) => x - y);
-    const middle = sorted[Math.floor(sorted.length / 2)];
-    const agreeing = list.filter((share) => Math.abs(share - middle) <= ADVANCE_TOLERANCE * middle).length;
-    if (agreeing >= least && agreeing >= AGREEING_SHARE * list.length) names.add(name);
+  for (const [name, face] of runs) {
+    if (names.has(name) || face.shares.length < 2) continue;
+    if (agreement(face.shares) < FIRST_LOOK_SHARE * face.shares.length) continue;
+    if (advancesAlike(face.items)) names.add(name);
   }
   return names;
 }
