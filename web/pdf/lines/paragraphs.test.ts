@@ -260,6 +260,10 @@ describe('groupBlocksIntoParagraphs', () => {
     ['names run into affiliation numbers', 'Smith,1Jones,2Brown', 'footnote'],
     ['endorsing bodies', 'American Heart Association, European Society of Cardiology, World Heart Federation', 'footnote'],
     ['a list of places', 'Paris, London, Berlin', 'paragraph'],
+    ['a permission note', 'Permission to make digital or hard copies of all or part of this work is granted.', 'footnote'],
+    ['a copyright line', 'Copyright © 2018 Association for Computing Machinery.', 'footnote'],
+    ['a copyright line opening with the sign', '© 2026 The authors. Permission to copy this paper is granted.', 'footnote'],
+    ['a sentence about copyright', 'Copyright law differs from one country to the next.', 'paragraph'],
     // A listed part may run to 80 characters once the white space around it is trimmed.
     ['endorsing bodies parted by full-width marks', `Heart Association，\u3000 ${LISTED_80} \u3000；World Heart Federation`, 'footnote'],
     ['a part one character too long', `Heart Association，\u3000 ${LISTED_80}x \u3000；World Heart Federation`, 'paragraph'],

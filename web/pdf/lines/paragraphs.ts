@@ -46,6 +46,9 @@ const NOTICE_PATTERNS = [
   /^accepted\s*[:：]/iu,
   /^corresponding author/iu,
   /\p{Lu}\p{Ll}+,\d{1,2}(?=\p{Lu})/u,
+  // A paper's permission and copyright notes.
+  /^permission to (?:make digital|copy|reproduce)\b/iu,
+  /^(?:copyright\s*)?(?:©|\(c\))\s*(?:19|20)\d{2}\b/iu,
 ];
 const ENDORSING_BODY = /\b(?:society|association|college|academy|federation|task force)\b|學會|協會|公會/iu;
 const SENTENCE_INSIDE = /[.!?。！？]\s/u;
