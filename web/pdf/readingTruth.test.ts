@@ -18,6 +18,7 @@ const floor = {
 describe('the ground-truth set read through the page run', () => {
   const documents = truthDocuments();
   const scores = new Map<string, TruthScore>();
+  const texts = new Map<string, string[]>();
 
   it('holds a paper, a book chapter and a report', () => {
     expect(documents.map((document) => document.name)).toEqual(['chapter', 'paper', 'report']);
@@ -27,6 +28,16 @@ describe('the ground-truth set read through the page run', () => {
     const reading = await readTruthDocument(document);
     expect(reading.output.length).toBeGreaterThan(0);
     scores.set(document.name, reading.score);
+    texts.set(document.name, reading.output.map((paragraph) => paragraph.text));
+  });
+
+  it.each([
+    ['paper', ['text items', 'gaps', 'next page']],
+    ['chapter', ['adaptation', 'mind']],
+  ])('keeps the labels of the %s’s diagram out of its text', (name, labels) => {
+    const words = new Set((texts.get(name) ?? []).flatMap((text) => (/^[\p{L} ]{1,40}$/u.test(text) ? text.split(' ') : [])));
+    expect(texts.get(name)?.length).toBeGreaterThan(0);
+    expect(labels.flatMap((label) => label.split(' ')).filter((word) => words.has(word))).toEqual([]);
   });
 
   it.each(documents.map((document) => [document.name, document] as const))('scores a perfect reading of the %s as perfect', (_, document) => {

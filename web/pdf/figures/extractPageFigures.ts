@@ -1,4 +1,5 @@
 import type { NormalizedRect } from '../../store';
+import { diagramsAboveCaptions } from './captionedDiagrams';
 import type { Matrix } from './matrix';
 import { paintedBoxes, type PaintedPage } from './paintedBoxes';
 import { clampRect, clusterRects, coversWholePage, isPlausibleFigure, scaleRect } from './regions';
@@ -42,10 +43,12 @@ export async function extractPageFigures(
 ): Promise<PageFigure[]> {
   const viewport = page.getViewport({ scale: 1 });
   const list = await page.getOperatorList();
-  const boxes = paintedBoxes(list, viewport.transform as unknown as Matrix)
+  const painted = paintedBoxes(list, viewport.transform as unknown as Matrix)
     .map((box) => clampRect(scaleRect(box, viewport.width, viewport.height)))
-    .filter((rect) => rect.width > minBoxWidth && rect.height > minBoxHeight && !coversWholePage(rect));
-  const regions = clusterRects(boxes).filter(isPlausibleFigure);
+    .filter((rect) => !coversWholePage(rect));
+  const boxes = painted.filter((rect) => rect.width > minBoxWidth && rect.height > minBoxHeight);
+  const found = clusterRects(boxes).filter(isPlausibleFigure);
+  const regions = [...found, ...diagramsAboveCaptions(painted, blocks, found)].sort((a, b) => a.y - b.y);
   if (regions.length === 0) return [];
   const resolved = resolveFigures(regions, blocks, { pageAspect: viewport.height / viewport.width });
   return resolved.map((figure, position) => ({ ...figure, figureId: `figure-${pageIndex}-${position}`, pageIndex }));
