@@ -1,6 +1,6 @@
 import { expect, test } from 'vitest';
 import { deriveDocumentId } from '../../store';
-import { extractScopeContentBlocks, type TextDocument } from './contentBlocks';
+import { extractPageContentBlocks, extractScopeContentBlocks, type TextDocument } from './contentBlocks';
 import { textReadAhead } from './pageTextContent';
 import type { TextPage } from './pageTextLines';
 
@@ -75,3 +75,41 @@ test.each([
     expect(events.filter((event) => event.startsWith('read '))).toEqual(reads);
   },
 );
+
+/** A page of text items: each row is [text, left, baseline from the page's foot, type size]. */
+function itemsPage(rows: ReadonlyArray<[string, number, number, number]>): TextPage {
+  return {
+    getViewport: () => ({ width: 600, height: 800, convertToViewportPoint: (x, y) => [x, 800 - y] }),
+    getTextContent: async () => ({
+      items: rows.map(([str, x, y, size]) => ({ str, transform: [size, 0, 0, size, x, y], width: str.length * size * 0.45, height: size })),
+    }),
+  };
+}
+
+const BODY_LINE = 'the body text of the column runs on in lines of the same length';
+
+test.each<[string, ReadonlyArray<[string, number, number, number]>, string[]]>([
+  [
+    'a permission note at the foot of the first column, under its text, is a note',
+    [
+      ...Array.from({ length: 30 }, (_, i): [string, number, number, number] => [BODY_LINE, 40, 700 - 12 * i, 10]),
+      ['© 2026 The authors. Permission to copy this paper', 40, 322, 8],
+      ['is granted for any use.', 40, 313, 8],
+      ...Array.from({ length: 40 }, (_, i): [string, number, number, number] => [BODY_LINE, 320, 700 - 12 * i, 10]),
+    ],
+    ['© 2026 The authors. Permission to copy this paper', 'is granted for any use.'],
+  ],
+  [
+    'small lines above the body text at a column foot are no notes',
+    [
+      ...Array.from({ length: 30 }, (_, i): [string, number, number, number] => [BODY_LINE, 40, 700 - 12 * i, 10]),
+      ['1 a small line between the text', 40, 322, 8],
+      ...Array.from({ length: 5 }, (_, i): [string, number, number, number] => [BODY_LINE, 40, 300 - 12 * i, 10]),
+    ],
+    [],
+  ],
+])('%s', async (_, rows, notes) => {
+  const documentId = deriveDocumentId('notes');
+  const blocks = await extractPageContentBlocks(itemsPage(rows), documentId, 0);
+  expect(blocks.filter((block) => block.kind === 'footnote').map((block) => block.text)).toEqual(notes);
+});

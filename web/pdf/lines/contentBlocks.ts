@@ -28,12 +28,34 @@ const NOTE_SIZE_SHARE = 0.92;
 const NOTE_ZONE_TOP = 0.5;
 const FOLIO_ZONE = 0.945;
 const FOLIO_MAX_LENGTH = 70;
-const NOTE_NUMBER = /^(?:\d{1,3}(?!\d)|[*†‡§¶])/u;
+/** A note's start: its number or sign, or a permission or copyright note's opening. */
+const NOTE_START = /^(?:\d{1,3}(?!\d)|[*†‡§¶©]|copyright\b|permission to\b)/iu;
+/** The columns whose notes are looked for: beyond this many, the rest of the page is not searched. */
+const MAX_NOTE_COLUMNS = 64;
+/** Lines whose bottoms differ by at most this share of their size stand on one baseline. */
+const BASELINE_SHARE = 0.3;
+
+interface NoteRun {
+  left: number;
+  right: number;
+  /** The run's lines from the foot upwards. */
+  lines: number[];
+  /** The topmost of its lines that opens a note. */
+  top?: number;
+  lastBottom: number;
+  closed: boolean;
+}
+
+function overlaps(a: { left: number; right: number }, b: { left: number; right: number }): boolean {
+  return Math.min(a.right, b.right) > Math.max(a.left, b.left);
+}
 
 /**
- * The lines of the notes at the page's foot: the run of lines set smaller than the body that
- * ends the page (below its folio, if any), in its lower half, opening with a note's number or
- * sign. They are read as the page's notes, never as body text.
+ * The lines of the notes at the foot of the page's columns: in each column, the run of lines set
+ * smaller than the body that ends it (below the folio, if any), in the page's lower half, up to
+ * the topmost of them that opens with a note's number or sign (or a permission or copyright
+ * note's opening). They are read as the page's notes, never as body text: a permission note at the
+ * foot of a paper's first column stands between that column's text and the next column's.
  */
 function noteZone(lines: readonly PageTextLine[], body: number): Set<number> {
   const zone = new Set<number>();
@@ -42,20 +64,37 @@ function noteZone(lines: readonly PageTextLine[], body: number): Set<number> {
     .map((line, index) => ({ line, index }))
     .filter(({ line }) => line.framePageHeight > 0)
     .sort((a, b) => b.line.reading.top - a.line.reading.top);
-  let top: { line: PageTextLine; index: number } | undefined;
-  const run: number[] = [];
-  for (const entry of upright) {
-    const { line } = entry;
-    const isFolio = line.reading.bottom > FOLIO_ZONE * line.framePageHeight && line.text.length <= FOLIO_MAX_LENGTH;
-    if (run.length === 0 && isFolio && line.size > NOTE_SIZE_SHARE * body) continue;
-    if (line.size > NOTE_SIZE_SHARE * body || line.reading.top < NOTE_ZONE_TOP * line.framePageHeight) break;
-    run.push(entry.index);
-    if (NOTE_NUMBER.test(line.text)) top = entry;
+  const runs: NoteRun[] = [];
+  // Stretches of the page's width whose foot holds body text: notes stand under it, never above.
+  const bodyFeet: Array<{ left: number; right: number }> = [];
+  for (const { line, index } of upright) {
+    if (runs.length + bodyFeet.length > MAX_NOTE_COLUMNS || line.reading.top < NOTE_ZONE_TOP * line.framePageHeight) break;
+    const span = line.reading;
+    const open = runs.filter((run) => !run.closed && overlaps(run, span));
+    if (line.size > NOTE_SIZE_SHARE * body) {
+      const isFolio = line.reading.bottom > FOLIO_ZONE * line.framePageHeight && line.text.length <= FOLIO_MAX_LENGTH;
+      if (open.length === 0 && isFolio) continue;
+      for (const run of open) run.closed = true;
+      bodyFeet.push({ left: span.left, right: span.right });
+      continue;
+    }
+    if (open.length === 0 && bodyFeet.some((foot) => overlaps(foot, span))) continue;
+    // A line on the baseline of a run's last line (a date beside a footer's text) is the run's too.
+    const beside = runs.find((run) => !run.closed && Math.abs(run.lastBottom - span.bottom) <= BASELINE_SHARE * line.size);
+    const run = open[0] ?? beside ?? { left: span.left, right: span.right, lines: [], lastBottom: span.bottom, closed: false };
+    if (run !== open[0] && run !== beside) runs.push(run);
+    run.lastBottom = span.bottom;
+    run.left = Math.min(run.left, span.left);
+    run.right = Math.max(run.right, span.right);
+    run.lines.push(index);
+    if (NOTE_START.test(line.text)) run.top = index;
   }
-  if (!top) return zone;
-  for (const index of run) {
-    zone.add(index);
-    if (index === top.index) break;
+  for (const run of runs) {
+    if (run.top === undefined) continue;
+    for (const index of run.lines) {
+      zone.add(index);
+      if (index === run.top) break;
+    }
   }
   return zone;
 }
