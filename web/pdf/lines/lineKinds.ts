@@ -52,6 +52,18 @@ function isLargeTypeHeading(text: string, sizes: LineTypeSizes | undefined): boo
   );
 }
 
+const MAX_PUNCTUATED_HEADING_WORDS = 4;
+const MAX_NUMBERED_HEADING_WORDS = 12;
+
+/**
+ * A numbered line that reads as a sentence ("1. The first step is to observe.", or a question
+ * of many words): a list item, not a heading.
+ */
+function isNumberedSentence(text: string): boolean {
+  const words = alphabeticWordCount(text);
+  return (RUNNING_TEXT_END.test(text) && words > MAX_PUNCTUATED_HEADING_WORDS) || words > MAX_NUMBERED_HEADING_WORDS;
+}
+
 /** Guesses a line's kind from its text and from where and how tall it is on its page. */
 export function classifyLine(
   text: string,
@@ -76,7 +88,7 @@ export function classifyLine(
   }
   if (
     text.length <= MAX_HEADING_LENGTH &&
-    (NUMBERED_WITH_FULL_STOP.test(text) ||
+    ((NUMBERED_WITH_FULL_STOP.test(text) && !isNumberedSentence(trimmed)) ||
       MULTI_PART_NUMBER.test(text) ||
       height > TALL_LINE * pageHeight ||
       isLargeTypeHeading(text, sizes))

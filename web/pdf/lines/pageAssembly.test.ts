@@ -41,7 +41,11 @@ const cases: Case[] = [
   {
     name: 'a paragraph carried on from the page before and cut by the length cap: the part carried and the rest both shown',
     previous: longStart,
-    lines: [...Array.from({ length: 8 }, (_, index) => full(`Carried ${index}`)), { text: 'the end of it.', width: 0.2 }],
+    // The line of "Carried 3" ends a sentence: the cap cuts the paragraph after it.
+    lines: [
+      ...Array.from({ length: 8 }, (_, index) => (index === 3 ? `${full(`Carried ${index}`).slice(0, 99)}.` : full(`Carried ${index}`))),
+      { text: 'the end of it.', width: 0.2 },
+    ],
     shown: ['Carried 0', 'Carried 4'],
     continuedFrom: 0,
   },

@@ -78,6 +78,8 @@ describe('groupBlocksIntoParagraphs', () => {
       ['a heading', 'Journal of Things', { kind: 'heading' }, true],
       ['a line as wide as the text', 'Journal of Things, volume 4', { width: 0.8 }, true],
       ['a line taller than 1.05 × the median', 'Journal of Things, volume 4', { height: 0.02 }, true],
+      ['a line that carries on a sentence in lower case', 'and the rest of its sentence', {}, true],
+      ['a line that ends with a comma', 'Sixty years ago, in Vienna,', {}, true],
     ])('%s: kept %s', (_, text, options, kept) => {
       const result = texts(groupBlocksIntoParagraphs(body(text, options)));
       expect(result.includes(text)).toBe(kept);
@@ -186,11 +188,131 @@ describe('groupBlocksIntoParagraphs', () => {
     ['四個腔室，', '分擔工作。', '四個腔室，分擔工作。'],
     ['treat-', 'ment of the condition.', 'treatment of the condition.'],
     ['Covid-', '19 cases were seen.', 'Covid- 19 cases were seen.'],
+    ['for ex-', 'ample in the laboratory.', 'for example in the laboratory.'],
+    ['a self-', 'propelled vehicle.', 'a self-propelled vehicle.'],
     ['LDL ³', '3 mmol in all patients.', 'LDL ≥ 3 mmol in all patients.'],
     ['values £', '5 mg were excluded.', 'values ≤ 5 mg were excluded.'],
     ['x³', '3 is the volume.', 'x³ 3 is the volume.'],
   ])('joins and repairs %j + %j', (a, b, expected) => {
     expect(texts(groupBlocksIntoParagraphs(pageLines(0, [a, b])))).toEqual([expected]);
+  });
+
+  describe('where no gap parts two paragraphs', () => {
+    const FULL = 'whole measure of the page and carries on to the end of it.';
+    test.each<[string, Parameters<typeof pageLines>[1], string[]]>([
+      [
+        'an indented line under a line that ends a sentence starts a paragraph',
+        [BODY[0], FULL, { text: 'A new paragraph starts here', x: 0.12, width: 0.78 }, 'and carries on at the margin.'],
+        [`${BODY[0]} ${FULL}`, 'A new paragraph starts here and carries on at the margin.'],
+      ],
+      [
+        'a short line whose next word would have fitted ends its paragraph',
+        [{ text: 'Learning Objectives', width: 0.2 }, 'By the end of this section, you will be able to find your way.'],
+        ['Learning Objectives', 'By the end of this section, you will be able to find your way.'],
+      ],
+      [
+        'a full line runs on into a line that opens with a capital',
+        ['He travelled over the whole of the country and came to', 'Paris before the winter set in.'],
+        ['He travelled over the whole of the country and came to Paris before the winter set in.'],
+      ],
+      [
+        'each bulleted item is a paragraph, its wrapped lines with it',
+        [
+          { text: 'The list follows:', width: 0.2 },
+          { text: '• the first item of the list', width: 0.3 },
+          '• the second item of the list, which is long enough that it wraps',
+          { text: 'over two lines', x: 0.12, width: 0.15 },
+        ],
+        ['The list follows:', '• the first item of the list', '• the second item of the list, which is long enough that it wraps over two lines'],
+      ],
+      [
+        'numbered items after a colon are paragraphs',
+        ['Read the chapter in this order, whatever your interest in it:', '1. the history of the field from its start', '2. the fields of today'],
+        ['Read the chapter in this order, whatever your interest in it:', '1. the history of the field from its start', '2. the fields of today'],
+      ],
+    ])('%s', (_, lines, expected) => {
+      expect(texts(groupBlocksIntoParagraphs(pageLines(0, lines)))).toEqual(expected);
+    });
+  });
+
+  describe('a paragraph interrupted', () => {
+    test('by a figure continues below its caption', () => {
+      const blocks = pageLines(0, [
+        'The first half of the sentence runs to the end of its line and',
+        { text: 'Figure 2. A chart of the results.', kind: 'caption', gapBefore: 0.2, width: 0.4 },
+        { text: 'on below the figure, where it ends.', gapBefore: 0.05 },
+      ]);
+      expect(texts(groupBlocksIntoParagraphs(blocks))).toEqual([
+        'The first half of the sentence runs to the end of its line and on below the figure, where it ends.',
+        'Figure 2. A chart of the results.',
+      ]);
+    });
+
+    test('by the foot of a column continues at the top of the next', () => {
+      const left = pageLines(0, ['The paragraph runs down the left', 'column until its foot and'].map((text) => ({ text, width: 0.38 })), {
+        top: 0.85,
+      });
+      const right = pageLines(1, [{ text: 'carries on in the right column.', x: 0.52, width: 0.38 }], { top: 0.1 }).map((block) => ({
+        ...block,
+        pageIndex: 0,
+        readingOrder: 2,
+      }));
+      expect(texts(groupBlocksIntoParagraphs([...left, ...right]))).toEqual([
+        'The paragraph runs down the left column until its foot and carries on in the right column.',
+      ]);
+    });
+  });
+
+  test.each<[string, Parameters<typeof pageLines>[1], Array<[string, string]>]>([
+    [
+      'a section number set apart from its title is one heading with it',
+      [{ text: '3.1', width: 0.03 }, { text: 'Traces', x: 0.16, y: 0.1, width: 0.1 }, 'A trace is a path through the program that loops.'],
+      [
+        ['heading', '3.1 Traces'],
+        ['paragraph', 'A trace is a path through the program that loops.'],
+      ],
+    ],
+    [
+      'a body line that opens with a table’s name carries on its sentence',
+      ['The values of the trial are set out in the second part of', { text: 'Table 2.1 of the appendix, where they end.', kind: 'caption' }],
+      [['paragraph', 'The values of the trial are set out in the second part of Table 2.1 of the appendix, where they end.']],
+    ],
+    [
+      'a title in body type over a sentence is a heading',
+      [{ text: 'Learning Objectives', width: 0.2 }, 'By the end of this section, you will be able to:'],
+      [
+        ['heading', 'Learning Objectives'],
+        ['paragraph', 'By the end of this section, you will be able to:'],
+      ],
+    ],
+    [
+      'a name over an address stays a paragraph',
+      [
+        { text: 'Institute for Clarity in Documentation', width: 0.3 },
+        { text: 'Dublin, Ohio, USA', width: 0.2 },
+        { text: BODY[0], gapBefore: 0.03 },
+        BODY[1],
+        BODY[2],
+      ],
+      [
+        ['paragraph', 'Institute for Clarity in Documentation'],
+        ['paragraph', 'Dublin, Ohio, USA'],
+        ['paragraph', BODY.join(' ')],
+      ],
+    ],
+    [
+      'numbered list items taken for headings are body text',
+      [
+        { text: '1. Define psychology', kind: 'heading', width: 0.3 },
+        { text: '2. Understand the merits of the field', kind: 'heading', width: 0.4 },
+      ],
+      [
+        ['paragraph', '1. Define psychology'],
+        ['paragraph', '2. Understand the merits of the field'],
+      ],
+    ],
+  ])('%s', (_, lines, expected) => {
+    expect(groupBlocksIntoParagraphs(pageLines(0, lines)).map((b) => [b.kind, b.text])).toEqual(expected);
   });
 
   describe('captions', () => {
@@ -222,10 +344,14 @@ describe('groupBlocksIntoParagraphs', () => {
     });
   });
 
-  test('a group stops at 1,400 characters and the next one carries on', () => {
-    const line = `${'word '.repeat(99)}word`; // 499 characters
-    const result = groupBlocksIntoParagraphs(pageLines(0, [line, line, line, line]));
-    expect(result.map((b) => b.text.length)).toEqual([499 * 2 + 1, 499 * 2 + 1]);
+  const LINE = `${'word '.repeat(99)}word`; // 499 characters, no sentence end
+  const SENTENCE = `${'word '.repeat(98)}ends.`; // 495 characters, ending a sentence
+  test.each([
+    ['after the last line before the limit that ends a sentence', [LINE, SENTENCE, LINE, LINE], [995, 999]],
+    ['at the first line past the limit that ends a sentence', [LINE, LINE, SENTENCE, LINE], [1495, 499]],
+    ['at twice the limit when no line ends a sentence', [LINE, LINE, LINE, LINE, LINE, LINE, LINE], [2499, 999]],
+  ])('a paragraph over 1,400 characters is cut %s', (_, lines, lengths) => {
+    expect(groupBlocksIntoParagraphs(pageLines(0, lines)).map((b) => b.text.length)).toEqual(lengths);
   });
 
   test('a panel label between two lines of one sentence stands alone', () => {

@@ -1,12 +1,13 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
+import { PageColumns } from './columnEdges';
+import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
+import { isBareBullet, listEnumerator, opensListItem, opensWithBullet } from './listItems';
 import { median } from './median';
+import { pageFurniture } from './pageFurniture';
 import { MIN_RECT_EXTENT } from './rects';
 import { CJK_CHAR } from './scripts';
 import { isWhiteSpaceAt } from './whiteSpace';
 
-const RUNNING_HEAD_TOP = 0.055;
-const RUNNING_HEAD_BOTTOM = 0.945;
-const RUNNING_HEAD_MAX_LENGTH = 70;
 const DETACHED_TOP = 0.115;
 const DETACHED_MAX_LENGTH = 70;
 const DETACHED_HEIGHT_FACTOR = 1.05;
@@ -19,6 +20,8 @@ const CAPTION_ALIGNMENT = 0.04;
 const INDENT_TOLERANCE = 0.02;
 const MIN_BLOCKS_FOR_OWN_EDGE = 4;
 export const MAX_PARAGRAPH_LENGTH = 1400;
+/** A paragraph with no sentence end at a line's end for this long is cut all the same. */
+const HARD_PARAGRAPH_LENGTH = 2 * MAX_PARAGRAPH_LENGTH;
 /** How far right of a listing's line the next column's first line starts. */
 const NEXT_COLUMN_SHIFT = 0.25;
 /** A line this share of the page's width or more to the right of the line before it on its row stands apart from it. */
@@ -33,11 +36,10 @@ const HYPHENATED_END = /\p{Ll}-$/u;
 /** The start of a note at a page's foot: its number or sign, raised or not. */
 const NOTE_START = /^(?:\d{1,3}(?!\d)|[*†‡§¶]|[⁰¹²³⁴⁵⁶⁷⁸⁹]+)/u;
 /** First parts that keep their hyphen when a line breaks after it (self-propelled, well-known). */
-const HYPHENATED_PREFIX = /(?:^|[^\p{L}])(?:self|ex|all|half|quasi|well|ill|vice|great)-$/iu;
+const HYPHENATED_PREFIX = /(?:^|[^\p{L}])(?:self|all|half|quasi|well|ill|vice|great)-$/iu;
 const WORD_BEFORE_HYPHEN = /([\p{L}-]+)-$/u;
 const WORD_AFTER = /^\p{L}+/u;
 const LOWER_CASE_START = /^\p{Ll}/u;
-const BULLET_START = /^[•◦▪‣∙●]/u;
 const PANEL_LABEL = /^[（(]?[a-z][)）]?(?:[\s,、]+[（(]?[a-z][)）]?)*$/u;
 export const REFERENCES_HEADING = /^(?:references?|bibliography|works cited|參考文獻|參考資料|文獻)\s*$/iu;
 const NOTICE_PATTERNS = [
@@ -57,13 +59,7 @@ const CJK_TEXT = `(?:${CJK_CHAR.source}|[\u3001-\u303f\uff01-\uff65])`;
 const CJK_END = new RegExp(`${CJK_TEXT}$`, 'u');
 const CJK_START = new RegExp(`^${CJK_TEXT}`, 'u');
 
-/** Whether a block is a running head or a folio: a short line at the very top or bottom. */
-export function isRunningHeadOrFolio(block: ContentBlock): boolean {
-  return (
-    (block.rect.y < RUNNING_HEAD_TOP || block.rect.y + block.rect.height > RUNNING_HEAD_BOTTOM) &&
-    block.text.trim().length <= RUNNING_HEAD_MAX_LENGTH
-  );
-}
+export { isRunningHeadOrFolio } from './pageFurniture';
 
 /** Whether a text is a figure's panel label such as "(a)", "b)" or "a, b". */
 export function isPanelLabel(text: string): boolean {
@@ -94,6 +90,8 @@ interface PageMeasures {
   medianLineHeight: number;
   /** The gap between two lines that starts a paragraph. */
   paragraphGap: number;
+  /** The edges of the page's columns of body text. */
+  columns: PageColumns;
 }
 
 const STEP_ROUNDING = 1000;
@@ -141,16 +139,22 @@ function measurePages(blocks: readonly ContentBlock[]): Map<number, PageMeasures
   const measures = new Map<number, PageMeasures>();
   for (const [pageIndex, page] of byPage) {
     const medianLineHeight = median(page.map((b) => b.rect.height).filter((h) => h > 0));
+    const body = page.filter((b) => !isApparatus(b) && b.kind !== 'table');
     measures.set(pageIndex, {
       rightEdge: Math.max(...page.map(rightEdge)),
       count: page.length,
       medianLeft: median(page.filter((b) => !isApparatus(b)).map((b) => b.rect.x)),
       medianLineHeight,
       paragraphGap: paragraphGap(page, medianLineHeight),
+      columns: new PageColumns(body.length > 0 ? body : page),
     });
   }
   return measures;
 }
+
+/** A text that runs on to the next line: it opens in lower case or ends with a comma, a colon or a dash. */
+const RUNS_ON_START = /^\p{Ll}/u;
+const RUNS_ON_END = /[,;:–—-]$/u;
 
 function dropDetachedTopLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>): ContentBlock[] {
   return blocks.filter((block, index) => {
@@ -170,7 +174,10 @@ function dropDetachedTopLines(blocks: ContentBlock[], measures: Map<number, Page
       next !== undefined &&
       next.pageIndex === block.pageIndex &&
       next.rect.y - (block.rect.y + block.rect.height) > Math.max(DETACHED_GAP_FACTOR * m, DETACHED_MIN_GAP) &&
-      (!DETACHED_SENTENCE_END.test(text) || ET_AL_END.test(text));
+      (!DETACHED_SENTENCE_END.test(text) || ET_AL_END.test(text)) &&
+      // Body text carried over from the page before is never a detached line.
+      !RUNS_ON_START.test(text) &&
+      !RUNS_ON_END.test(text);
     return !isDetached;
   });
 }
@@ -190,12 +197,20 @@ function releaseRunOnHeadings(blocks: ContentBlock[], measures: Map<number, Page
   });
 }
 
+/** Groups a paragraph may be looked for behind: the floats and notes that interrupt it. */
+const MAX_INTERRUPTING_GROUPS = 6;
+
+/** Whether a group interrupts the text without ending its paragraph: a float's caption or listing, or notes. */
+function interruptsText(group: readonly ContentBlock[]): boolean {
+  const kind = group[0].kind;
+  return kind === 'caption' || kind === 'table' || kind === 'footnote';
+}
+
 /**
  * The lines grouped into paragraphs, in the order the groups were made. Groups of pages after
  * `lastPage` are not needed: grouping stops at the first group a body line opens after it, since
- * no group made before that one can take another line (a line joins the group last made, or over
- * a page break the last body group before the notes that end its page, which is at the earliest
- * that group).
+ * no group made before that one can take another line (a line joins the group last made, or the
+ * body paragraph that a float or the notes interrupt, which was made before them).
  */
 function groupLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>, lastPage: number): ContentBlock[][] {
   const documentRightEdge = blocks.length > 0 ? Math.max(...blocks.map(rightEdge)) : 0;
@@ -203,38 +218,67 @@ function groupLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>,
     const page = measures.get(pageIndex)!;
     return page.count >= MIN_BLOCKS_FOR_OWN_EDGE ? page.rightEdge : documentRightEdge;
   };
+  const context: GroupingContext = { measures, referenceEdge };
   const groups: ContentBlock[][] = [];
   const lengths: number[] = [];
-  // The group that takes the next line: the last one made, except that a paragraph running on
-  // over a page break continues the last body paragraph of the page before, past its notes.
+  // The group that takes the next line: the last one made, except that a paragraph that a
+  // float or the page's notes interrupt continues past them.
   let current = -1;
+  const open = (lines: ContentBlock[]) => {
+    groups.push(lines);
+    lengths.push(lines.reduce((sum, line) => sum + line.text.length, 0));
+    current = groups.length - 1;
+  };
   for (const block of blocks) {
     const group = groups[current];
-    let target = group && joinsGroup(block, group, lengths[current], measures, referenceEdge) ? current : -1;
+    let target = group && joinsGroup(block, group, context) ? current : -1;
+    if (target < 0 && group && interruptsText(group) && block.kind === 'paragraph') {
+      const body = interruptedGroup(groups, current);
+      if (body >= 0 && resumesAfterInterruption(block, groups[body], context)) target = body;
+    }
     // A listing runs on past the notes too, into the next column as into the next page.
-    const carriesOn = group && (group.at(-1)!.pageIndex < block.pageIndex || block.kind === 'table');
-    if (target < 0 && carriesOn && group[0].kind === 'footnote') {
-      const body = lastBodyGroupBefore(groups, current);
-      if (body >= 0 && joinsGroup(block, groups[body], lengths[body], measures, referenceEdge)) target = body;
+    if (target < 0 && group && group[0].kind === 'footnote' && block.kind === 'table') {
+      const listing = lastGroupBeforeNotes(groups, current);
+      if (listing >= 0 && joinsGroup(block, groups[listing], context)) target = listing;
     }
-    if (target >= 0) {
-      groups[target].push(block);
-      lengths[target] += block.text.length;
-      current = target;
-    } else {
-      groups.push([block]);
-      lengths.push(block.text.length);
-      current = groups.length - 1;
-      if (block.pageIndex > lastPage && block.kind !== 'footnote') break;
+    if (target < 0) {
+      open([block]);
+      if (block.pageIndex > lastPage && !interruptsText([block])) break;
+      continue;
     }
+    const members = groups[target];
+    if (members[0].kind !== 'table' && lengths[target] + block.text.length > MAX_PARAGRAPH_LENGTH) {
+      // Too long to translate at once: the paragraph is cut where a line ends a sentence (a
+      // listing stays whole, however long).
+      const cut = lastSentenceEnd(members);
+      if (cut < 0 && lengths[target] + block.text.length <= HARD_PARAGRAPH_LENGTH) {
+        members.push(block);
+        lengths[target] += block.text.length;
+        current = target;
+        continue;
+      }
+      const rest = cut < 0 ? [] : members.splice(cut + 1);
+      lengths[target] -= rest.reduce((sum, line) => sum + line.text.length, 0);
+      open([...rest, block]);
+      continue;
+    }
+    members.push(block);
+    lengths[target] += block.text.length;
+    current = target;
   }
   return groups;
 }
 
+/** The index of the last member that ends a sentence, before the group's last line too; -1 when none does. */
+function lastSentenceEnd(group: readonly ContentBlock[]): number {
+  for (let index = group.length - 1; index >= 0; index -= 1) if (endsSentence(group[index].text)) return index;
+  return -1;
+}
+
 /** The last group before `from`, on the same page, that is not a block of notes. */
-function lastBodyGroupBefore(groups: readonly ContentBlock[][], from: number): number {
+function lastGroupBeforeNotes(groups: readonly ContentBlock[][], from: number): number {
   const pageIndex = groups[from].at(-1)!.pageIndex;
-  for (let index = from; index >= 0; index -= 1) {
+  for (let index = from; index >= Math.max(0, from - MAX_INTERRUPTING_GROUPS); index -= 1) {
     const group = groups[index];
     if (group.at(-1)!.pageIndex !== pageIndex) return -1;
     if (group[0].kind !== 'footnote') return index;
@@ -242,16 +286,80 @@ function lastBodyGroupBefore(groups: readonly ContentBlock[][], from: number): n
   return -1;
 }
 
-function joinsGroup(
-  block: ContentBlock,
-  group: ContentBlock[],
-  groupLength: number,
-  measures: Map<number, PageMeasures>,
-  referenceEdge: (pageIndex: number) => number,
-): boolean {
+/** The body paragraph behind the floats and notes that end at `from`, or -1. */
+function interruptedGroup(groups: readonly ContentBlock[][], from: number): number {
+  for (let index = from; index >= Math.max(0, from - MAX_INTERRUPTING_GROUPS); index -= 1) {
+    const group = groups[index];
+    if (interruptsText(group)) continue;
+    return group[0].kind === 'paragraph' ? index : -1;
+  }
+  return -1;
+}
+
+interface GroupingContext {
+  measures: Map<number, PageMeasures>;
+  referenceEdge: (pageIndex: number) => number;
+}
+
+/** Whether B starts a new column to the right of P: it jumps up and stands beside P. */
+function startsColumnBeside(previous: ContentBlock, block: ContentBlock, m: number): boolean {
+  return (
+    block.rect.y < previous.rect.y - Math.max(LINE_GAP_FACTOR * m, MIN_UPWARD_JUMP) &&
+    block.rect.x >= previous.rect.x + previous.rect.width / 2
+  );
+}
+
+/** A mark that starts text of its own: an upper-case letter, a digit, an opening quote or bracket. */
+const FRESH_START = /^(?:\p{Lu}|\p{N}|["'“‘])/u;
+const MIN_INDENT = 0.008;
+const SAME_SIZE_RATIO = 1.3;
+const MAX_INDENT = 0.08;
+/** How much room a word must have beyond its estimated width to be sure it would have fitted. */
+const FIT_FACTOR = 1.1;
+const FIT_SLACK = 0.004;
+
+/**
+ * Whether B's first word would have fitted at the end of P, the line above it in its column: a
+ * line that stops short of the room it had ends its paragraph (or its heading, or list item).
+ */
+function firstWordWouldFit(previous: ContentBlock, block: ContentBlock, columnRight: number): boolean {
+  const text = block.text.trim();
+  const word = /^\S+/u.exec(text)?.[0];
+  if (!word || text.length === 0) return false;
+  const characterWidth = block.rect.width / text.length;
+  const room = columnRight - rightEdge(previous);
+  return room > FIT_FACTOR * (word.length + 1) * characterWidth + FIT_SLACK;
+}
+
+/** Whether B starts a new paragraph below P in the same column, though no gap parts them. */
+function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group: readonly ContentBlock[], page: PageMeasures): boolean {
+  const previousText = previous.text.trim();
+  const text = block.text.trim();
+  if (HYPHENATED_END.test(previousText)) return false;
+  if (isBareBullet(previousText)) return false;
+  // A list item opens with its mark; its wrapped lines do not.
+  if (opensWithBullet(text)) return true;
+  const column = page.columns.edgesAt(previous.rect.x);
+  const shortOfRoom = firstWordWouldFit(previous, block, column.right);
+  const enumerator = listEnumerator(text);
+  if (enumerator !== undefined) {
+    const itemBefore = opensListItem(group[0].text);
+    if (itemBefore || shortOfRoom || endsSentence(previousText) || /[:;]$/u.test(previousText)) return true;
+  }
+  if (!FRESH_START.test(text) || /,$/u.test(previousText)) return false;
+  if (shortOfRoom) return true;
+  // The indented first line of a paragraph, under a line at the column's margin that ends a sentence.
+  const indent = block.rect.x - previous.rect.x;
+  const groupLeft = Math.min(group[0].rect.x, (group[1] ?? group[0]).rect.x, previous.rect.x);
+  return endsSentence(previousText) && indent >= MIN_INDENT && indent <= MAX_INDENT && previous.rect.x <= groupLeft + MIN_INDENT / 2;
+}
+
+function joinsGroup(block: ContentBlock, group: ContentBlock[], context: GroupingContext): boolean {
+  const { measures, referenceEdge } = context;
   const first = group[0];
   const previous = group[group.length - 1];
-  const { medianLineHeight: m, paragraphGap: breakingGap } = measures.get(block.pageIndex)!;
+  const page = measures.get(block.pageIndex)!;
+  const { medianLineHeight: m, paragraphGap: breakingGap } = page;
   if ((block.kind === 'table') !== (first.kind === 'table')) return false;
   if (block.kind === 'table') {
     // A listing's lines stay together, whatever their sentences and however long the listing:
@@ -261,11 +369,13 @@ function joinsGroup(
   }
   if (isPanelLabel(block.text) || isPanelLabel(first.text)) return false;
   // A bullet opens a list item of its own.
-  if (BULLET_START.test(block.text.trim())) return false;
-  if (groupLength + block.text.length > MAX_PARAGRAPH_LENGTH) return false;
+  if (opensWithBullet(block.text)) return false;
   if (previous.pageIndex < block.pageIndex) {
     // A caption, heading or note ends with its page, whatever lines it took in.
-    return !isApparatus(first) && crossesPage(previous, block, measures, referenceEdge);
+    return !isApparatus(first) && crossesPage(previous, block, context);
+  }
+  if (!isApparatus(block) && !isApparatus(first) && startsColumnBeside(previous, block, m)) {
+    return continuesInNextColumn(previous, block, context);
   }
   const gap = block.rect.y - (previous.rect.y + previous.rect.height);
   const previousText = previous.text.trim();
@@ -280,7 +390,7 @@ function joinsGroup(
     gap > breakingGap ||
     (endsSentence(previousText) && rightEdge(previous) < referenceEdge(block.pageIndex) - SHORT_LINE_MARGIN);
   if (isBreak) return false;
-  if (!isApparatus(block) && !isApparatus(first)) return true;
+  if (!isApparatus(block) && !isApparatus(first)) return !startsParagraphBelow(previous, block, group, page);
   if (first.kind === 'footnote' && block.kind === 'footnote') return !NOTE_START.test(block.text.trim());
   return (
     first.kind === 'caption' &&
@@ -292,17 +402,59 @@ function joinsGroup(
   );
 }
 
-function crossesPage(
-  previous: ContentBlock,
-  block: ContentBlock,
-  measures: Map<number, PageMeasures>,
-  referenceEdge: (pageIndex: number) => number,
-): boolean {
+/** Whether B, at the top of its column or page, starts at its column's margin (not indented, no list mark). */
+function startsAtMargin(block: ContentBlock, page: PageMeasures): boolean {
+  const column = page.columns.edgesAt(block.rect.x);
+  return block.rect.x <= Math.min(column.left, page.medianLeft) + INDENT_TOLERANCE && !opensListItem(block.text);
+}
+
+/**
+ * Whether a paragraph runs on from P, at the foot of a column or page, to B at the top of the
+ * next: it does when P's text is unfinished; when P ends a sentence, only when P fills its line
+ * and B starts at the margin.
+ */
+function continuesAfterBreak(previous: ContentBlock, block: ContentBlock, previousRight: number, page: PageMeasures): boolean {
   const previousText = previous.text.trim();
   if (isApparatus(previous) || isApparatus(block) || previousText === '' || block.text.trim() === '') return false;
-  if (HYPHENATED_END.test(previousText) || !endsSentence(previousText)) return true;
-  if (rightEdge(previous) < referenceEdge(previous.pageIndex) - SHORT_LINE_MARGIN) return false;
-  return block.rect.x <= measures.get(block.pageIndex)!.medianLeft + INDENT_TOLERANCE;
+  // A paragraph keeps its type size from one page or column to the next.
+  const sizes = [previous.rect.height, block.rect.height].sort((a, b) => a - b);
+  if (sizes[1] > SAME_SIZE_RATIO * sizes[0]) return false;
+  if (HYPHENATED_END.test(previousText) && LOWER_CASE_START.test(block.text.trim())) return true;
+  // At the foot of a column, a line that stops well short of its edge ends its paragraph,
+  // sentence or not (at a page's foot, an unfinished sentence runs on).
+  const short = rightEdge(previous) < previousRight - SHORT_LINE_MARGIN;
+  if (short && previous.pageIndex === block.pageIndex) return false;
+  if (!endsSentence(previousText)) return !opensWithBullet(block.text.trim());
+  if (short) return false;
+  const column = page.columns.edgesAt(block.rect.x);
+  return block.rect.x <= column.left + MIN_INDENT && startsAtMargin(block, page);
+}
+
+function crossesPage(previous: ContentBlock, block: ContentBlock, context: GroupingContext): boolean {
+  const page = context.measures.get(block.pageIndex)!;
+  const previousPage = context.measures.get(previous.pageIndex)!;
+  const previousRight = Math.min(context.referenceEdge(previous.pageIndex), previousPage.columns.edgesAt(previous.rect.x).right + SHORT_LINE_MARGIN / 2);
+  return continuesAfterBreak(previous, block, previousRight, page);
+}
+
+function continuesInNextColumn(previous: ContentBlock, block: ContentBlock, context: GroupingContext): boolean {
+  const page = context.measures.get(block.pageIndex)!;
+  return continuesAfterBreak(previous, block, page.columns.edgesAt(previous.rect.x).right + SHORT_LINE_MARGIN / 2, page);
+}
+
+/**
+ * Whether B carries on the paragraph that a float or the page's notes interrupted, the group
+ * ending with P: P's sentence is unfinished and B opens no paragraph or list item of its own.
+ */
+function resumesAfterInterruption(block: ContentBlock, group: readonly ContentBlock[], context: GroupingContext): boolean {
+  const previous = group[group.length - 1];
+  const previousText = previous.text.trim();
+  if (block.pageIndex < previous.pageIndex || (!HYPHENATED_END.test(previousText) && endsSentence(previousText))) return false;
+  if (previous.pageIndex < block.pageIndex) return crossesPage(previous, block, context);
+  const page = context.measures.get(block.pageIndex)!;
+  const below = block.rect.y > previous.rect.y;
+  const previousRight = page.columns.edgesAt(previous.rect.x).right + SHORT_LINE_MARGIN / 2;
+  return (below || startsColumnBeside(previous, block, page.medianLineHeight)) && continuesAfterBreak(previous, block, previousRight, page);
 }
 
 /** Repairs two encoding faults of ≥ and ≤. */
@@ -454,6 +606,23 @@ function markApparatusTails(paragraphs: ContentBlock[]): ContentBlock[] {
   });
 }
 
+const TITLE_WORD = /^\p{Lu}/u;
+const MIN_TITLE_WORDS = 2;
+const MAX_TITLE_WORDS = 8;
+/** Words this short may stay in lower case inside a title ("Link to Learning"). */
+const MAX_MINOR_WORD = 3;
+
+/**
+ * Whether a line reads as a title set in body type ("Learning Objectives", "Link to Learning"):
+ * a few words, each longer one capitalised, no comma (as a name and address have) and no
+ * closing punctuation.
+ */
+function isTitleLine(text: string): boolean {
+  const words = text.trim().split(/\s+/u);
+  if (words.length < MIN_TITLE_WORDS || words.length > MAX_TITLE_WORDS || /[,;]|[.:!?)\]"'”]$/u.test(text.trim())) return false;
+  return words.every((word, index) => TITLE_WORD.test(word) || (index > 0 && /^\p{Ll}+$/u.test(word) && word.length <= MAX_MINOR_WORD));
+}
+
 /** A page's paragraphs with the lines each was made from. */
 export interface ParagraphLines {
   paragraphs: ContentBlock[];
@@ -467,13 +636,37 @@ export interface ParagraphLines {
 }
 
 /**
+ * Whether a paragraph made of one line is a title over prose: a title line, and the paragraph
+ * after it, on its page, is a sentence (or opens a list with a colon).
+ */
+function titlesProse(group: readonly ContentBlock[], paragraph: ContentBlock, next: readonly ContentBlock[] | undefined): boolean {
+  const nextText = next?.at(-1)!.text.trim() ?? '';
+  return (
+    group.length === 1 &&
+    paragraph.kind === 'paragraph' &&
+    next !== undefined &&
+    next[0].kind === 'paragraph' &&
+    next[0].pageIndex === paragraph.pageIndex &&
+    (endsSentence(nextText) || nextText.endsWith(':')) &&
+    isTitleLine(paragraph.text)
+  );
+}
+
+/**
  * Joins line blocks of one or more pages into paragraph blocks, as `groupBlocksIntoParagraphs`
  * does, and names the lines each paragraph was made from.
  */
 export function groupParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number): ParagraphLines {
-  const ordered = blocks
-    .filter((block) => !isRunningHeadOrFolio(block))
-    .sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder);
+  const furniture = pageFurniture(blocks);
+  const ordered = releaseListItemHeadings(
+    releaseBodyCaptions(
+      joinSectionNumbers(
+        blocks
+          .filter((block) => !furniture.has(block))
+          .sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder),
+      ),
+    ),
+  );
   const firstMeasures = measurePages(ordered);
   const kept = releaseRunOnHeadings(dropDetachedTopLines(ordered, firstMeasures), firstMeasures);
   // The pages are measured again only where a line was dropped or a heading released.
@@ -482,7 +675,8 @@ export function groupParagraphLines(blocks: readonly ContentBlock[], onlyPage?: 
   const paragraphs: ContentBlock[] = [];
   const members: ContentBlock[][] = [];
   let carried: ParagraphLines['carried'];
-  for (const group of groupLines(kept, measures, onlyPage ?? Infinity)) {
+  const groups = groupLines(kept, measures, onlyPage ?? Infinity);
+  groups.forEach((group, index) => {
     const pageIndex = group[0].pageIndex;
     const readingOrder = counters.get(pageIndex) ?? 0;
     counters.set(pageIndex, readingOrder + 1);
@@ -490,13 +684,13 @@ export function groupParagraphLines(blocks: readonly ContentBlock[], onlyPage?: 
       const lines = pageIndex < onlyPage ? group.filter((block) => block.pageIndex === onlyPage) : [];
       const paragraph = lines.length > 0 ? paragraphBlock(lines, 0) : undefined;
       if (paragraph) carried = { paragraph, lines, fromPage: pageIndex };
-      continue;
+      return;
     }
     const paragraph = paragraphBlock(group, readingOrder);
-    if (!paragraph) continue;
-    paragraphs.push(paragraph);
+    if (!paragraph) return;
+    paragraphs.push(titlesProse(group, paragraph, groups[index + 1]) ? withKind(paragraph, 'heading') : paragraph);
     members.push(group);
-  }
+  });
   return { paragraphs: markApparatusTails(paragraphs), members, ...(carried ? { carried } : {}) };
 }
 

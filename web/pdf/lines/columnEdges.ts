@@ -1,0 +1,60 @@
+// The left and right edges of the column a line is set in, found from the lines that start near
+// it on its page: a two-column page has two measures, and a margin note or a wide figure label
+// does not widen the text's own.
+import type { ContentBlock } from '../../store';
+
+/** Lines whose left edges lie this close together are taken to share a column. */
+const COLUMN_REACH = 0.03;
+const BUCKETS = 100;
+/** How far past a line's start the lines that measure its column's right edge reach at least. */
+const SPAN_BEYOND = 0.05;
+/** The share of a column's lines that reach its right edge at least. */
+const RIGHT_QUANTILE = 0.75;
+const LEFT_QUANTILE = 0.25;
+
+export interface ColumnEdges {
+  /** The column's left edge (the text's margin, not a paragraph's indent). */
+  left: number;
+  /** The column's right edge, which full lines reach. */
+  right: number;
+}
+
+function quantile(sorted: readonly number[], share: number): number {
+  return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
+}
+
+const bucketOf = (x: number) => Math.max(0, Math.min(BUCKETS, Math.round(x * BUCKETS)));
+
+/**
+ * Finds the column edges of lines on one page; each bucket of lefts is measured once. A column's
+ * left edge comes from the lines that start near the line; its right edge from the lines that
+ * start no further right and run on past it, so that an indented list measures against the
+ * text around it and a column beside it does not count.
+ */
+export class PageColumns {
+  private readonly lines: ReadonlyArray<{ left: number; right: number }>;
+  private readonly measured = new Map<number, ColumnEdges>();
+
+  constructor(lines: readonly ContentBlock[]) {
+    this.lines = lines.map((line) => ({ left: line.rect.x, right: line.rect.x + line.rect.width }));
+  }
+
+  /** The edges of the column of a line that starts at `x`. */
+  edgesAt(x: number): ColumnEdges {
+    const bucket = bucketOf(x);
+    const known = this.measured.get(bucket);
+    if (known) return known;
+    const lefts: number[] = [];
+    const rights: number[] = [];
+    for (const line of this.lines) {
+      if (Math.abs(line.left - x) <= COLUMN_REACH) lefts.push(line.left);
+      if (line.left <= x + COLUMN_REACH && line.right >= x + SPAN_BEYOND) rights.push(line.right);
+    }
+    const edges = {
+      left: lefts.length === 0 ? x : quantile(lefts.sort((a, b) => a - b), LEFT_QUANTILE),
+      right: rights.length === 0 ? x : quantile(rights.sort((a, b) => a - b), RIGHT_QUANTILE),
+    };
+    this.measured.set(bucket, edges);
+    return edges;
+  }
+}
