@@ -8,10 +8,10 @@ import { readTruthDocument, truthDocuments } from './testing/readingTruthSet';
  * better raises them here in the same commit.
  */
 const floor = {
-  paragraphsExact: 82.2,
+  paragraphsExact: 83.2,
   droppedLines: 0,
   orderErrors: 0,
-  brokenWords: 3,
+  brokenWords: 2,
   listingLinesKept: 100,
 };
 

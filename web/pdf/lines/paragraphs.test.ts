@@ -189,6 +189,7 @@ describe('groupBlocksIntoParagraphs', () => {
     ['treat-', 'ment of the condition.', 'treatment of the condition.'],
     ['Covid-', '19 cases were seen.', 'Covid- 19 cases were seen.'],
     ['for ex-', 'ample in the laboratory.', 'for example in the laboratory.'],
+    ['a 4-', 'year course of study.', 'a 4-year course of study.'],
     ['a self-', 'propelled vehicle.', 'a self-propelled vehicle.'],
     ['LDL ³', '3 mmol in all patients.', 'LDL ≥ 3 mmol in all patients.'],
     ['values £', '5 mg were excluded.', 'values ≤ 5 mg were excluded.'],

@@ -33,6 +33,7 @@ const DETACHED_SENTENCE_END = /[.!?。！？]$/u;
 const ET_AL_END = /\bet al\.$/iu;
 const BARE_CAPTION_LABEL = /^(?:figure|fig\.|table)\s*\d+(?:\.\d+)*(?:[.:])?$/iu;
 const HYPHENATED_END = /\p{Ll}-$/u;
+const NUMBER_HYPHEN_END = /\p{N}-$/u;
 /** The start of a note at a page's foot: its number or sign, raised or not. */
 const NOTE_START = /^(?:\d{1,3}(?!\d)|[*†‡§¶]|[⁰¹²³⁴⁵⁶⁷⁸⁹]+)/u;
 /** First parts that keep their hyphen when a line breaks after it (self-propelled, well-known). */
@@ -489,6 +490,8 @@ function joinLines(texts: readonly string[]): string {
     if (HYPHENATED_END.test(joined) && LOWER_CASE_START.test(text)) {
       return keepsLineEndHyphen(joined, text, wholeText) ? joined + text : joined.slice(0, -1) + text;
     }
+    // A number's hyphen before a word is the compound's own (a 4-year course).
+    if (NUMBER_HYPHEN_END.test(joined) && LOWER_CASE_START.test(text)) return joined + text;
     return CJK_END.test(joined) && CJK_START.test(text) ? joined + text : `${joined} ${text}`;
   }, '');
 }
