@@ -10,7 +10,7 @@ export function ImmersiveListing({ listing }: { listing: PageListing }) {
   const excerpt = listing.text.replace(/\s+/gu, ' ').trim().slice(0, maxSourceExcerpt);
   return (
     <pre
-      className="immersive-listing"
+      className="source-listing immersive-listing"
       translate="no"
       dir="ltr"
       tabIndex={0}

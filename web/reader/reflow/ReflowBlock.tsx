@@ -41,7 +41,7 @@ function PieceText({ shape, text, term, translated }: { shape: PieceShape; text:
   }
   if (shape.kind === 'preformatted') {
     return (
-      <pre className="reflow-listing" lang="en">
+      <pre className="source-listing reflow-listing" lang="en">
         {text}
       </pre>
     );
