@@ -65,10 +65,14 @@ export function chapterAtPage<T extends Pick<DocumentSection, 'pageStart' | 'pag
   return firstHoldingPage(chapters, page);
 }
 
-/** The sections deeper than the chapter whose range lies inside it. */
+/**
+ * The sections deeper than the chapter whose range lies inside it, in reading order: by the page
+ * each begins on, then by where on that page its heading stands. An outline may list them in
+ * another order; sections that begin at the same place keep the outline's order.
+ */
 export function subsectionsOf(chapter: DocumentSection | undefined, sections: readonly DocumentSection[]): DocumentSection[] {
   if (!chapter) return [];
-  return sections.filter(
-    (section) => section.depth > chapter.depth && section.pageStart >= chapter.pageStart && section.pageEnd <= chapter.pageEnd,
-  );
+  return sections
+    .filter((section) => section.depth > chapter.depth && section.pageStart >= chapter.pageStart && section.pageEnd <= chapter.pageEnd)
+    .sort((a, b) => a.pageStart - b.pageStart || (a.readingOrder ?? 0) - (b.readingOrder ?? 0));
 }

@@ -49,6 +49,24 @@ describe('deskView', () => {
     expect(deskView(inputs({ sections: [], pageIndex: 4 }))).toMatchObject({ kicker: '第 5 頁', title: '第 5 頁', railHeader: '6 頁' });
   });
 
+  it('lists the sections of the current chapter in reading order, whatever the order of the outline', () => {
+    const onPage = (entry: ReturnType<typeof section>, readingOrder: number) => ({ ...entry, readingOrder });
+    const outOfOrder = [
+      section('c1', '1 Introduction', 0, 5),
+      section('s2', 'Buffers in the blood', 2, 3, 1),
+      onPage(section('s1b', 'Carbonic acid', 1, 1, 1), 9),
+      section('s1', 'What acids are', 1, 1, 1),
+      section('s3', 'Compensation', 4, 5, 1),
+    ];
+    const view = deskView(inputs({ sections: outOfOrder }));
+    expect(view.subsections.map((entry) => [entry.section.sectionId, entry.title.primary])).toEqual([
+      ['s1', '第 1 節'],
+      ['s1b', '第 2 節'],
+      ['s2', '第 3 節'],
+      ['s3', '第 4 節'],
+    ]);
+  });
+
   it('keeps every rail row and marks the ones the search lists', () => {
     const view = deskView(inputs({ query: ' ACID ' }));
     expect(view.railEntries.map((entry) => [entry.section.sectionId, entry.listed])).toEqual([
