@@ -75,6 +75,35 @@ test('a concept-map node jumps to its first known block; labels stay text', asyn
   assert.equal(await page.locator('.concept-map-edge').first().getAttribute('d'), 'M 176 70 C 224 70, 192 28, 240 28');
 });
 
+test('a forty-node map fits its sheet: no sideways scroll, every box inside the drawing, every label at least 12 px', async ({ page, url }) => {
+  await openView(page, url, 'view=long-map');
+  await page.waitForSelector('.concept-map-node');
+  const seen = await page.evaluate(() => {
+    const frame = document.querySelector('.concept-map-frame');
+    const sizer = frame.querySelector('.concept-map-sizer').getBoundingClientRect();
+    const boxes = [...frame.querySelectorAll('.concept-map-node')].map((node) => node.getBoundingClientRect());
+    const outside = boxes.filter((box) => box.left < sizer.left - 0.5 || box.right > sizer.right + 0.5 || box.top < sizer.top - 0.5 || box.bottom > sizer.bottom + 0.5);
+    const labels = [...frame.querySelectorAll('.concept-map-node-label, .concept-map-node-pages, .concept-map-edge-label')];
+    // The size a reader sees: the computed size times the drawing's scale.
+    const scale = sizer.width / frame.querySelector('.concept-map-canvas').offsetWidth;
+    const smallest = Math.min(...labels.map((label) => parseFloat(getComputedStyle(label).fontSize) * scale));
+    return {
+      nodes: boxes.length,
+      outside: outside.length,
+      sideways: frame.scrollWidth - frame.clientWidth,
+      reachable: frame.scrollHeight >= sizer.height - 0.5,
+      smallest,
+      zoom: document.querySelector('.concept-map-zoom-level').textContent,
+    };
+  });
+  assert.equal(seen.nodes, 40);
+  assert.equal(seen.outside, 0);
+  assert.equal(seen.sideways, 0);
+  assert.equal(seen.reachable, true);
+  assert.ok(seen.smallest >= 12, `smallest label ${seen.smallest} px`);
+  assert.equal(seen.zoom, '100%');
+}, { viewport: { width: 960, height: 640 } });
+
 const field = (page) => page.locator('.capture-field textarea').first();
 const status = (page) => page.locator('.capture-status').textContent();
 

@@ -105,6 +105,17 @@ const conceptMap: ConceptMap = {
   ],
 };
 
+// A long book's map: a spine of twenty concepts, each with one leaf, forty nodes in twenty layers.
+const longMap: ConceptMap = {
+  title: '長概念圖',
+  nodes: Array.from({ length: 40 }, (_, n) => ({ id: `n${n}`, label: n < 20 ? `主幹概念 ${n + 1}` : `延伸概念 ${n - 19}`, sourceBlockIds: [block(1)] })),
+  edges: Array.from({ length: 39 }, (_, n) =>
+    n < 19
+      ? { id: `s${n}`, from: `n${n}`, to: `n${n + 1}`, label: '導致', sourceBlockIds: [block(1)] }
+      : { id: `l${n}`, from: `n${n - 19}`, to: `n${n + 1}`, label: '例如', sourceBlockIds: [block(1)] },
+  ),
+};
+
 const source: CaptureSource = {
   pageIndex: 4,
   excerpt: 'The glomerulus filters plasma.',
@@ -192,7 +203,13 @@ async function main() {
   };
   let page;
   if (view === 'answer' || view === 'source-only') page = <AnswerPage status={view === 'answer' ? 'verified' : 'source-only'} />;
-  else if (view === 'map') page = <ConceptMapView map={conceptMap} blocks={mapBlocks} onJump={(target) => report(`jump:${target.blockId}:${target.pageIndex}:${target.excerpt}`)} />;
+  else if (view === 'long-map') {
+    page = (
+      <div className="long-map-sheet" style={{ width: 720 }}>
+        <ConceptMapView map={longMap} blocks={mapBlocks} onJump={() => undefined} />
+      </div>
+    );
+  } else if (view === 'map') page = <ConceptMapView map={conceptMap} blocks={mapBlocks} onJump={(target) => report(`jump:${target.blockId}:${target.pageIndex}:${target.excerpt}`)} />;
   else if (view === 'review') {
     page = <NoteReviewSheet documentId={documentId} notes={reviewNotes(101)} cards={[]} onSave={async () => report('saved')} onJumpToNote={() => undefined} onClose={() => report('close')} />;
   } else {

@@ -1,10 +1,12 @@
 // A concept map drawn as boxes and curved arrows; each box leads back to its first source block.
-// The drawing opens fitted to the sheet's width and can be zoomed out to the whole map, or in;
-// the frame scrolls both ways, so every box can be reached at any scale.
+// The layers are folded into bands as wide as the sheet, so the map opens at its drawn size with
+// every label readable; it can be zoomed out to the whole map, or in, and the frame scrolls both
+// ways, so every box can be reached at any scale.
 import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { ContentBlock, EvidenceReference, ConceptMap } from '../../store';
 import { openingScale, wholeMapScale, zoomedIn, zoomedOut } from './conceptMapZoom';
-import { edgeLabelPosition, edgePath, layoutConceptMap, nodeHeight, nodeWidth } from './layoutConceptMap';
+import { layoutConceptMap, nodeHeight, nodeWidth } from './layoutConceptMap';
+import { wrapConceptMap } from './wrapConceptMap';
 import './conceptMap.css';
 
 export interface ConceptMapViewProps {
@@ -14,13 +16,21 @@ export interface ConceptMapViewProps {
 }
 
 export function ConceptMapView({ map, blocks, onJump }: ConceptMapViewProps) {
-  const layout = useMemo(() => layoutConceptMap(map), [map]);
-  const blocksById = useMemo(() => new Map(blocks.map((block) => [block.blockId, block])), [blocks]);
-  const placedById = new Map(layout.nodes.map((placed) => [placed.node.id, placed]));
-  const width = layout.width + nodeWidth;
-  const height = layout.height + nodeHeight;
   const frame = useRef<HTMLDivElement | null>(null);
+  const [frameWidth, setFrameWidth] = useState(0);
+  const layout = useMemo(() => wrapConceptMap(layoutConceptMap(map), frameWidth), [map, frameWidth]);
+  const blocksById = useMemo(() => new Map(blocks.map((block) => [block.blockId, block])), [blocks]);
+  const { width, height } = layout;
   const [scale, setScale] = useState<number | undefined>(undefined);
+
+  useLayoutEffect(() => {
+    const box = frame.current;
+    if (!box) return undefined;
+    setFrameWidth(box.clientWidth);
+    const observer = new ResizeObserver(() => setFrameWidth(box.clientWidth));
+    observer.observe(box);
+    return () => observer.disconnect();
+  }, []);
 
   useLayoutEffect(() => {
     const box = frame.current;
@@ -55,13 +65,10 @@ export function ConceptMapView({ map, blocks, onJump }: ConceptMapViewProps) {
                   <path d="M 0 0 L 10 5 L 0 10 z" fill="var(--ink-tertiary)" />
                 </marker>
               </defs>
-              {layout.edges.map((edge, index) => {
-                const from = placedById.get(edge.from)!;
-                const to = placedById.get(edge.to)!;
-                const at = edgeLabelPosition(from, to);
+              {layout.edges.map(({ edge, path, label: at }, index) => {
                 return (
                   <g key={index}>
-                    <path d={edgePath(from, to)} className="concept-map-edge" markerEnd="url(#concept-arrow)" />
+                    <path d={path} className="concept-map-edge" markerEnd="url(#concept-arrow)" />
                     {edge.label ? (
                       <text x={at.x} y={at.y} textAnchor="middle" className="concept-map-edge-label">
                         {edge.label}
