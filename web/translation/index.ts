@@ -44,6 +44,7 @@ export { useChapterNotes, type ChapterNotes } from './notes/useChapterNotes';
 export { useOpeningPreparation } from './opening/useOpeningPreparation';
 export { useReadingActivity } from './opening/useReadingActivity';
 export {
+  applyGlossaryOverrides,
   passageOverrideRecord,
   termOverrideRecord,
   translationOverrideState,

@@ -52,6 +52,9 @@ export interface DeskNotesExport {
   title: string | undefined;
   pageIndex: number;
   glossaryTerms: readonly GlossaryTerm[];
+  /** The reader's corrections of this book, whose term renderings the export lists. */
+  overrides: readonly UserOverride[];
+  documentHash: string;
 }
 
 /** How long an export message stays. */
@@ -231,7 +234,16 @@ export function ChapterDesk(props: ChapterDeskProps) {
     exportTimer.current = setTimeout(() => setExportMessage(undefined), exportMessageMs);
   };
   const runExport = async () => {
-    showExportMessage(await props.onExportNotes({ chapter: exportChapter, title: view.currentTitle?.primary, pageIndex, glossaryTerms }));
+    showExportMessage(
+      await props.onExportNotes({
+        chapter: exportChapter,
+        title: view.currentTitle?.primary,
+        pageIndex,
+        glossaryTerms,
+        overrides: userOverrides,
+        documentHash: documentState.documentHash,
+      }),
+    );
   };
   const openQuiz = () => {
     props.onEnsureStudy?.();

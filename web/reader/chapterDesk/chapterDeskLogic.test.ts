@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { learningResponseSchema, type ChapterTarget, type LearningResponse, type TranslatedChapter } from '../../store';
+import { hashText, learningResponseSchema, type ChapterTarget, type GlossaryTerm, type LearningResponse, type TranslatedChapter } from '../../store';
 import { documentId, learningResponse } from '../../store/testing/testFixtures';
-import { chapterNumberText, type ChapterPageState } from '../../translation';
+import { chapterNumberText, termOverrideRecord, type ChapterPageState } from '../../translation';
 import { carryPagesInto, isChapterEndReached, keptCarriedPages, noCarriedPages } from './chapterEnd';
 import { chapterMatchesQuery, chapterSizeText, isReadableChapter, normalisedQuery } from './chapterRail';
 import { exportChapterOf } from './exportChapter';
@@ -231,11 +231,34 @@ describe('exportChapterNotes', () => {
   ])('%s', async (_, exported, outcome, message, saves) => {
     const calls: string[][] = [];
     const save = async (text: string, filename: string) => (calls.push([text, filename]), (outcome ?? (async () => 'download' as const))());
-    expect(await exportChapterNotes({ chapter: exported, title: '腎臟 生理/學:一', pageIndex: 10, glossaryTerms: [], save })).toBe(message);
+    expect(await exportChapterNotes({ chapter: exported, title: '腎臟 生理/學:一', pageIndex: 10, glossaryTerms: [], overrides: [], documentHash: hashText('book'), save })).toBe(message);
     expect(calls.length > 0).toBe(saves);
     if (saves) {
       expect(calls[0][1]).toBe('腎臟_生理_學_一_精讀筆記.md');
       expect(calls[0][0]).toContain('# 腎臟 生理/學:一');
     }
+  });
+
+  it("lists the book's terms with the reader's own renderings, as the glossary panel shows them", async () => {
+    const bookHash = hashText('this printing');
+    const term = (sourceTerm: string, targetTerm: string, n: number): GlossaryTerm => ({
+      termId: `00000000-0000-4000-8000-00000000000${n}`,
+      documentId,
+      sourceTerm,
+      targetTerm,
+      sourceBlockIds: [],
+      createdAt: '2026-01-01T00:00:00Z',
+    });
+    const glossaryTerms = [term('Nephron', '腎元', 1), term('Glomerulus', '腎小球', 2)];
+    const overrides = [
+      termOverrideRecord({ term: glossaryTerms[0], documentHash: bookHash, value: '我的譯名', now: '2026-02-01T00:00:00Z' }),
+      termOverrideRecord({ term: glossaryTerms[1], documentHash: hashText('another printing'), value: '別本的譯名', now: '2026-02-01T00:00:00Z' }),
+    ];
+    let text = '';
+    const save = async (markdown: string) => ((text = markdown), 'download' as const);
+    await exportChapterNotes({ chapter: withSections, title: '腎臟', pageIndex: 10, glossaryTerms, overrides, documentHash: bookHash, save });
+    expect(text).toContain('| **Nephron** | 我的譯名 |');
+    expect(text).toContain('| **Glomerulus** | 腎小球 |');
+    expect(text).not.toContain('腎元');
   });
 });

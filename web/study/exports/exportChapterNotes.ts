@@ -1,5 +1,6 @@
 // Exports the current chapter's translation as Markdown notes, and what the reader is told.
-import type { TranslatedChapter } from '../../store';
+import type { GlossaryTerm, TranslatedChapter, UserOverride } from '../../store';
+import { applyGlossaryOverrides } from '../../translation';
 import { chapterMarkdownFileName, chapterMarkdownType, exportChapterMarkdown, type MarkdownGlossaryTerm } from './chapterMarkdown';
 import { downloadTextFile } from './downloadTextFile';
 
@@ -15,16 +16,22 @@ export interface ChapterExportRequest {
   /** The chapter's primary title, or nothing without a chapter. */
   title: string | undefined;
   pageIndex: number;
-  glossaryTerms: readonly MarkdownGlossaryTerm[];
+  /** The book's terms as stored: the export lists them with the reader's own renderings in force. */
+  glossaryTerms: readonly GlossaryTerm[];
+  overrides: readonly UserOverride[];
+  /** The open book's content hash: a rendering saved for another printing is not in force. */
+  documentHash: string;
   save?: typeof downloadTextFile;
 }
 
 /** Saves the chapter's notes; the message to show. Nothing is saved for a chapter without passages. */
-export async function exportChapterNotes({ chapter, title, pageIndex, glossaryTerms, save = downloadTextFile }: ChapterExportRequest): Promise<string> {
+export async function exportChapterNotes(request: ChapterExportRequest): Promise<string> {
+  const { chapter, title, pageIndex, save = downloadTextFile } = request;
   if (!chapter || chapter.sections.length === 0) return exportMessages.empty;
   const shownTitle = title ?? `第 ${pageIndex + 1} 頁重點整理`;
+  const terms: MarkdownGlossaryTerm[] = applyGlossaryOverrides(request.glossaryTerms, request.overrides, request.documentHash);
   try {
-    const outcome = await save(exportChapterMarkdown(shownTitle, chapter, glossaryTerms), chapterMarkdownFileName(shownTitle), chapterMarkdownType);
+    const outcome = await save(exportChapterMarkdown(shownTitle, chapter, terms), chapterMarkdownFileName(shownTitle), chapterMarkdownType);
     return outcome === 'cancelled' ? exportMessages.cancelled : exportMessages.saved;
   } catch {
     return exportMessages.failed;
