@@ -57,10 +57,10 @@ export function ImmersiveFigure({
       >
         <img src={figure.imageDataUrl} alt={caption.text ?? `第 ${page + 1} 頁的圖表`} />
         <div className="inline-flow-figure-controls" onPointerDown={keepFromFrame} onClick={keepFromFrame}>
-          <button type="button" title="點擊放大圖表" onClick={onEnlarge}>
+          <button type="button" className="overlay-button" title="點擊放大圖表" onClick={onEnlarge}>
             {' 點擊放大'}
           </button>
-          <button type="button" title="切換回 PDF 原頁檢視" onClick={() => onOpenSource(page)}>
+          <button type="button" className="overlay-button" title="切換回 PDF 原頁檢視" onClick={() => onOpenSource(page)}>
             {' 原頁對照'}
           </button>
         </div>

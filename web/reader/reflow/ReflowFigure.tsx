@@ -29,6 +29,7 @@ export function ReflowFigure({ figure, pageIndex, pageRatio, captionTranslations
         <div className="reflow-figure-controls">
           <button
             type="button"
+            className="overlay-button"
             title="點擊放大圖表"
             onClick={(event) => {
               event.stopPropagation();
@@ -40,6 +41,7 @@ export function ReflowFigure({ figure, pageIndex, pageRatio, captionTranslations
           {onOpenOriginalPage ? (
             <button
               type="button"
+              className="overlay-button"
               title="切換回 PDF 原頁檢視"
               onClick={(event) => {
                 event.stopPropagation();

@@ -113,7 +113,7 @@ export function BookOverviewSheet(props: BookOverviewSheetProps) {
           停止整理
         </button>
       ) : view.action ? (
-        <button type="button" className="book-overview-generate" onClick={generate}>
+        <button type="button" className="primary-button book-overview-generate" onClick={generate}>
           {view.action === 'continue' ? '繼續整理' : '產生全書概覽'}
         </button>
       ) : null}
