@@ -11,6 +11,7 @@ export default defineConfig(({ command }) => ({
   plugins: [react()],
   define: {
     __QUILLMERE_LOCAL_DEV__: JSON.stringify(command === 'serve' || process.env.QUILLMERE_LOCAL_DEV === '1'),
+    __QUILLMERE_SERVICES_FROM_SHELL__: JSON.stringify(process.env.QUILLMERE_SERVICES_FROM_SHELL === '1'),
   },
   server: { host: '127.0.0.1', port: 7323, strictPort: true },
   build: {

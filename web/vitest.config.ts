@@ -4,7 +4,7 @@ import { hangLimits, scaledLimitMs } from '../tools/testTimeScale';
 
 export default defineConfig({
   root: fileURLToPath(new URL('..', import.meta.url)),
-  define: { __QUILLMERE_LOCAL_DEV__: 'false' },
+  define: { __QUILLMERE_LOCAL_DEV__: 'false', __QUILLMERE_SERVICES_FROM_SHELL__: 'false' },
   test: {
     include: ['web/**/*.test.{ts,tsx}', 'tools/**/*.test.{ts,tsx}'],
     environment: 'node',

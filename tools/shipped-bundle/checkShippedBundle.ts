@@ -1,5 +1,6 @@
 // Checks a front-end build's output for settings of config/quillmere.json that a shipped build
-// must not carry: the development addresses and keys, and the settings only packaging reads. The
+// must not carry: the development addresses and keys, the settings only packaging reads, and the
+// hook through which a test build names the stand-ins. The
 // hosted service addresses must be there, which shows that the files looked at are the bundle.
 //   node tools/shipped-bundle/checkShippedBundle.ts DIST_DIR
 // A development build (QUILLMERE_LOCAL_DEV=1) talks to the stand-ins on purpose and is not checked.
@@ -11,6 +12,9 @@ const configFile = fileURLToPath(new URL('../../config/quillmere.json', import.m
 
 /** Settings read only by packaging and the development server; never in the bundle. */
 const packagingOnly = ['description', 'publisher', 'devUrl', 'frontendDist'];
+
+/** The page global through which a test build's shell names the stand-ins' addresses. */
+const testServicesHook = '__quillmereTestServices';
 
 interface Configuration {
   translationServiceUrl: string;
@@ -36,6 +40,7 @@ export function unshippedSettingsIn(
   const forbidden: [string, string][] = [
     ...Object.entries(config.localDevelopment).map(([key, value]): [string, string] => [`localDevelopment.${key}`, value]),
     ...packagingOnly.map((key): [string, string] => [key, String(config[key])]),
+    ['the test services hook', testServicesHook],
   ];
   const required: [string, string][] = [
     ['translationServiceUrl', config.translationServiceUrl],
