@@ -77,6 +77,9 @@ function snippet(text: string, max = 60): string {
   return points.length <= max ? points.join('') : `${points.slice(0, max - 1).join('')}…`;
 }
 
+/** How the stand-in renders a source text in the target language. */
+export type Translator = (text: string, targetLanguage: string) => string;
+
 /** The stand-in's "translation": the target language as a tag before the source text. */
 export function renderTranslation(text: string, targetLanguage = 'zh-TW'): string {
   return `〔${targetLanguage}〕${text.trim()}`;
@@ -95,7 +98,7 @@ function groups<T>(items: T[], count: number): T[][] {
   return result;
 }
 
-export function learningResult(request: LearningRunInput) {
+export function learningResult(request: LearningRunInput, translate: Translator = renderTranslation) {
   const target = request.targetLanguage ?? 'zh-TW';
   const blocks = readableBlocks(request.blocks);
   // A guide (the overview's mode) summarises: each section quotes the opening words of its first block.
@@ -104,10 +107,10 @@ export function learningResult(request: LearningRunInput) {
     const first = group[0];
     return {
       heading:
-        first.kind === 'heading' ? clip(renderTranslation(first.text, target), 200) : `第 ${index + 1} 段`,
+        first.kind === 'heading' ? clip(translate(first.text, target), 200) : `第 ${index + 1} 段`,
       body: guide
-        ? renderTranslation(snippet(first.text), target)
-        : group.map((block) => renderTranslation(block.text, target)).join('\n\n'),
+        ? translate(snippet(first.text), target)
+        : group.map((block) => translate(block.text, target)).join('\n\n'),
       evidence: (guide ? [first] : group).map((block) => ({
         blockId: block.blockId,
         pageIndex: block.pageIndex,
@@ -131,7 +134,7 @@ export function learningResult(request: LearningRunInput) {
       warnings: [],
       captionTranslations: blocks
         .filter((block) => block.kind === 'caption')
-        .map((block) => ({ blockId: block.blockId, translation: clip(renderTranslation(block.text, target), 1_000) })),
+        .map((block) => ({ blockId: block.blockId, translation: clip(translate(block.text, target), 1_000) })),
       glossaryAdditions: glossary
         .slice(0, 60)
         .map(([term, rendering]) => ({ term: clip(term, 120), rendering: clip(rendering, 120) })),
@@ -254,11 +257,11 @@ export function ocrPage(request: OcrInput) {
   };
 }
 
-export function outlineResult(request: OutlineInput) {
+export function outlineResult(request: OutlineInput, translate: Translator = renderTranslation) {
   const target = request.targetLanguage ?? 'zh-TW';
   return {
     taskId: request.taskId,
-    titles: request.titles.map((title) => ({ id: title.id, title: clip(renderTranslation(title.title, target), 300) })),
+    titles: request.titles.map((title) => ({ id: title.id, title: clip(translate(title.title, target), 300) })),
     ...standInIdentity,
   };
 }

@@ -33,6 +33,16 @@ describe('answers derived from the request', () => {
     expect(agentOutlineTranslateResultSchema.safeParse(await outline.json()).success).toBe(true);
   });
 
+  it('render page runs and contents titles through the translator it is given', async () => {
+    const standIn = createTranslationStandIn({ translate: (text, target) => `${target}:${text.length}` });
+    const request = learningRequest(2);
+    const result = agentLearningResultSchema.parse(await (await post(standIn, '/v1/learning/run', request)).json());
+    expect(result.response.sections.map((section) => section.body)).toEqual(request.blocks.map((block) => `zh-TW:${block.text.length}`));
+    const titles = [{ id: 's0', title: 'Memory' }];
+    const outline = await post(standIn, '/v1/outline/translate', { taskId: crypto.randomUUID(), documentId: request.scope.documentId, titles, targetLanguage: 'ja' });
+    expect(agentOutlineTranslateResultSchema.parse(await outline.json()).titles).toEqual([{ id: 's0', title: 'ja:6' }]);
+  });
+
   it.each([
     ['a body that is not JSON', '/v1/learning/run', '{', 400],
     ['a run without blocks', '/v1/learning/run', { ...learningRequest(), blocks: [] }, 400],

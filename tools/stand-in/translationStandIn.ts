@@ -14,6 +14,7 @@ import {
   standInIdentity,
   type BlockInput,
   type LearningRunInput,
+  type Translator,
 } from './translationAnswers';
 import { ndjsonChunks, type Gate, type StreamShape } from './ndjsonReply';
 import { withCors } from './cors';
@@ -123,6 +124,8 @@ export interface TranslationStandInOptions {
   now?: () => Date;
   /** Origins whose pages may call the stand-in (the development front end). */
   allowedOrigins?: string[];
+  /** Renders translated text (page runs, captions, contents titles); by default the source tagged with the target language. */
+  translate?: Translator;
 }
 
 /** The account of a request without a token: the one local developer. */
@@ -278,7 +281,7 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
           blocks: checkBlocks(body.blocks),
           glossary: isRecord(body.glossary) ? (body.glossary as Record<string, string>) : undefined,
           targetLanguage: typeof body.targetLanguage === 'string' ? body.targetLanguage : undefined,
-        });
+        }, options.translate);
       case 'study': {
         const sections = body.sections;
         if (!Array.isArray(sections) || sections.length === 0 || !sections.every((s) => isRecord(s) && typeof s.body === 'string')) {
@@ -310,7 +313,7 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
           taskId: checkTask(body),
           titles,
           targetLanguage: typeof body.targetLanguage === 'string' ? body.targetLanguage : undefined,
-        });
+        }, options.translate);
       }
       case 'article':
         if (typeof body.url !== 'string') throw invalid('url is required');
