@@ -1,25 +1,36 @@
 // Takes a screenshot of every screen in the real window (its own buttons included), each at
-// 1,280×840 and at the 960×640 minimum, in the light and the night theme, from a test build on an
-// X screen of its own, with both stand-ins on loopback (as root, in a network namespace of its
-// own): the home (first use and with books), the account panel (signed out and signed in), the
-// book card and the whole-book overview, chapter reading and an immersive page further on, the
-// glossary, the quiz, the reading assistant with an answer, the reading tools, the concept map,
-// capture, the notes and their review, flashcards (a card's question, then its answer), the
-// reflowed and the source page, the page whose translation the device had no room to store, the
-// settings' three tabs, and the local sources (empty, the add sheet, a document, a note being
-// written and the document's notes, the list, the comparison and its results).
+// 1,280×840 and at the 960×640 minimum, in the light and the night theme, from a gallery build (a
+// test build whose front end is the shipped one, talking to the stand-ins this script starts on
+// loopback; see README.md) on an X screen of its own (as root, in a network namespace of its own):
+// the home (first use and with books), the account panel (signed out, the sign-in link sent,
+// signed in), the book card and the whole-book overview, chapter reading, an immersive page
+// further on with a passage's tools and its source, a figure enlarged, the glossary and a term's
+// edit, the quiz, the reading assistant with an answer, the reading tools, the concept map,
+// read-aloud, capture, the notes and their review, flashcards (a card's question, then its
+// answer), the reflowed page and its "更多" menu, the source page, the page whose translation the
+// device had no room to store, the settings' three tabs, shelf management, the local sources
+// (empty, the add sheet, a document, a note being written and the document's notes, the list, the
+// comparison and its results, an EPUB and a subtitle file), then a long book of the reader's own:
+// its file chosen and read, a chapter mid-translation, its long contents rail, its empty notes
+// and flashcards, the allowance used up, and the chapter's export with the save panel over the
+// window.
+// The stand-in translates into Chinese filler (galleryTranslator.mjs), so no screen shows a
+// stand-in's tag; a screen that shows one, or the development marker, counts as not shot.
 // Files are named SCREEN-WIDTHxHEIGHT-THEME.png. A screen that cannot be reached is shot as
 // SCREEN-failed.png with the reason printed; the run goes on to the next and ends with status 1.
-//   node tests/desktop/gallery.mjs BUILT_TEST_PROGRAM OUT_DIR
+//   node tests/desktop/gallery.mjs BUILT_GALLERY_PROGRAM OUT_DIR
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { writeEpub, writeLongBook, writeSubtitles } from './galleryBooks.mjs';
+import { galleryTranslate } from './galleryTranslator.mjs';
 import { pollUntil } from './webdriver.mjs';
-import { clickButton, rerunInOwnNetwork, standInAccount, startWithStandIns, windowShot } from './windowShots.mjs';
+import { clickButton, rerunInOwnNetwork, standInAccount, startWithStandIns, windowShot, windowWithDialogShot } from './windowShots.mjs';
 
 const [built, out] = process.argv.slice(2);
 if (!built || !out) {
-  console.error('usage: node tests/desktop/gallery.mjs BUILT_TEST_PROGRAM OUT_DIR');
+  console.error('usage: node tests/desktop/gallery.mjs BUILT_GALLERY_PROGRAM OUT_DIR');
   process.exit(2);
 }
 const status = rerunInOwnNetwork();
@@ -30,6 +41,7 @@ const SIZES = [
 ];
 const THEMES = ['studio', 'night'];
 const failures = [];
+const shots = [];
 let current = 'start-up';
 // A stray rejection (a driver call left behind by a screen that failed) is reported with the
 // screen it came from instead of ending the run unread.
@@ -38,7 +50,14 @@ process.on('unhandledRejection', (error) => console.error(`${current}: unhandled
 const workDir = mkdtempSync(join(tmpdir(), 'quillmere-gallery-'));
 mkdirSync(out, { recursive: true });
 console.log('starting the program');
-const { app, screen, close } = await startWithStandIns({ built, workDir, auth: true });
+const config = JSON.parse(readFileSync(new URL('../../config/quillmere.json', import.meta.url), 'utf8'));
+const { app, screen, close, translation } = await startWithStandIns({
+  built,
+  workDir,
+  auth: true,
+  anonKey: config.authAnonKey,
+  translate: galleryTranslate,
+});
 // Stopped from outside, the run still ends the program, the stand-ins and its screen.
 for (const signal of ['SIGINT', 'SIGTERM']) process.once(signal, () => void close().finally(() => process.exit(1)));
 
@@ -115,14 +134,18 @@ async function resize(width, height) {
   await waitFor(`window.innerWidth === ${width} && window.innerHeight === ${height}`, `the page to be ${width}×${height}`);
 }
 
-/** Every size and theme of the screen on show. */
-async function shootAll(name) {
+/** What a reader must never see: the development marker or a stand-in's tag. */
+const notShipped = `document.querySelector(".development-marker") !== null || /〔[a-z]{2}(?:-[A-Z]{2})?〕/.test(document.body.innerText)`;
+
+/** Every size and theme of the screen on show; `shot` takes one (the window alone by default). */
+async function shootAll(name, shot = windowShot) {
+  if (await app.execute(`return ${notShipped};`)) throw new Error('the window shows the development marker or a stand-in tag: take the gallery from a gallery build');
   for (const [width, height] of SIZES) {
     await resize(width, height);
     for (const theme of THEMES) {
       await app.execute('document.documentElement.setAttribute("data-theme", arguments[0]);', [theme]);
       const file = join(out, `${name}-${width}x${height}-${theme}.png`);
-      writeFileSync(file, await windowShot(app, screen, `${name} ${width}×${height} ${theme}`));
+      writeFileSync(file, await shot(app, screen, `${name} ${width}×${height} ${theme}`));
       console.log(file);
     }
   }
@@ -134,12 +157,13 @@ async function shootAll(name) {
  * Brings the screen `name` into view with `reach` and shoots it. A screen that fails is shot as it stands,
  * counted, and the run goes on; `then` runs afterwards either way (closing a sheet, say).
  */
-async function view(name, reach, then) {
+async function view(name, reach, then, shot) {
   current = name;
   console.log(`${name}…`);
   try {
     await reach();
-    await shootAll(name);
+    await shootAll(name, shot);
+    shots.push(name);
   } catch (error) {
     failures.push(name);
     console.error(`${name}: not shot: ${error?.stack ?? error}`);
@@ -153,16 +177,20 @@ async function view(name, reach, then) {
 try {
   await view('home-first-use', () => waitFor('document.querySelector(".landing-first-use .landing-sample-card") !== null'));
 
-  await view('account-sign-in', async () => {
+  await view('sign-in-link-sent', async () => {
     await pressStarting('個人帳號與登入');
-    await waitFor('document.querySelector(".auth-password-toggle") !== null');
+    await waitFor('document.querySelector(".auth-email-form input[type=email]") !== null');
+    await app.type('.auth-email-form input[type="email"]', standInAccount.email);
+    await pageClick('.auth-email-form button[type="submit"]');
+    await waitFor('document.querySelector(".auth-status-toast")?.textContent.includes("登入連結已寄出")', 'the link to be sent');
+  });
+  await view('account-sign-in', async () => {
     await pageClick('.auth-password-toggle');
     await waitFor('document.querySelector(".auth-email-form input[type=password]") !== null');
   });
   await view('account-signed-in', async () => {
     // Signing in closes the panel, and the change of account reloads the page; then the panel shows the account.
     await app.execute('window.beforeReload = true;');
-    await app.type('.auth-email-form input[type="email"]', standInAccount.email);
     await app.type('.auth-email-form input[type="password"]', standInAccount.password);
     await pageClick('.auth-email-form button[type="submit"]');
     await waitFor('!window.beforeReload && document.querySelector(".landing-stage:not(.shelf-loading)") !== null', 'the page to reload signed in');
@@ -186,21 +214,45 @@ try {
     await waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))');
     await waitFor('!document.body.innerText.includes("正在辨識章節")');
   });
-  await view('immersive-page', async () => {
-    // The chapter's first page with a figure, at the top of the window.
-    await app.execute(
-      `const page = [...document.querySelectorAll('.immersive-translation')].find((p) => p.querySelector('img, canvas, figure')) ?? document.querySelectorAll('.immersive-translation')[1];
-       page.scrollIntoView({ block: 'start' });`,
-    );
-  }, () => app.execute('window.scrollTo(0, 0); document.querySelector(".immersive-translation")?.scrollIntoView({ block: "start" });'));
+  // The chapter's first page with a figure, at the top of the window.
+  const figurePage = `[...document.querySelectorAll('.immersive-translation')].find((p) => p.querySelector('.inline-flow-figure')) ?? document.querySelectorAll('.immersive-translation')[1]`;
+  await view('immersive-page', () => app.execute(`(${figurePage}).scrollIntoView({ block: 'start' });`));
+  await view('immersive-passage', async () => {
+    await app.execute(`(${figurePage}).querySelector('.immersive-translation-text').click();`);
+    await waitFor('document.querySelector(".immersive-passage-sheet") !== null', 'the passage sheet');
+  });
+  await view('immersive-source', async () => {
+    await pressStarting('核對原文');
+    await waitFor('document.querySelector(".immersive-passage-source") !== null', 'the passage source');
+  }, async () => {
+    await press('返回段落工具');
+    await waitFor('document.querySelector(".immersive-passage-source") === null', 'the passage tools');
+    await closeSheet();
+  });
+  await view('figure-zoom', async () => {
+    await app.execute(`const figure = document.querySelector('.inline-flow-figure');
+      figure.scrollIntoView({ block: 'center' });
+      figure.querySelector('button[title="點擊放大圖表"]').click();`);
+    await waitFor('document.querySelector(".inline-flow-figure-modal img") !== null', 'the enlarged figure');
+  }, async () => {
+    await press('關閉');
+    await waitFor('document.querySelector(".inline-flow-figure-modal") === null', 'the enlarged figure to close');
+    await app.execute('window.scrollTo(0, 0); document.querySelector(".immersive-translation")?.scrollIntoView({ block: "start" });');
+  });
 
   await view('glossary', async () => {
     await pressStarting('術語對照');
     await waitFor('[...document.querySelectorAll(".reader-sheet h2")].some((h) => h.textContent === "術語對照")');
-  }, closeSheet);
+  });
+  await view('glossary-term-edit', async () => {
+    await pressStarting('編輯譯名');
+    await waitFor('[...document.querySelectorAll(".reader-sheet h2")].some((h) => h.textContent === "編輯術語譯名")', 'the term edit');
+  }, async () => {
+    while (await app.execute(`return ${openSheets} > 0;`)) await closeSheet();
+  });
   await view('quiz', async () => {
     await pressStarting('觀念測驗');
-    await waitFor('document.querySelector(".quiz-question, .quiz-options, .quiz-result") !== null || document.body.innerText.includes("測驗準備失敗")', 'the quiz');
+    await waitFor('document.querySelector(".quiz-question, .quiz-options, .quiz-result") !== null', 'the quiz');
     await app.execute(`document.querySelector('.quiz-options button, .quiz-option')?.click();`);
   }, closeSheet);
 
@@ -217,6 +269,12 @@ try {
   await view('concept-map', async () => {
     await pressStarting('產生概念圖');
     await waitFor('document.querySelector(".concept-map-sheet svg, .concept-map svg") !== null', 'the concept map');
+  }, closeSheet);
+  await view('read-aloud', async () => {
+    await pressStarting('閱讀工具');
+    await waitFor('document.body.innerText.includes("朗讀譯文")');
+    await pressStarting('朗讀譯文');
+    await waitFor('document.querySelector(".read-aloud-sheet .read-aloud-main") !== null', 'the read-aloud sheet');
   }, closeSheet);
 
   await view('capture', async () => {
@@ -261,6 +319,10 @@ try {
     await press('逐頁閱讀');
     await waitFor('document.querySelector(".reader-workspace [data-reading-text]") !== null');
   });
+  await view('page-more', async () => {
+    await press('更多');
+    await waitFor('document.querySelector(".reader-overflow-menu") !== null', 'the overflow menu');
+  }, () => pageClick('.reader-overflow-backdrop'));
   await view('source-page', async () => {
     await press('PDF 原頁');
     await waitFor('document.querySelector(".reader-workspace canvas") !== null');
@@ -275,7 +337,7 @@ try {
         return put.apply(this, args);
       };`);
     for (let turn = 0; turn < 4; turn += 1) await press('下一頁');
-    await waitFor('document.body.innerText.includes("裝置儲存空間已滿") || document.body.innerText.includes("儲存空間已滿")', 'the storage-full message');
+    await waitFor('document.body.innerText.includes("裝置儲存空間已滿")', 'the storage-full message');
   }, () => app.execute('window.refusingWrites = false;'));
 
   for (const [tab, name] of [
@@ -299,6 +361,10 @@ try {
     await press('回到書櫃');
     await waitFor('document.querySelector(".landing-stage:not(.shelf-loading)") !== null && document.querySelector(".landing-first-use") === null', 'the bookshelf');
   });
+  await view('shelf-management', async () => {
+    await press('管理書櫃');
+    await waitFor('document.querySelector(".book-shelf-manager-sheet .shelf-manager-row") !== null', 'the shelf manager');
+  }, closeSheet);
 
   await view('sources-empty', async () => {
     await pressStarting('本機文件');
@@ -348,11 +414,71 @@ try {
     await press('找原文對照');
     await waitFor('document.body.innerText.includes("的原文對照")', 'the comparison results');
   }, closeSheet);
+  /** Opens a local source from a file, as the add sheet's file choice does. */
+  const addFile = async (file, shown) => {
+    if (await app.execute('return document.querySelector(\'button[aria-label="回到本機文件"]\') !== null;')) await app.click('button[aria-label="回到本機文件"]');
+    await press('加入文件');
+    await waitFor('document.querySelector(".reader-sheet input[type=file][accept*=epub]") !== null');
+    await app.chooseFile('.reader-sheet input[type=file][accept*=epub]', file);
+    await waitFor(`document.querySelector(".local-readable-document") !== null && document.body.innerText.includes(${JSON.stringify(shown)})`, 'the source to open');
+  };
+  await view('epub-reading', () => addFile(writeEpub(workDir), '哲學家說，散步讓思考找到自己的節奏'));
+  await view('subtitle-reading', () => addFile(writeSubtitles(workDir), '每一次回想，大腦都會把片段重新組合'), async () => {
+    await app.click('button[aria-label="回到本機文件"]');
+    await app.click('button[aria-label="回到書櫃"]');
+    await waitFor('document.querySelector(".landing-stage:not(.shelf-loading)") !== null', 'the bookshelf');
+  });
+
+  // A long book of the reader's own: its contents titles held back while the card is shown, then
+  // its first chapter's translation held after the first sections.
+  const longBook = await writeLongBook(workDir);
+  const titlesHeld = translation.hold({ endpoint: 'outline' });
+  const runHeld = translation.hold({ endpoint: 'run', afterSections: 1 });
+  let runReached = false;
+  void runHeld.reached.then(() => (runReached = true));
+  await view('open-own-pdf', async () => {
+    await app.chooseFile('#reader-file-input', longBook);
+    await waitFor('document.querySelector(".book-structure-continue") !== null', 'the book card');
+  }, async () => titlesHeld.release());
+  await view('mid-translation', async () => {
+    await pageClick('.book-structure-continue');
+    await pollUntil(() => runReached, { what: 'a learning run held after its first section' });
+    await waitFor('document.querySelector(".chapter-flow-placeholder") !== null && document.querySelector("[data-reading-text]") !== null', 'a chapter part translated');
+  }, async () => runHeld.release());
+  await view('long-rail', async () => {
+    await waitFor('document.querySelector(".chapter-rail-count")?.textContent === "共 30 章"', 'the rail of thirty chapters');
+    await waitFor('/^可閱讀 ([1-9]\\d*) \\/ \\1 頁$/.test(document.querySelector(".chapter-desk-progress-text span")?.textContent ?? "")', 'the chapter readable');
+  });
+  await view('notes-empty', async () => {
+    await app.click('button[aria-label="我的筆記"]');
+    await waitFor('document.body.innerText.includes("還沒有筆記")', 'the empty notes');
+  }, closeSheet);
+  await view('flashcards-empty', async () => {
+    await press('逐頁閱讀');
+    await waitFor('document.querySelector(".reader-workspace") !== null');
+    await press('更多');
+    await pressStarting('記憶卡');
+    await waitFor('document.body.innerText.includes("還沒有記憶卡")', 'the empty flashcards');
+  }, () => pageClick('.study-close'));
+  await view('allowance-used-up', async () => {
+    // Every account the service has seen has used its month's pages; the reader turns to a page not
+    // yet translated (the second page of chapter 10: every chapter's opening page was translated ahead).
+    for (const account of new Set(translation.requests.map((request) => request.account))) translation.setPagesUsed(account, translation.usage(account).allowance);
+    for (let turn = 0; turn < 19; turn += 1) await press('下一頁');
+    await waitFor('document.body.innerText.includes("本月翻譯額度已用完")', 'the allowance message');
+  });
+  // The last screen: the save panel, modal over the window, stays open until the program ends.
+  await view('export', async () => {
+    await press('章節閱讀');
+    await waitFor('document.querySelector("button[aria-label=\\"匯出筆記\\"]") !== null', 'the export button');
+    await pageClick('button[aria-label="匯出筆記"]');
+  }, undefined, windowWithDialogShot);
 } finally {
   current = 'closing';
   await close().catch((error) => console.error(`closing: ${error}`));
   rmSync(workDir, { recursive: true, force: true });
 }
+console.log(`shot ${shots.length} screens at ${SIZES.map(([width, height]) => `${width}×${height}`).join(' and ')}, ${THEMES.join(' and ')}: ${shots.join(', ')}`);
 if (failures.length > 0) {
   console.error(`not shot: ${failures.join(', ')}`);
   process.exitCode = 1;

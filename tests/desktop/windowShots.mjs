@@ -5,7 +5,7 @@
 // The shots are read from the screen's frame buffer rather than asked of WebKitWebDriver: its
 // screenshot command can wait forever for a frame on a busy machine.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -59,6 +59,8 @@ export async function startScreen({ width = 1600, height = 1000 } = {}) {
   });
   return {
     display,
+    width,
+    height,
     framebuffer: join(dir, 'Xvfb_screen0'),
     async close() {
       if (server.exitCode === null) {
@@ -96,14 +98,17 @@ function readScreen(framebuffer, { x, y, width, height }) {
 }
 
 /**
- * Starts the translation stand-in (and with `auth`, the authentication stand-in holding
- * `standInAccount`) on free loopback ports, which a test build hands to its page, then a copy of
- * `built` in the fresh home `workDir` on an X screen of its own. `close()` ends them all.
+ * Starts the translation stand-in (rendering translations with `translate` when given; and with
+ * `auth`, the authentication stand-in holding `standInAccount` under the public key `anonKey`) on
+ * free loopback ports, which a test build hands to its page, then a copy of `built` in the fresh
+ * home `workDir` on an X screen of its own. `close()` ends them all; `translation` is the
+ * translation stand-in, for scripting its answers.
  */
-export async function startWithStandIns({ built, workDir, auth = false }) {
+export async function startWithStandIns({ built, workDir, auth = false, anonKey = config.localDevelopment.authAnonKey, translate }) {
   const servers = [];
   let app;
   let screen;
+  let translation;
   const close = async () => {
     await app?.close();
     await Promise.all(servers.map((server) => server.close().catch(() => undefined)));
@@ -111,12 +116,12 @@ export async function startWithStandIns({ built, workDir, auth = false }) {
   };
   try {
     const env = {};
-    const translation = createTranslationStandIn({ allowedOrigins: [desktopOrigin] });
+    translation = createTranslationStandIn({ allowedOrigins: [desktopOrigin], translate });
     servers.push(await listenOnLoopback(translation.handle, '127.0.0.1', 0));
     env.QUILLMERE_TEST_TRANSLATION_SERVICE_URL = servers[0].url;
     if (auth) {
       const authStandIn = createAuthStandIn({
-        anonKey: config.localDevelopment.authAnonKey,
+        anonKey,
         redirectTargets: [`${config.identifier}://auth/callback`],
         allowedOrigins: [desktopOrigin],
         accounts: [standInAccount],
@@ -130,7 +135,7 @@ export async function startWithStandIns({ built, workDir, auth = false }) {
     await close();
     throw error;
   }
-  return { app, screen, close };
+  return { app, screen, close, translation };
 }
 
 /**
@@ -169,6 +174,34 @@ export async function windowShot(app, screen, name, { chinese = false } = {}) {
   const image = readScreen(screen.framebuffer, rect);
   assert.ok(distinctColours(image) > 8, `${name}: the shot is one flat colour`);
   if (chinese) assert.equal(await app.execute(CJK_GLYPHS_DRAWN), true, `${name}: Chinese draws as boxes`);
+  return writePng(image);
+}
+
+/** Where the window of the X screen `display` whose role is `role` stands; undefined when there is none. */
+function topLevelRect(display, role) {
+  const x = (tool, args) => execFileSync(tool, ['-display', display, ...args], { encoding: 'utf8' });
+  const ids = [...x('xwininfo', ['-root', '-children']).matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((match) => match[1]);
+  const id = ids.find((candidate) => x('xprop', ['-id', candidate, 'WM_WINDOW_ROLE']).includes(`"${role}"`));
+  if (!id) return undefined;
+  const info = x('xwininfo', ['-id', id]);
+  const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
+  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), width: field('Width'), height: field('Height') };
+}
+
+/**
+ * The window on `screen` together with the GTK file dialog standing over it (a save panel), as
+ * PNG bytes once settled; fails when no such dialog comes.
+ */
+export async function windowWithDialogShot(app, screen, name) {
+  await settle(app);
+  const rect = await app.windowRect();
+  const dialog = await pollUntil(() => topLevelRect(screen.display, 'GtkFileChooserDialog'), { what: `${name}: a file dialog over the window` });
+  const left = Math.max(0, Math.min(rect.x, dialog.x));
+  const top = Math.max(0, Math.min(rect.y, dialog.y));
+  const right = Math.min(screen.width, Math.max(rect.x + rect.width, dialog.x + dialog.width));
+  const bottom = Math.min(screen.height, Math.max(rect.y + rect.height, dialog.y + dialog.height));
+  const image = readScreen(screen.framebuffer, { x: left, y: top, width: right - left, height: bottom - top });
+  assert.ok(distinctColours(image) > 8, `${name}: the shot is one flat colour`);
   return writePng(image);
 }
 
