@@ -118,7 +118,8 @@ describe('triage', () => {
     const kept = result.blocks.map((b) => b.text).join('\n');
     expect(kept).toContain('Table 2 Baseline characteristics');
     for (const cell of TABLE_CELLS) expect(kept.split('\n')).not.toContain(cell);
-    expect(result.withheldBlockIds.length).toBeGreaterThanOrEqual(2);
+    const withheld = paragraphsOf(PAGES.table).filter((b) => result.withheldBlockIds.includes(b.blockId));
+    for (const cell of TABLE_CELLS) expect(withheld.map((b) => b.text).join('\n')).toContain(cell);
   });
 
   test('a scrambled text layer is shown in its source language', () => {

@@ -44,6 +44,41 @@ describe('groupBlocksIntoParagraphs', () => {
     expect(paragraph.rect).toEqual({ x: 0.1, y: 0.1, width: 0.8, height: expect.closeTo(0.0286 + LINE_HEIGHT, 9) });
   });
 
+  describe('a table under its caption', () => {
+    // Cells as the line reader gives them: parted at the gaps between the columns, the first two
+    // columns read row by row and the third after them.
+    const cell = (text: string, column: number, row: number, readingOrder: number) =>
+      lineBlock(text, { pageIndex: 1, readingOrder, x: [0.12, 0.3, 0.45][column], y: 0.14 + 0.016 * row, width: 0.12 });
+    const tablePage = [
+      lineBlock('Table 1: Degrees and the careers named for them.', { pageIndex: 1, kind: 'caption', y: 0.12 }),
+      ...[
+        ['Degree', 0, 0], ['Length', 1, 0], ['Careers', 2, 0],
+        ['PhD', 0, 1], ['5–6 years', 1, 1], ['PsyD', 0, 2], ['4–6 years', 1, 2],
+        ['research, teaching', 2, 1], ['clinical practice', 2, 2],
+      ].map(([text, column, row], index) => cell(text as string, column as number, row as number, index + 1)),
+      lineBlock('usually have an advanced degree in the field.', { pageIndex: 1, readingOrder: 10, y: 0.22 }),
+    ];
+    const pageBefore = pageLines(0, ['Adjunct faculty members and instructors'], { top: 0.86 });
+
+    test('is one table block read row by row, and the paragraph it interrupts runs on around it', () => {
+      const paragraphs = groupBlocksIntoParagraphs([...pageBefore, ...tablePage]);
+      expect(paragraphs.map((b) => [b.pageIndex, b.kind, b.text])).toEqual([
+        [0, 'paragraph', 'Adjunct faculty members and instructors usually have an advanced degree in the field.'],
+        [1, 'caption', 'Table 1: Degrees and the careers named for them.'],
+        [1, 'table', 'Degree Length Careers\nPhD 5–6 years research, teaching\nPsyD 4–6 years clinical practice'],
+      ]);
+    });
+
+    test('lines of prose side by side under a caption are no cells', () => {
+      const prose = 'the two columns of the page carry on with their sentences here';
+      const columns = [0, 1, 2].flatMap((row) =>
+        [0.1, 0.52].map((x, side) => lineBlock(prose, { pageIndex: 1, readingOrder: 1 + 2 * row + side, x, width: 0.38, y: 0.14 + 0.016 * row })),
+      );
+      const paragraphs = groupBlocksIntoParagraphs([tablePage[0], ...columns]);
+      expect(paragraphs.some((b) => b.kind === 'table')).toBe(false);
+    });
+  });
+
   test('labels beside one another on a row stay apart; a line close beside the one before it joins it', () => {
     const row = (parts: Array<[string, number, number]>) =>
       parts.map(([text, x, width], readingOrder) => lineBlock(text, { x, width, y: 0.3, readingOrder }));

@@ -1,4 +1,5 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
+import { readCaptionedTables, tableText, type TableCell } from './captionedTables';
 import { PageColumns } from './columnEdges';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
 import { isBareBullet, listEnumerator, opensListItem, opensWithBullet } from './listItems';
@@ -213,13 +214,18 @@ function interruptsText(group: readonly ContentBlock[]): boolean {
  * no group made before that one can take another line (a line joins the group last made, or the
  * body paragraph that a float or the notes interrupt, which was made before them).
  */
-function groupLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>, lastPage: number): ContentBlock[][] {
+function groupLines(
+  blocks: ContentBlock[],
+  measures: Map<number, PageMeasures>,
+  lastPage: number,
+  cells: ReadonlyMap<ContentBlock, TableCell>,
+): ContentBlock[][] {
   const documentRightEdge = blocks.length > 0 ? Math.max(...blocks.map(rightEdge)) : 0;
   const referenceEdge = (pageIndex: number) => {
     const page = measures.get(pageIndex)!;
     return page.count >= MIN_BLOCKS_FOR_OWN_EDGE ? page.rightEdge : documentRightEdge;
   };
-  const context: GroupingContext = { measures, referenceEdge };
+  const context: GroupingContext = { measures, referenceEdge, cells };
   const groups: ContentBlock[][] = [];
   const lengths: number[] = [];
   // The group that takes the next line: the last one made, except that a paragraph that a
@@ -300,6 +306,8 @@ function interruptedGroup(groups: readonly ContentBlock[][], from: number): numb
 interface GroupingContext {
   measures: Map<number, PageMeasures>;
   referenceEdge: (pageIndex: number) => number;
+  /** The cells of the page's tables: a table's cells make one block, and only they. */
+  cells: ReadonlyMap<ContentBlock, TableCell>;
 }
 
 /** Whether B starts a new column to the right of P: it jumps up and stands beside P. */
@@ -361,6 +369,8 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
   const previous = group[group.length - 1];
   const page = measures.get(block.pageIndex)!;
   const { medianLineHeight: m, paragraphGap: breakingGap } = page;
+  const [table, firstTable] = [context.cells.get(block)?.table, context.cells.get(first)?.table];
+  if (table !== undefined || firstTable !== undefined) return table === firstTable;
   if ((block.kind === 'table') !== (first.kind === 'table')) return false;
   if (block.kind === 'table') {
     // A listing's lines stay together, whatever their sentences and however long the listing:
@@ -508,11 +518,14 @@ function listingText(group: readonly ContentBlock[]): string {
   return flush.join('\n').replace(/^\n+|\n+$/gu, '');
 }
 
-function paragraphBlock(group: ContentBlock[], readingOrder: number): ContentBlock | undefined {
-  const text =
-    group[0].kind === 'table'
-      ? listingText(group)
-      : repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== '')));
+function paragraphText(group: readonly ContentBlock[], cells: ReadonlyMap<ContentBlock, TableCell>): string {
+  if (cells.has(group[0])) return tableText(group, cells);
+  if (group[0].kind === 'table') return listingText(group);
+  return repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== '')));
+}
+
+function paragraphBlock(group: ContentBlock[], readingOrder: number, cells: ReadonlyMap<ContentBlock, TableCell>): ContentBlock | undefined {
+  const text = paragraphText(group, cells);
   if (text === '') return undefined;
   const first = group[0];
   // The box of the lines on the paragraph's own page, and the least confidence of all its lines.
@@ -678,18 +691,19 @@ export function groupParagraphLines(blocks: readonly ContentBlock[], onlyPage?: 
   const paragraphs: ContentBlock[] = [];
   const members: ContentBlock[][] = [];
   let carried: ParagraphLines['carried'];
-  const groups = groupLines(kept, measures, onlyPage ?? Infinity);
+  const { ordered: read, cells } = readCaptionedTables(kept, measures);
+  const groups = groupLines(read, measures, onlyPage ?? Infinity, cells);
   groups.forEach((group, index) => {
     const pageIndex = group[0].pageIndex;
     const readingOrder = counters.get(pageIndex) ?? 0;
     counters.set(pageIndex, readingOrder + 1);
     if (onlyPage !== undefined && pageIndex !== onlyPage) {
       const lines = pageIndex < onlyPage ? group.filter((block) => block.pageIndex === onlyPage) : [];
-      const paragraph = lines.length > 0 ? paragraphBlock(lines, 0) : undefined;
+      const paragraph = lines.length > 0 ? paragraphBlock(lines, 0, cells) : undefined;
       if (paragraph) carried = { paragraph, lines, fromPage: pageIndex };
       return;
     }
-    const paragraph = paragraphBlock(group, readingOrder);
+    const paragraph = paragraphBlock(group, readingOrder, cells);
     if (!paragraph) return;
     paragraphs.push(titlesProse(group, paragraph, groups[index + 1]) ? withKind(paragraph, 'heading') : paragraph);
     members.push(group);
