@@ -74,17 +74,17 @@ function PassageQuote({ source }: { source: CaptureSource }) {
     return (
       <div className="capture-passage">
         <p className="capture-passage-label">第 {page} 頁原文</p>
-        <blockquote>{source.excerpt}</blockquote>
+        <blockquote className="clamped-quote">{source.excerpt}</blockquote>
       </div>
     );
   }
   return (
     <div className="capture-passage">
       <p className="capture-passage-label">{quoteLabels[source.selectedQuote.kind]}</p>
-      <blockquote>{source.selectedQuote.text}</blockquote>
+      <blockquote className="clamped-quote">{source.selectedQuote.text}</blockquote>
       <details>
         <summary>第 {page} 頁對應原文段落</summary>
-        <blockquote>{source.excerpt}</blockquote>
+        <blockquote className="clamped-quote">{source.excerpt}</blockquote>
       </details>
     </div>
   );

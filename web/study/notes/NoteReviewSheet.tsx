@@ -100,9 +100,9 @@ export function NoteReviewSheet({ documentId, notes, cards, onSave, onJumpToNote
                   <div className="note-review-preview">
                     <p>問題：我怎麼理解這段內容？</p>
                     <p>答案（我的筆記）：</p>
-                    <blockquote>{note.body}</blockquote>
+                    <blockquote className="clamped-quote">{note.body}</blockquote>
                     <p>原文來源：</p>
-                    <blockquote>{note.sourceExcerpt}</blockquote>
+                    <blockquote className="clamped-quote">{note.sourceExcerpt}</blockquote>
                     {problem ? <p className="capture-message">無法轉換：{problem}</p> : null}
                     <button type="button" onClick={() => onJumpToNote(note)}>
                       回到第 {note.pageIndex + 1} 頁原文
@@ -113,14 +113,16 @@ export function NoteReviewSheet({ documentId, notes, cards, onSave, onJumpToNote
             })}
           </ul>
         )}
-        {message ? (
-          <p className="capture-message" role="alert">
-            {message}
-          </p>
-        ) : null}
-        <button type="button" className="capture-submit" disabled={saving} onClick={() => void save()}>
-          {saving ? '保存中…' : failed ? '重試保存記憶卡' : '保存記憶卡'}
-        </button>
+        <div className="sheet-footer">
+          {message ? (
+            <p className="capture-message" role="alert">
+              {message}
+            </p>
+          ) : null}
+          <button type="button" className="capture-submit" disabled={saving} onClick={() => void save()}>
+            {saving ? '保存中…' : failed ? '重試保存記憶卡' : '保存記憶卡'}
+          </button>
+        </div>
       </div>
     </ReaderSheet>
   );

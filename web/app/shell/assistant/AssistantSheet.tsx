@@ -52,7 +52,7 @@ export function AssistantSheet(props: AssistantSheetProps) {
       <div className="assistant-panel" aria-live="polite" aria-label="導讀面板">
         {task ? (
           <>
-            {task.selectedText ? <blockquote className="assistant-quote">{task.selectedText}</blockquote> : null}
+            {task.selectedText ? <blockquote className="assistant-quote clamped-quote">{task.selectedText}</blockquote> : null}
             {task.scope.kind !== 'selection' ? (
               <div className="assistant-scope-actions" role="group" aria-label="範圍學習方式">
                 {(Object.keys(scopeActions) as ScopeAction[]).map((action) => (
