@@ -127,6 +127,18 @@ describe('headings', () => {
     expect(sectionTitleOf(numbered[2], 'Other', matched)).toEqual({ primary: '第 3 節', secondary: 'Other' });
   });
 
+  it('without a chapter number gives a page\'s headings to its sections in reading order, printed number or not', () => {
+    const subsections = [section('a', 'Background', 20, 20, 1), section('b', '1.2 Methods', 20, 21, 1), section('c', 'Results', 21, 21, 1)];
+    const pageHeadings: PageHeading[] = [
+      { pageIndex: 20, heading: '第 1 段' },
+      { pageIndex: 20, heading: '第 2 段' },
+      { pageIndex: 21, heading: '第 3 段' },
+    ];
+    const numbered = numberSections(subsections);
+    const matched = matchSectionHeadings(numbered, pageHeadings, undefined);
+    expect(numbered.map((entry) => sectionTitleOf(entry, entry.section.title, matched).primary)).toEqual(['第 1 段', '第 2 段', '第 3 段']);
+  });
+
   it('takes the ready pages\' headings in place of the stored ones', () => {
     const stored: TranslatedChapter = {
       chapterId: 'c3#w1',

@@ -105,7 +105,11 @@ export function matchSectionHeadings(
 ): Map<string, string> {
   const matched = new Map<string, string>();
   const used = new Set<string>();
-  const order = [...numbered.filter((entry) => entry.printed), ...numbered.filter((entry) => !entry.printed)];
+  // Matched by number, a section that prints its number goes first, so that a counted ordinal of
+  // another section does not take its heading. Matched by place alone, the sections take their
+  // pages' headings in reading order, as the rail lists them.
+  const order =
+    chapterNumber === undefined ? numbered : [...numbered.filter((entry) => entry.printed), ...numbered.filter((entry) => !entry.printed)];
   for (const { section, ordinal } of order) {
     const candidates = headings.filter(
       (entry) => entry.pageIndex >= section.pageStart && entry.pageIndex <= section.pageEnd && isChineseHeading(entry.heading),
