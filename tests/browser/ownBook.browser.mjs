@@ -2,9 +2,13 @@
 // sections in reading order, and signing in from the chapter's sign-in call comes back to the book.
 import assert from 'node:assert/strict';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
-import { test } from './harness.mjs';
+import { test, waitInPage } from './harness.mjs';
+import { standInEmail, standInPassword } from './standIns.mjs';
 
+const { createAuthStandIn } = await import('../../tools/stand-in/auth/authStandIn.ts');
+const { listenOnLoopback } = await import('../../tools/stand-in/loopbackServer.ts');
 const { addDocumentStructure } = await import('../../web/pdf/testing/outlineFixtures.ts');
+const { default: buildSettings } = await import('../../config/quillmere.json', { with: { type: 'json' } });
 
 /**
  * Eight pages of running text in two chapters, 0–5 and 6–7. The outline lists the first chapter's
@@ -51,3 +55,95 @@ test('own book: the rail lists the current chapter\'s sections in reading order'
   await sections.first().waitFor();
   assert.deepEqual(await sections.allTextContents(), ['第 1 節', '第 2 節', '第 3 節']);
 }, { timeout: slow });
+
+/**
+ * The shell of the browser pages is built for the hosted services: the addresses of both are
+ * answered by stand-ins on loopback, so nothing leaves the machine.
+ */
+async function servicesThroughStandIns(browserContext, translationStandIn, pageOrigin) {
+  const { standIn: translation, url: translationUrl } = await translationStandIn();
+  const auth = createAuthStandIn({
+    anonKey: buildSettings.authAnonKey,
+    allowedOrigins: [pageOrigin],
+    accounts: [{ email: standInEmail, password: standInPassword, fullName: 'Ada Reader' }],
+  });
+  const authServer = await listenOnLoopback((request, signal) => auth.handle(request, signal));
+  const targets = { [new URL(buildSettings.translationServiceUrl).host]: translationUrl, [new URL(buildSettings.authServiceUrl).host]: authServer.url };
+  await browserContext.route(
+    (address) => address.host in targets,
+    async (route) => {
+      const address = new URL(route.request().url());
+      return route.fulfill({ response: await route.fetch({ url: `${targets[address.host]}${address.pathname}${address.search}` }) });
+    },
+  );
+  return {
+    translation,
+    close: async () => {
+      await browserContext.unrouteAll({ behavior: 'ignoreErrors' });
+      await authServer.close();
+    },
+  };
+}
+
+/** Signs in with the e-mail and password form of the account panel the page opened. */
+async function signInThroughPanel(page) {
+  await page.waitForSelector('.auth-dialog');
+  await page.click('text=改用密碼登入');
+  await page.fill('input[type="email"]', standInEmail);
+  await page.fill('input[type="password"]', standInPassword);
+  await page.click('.email-submit-btn');
+  await page.waitForSelector('.auth-dialog', { state: 'detached' });
+}
+
+const runPages = (standIn) => standIn.requests.filter((request) => request.endpoint === 'run').map((request) => request.body.scope.pageStart);
+
+const position = (page) => page.locator('.reader-workspace .reader-position').textContent();
+
+for (const { road, reachPlace, askToTranslate, backInPlace, translatedPage } of [
+  {
+    road: 'chapter reading',
+    // The second chapter, chosen in the rail; the desk asks the signed-out reader to sign in.
+    reachPlace: async (page) => {
+      await page.locator('.chapter-desk-rail .chapter-rail-entry').nth(1).click();
+      await page.locator('.chapter-desk-kicker').filter({ hasText: '第 2 章' }).waitFor();
+    },
+    askToTranslate: (page) => page.locator('.chapter-desk').getByRole('button', { name: '登入並開始翻譯' }),
+    backInPlace: async (page) => {
+      await page.waitForSelector('.chapter-flow article.immersive-translation[data-page-index="6"]');
+      assert.equal(await page.locator('.chapter-desk-kicker').textContent(), '第 2 章');
+    },
+    translatedPage: 6,
+  },
+  {
+    road: 'page-by-page reading',
+    // The fourth page in the reflowed view, whose status line asks the signed-out reader to sign in.
+    reachPlace: async (page) => {
+      await page.getByRole('button', { name: '逐頁閱讀' }).click();
+      for (let step = 0; step < 3; step += 1) await page.getByRole('button', { name: '下一頁' }).click();
+      assert.equal(await position(page), '4/ 8');
+    },
+    askToTranslate: (page) => page.locator('.reader-source-status').getByRole('button', { name: '登入並開始翻譯' }),
+    backInPlace: async (page) => {
+      await page.locator('.reader-source-status').getByRole('button', { name: '登入並開始翻譯' }).waitFor({ state: 'detached' });
+      // The stand-in marks the text it translates with the target language.
+      await waitInPage(page, () => document.querySelector('.reader-workspace')?.textContent?.includes('〔zh-TW〕The kidney'), undefined, 'the page was not translated');
+      assert.equal(await position(page), '4/ 8');
+    },
+    translatedPage: 3,
+  },
+]) {
+  test(`own book: signing in from "登入並開始翻譯" in ${road} comes back to the same place and translates it`, async ({ page, url, browserContext, translationStandIn }) => {
+    const services = await servicesThroughStandIns(browserContext, translationStandIn, new URL(url('/')).origin);
+    try {
+      await openOwnBook(page, url);
+      await reachPlace(page);
+      await askToTranslate(page).click();
+      await signInThroughPanel(page);
+      await backInPlace(page);
+      assert.ok(runPages(services.translation).includes(translatedPage), `pages asked for: ${runPages(services.translation).join(', ')}`);
+      assert.equal(await page.locator('.landing-stage').count(), 0, 'the shelf is shown');
+    } finally {
+      await services.close();
+    }
+  }, { timeout: 90_000 });
+}

@@ -71,7 +71,7 @@ export default function BookLayer({ home, authResolved, identity, composerRef, r
       shell.opener.openChapter();
       runs.notes.retryFailedPages();
       requestPage([state.pageIndex]);
-    } else setPanel('account', true);
+    } else shell.openSignInToTranslate();
   };
 
   const arrivalCard =

@@ -35,7 +35,7 @@ export function ChapterReading({ shell, state, runs, study, usage, needsSignIn, 
     const current = shell.shell.get();
     if (!current.pageMode && readyDocument(current) === open) run();
   };
-  const openPanel = (name: 'flashcards' | 'glossary' | 'account') => set((current) => ({ panels: withPanels(current.panels, [name], true) }));
+  const openPanel = (name: 'flashcards' | 'glossary') => set((current) => ({ panels: withPanels(current.panels, [name], true) }));
   return (
     <Suspense fallback={<div className="viewer-loading" role="status">正在準備書籍目錄</div>}>
       <ChapterDesk
@@ -98,7 +98,7 @@ export function ChapterReading({ shell, state, runs, study, usage, needsSignIn, 
           if (anchor) void assistant.selectionAction('explain', anchor);
         }}
         onOpenGlossary={() => openPanel('glossary')}
-        onOpenAuth={() => openPanel('account')}
+        onOpenAuth={shell.openSignInToTranslate}
         onToggleAutoNotes={() => set((current) => ({ authorization: current.authorization === 'authorized' ? 'not-authorized' : 'authorized' }))}
         arrival={arrival}
       />

@@ -155,8 +155,10 @@ export function ReaderApp() {
       retryFailedPages.current?.();
       return;
     }
-    if (!shell.changeAccount(nextId)) return;
-    accountChanged.current = true;
+    const change = shell.changeAccount(nextId);
+    if (change === 'unchanged') return;
+    // A book opened again for the new account is the page the reader wants: no reload on closing.
+    if (change === 'shelf') accountChanged.current = true;
     shelf.resetShelf();
     void shelf.loadShelf();
   };
@@ -172,6 +174,7 @@ export function ReaderApp() {
     },
     onSessionChange,
     closeAccountPanel: () => {
+      shell.forgetSignInReturn();
       setPanel('account', false);
       if (accountChanged.current) window.location.reload();
     },

@@ -73,7 +73,7 @@ test("signing in to another account writes the old account's last reading positi
     shell.positionWriter.update('reader-a', position);
 
     await signInWithPassword('reader-b@quillmere.test', 'secret');
-    expect(shell.changeAccount('reader-b')).toBe(true);
+    expect(shell.changeAccount('reader-b')).toBe('shelf');
     await shell.queue.flush();
 
     const old = await openReaderStoreForUser('reader-a', factory);

@@ -245,6 +245,56 @@ describe('openPdfFile', () => {
   });
 });
 
+describe('an account change', () => {
+  test.each([
+    ['chapter reading', { pageIndex: 4, offset: 0.25, mode: 'chapter', view: 'reflow' }, false],
+    ['page-by-page reading', { pageIndex: 2, offset: 0, mode: 'page', view: 'reflow' }, true],
+  ] as const)(
+    'after a sign-in asked for from the book (%s), the book opens again under the new account where the reader was, translation authorised',
+    async (_, place, pageMode) => {
+      let account: string | null = null;
+      const newStore = await ReaderStore.open(new IDBFactory(), 'reader-store:reader-b');
+      const opener = createBookOpener({
+        ...harness.deps,
+        userId: () => account,
+        store: async () => (account === null ? harness.store : newStore),
+      });
+      const file = await pdfFile('book.pdf', 'Kidney', 6);
+      await opener.openPdfFile(file);
+      await openSettled();
+      const before = readyDocument(harness.shell.get())!;
+      const switched: string[] = [];
+
+      expect(
+        opener.changeAccount(() => {
+          switched.push('switch');
+          account = 'reader-b';
+        }, place),
+      ).toBe(true);
+      await waitUntil(async () => readyDocument(harness.shell.get()) !== undefined && (await newStore.getSourcePdf(before.documentHash)) !== undefined, {
+        what: 'the book opened again under the new account',
+      });
+
+      const state = harness.shell.get();
+      expect(switched).toEqual(['switch']);
+      expect(readyDocument(state)?.documentHash).toBe(before.documentHash);
+      expect(state).toMatchObject({ pageIndex: place.pageIndex, resumeOffset: place.offset, view: place.view, pageMode, authorization: 'authorized', arrivalCard: false });
+      expect(await newStore.getDocument(before.documentHash)).toMatchObject({ lastPageIndex: place.pageIndex, lastReadingMode: place.mode });
+      expect(harness.opened[0].closed).toBe(true);
+      newStore.close();
+    },
+  );
+
+  test('without a place to return to, the reader is back on the shelf', async () => {
+    const opener = createBookOpener(harness.deps);
+    await opener.openPdfFile(await pdfFile('book.pdf'));
+    await openSettled();
+    expect(opener.changeAccount(() => undefined)).toBe(false);
+    expect(harness.shell.get().document).toEqual({ status: 'empty' });
+    expect(harness.opened).toHaveLength(1);
+  });
+});
+
 describe('shelf books and the workspace hand-off', () => {
   test.each([
     ['checked and missing on this device', false, missingShelfSourceMessage('我的書'), ['milestone:return_reading', 'file-picker']],

@@ -18,7 +18,15 @@ export interface OpenOptions {
   builtInSample?: boolean;
   /** Opened through a sample-preview link: start at page 0 in the reflowed view. */
   samplePreview?: boolean;
+  /**
+   * Opened again after a sign-in the reader asked for from the book: start at this place, with
+   * translation authorised, and store the book in the new account's database.
+   */
+  resume?: ReadingPlace;
 }
+
+/** Where the reader is in a book: the page, how far into it, chapter or page-by-page reading, and the view. */
+export type ReadingPlace = Pick<ReadingPosition, 'pageIndex' | 'offset' | 'mode' | 'view'>;
 
 /** What an open needs of the PDF analysis, loaded on first use. */
 export interface PdfOpening {
@@ -75,6 +83,12 @@ export interface BookOpener {
   onOpenPdfSource(target: PassageTarget, signal: AbortSignal): Promise<void>;
   /** Leaves the book; gives the flush of its reading position under the account it was read in. */
   returnToShelf(): Promise<void>;
+  /**
+   * An account change: leaves the book under the account it was read in, lets `switchAccount` put
+   * the new account in place (it gets that flush), and with `resume` opens the same book again
+   * under the new account at that place. Gives whether the book is opened again.
+   */
+  changeAccount(switchAccount: (flushed: Promise<void>) => void, resume?: ReadingPlace): boolean;
   openChapter(page?: number): void;
   /** Closes the open PDF; the shell's unmount. */
   dispose(): void;
@@ -94,6 +108,8 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
   let openCounter = 0;
   /** The PDF the shell holds as the open book (or while it is being made the open one). */
   let openPdf: LocalPdf | undefined;
+  /** The open book's file, kept to open it again under another account. */
+  let openFile: { file: File; contentHash: string } | undefined;
   let previewRunning = false;
 
   const closed = new WeakSet<LocalPdf>();
@@ -105,6 +121,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
   const forgetOpenPdf = () => {
     const pdf = openPdf;
     openPdf = undefined;
+    openFile = undefined;
     closePdf(pdf);
   };
 
@@ -121,8 +138,9 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
     deps.clearFileInput();
 
     deps.resetAssistant();
+    const { resume } = options;
     shell.set((state) => ({
-      authorization: options.fromShelf ? 'authorized' : 'not-authorized',
+      authorization: options.fromShelf || resume ? 'authorized' : 'not-authorized',
       arrivalCard: false,
       pageMode: false,
       panels: withPanels(state.panels, bookPanels, false),
@@ -170,9 +188,11 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
       const pageCount = pdf.document.numPages;
       const restored = deps.restorePosition(userId, contentHash, record, pageCount);
       const preview = options.samplePreview === true;
-      const start = preview
-        ? { pageIndex: 0, view: 'reflow' as const, offset: 0 }
-        : { pageIndex: restored.pageIndex, view: restored.view, offset: restored.offset };
+      const start = resume
+        ? { pageIndex: Math.min(resume.pageIndex, pageCount - 1), view: resume.view, offset: resume.offset }
+        : preview
+          ? { pageIndex: 0, view: 'reflow' as const, offset: 0 }
+          : { pageIndex: restored.pageIndex, view: restored.view, offset: restored.offset };
       const title = record?.shelfTitle ?? resolvedTitle;
       const storedCover = record?.coverDataUrl;
       const startPage = Math.max(0, start.pageIndex);
@@ -192,7 +212,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
           void deps.writeQueue.updateCover(store, contentHash, cover).then(deps.reloadShelf, () => undefined);
         });
       }
-      const restoredMode = options.fromShelf && !preview ? restored.mode : 'chapter';
+      const restoredMode = resume ? resume.mode : options.fromShelf && !preview ? restored.mode : 'chapter';
       if (store) {
         await store
           .putDocument({
@@ -211,10 +231,11 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
       }
       if (!isCurrent()) return;
 
+      openFile = { file, contentHash };
       shell.set({
         document: { status: 'ready', value: { title, documentId, documentHash: contentHash, handle: pdf } },
-        arrivalCard: !options.fromShelf,
-        pageMode: options.fromShelf === true && !preview && restored.mode === 'page',
+        arrivalCard: !options.fromShelf && !resume,
+        pageMode: restoredMode === 'page',
       });
       deps.reloadShelf();
       if (store && (!options.fromShelf || options.builtInSample)) {
@@ -344,6 +365,14 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
     return flushed;
   }
 
+  function changeAccount(switchAccount: (flushed: Promise<void>) => void, resume?: ReadingPlace): boolean {
+    const book = resume ? openFile : undefined;
+    switchAccount(returnToShelf());
+    if (!book || !resume) return false;
+    void openPdfFile(book.file, { knownHash: book.contentHash, resume });
+    return true;
+  }
+
   function openChapter(page?: number): void {
     shell.set(page === undefined ? { authorization: 'authorized' } : { authorization: 'authorized', resumeOffset: 0, pageIndex: page });
   }
@@ -356,6 +385,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
     handlePreviewLink,
     onOpenPdfSource,
     returnToShelf,
+    changeAccount,
     openChapter,
     dispose: forgetOpenPdf,
   };

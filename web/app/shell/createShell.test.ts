@@ -68,7 +68,7 @@ describe('an account change', () => {
     const oldStore = await currentReaderStore();
     shell.positionWriter.update('reader-a', position(17));
     signedIn = 'reader-b';
-    expect(shell.changeAccount('reader-b')).toBe(true);
+    expect(shell.changeAccount('reader-b')).toBe('shelf');
     await vi.waitFor(() => expect(close.mock.contexts).toContain(oldStore));
     expect(await storedPage()).toBe(17);
     expect(await currentReaderStore()).not.toBe(oldStore);

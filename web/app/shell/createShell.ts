@@ -2,7 +2,7 @@
 // position writer with the one record queue, the scope-block cache, opening a book, the book's
 // actions and the reading assistant. The component renders the state and calls these.
 import { createAgentClient } from '../../api';
-import type { PdfOpening } from './bookOpener';
+import type { PdfOpening, ReadingPlace } from './bookOpener';
 import {
   currentReaderStore,
   DocumentWriteQueue,
@@ -85,6 +85,22 @@ function settledWithin(work: Promise<unknown>, limit: number): Promise<void> {
 
 const asRange = (section: DocumentSection | undefined): ScopeRange | undefined => section;
 
+/** What an account change did: nothing (the same account), a return to the shelf, or the same book opened again. */
+export type AccountChange = 'unchanged' | 'shelf' | 'book';
+
+/**
+ * The place the reader is at, as a sign-in asked for from the book takes it back: in chapter
+ * reading the page the chapter was opened at, in page-by-page reading the page shown.
+ */
+export function readingPlaceOf(state: ShellState): ReadingPlace {
+  return {
+    pageIndex: state.pageIndex,
+    offset: state.pageMode ? 0 : state.resumeOffset,
+    mode: state.pageMode ? 'page' : 'chapter',
+    view: state.view,
+  };
+}
+
 export function createShell(host: ShellHost) {
   const shell = createShellStore();
   const generation = new BookGeneration<ReadyDocument>();
@@ -93,6 +109,8 @@ export function createShell(host: ShellHost) {
   let userId: string | null = null;
   /** The book's sections as the shell chose them (outline, printed contents or detected). */
   let sections: readonly DocumentSection[] = [];
+  /** The book and place from which the reader opened the sign-in to have it translated. */
+  let signInReturn: { documentHash: string; place: ReadingPlace } | undefined;
 
   const store = () => currentReaderStore();
   const openDocument = () => readyDocument(shell.get());
@@ -216,18 +234,40 @@ export function createShell(host: ShellHost) {
   }
 
   /**
-   * The account panel's session change: the same account again retries the chapter's failed pages
-   * (the caller does that); another account returns to the shelf under the old account first and
-   * opens the new account's store.
+   * The sign-in the reader asks for from the open book to have it translated ("登入並開始翻譯",
+   * "重新登入"): the account panel opens, and a sign-in to an account brings the reader back here.
    */
-  function changeAccount(nextUserId: string | null): boolean {
-    if (nextUserId === userId) return false;
-    const flushed = opener.returnToShelf();
-    userId = nextUserId;
-    // The old account's store stays open until its reading position is written, or the wait ends.
-    resetReaderStore(settledWithin(flushed, ACCOUNT_FLUSH_LIMIT_MS));
+  function openSignInToTranslate(): void {
+    const state = shell.get();
+    const open = readyDocument(state);
+    signInReturn = open ? { documentHash: open.documentHash, place: readingPlaceOf(state) } : undefined;
+    shell.set((current) => ({ panels: withPanels(current.panels, ['account'], true) }));
+  }
+
+  /** The account panel closed: a sign-in made later from elsewhere does not come back to the book. */
+  function forgetSignInReturn(): void {
+    signInReturn = undefined;
+  }
+
+  /**
+   * The account panel's session change: the same account again retries the chapter's failed pages
+   * (the caller does that); another account leaves the book under the old account first and opens
+   * the new account's store. A sign-in asked for from the open book then opens that book again
+   * under the new account, where the reader was, with its translation started; any other change
+   * returns to the shelf.
+   */
+  function changeAccount(nextUserId: string | null): AccountChange {
+    if (nextUserId === userId) return 'unchanged';
+    const asked = signInReturn;
+    signInReturn = undefined;
+    const resume = nextUserId !== null && asked && openDocument()?.documentHash === asked.documentHash ? asked.place : undefined;
+    const reopened = opener.changeAccount((flushed) => {
+      userId = nextUserId;
+      // The old account's store stays open until its reading position is written, or the wait ends.
+      resetReaderStore(settledWithin(flushed, ACCOUNT_FLUSH_LIMIT_MS));
+    }, resume);
     shell.set((state) => ({ panels: withPanels(state.panels, ['shelfManager'], false) }));
-    return true;
+    return reopened ? 'book' : 'shelf';
   }
 
   function setUserId(next: string | null): void {
@@ -263,6 +303,8 @@ export function createShell(host: ShellHost) {
     opener,
     observe,
     loadBookData,
+    openSignInToTranslate,
+    forgetSignInReturn,
     changeAccount,
     setUserId,
     userId: () => userId,
