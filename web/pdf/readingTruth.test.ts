@@ -8,7 +8,7 @@ import { readTruthDocument, truthDocuments } from './testing/readingTruthSet';
  * better raises them here in the same commit.
  */
 const floor = {
-  paragraphsExact: 85.0,
+  paragraphsExact: 87.9,
   droppedLines: 0,
   orderErrors: 0,
   brokenWords: 2,

@@ -22,7 +22,21 @@ function page(pageIndex: number, { head, foot }: { head?: LineSpec; foot?: LineS
   return pageLines(pageIndex, lines);
 }
 
-const furnitureTexts = (blocks: ContentBlock[]) => [...pageFurniture(blocks)].map((block) => block.text);
+/**
+ * A page of a book whose text block is set inset (an A5 page): its body from y 0.21, its heads on a
+ * row at y 0.16 and its feet at y 0.82, well inside the bands where furniture is known by place.
+ */
+function insetPage(
+  pageIndex: number,
+  { head = [], body = bodyOf(pageIndex), foot = [] }: { head?: LineSpec[]; body?: Parameters<typeof pageLines>[1]; foot?: LineSpec[] },
+): ContentBlock[] {
+  const at = (y: number, spec: LineSpec) => ({ y, width: 0.3, ...(typeof spec === 'string' ? { text: spec } : spec) });
+  const heads = pageLines(pageIndex, head.map((spec) => at(0.16, spec)));
+  const text = pageLines(pageIndex, body, { top: 0.21, firstOrder: heads.length });
+  return [...heads, ...text, ...pageLines(pageIndex, foot.map((spec) => at(0.82, spec)), { firstOrder: heads.length + text.length })];
+}
+
+const furnitureTexts = (blocks: ContentBlock[]) => [...pageFurniture(blocks)].map((block) => block.text).sort();
 
 describe('pageFurniture', () => {
   test.each<[string, ContentBlock[], string[]]>([
@@ -45,6 +59,60 @@ describe('pageFurniture', () => {
     [
       'the carried-over ends of two paragraphs at the tops of two pages',
       [...page(3, { head: { text: 'of the study as a whole.', y: 0.06 } }), ...page(4, { head: { text: 'and the results that followed', y: 0.06 } })],
+      [],
+    ],
+    [
+      'folios that number inset pages in turn, with the heads beside them',
+      [
+        ...insetPage(4, { head: [{ text: '4', width: 0.02 }, { text: 'CHAPTER 1. HISTORY OF PSYCHOLOGY', x: 0.4, width: 0.4 }] }),
+        ...insetPage(5, { head: [{ text: '1.2. FUNCTIONALISM', kind: 'heading', width: 0.25 }, { text: '5', x: 0.88, width: 0.02 }] }),
+      ],
+      ['1.2. FUNCTIONALISM', '4', '5', 'CHAPTER 1. HISTORY OF PSYCHOLOGY'],
+    ],
+    ['a chapter’s first page numbered at its foot, the next at its top', [...insetPage(2, { foot: [{ text: '3', x: 0.5, width: 0.02 }] }), ...insetPage(3, { head: [{ text: '4', width: 0.02 }] })], ['3', '4']],
+    ['page numbers out of turn', [...insetPage(4, { head: [{ text: '4', width: 0.02 }] }), ...insetPage(5, { head: [{ text: '9', width: 0.02 }] })], []],
+    [
+      'a row of numbers at the top of two pages',
+      [...insetPage(4, { head: [{ text: '1', width: 0.02 }, { text: '2', x: 0.5, width: 0.02 }] }), ...insetPage(5, { head: [{ text: '2', width: 0.02 }, { text: '3', x: 0.5, width: 0.02 }] })],
+      [],
+    ],
+    [
+      'a running foot in one place on inset pages',
+      [...insetPage(4, { foot: [{ text: 'Psychology 2e: an adapted excerpt', x: 0.36 }] }), ...insetPage(5, { foot: [{ text: 'Psychology 2e: an adapted excerpt', x: 0.29 }] })],
+      ['Psychology 2e: an adapted excerpt', 'Psychology 2e: an adapted excerpt'],
+    ],
+    [
+      'a head of three parts and a page count at the foot, on both pages of a worksheet',
+      [3, 4].flatMap((pageIndex) =>
+        insetPage(pageIndex, {
+          head: [
+            { text: 'Geschichte 9g', y: 0.06, width: 0.12 },
+            { text: 'Ein Arbeitsblatt', x: 0.43, y: 0.06, width: 0.13 },
+            { text: 'Arbeitsblatt', x: 0.75, y: 0.06, width: 0.1 },
+          ],
+          foot: [{ text: `${pageIndex - 2} von 2`, x: 0.47, width: 0.06 }],
+        }),
+      ),
+      ['1 von 2', '2 von 2', 'Arbeitsblatt', 'Arbeitsblatt', 'Ein Arbeitsblatt', 'Ein Arbeitsblatt', 'Geschichte 9g', 'Geschichte 9g'],
+    ],
+    [
+      'a section’s title over both its pages, in body type',
+      [...insetPage(5, { head: [{ text: '1.1 Test Section', kind: 'heading', width: 0.14 }] }), ...insetPage(6, { head: [{ text: '1.1 Test Section', kind: 'heading', width: 0.14 }] })],
+      ['1.1 Test Section', '1.1 Test Section'],
+    ],
+    [
+      'a head that repeats the larger title of the chapter begun on the page before',
+      [
+        ...insetPage(44, { body: [...bodyOf(44), { text: 'Compatibility', kind: 'heading', y: 0.3, height: 0.02, width: 0.2 }, { text: 'The text of the chapter.', y: 0.34 }] }),
+        ...insetPage(45, { head: ['7.2. IMPORTANT CHANGES', { text: 'CHAPTER 7. COMPATIBILITY', x: 0.56, width: 0.22 }] }),
+      ],
+      ['7.2. IMPORTANT CHANGES', 'CHAPTER 7. COMPATIBILITY'],
+    ],
+    [
+      'headings in body type that open the text of two pages',
+      [4, 5].flatMap((pageIndex) =>
+        insetPage(pageIndex, { body: [{ text: `1.${pageIndex} Methods of page ${pageIndex}`, kind: 'heading', width: 0.3 }, { text: BODY[0], gapBefore: 0.02 }, ...BODY.slice(1)] }),
+      ),
       [],
     ],
   ])('%s', (_, blocks, expected) => {

@@ -8,8 +8,10 @@ const RUNNING_HEAD_MAX_LENGTH = 70;
 /** The bands where a page's furniture stands, when it is the page's outermost line. */
 const HEAD_BAND = 0.12;
 const FOOT_BAND = 0.88;
-/** How many lines at either end of a page are compared with the other pages'. */
-const EDGE_LINES = 2;
+/** How many rows at either end of a page are compared with the other pages'. */
+const EDGE_ROWS = 2;
+/** The most lines a row of furniture holds (a title, an author, a date, a folio). */
+const MAX_ROW_LINES = 6;
 /** Pages further apart than this do not vouch for each other's furniture. */
 const MAX_PAGE_DISTANCE = 2;
 const FURNITURE_MAX_LENGTH = 90;
@@ -22,14 +24,21 @@ const SLOT_TOLERANCE = 0.004;
 const SLOT_HEAD_BAND = 0.09;
 const SLOT_FOOT_BAND = 0.91;
 const LOWER_CASE_START = /^\p{Ll}/u;
+/** A heading that a running head repeats is set larger than the head. */
+const ECHOED_HEADING_FACTOR = 1.1;
+/** Words a running head may set beside the title it repeats ("chapter" in "CHAPTER 7. COMPATIBILITY"). */
+const MAX_ECHO_EXTRA_WORDS = 1;
+const MIN_ECHO_LETTERS = 4;
 
-const FOLIO = /^(?:[-–—]\s*)?(?:\d{1,4}|[ivxlc]{1,7}|[IVXLC]{1,7})(?:\s*[-–—])?$|^page\s+\d{1,4}(?:\s+of\s+\d{1,4})?$/iu;
+/** A page number alone: "17", "- 3 -", "xiv", "Page 3 of 9", "1 von 2"; its number is the first group. */
+const FOLIO = /^(?:(?:page|seite|p\.)\s*)?(?:[-–—]\s*)?(\d{1,4}|[ivxlc]{1,7})(?:\s*[-–—])?(?:\s*(?:of|von|\/)\s*\d{1,4})?$/iu;
 /** A head or foot that carries the folio at either end: "12 Introduction", "CHAPTER 1 · 13". */
 const WITH_FOLIO = /^\d{1,3}(?:\s*[|·•–—-])?\s+\S.*\D$|^\D.*\S\s+(?:[|·•–—-]\s*)?\d{1,3}$/u;
 /** A head with its folio is narrower than the text by this much at least (a full line is body text). */
 const FOLIO_TITLE_SHORTFALL = 0.12;
 const HEIGHT_FACTOR = 1.05;
 const ROMAN_WORD = /^[ivxlc]{1,7}$/u;
+const ROMAN_DIGITS: Readonly<Record<string, number>> = { i: 1, v: 5, x: 10, l: 50, c: 100 };
 
 /** Whether a block is a running head or a folio by its place alone: a short line at the very top or bottom. */
 export function isRunningHeadOrFolio(block: ContentBlock): boolean {
@@ -48,15 +57,33 @@ function repeatedKey(text: string): string {
     .join(' ');
 }
 
+/** The page number a folio's text gives, arabic or roman. */
+function folioNumber(text: string): number | undefined {
+  const digits = FOLIO.exec(text)?.[1];
+  if (digits === undefined) return undefined;
+  if (/^\d+$/u.test(digits)) return Number(digits);
+  const values = [...digits.toLowerCase()].map((digit) => ROMAN_DIGITS[digit]);
+  return values.reduce((total, value, index) => total + (value < (values[index + 1] ?? 0) ? -value : value), 0);
+}
+
+/** The words of a title, in lower case, without numbers or marks. */
+function titleWords(text: string): string[] {
+  return text.toLowerCase().match(/\p{L}{2,}/gu) ?? [];
+}
+
 type Band = 'head' | 'foot';
 
 interface EdgeLine {
   block: ContentBlock;
   band: Band;
+  /** Whether it stands in the band near the page's edge where furniture is found by its place alone. */
+  inBand: boolean;
   /** Whether it is the outermost line of its page at its end. */
   outermost: boolean;
   /** Whether it stands apart from the page's other lines. */
   apart: boolean;
+  /** Whether it is set no larger than the page's text. */
+  bodySize: boolean;
   /** Whether it is well narrower than the page's text and no taller, and the page has other lines. */
   narrow: boolean;
 }
@@ -81,51 +108,81 @@ function nextRow(page: readonly ContentBlock[], block: ContentBlock, upwards: bo
   return nearest;
 }
 
+/** The first rows of a page from its top (or its foot), leaving out the lines already taken. */
+function edgeRows(page: readonly ContentBlock[], band: Band, taken: Set<ContentBlock>): ContentBlock[][] {
+  const rows: ContentBlock[][] = [];
+  const outer = (a: ContentBlock, b: ContentBlock) => (band === 'head' ? a.rect.y < b.rect.y : bottomOf(a) > bottomOf(b));
+  while (rows.length < EDGE_ROWS) {
+    let first: ContentBlock | undefined;
+    for (const block of page) if (!taken.has(block) && (first === undefined || outer(block, first))) first = block;
+    if (first === undefined) break;
+    const row = page.filter((block) => !taken.has(block) && sameRow(block, first));
+    for (const block of row) taken.add(block);
+    rows.push(row);
+  }
+  return rows;
+}
+
 /**
- * The lines at the top and the foot of one page that stand in the furniture bands: the first two
- * and the last two by height. The lines of the outermost row at either end (a head may set the
- * title left and the author right) are outermost; a line stands apart when the next row is far.
- * Read in a few passes over the page, whatever its length.
+ * The lines of the first two rows at the top and at the foot of one page. The lines of the
+ * outermost row at either end (a head may set the title left and the folio right) are outermost;
+ * a line stands apart when the next row is far. Read in a few passes over the page, whatever its
+ * length.
  */
-function edgeLines(page: readonly ContentBlock[]): EdgeLine[] {
+function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[] {
   const lines: EdgeLine[] = [];
   if (page.length === 0) return lines;
-  const heights = Float64Array.from(page, (block) => block.rect.height).sort();
-  const lineHeight = heights[Math.floor(heights.length / 2)];
-  let topmost = page[0];
-  let bottommost = page[0];
   let leftmost = 1;
   let rightmost = 0;
   for (const block of page) {
-    if (block.rect.y < topmost.rect.y) topmost = block;
-    if (bottomOf(block) > bottomOf(bottommost)) bottommost = block;
     leftmost = Math.min(leftmost, block.rect.x);
     rightmost = Math.max(rightmost, block.rect.x + block.rect.width);
   }
   // Furniture is set no larger than the text.
-  const narrow = (block: ContentBlock) =>
-    page.length > 1 && block.rect.width <= rightmost - leftmost - FOLIO_TITLE_SHORTFALL && block.rect.height <= HEIGHT_FACTOR * lineHeight;
-  const isApart = (block: ContentBlock, upwards: boolean) => {
-    const neighbour = nextRow(page, block, upwards);
+  const bodySize = (block: ContentBlock) => block.rect.height <= HEIGHT_FACTOR * lineHeight;
+  const narrow = (block: ContentBlock) => page.length > 1 && block.rect.width <= rightmost - leftmost - FOLIO_TITLE_SHORTFALL && bodySize(block);
+  const isApart = (block: ContentBlock, neighbour: ContentBlock | undefined, upwards: boolean) => {
     if (neighbour === undefined) return true;
     const gap = upwards ? block.rect.y - bottomOf(neighbour) : neighbour.rect.y - bottomOf(block);
     return gap > APART_FACTOR * lineHeight;
   };
-  const heads = page
-    .filter((block) => block.rect.y < HEAD_BAND)
-    .sort((a, b) => a.rect.y - b.rect.y)
-    .slice(0, EDGE_LINES);
-  for (const block of heads) {
-    lines.push({ block, band: 'head', outermost: sameRow(block, topmost), apart: isApart(block, false), narrow: narrow(block) });
-  }
-  const feet = page
-    .filter((block) => bottomOf(block) > FOOT_BAND && !heads.includes(block))
-    .sort((a, b) => bottomOf(b) - bottomOf(a))
-    .slice(0, EDGE_LINES);
-  for (const block of feet) {
-    lines.push({ block, band: 'foot', outermost: sameRow(block, bottommost), apart: isApart(block, true), narrow: narrow(block) });
+  const taken = new Set<ContentBlock>();
+  for (const band of ['head', 'foot'] as const) {
+    const upwards = band === 'foot';
+    edgeRows(page, band, taken).forEach((row, index) => {
+      // A row of many lines is a table's or a drawing's, not a head's.
+      if (row.length > MAX_ROW_LINES) return;
+      const neighbour = nextRow(page, row[0], upwards);
+      for (const block of row) {
+        lines.push({
+          block,
+          band,
+          inBand: band === 'head' ? block.rect.y < HEAD_BAND : bottomOf(block) > FOOT_BAND,
+          outermost: index === 0,
+          apart: isApart(block, neighbour, upwards),
+          bodySize: bodySize(block),
+          narrow: narrow(block),
+        });
+      }
+    });
   }
   return lines;
+}
+
+/** The height of most of a page's lines. */
+function lineHeightOf(page: readonly ContentBlock[]): number {
+  const heights = Float64Array.from(page, (block) => block.rect.height).sort();
+  return heights[Math.floor(heights.length / 2)];
+}
+
+/** Whether two pages are near each other and not copies of each other (pages that share their longest line). */
+type NearbyTest = (own: number, other: number) => boolean;
+
+function nearbyTest(longestLines: ReadonlyMap<number, string>): NearbyTest {
+  return (own, other) => {
+    const distance = Math.abs(own - other);
+    return distance >= 1 && distance <= MAX_PAGE_DISTANCE && longestLines.get(other) !== longestLines.get(own);
+  };
 }
 
 /**
@@ -133,12 +190,8 @@ function edgeLines(page: readonly ContentBlock[]): EdgeLine[] {
  * share their longest line (a slide shown again with one more point, the same page twice) repeat
  * their text, not their furniture.
  */
-function hasNearbyPage(pages: ReadonlySet<number>, own: number, longestLines: ReadonlyMap<number, string>): boolean {
-  for (let distance = 1; distance <= MAX_PAGE_DISTANCE; distance += 1) {
-    for (const other of [own - distance, own + distance]) {
-      if (pages.has(other) && longestLines.get(other) !== longestLines.get(own)) return true;
-    }
-  }
+function hasNearbyPage(pages: ReadonlySet<number>, own: number, isNearby: NearbyTest): boolean {
+  for (const other of pages) if (isNearby(own, other)) return true;
   return false;
 }
 
@@ -153,51 +206,49 @@ function longestLinesOf(byPage: ReadonlyMap<number, readonly ContentBlock[]>): M
   return longest;
 }
 
+function addTo<K, V>(map: Map<K, V[]>, key: K, value: V): void {
+  const values = map.get(key);
+  if (values) values.push(value);
+  else map.set(key, [value]);
+}
+
+/** Whether a line may be furniture at all: body text, or a heading or note set no larger than the text. */
+function mayBeFurniture(line: EdgeLine): boolean {
+  const { kind, text } = line.block;
+  if (text.trim().length > FURNITURE_MAX_LENGTH) return false;
+  return kind === 'paragraph' || ((kind === 'heading' || kind === 'footnote') && line.bodySize);
+}
+
 /**
- * The running heads, running feet and folios among blocks of one or more pages: a short line at
- * the very top or bottom; a bare page number that is its page's outermost line; a line standing
- * apart at the top or foot that carries a page number at either end; and a line at the top or
- * foot that another page near it repeats (page numbers aside), as alternate pages repeat theirs.
- * Headings, captions and notes are furniture only by the first rule.
+ * The furniture that only a short line's place and its page number tell: a bare page number that
+ * is its page's outermost line; a line standing apart that carries a page number at either end;
+ * a line that another page near it repeats (page numbers aside); and a line standing apart at the
+ * very top or foot where a page near it has such a line at the same height, as alternate pages set
+ * their heads in one place whatever each writes there (a title on one, an author on the next).
  */
-export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock> {
-  const furniture = new Set<ContentBlock>();
-  const byPage = new Map<number, ContentBlock[]>();
-  for (const block of blocks) {
-    if (isRunningHeadOrFolio(block)) {
-      furniture.add(block);
-      continue;
-    }
-    const page = byPage.get(block.pageIndex);
-    if (page) page.push(block);
-    else byPage.set(block.pageIndex, [block]);
-  }
+function furnitureInBands(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   // Band and key → the pages where such a line stands.
   const repeated = new Map<string, Set<number>>();
   const candidates: Array<{ line: EdgeLine; key: string }> = [];
-  for (const page of byPage.values()) {
-    for (const line of edgeLines(page)) {
-      const text = line.block.text.trim();
-      if (line.block.kind !== 'paragraph' || text.length > FURNITURE_MAX_LENGTH) continue;
-      if (line.outermost && FOLIO.test(text)) {
-        furniture.add(line.block);
-        continue;
-      }
-      if (line.outermost && line.apart && line.narrow && text.length <= FOLIO_TITLE_MAX_LENGTH && WITH_FOLIO.test(text)) {
-        furniture.add(line.block);
-        continue;
-      }
-      const key = repeatedKey(text);
-      if (key === '') continue;
-      const bandKey = `${line.band}\u0000${key}`;
-      const pages = repeated.get(bandKey);
-      if (pages) pages.add(line.block.pageIndex);
-      else repeated.set(bandKey, new Set([line.block.pageIndex]));
-      candidates.push({ line, key: bandKey });
+  for (const line of lines) {
+    const text = line.block.text.trim();
+    if (!line.inBand || line.block.kind !== 'paragraph' || text.length > FURNITURE_MAX_LENGTH) continue;
+    if (line.outermost && FOLIO.test(text)) {
+      furniture.add(line.block);
+      continue;
     }
+    if (line.outermost && line.apart && line.narrow && text.length <= FOLIO_TITLE_MAX_LENGTH && WITH_FOLIO.test(text)) {
+      furniture.add(line.block);
+      continue;
+    }
+    const key = repeatedKey(text);
+    if (key === '') continue;
+    const bandKey = `${line.band}\u0000${key}`;
+    const pages = repeated.get(bandKey);
+    if (pages) pages.add(line.block.pageIndex);
+    else repeated.set(bandKey, new Set([line.block.pageIndex]));
+    candidates.push({ line, key: bandKey });
   }
-  // Lines standing apart at the very top or foot of two pages at the same height: the place of
-  // the running heads, whatever each page writes there (a title on one, an author on the next).
   const slots = new Map<string, Set<number>>();
   const slotOf = (line: EdgeLine) => `${line.band}\u0000${Math.round(line.block.rect.y / SLOT_TOLERANCE)}`;
   const slotted = candidates.filter(({ line }) => {
@@ -210,8 +261,125 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
     if (pages) pages.add(line.block.pageIndex);
     else slots.set(slotOf(line), new Set([line.block.pageIndex]));
   }
-  const longest = longestLinesOf(byPage);
-  for (const { line } of slotted) if (hasNearbyPage(slots.get(slotOf(line))!, line.block.pageIndex, longest)) furniture.add(line.block);
-  for (const { line, key } of candidates) if (hasNearbyPage(repeated.get(key)!, line.block.pageIndex, longest)) furniture.add(line.block);
+  for (const { line } of slotted) if (hasNearbyPage(slots.get(slotOf(line))!, line.block.pageIndex, isNearby)) furniture.add(line.block);
+  for (const { line, key } of candidates) if (hasNearbyPage(repeated.get(key)!, line.block.pageIndex, isNearby)) furniture.add(line.block);
+}
+
+/**
+ * Folios found by their numbers wherever the text block stands: the outermost line at the top or
+ * foot of a page, apart from the text, is a page number that a page near it continues (page 5's
+ * "5" beside page 6's "6", whichever end each stands at). A row holding more than one number is a
+ * table's, not a folio.
+ */
+function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
+  const byEnd = new Map<string, EdgeLine[]>();
+  for (const line of lines) {
+    if (line.outermost && line.apart && line.bodySize && folioNumber(line.block.text.trim()) !== undefined) {
+      addTo(byEnd, `${line.block.pageIndex}\u0000${line.band}`, line);
+    }
+  }
+  const folios = [...byEnd.values()].filter((end) => end.length === 1).map(([line]) => ({ block: line.block, number: folioNumber(line.block.text.trim())! }));
+  for (const folio of folios) {
+    const own = folio.block.pageIndex;
+    const continued = folios.some(({ block, number }) => isNearby(own, block.pageIndex) && number - folio.number === block.pageIndex - own);
+    if (continued) furniture.add(folio.block);
+  }
+}
+
+/**
+ * Heads and feet found by their repetition wherever the text block stands: a line apart from the
+ * text, no larger than it, in the same words (page numbers aside) and at the same height as a line
+ * at the same end of a page near it.
+ */
+function repeatedInPlace(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
+  const byKey = new Map<string, EdgeLine[]>();
+  for (const line of lines) {
+    if (!line.apart || !line.narrow || !mayBeFurniture(line)) continue;
+    const key = repeatedKey(line.block.text.trim());
+    if (key !== '') addTo(byKey, `${line.band}\u0000${key}`, line);
+  }
+  const place = (line: EdgeLine) => (line.band === 'head' ? line.block.rect.y : bottomOf(line.block));
+  for (const same of byKey.values()) {
+    for (const line of same) {
+      const repeated = same.some(
+        (other) => isNearby(line.block.pageIndex, other.block.pageIndex) && Math.abs(place(other) - place(line)) <= SLOT_TOLERANCE,
+      );
+      if (repeated) furniture.add(line.block);
+    }
+  }
+}
+
+/**
+ * Running heads that repeat a title: the outermost line at the top or foot of a page, apart from
+ * the text and no larger than it, in the words of a heading set larger than the text (and than
+ * the line) on that page or a page near it, with at most one word more ("CHAPTER 7. COMPATIBILITY" over the chapter "Compatibility").
+ */
+function echoedTitles(lines: readonly EdgeLine[], byPage: ReadonlyMap<number, readonly ContentBlock[]>, lineHeights: ReadonlyMap<number, number>, furniture: Set<ContentBlock>): void {
+  const headings = new Map<number, Array<{ block: ContentBlock; words: string[] }>>();
+  for (const [pageIndex, page] of byPage) {
+    for (const block of page) {
+      if (block.kind !== 'heading' || block.rect.height <= HEIGHT_FACTOR * lineHeights.get(pageIndex)!) continue;
+      const words = titleWords(block.text);
+      if (words.join('').length >= MIN_ECHO_LETTERS) addTo(headings, pageIndex, { block, words });
+    }
+  }
+  if (headings.size === 0) return;
+  for (const line of lines) {
+    if (!line.outermost || !line.apart || !line.narrow || !mayBeFurniture(line)) continue;
+    const words = new Set(titleWords(line.block.text));
+    const own = line.block.pageIndex;
+    for (let pageIndex = own - MAX_PAGE_DISTANCE; pageIndex <= own + MAX_PAGE_DISTANCE && !furniture.has(line.block); pageIndex += 1) {
+      const echoed = headings.get(pageIndex)?.some(
+        (heading) =>
+          heading.block !== line.block &&
+          heading.block.rect.height >= ECHOED_HEADING_FACTOR * line.block.rect.height &&
+          heading.words.every((word) => words.has(word)) &&
+          words.size - new Set(heading.words).size <= MAX_ECHO_EXTRA_WORDS,
+      );
+      if (echoed) furniture.add(line.block);
+    }
+  }
+}
+
+/**
+ * The rest of a head's row: where one line of a page's outermost row at the top or foot is
+ * furniture, the other short lines on that row that stand apart from the text are too (the
+ * section's title beside the folio, the chapter's title across from the section's).
+ */
+function restOfRows(lines: readonly EdgeLine[], furniture: Set<ContentBlock>): void {
+  const rows = new Map<string, EdgeLine[]>();
+  for (const line of lines) if (line.outermost) addTo(rows, `${line.block.pageIndex}\u0000${line.band}`, line);
+  for (const row of rows.values()) {
+    if (row.length < 2 || !row.some((line) => furniture.has(line.block))) continue;
+    for (const line of row) if (line.apart && line.narrow && mayBeFurniture(line)) furniture.add(line.block);
+  }
+}
+
+/**
+ * The running heads, running feet and folios among blocks of one or more pages: a short line at
+ * the very top or bottom; in the bands near the page's edges, lines known by their place (see
+ * `furnitureInBands`); wherever the text block stands, folios that number the pages in turn,
+ * lines repeated in one place on nearby pages and heads that repeat a title; and the lines
+ * beside any of these on their row.
+ */
+export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock> {
+  const furniture = new Set<ContentBlock>();
+  const byPage = new Map<number, ContentBlock[]>();
+  for (const block of blocks) {
+    if (isRunningHeadOrFolio(block)) {
+      furniture.add(block);
+      continue;
+    }
+    addTo(byPage, block.pageIndex, block);
+  }
+  const lineHeights = new Map([...byPage].map(([pageIndex, page]) => [pageIndex, lineHeightOf(page)]));
+  const lines: EdgeLine[] = [];
+  for (const [pageIndex, page] of byPage) lines.push(...edgeLines(page, lineHeights.get(pageIndex)!));
+  const isNearby = nearbyTest(longestLinesOf(byPage));
+  furnitureInBands(lines, isNearby, furniture);
+  numberedFolios(lines, isNearby, furniture);
+  repeatedInPlace(lines, isNearby, furniture);
+  echoedTitles(lines, byPage, lineHeights, furniture);
+  restOfRows(lines, furniture);
   return furniture;
 }

@@ -199,6 +199,33 @@ describe('groupBlocksIntoParagraphs', () => {
       ]);
     });
 
+    test.each([
+      ['an indented paragraph', 0.13, 3],
+      ['a line at the margin', 0.1, 2],
+    ])('a list item that ends short at a page’s foot runs on only into %s', (_, x, count) => {
+      const first = pageLines(0, [...BODY, { text: '• Understand how the cognitive revolution shifted', gapBefore: 0.02 }, { text: 'the focus back to the mind', x: 0.12, width: 0.3 }], {
+        top: 0.8,
+      });
+      const second = pageLines(1, [{ text: 'Psychology is a relatively young science with', x, width: 0.9 - x }, 'its experimental roots in the nineteenth century', 'and it grew quickly after that.']);
+      expect(groupBlocksIntoParagraphs([...first, ...second])).toHaveLength(count);
+    });
+
+    test('a paragraph read with the next page runs on past the labels and caption of a figure there', () => {
+      const first = pageLines(0, [...BODY, { text: 'the sentence that crosses the page break keeps on', gapBefore: 0.02 }], { top: 0.8 });
+      const second = pageLines(1, [
+        'going on at the top of the next page, where its purpose was',
+        { text: 'adaptation', x: 0.45, width: 0.08, gapBefore: 0.08 },
+        { text: 'mind', x: 0.3, width: 0.04 },
+        { text: 'environment', x: 0.6, width: 0.1, y: 0.1 + 0.0143 + 0.08 + 0.0143 },
+        { text: 'Figure 1.1: What a mental activity does for an organism.', kind: 'caption', gapBefore: 0.04 },
+        { text: 'to study the function of behavior in the world.', gapBefore: 0.06 },
+      ]);
+      expect(texts(groupBlocksIntoParagraphs([...first, ...second], 0))).toEqual([
+        BODY.join(' '),
+        'the sentence that crosses the page break keeps on going on at the top of the next page, where its purpose was to study the function of behavior in the world.',
+      ]);
+    });
+
     test('a heading never joins across the break', () => {
       const first = pageLines(0, ['an unfinished line of text that'], { top: 0.85 });
       const second = [lineBlock('Chapter 4', { pageIndex: 1, kind: 'heading' })];
@@ -226,6 +253,8 @@ describe('groupBlocksIntoParagraphs', () => {
     ['for ex-', 'ample in the laboratory.', 'for example in the laboratory.'],
     ['a 4-', 'year course of study.', 'a 4-year course of study.'],
     ['a self-', 'propelled vehicle.', 'a self-propelled vehicle.'],
+    ['OpenType Layout Fea\u2010', 'ture vert was not enabled.', 'OpenType Layout Feature vert was not enabled.'],
+    ['a self\u2010', 'propelled vehicle.', 'a self\u2010propelled vehicle.'],
     ['LDL ³', '3 mmol in all patients.', 'LDL ≥ 3 mmol in all patients.'],
     ['values £', '5 mg were excluded.', 'values ≤ 5 mg were excluded.'],
     ['x³', '3 is the volume.', 'x³ 3 is the volume.'],

@@ -2,6 +2,7 @@ import { deriveBlockId, type ContentBlock } from '../../store';
 import { readCaptionedTables, tableText, type TableCell } from './captionedTables';
 import { PageColumns } from './columnEdges';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
+import { alphabeticWordCount } from './lineKinds';
 import { isBareBullet, listEnumerator, opensListItem, opensWithBullet } from './listItems';
 import { median } from './median';
 import { pageFurniture } from './pageFurniture';
@@ -33,13 +34,14 @@ const SENTENCE_END = /[.!?。！？]["'”』」]?$/u;
 const DETACHED_SENTENCE_END = /[.!?。！？]$/u;
 const ET_AL_END = /\bet al\.$/iu;
 const BARE_CAPTION_LABEL = /^(?:figure|fig\.|table)\s*\d+(?:\.\d+)*(?:[.:])?$/iu;
-const HYPHENATED_END = /\p{Ll}-$/u;
-const NUMBER_HYPHEN_END = /\p{N}-$/u;
+/** A hyphen that ends a line: the hyphen-minus, or the Unicode hyphen some faces map theirs to. */
+const HYPHENATED_END = /\p{Ll}[-\u2010]$/u;
+const NUMBER_HYPHEN_END = /\p{N}[-\u2010]$/u;
 /** The start of a note at a page's foot: its number or sign, raised or not. */
 const NOTE_START = /^(?:\d{1,3}(?!\d)|[*†‡§¶]|[⁰¹²³⁴⁵⁶⁷⁸⁹]+)/u;
 /** First parts that keep their hyphen when a line breaks after it (self-propelled, well-known). */
-const HYPHENATED_PREFIX = /(?:^|[^\p{L}])(?:self|all|half|quasi|well|ill|vice|great)-$/iu;
-const WORD_BEFORE_HYPHEN = /([\p{L}-]+)-$/u;
+const HYPHENATED_PREFIX = /(?:^|[^\p{L}])(?:self|all|half|quasi|well|ill|vice|great)[-\u2010]$/iu;
+const WORD_BEFORE_HYPHEN = /([\p{L}\-\u2010]+)[-\u2010]$/u;
 const WORD_AFTER = /^\p{L}+/u;
 const LOWER_CASE_START = /^\p{Ll}/u;
 const PANEL_LABEL = /^[（(]?[a-z][)）]?(?:[\s,、]+[（(]?[a-z][)）]?)*$/u;
@@ -212,7 +214,7 @@ function interruptsText(group: readonly ContentBlock[]): boolean {
  * The lines grouped into paragraphs, in the order the groups were made. Groups of pages after
  * `lastPage` are not needed: grouping stops at the first group a body line opens after it, since
  * no group made before that one can take another line (a line joins the group last made, or the
- * body paragraph that a float or the notes interrupt, which was made before them).
+ * body paragraph that a float, its labels or the notes interrupt, which was made before them).
  */
 function groupLines(
   blocks: ContentBlock[],
@@ -250,7 +252,7 @@ function groupLines(
     }
     if (target < 0) {
       open([block]);
-      if (block.pageIndex > lastPage && !interruptsText([block])) break;
+      if (block.pageIndex > lastPage && !interruptsText([block]) && !isFigureLabel([block])) break;
       continue;
     }
     const members = groups[target];
@@ -293,11 +295,30 @@ function lastGroupBeforeNotes(groups: readonly ContentBlock[][], from: number): 
   return -1;
 }
 
-/** The body paragraph behind the floats and notes that end at `from`, or -1. */
+/** The most words a line of a figure's label holds. */
+const MAX_LABEL_WORDS = 4;
+
+/** Whether a group is a label of a drawing: a line or two of a few words, no sentence. */
+function isFigureLabel(group: readonly ContentBlock[]): boolean {
+  return (
+    group.length <= 2 &&
+    group.every((line) => line.kind === 'paragraph' && !endsSentence(line.text) && alphabeticWordCount(line.text) <= MAX_LABEL_WORDS)
+  );
+}
+
+/**
+ * The body paragraph behind the floats and notes that end at `from`, or -1. A figure's labels,
+ * read before its caption where the figure is not known as such, are part of the float.
+ */
 function interruptedGroup(groups: readonly ContentBlock[][], from: number): number {
+  let captionAfter = false;
   for (let index = from; index >= Math.max(0, from - MAX_INTERRUPTING_GROUPS); index -= 1) {
     const group = groups[index];
-    if (interruptsText(group)) continue;
+    if (interruptsText(group)) {
+      captionAfter ||= group[0].kind === 'caption';
+      continue;
+    }
+    if (captionAfter && isFigureLabel(group)) continue;
     return group[0].kind === 'paragraph' ? index : -1;
   }
   return -1;
@@ -432,10 +453,14 @@ function continuesAfterBreak(previous: ContentBlock, block: ContentBlock, previo
   if (sizes[1] > SAME_SIZE_RATIO * sizes[0]) return false;
   if (HYPHENATED_END.test(previousText) && LOWER_CASE_START.test(block.text.trim())) return true;
   // At the foot of a column, a line that stops well short of its edge ends its paragraph,
-  // sentence or not (at a page's foot, an unfinished sentence runs on).
+  // sentence or not (at a page's foot, an unfinished sentence runs on, unless the next page
+  // opens with an indented paragraph or an item of its own).
   const short = rightEdge(previous) < previousRight - SHORT_LINE_MARGIN;
   if (short && previous.pageIndex === block.pageIndex) return false;
-  if (!endsSentence(previousText)) return !opensWithBullet(block.text.trim());
+  if (!endsSentence(previousText)) {
+    const text = block.text.trim();
+    return !opensWithBullet(text) && !(short && FRESH_START.test(text) && !startsAtMargin(block, page));
+  }
   if (short) return false;
   const column = page.columns.edgesAt(block.rect.x);
   return block.rect.x <= column.left + MIN_INDENT && startsAtMargin(block, page);
@@ -482,9 +507,9 @@ export function repairParagraphText(text: string): string {
 function keepsLineEndHyphen(joined: string, next: string, whole: () => string): boolean {
   if (HYPHENATED_PREFIX.test(joined)) return true;
   const before = WORD_BEFORE_HYPHEN.exec(joined)?.[1] ?? '';
-  if (before.includes('-')) return true;
+  if (/[-\u2010]/u.test(before)) return true;
   const after = WORD_AFTER.exec(next)?.[0];
-  return after !== undefined && before !== '' && whole().includes(`${before}-${after}`);
+  return after !== undefined && before !== '' && whole().includes(`${before}${joined.at(-1)}${after}`);
 }
 
 /**
