@@ -178,3 +178,35 @@ test('a listing stands in its place among the passages, in its source language, 
   assert.equal(style.whiteSpace, 'pre');
   assert.match(style.font, /Mono|monospace/u);
 });
+
+test('the chapter text is justified; where two marks meet one takes half its width; a short Latin name stays on one line', async ({ page, url }) => {
+  await open(page, url, 0);
+  const set = await page.evaluate(() => {
+    const passages = [...document.querySelectorAll('.immersive-translation-text')];
+    const alignments = [...new Set(passages.map((passage) => getComputedStyle(passage).textAlign))];
+    // Measured on unjustified lines: justification widens every gap between characters.
+    for (const passage of passages) passage.style.textAlign = 'start';
+    const halves = [...document.querySelectorAll('.immersive-translation-text .cjk-half')].map((mark) => ({
+      mark: mark.textContent,
+      next: mark.nextSibling?.textContent?.[0] ?? mark.parentElement.nextSibling?.textContent?.[0],
+      ratio: mark.getBoundingClientRect().width / parseFloat(getComputedStyle(mark).fontSize),
+    }));
+    const kept = [...document.querySelectorAll('.immersive-translation-text .cjk-keep')].map((group) => ({
+      text: group.textContent,
+      lines: new Set([...group.getClientRects()].map((rect) => Math.round(rect.top))).size,
+    }));
+    return {
+      alignments,
+      halves,
+      kept,
+    };
+  });
+  assert.deepEqual(set.alignments, ['justify']);
+  const beforeStop = set.halves.find((half) => half.mark === '）' && half.next === '。');
+  assert.ok(beforeStop, `no "）。" pair set at half width: ${JSON.stringify(set.halves)}`);
+  for (const half of set.halves) assert.ok(half.ratio > 0.4 && half.ratio < 0.6, `a half-width mark is ${half.ratio} em wide`);
+  for (const name of ['（John Nash）', '（A Beautiful Mind）']) {
+    const group = set.kept.find((entry) => entry.text === name);
+    assert.deepEqual(group, { text: name, lines: 1 });
+  }
+});

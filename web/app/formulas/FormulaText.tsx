@@ -1,8 +1,9 @@
 // Shows a text with its TeX formulas typeset; a formula that cannot be typeset keeps its source
 // visible with a notice, so nothing the text says is ever lost.
-import { Fragment, useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { splitFormulaSegments, type FormulaSegment } from './formulaSegments';
 import { loadMathLibrary, typesetFormula } from './formulaLibrary';
+import { CjkText } from '../typesetting/CjkText';
 import './FormulaText.css';
 
 type TypesetSegment = Extract<FormulaSegment, { type: 'formula' }>;
@@ -66,7 +67,7 @@ export function FormulaText({ text }: { text: string }) {
   return (
     <span className="formula-text">
       {segments.map((segment, position) => {
-        if (segment.type === 'text') return <Fragment key={position}>{segment.text}</Fragment>;
+        if (segment.type === 'text') return <CjkText key={position} text={segment.text} />;
         if (segment.type === 'formula-fallback') return <FormulaSource key={position} segment={segment} notice />;
         const typeset = current?.html.get(position);
         if (typeset !== undefined) {
