@@ -104,6 +104,7 @@ describe('scrambled text layer', () => {
     ['word.Another', false],
     ['3rd.place', false],
     ['(word.another)', false],
+    ['\\newGlossingAbbrev', false],
   ])('isFusedToken(%j) → %s', (token, expected) => expect(isFusedToken(token)).toBe(expected));
 
   test.each([

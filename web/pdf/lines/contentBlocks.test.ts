@@ -76,19 +76,28 @@ test.each([
   },
 );
 
-/** A page of text items: each row is [text, left, baseline from the page's foot, type size]. */
-function itemsPage(rows: ReadonlyArray<[string, number, number, number]>): TextPage {
+type Row = [string, number, number, number] | [string, number, number, number, 'code'];
+
+/** A page of text items: each row is [text, left, baseline from the page's foot, type size], and "code" for a monospaced face. */
+function itemsPage(rows: readonly Row[]): TextPage {
   return {
     getViewport: () => ({ width: 600, height: 800, convertToViewportPoint: (x, y) => [x, 800 - y] }),
     getTextContent: async () => ({
-      items: rows.map(([str, x, y, size]) => ({ str, transform: [size, 0, 0, size, x, y], width: str.length * size * 0.45, height: size })),
+      items: rows.map(([str, x, y, size, face]) => ({
+        str,
+        transform: [size, 0, 0, size, x, y],
+        width: str.length * size * (face ? 0.6 : 0.45),
+        height: size,
+        ...(face ? { fontName: face } : {}),
+      })),
+      styles: { code: { fontFamily: 'monospace' } },
     }),
   };
 }
 
 const BODY_LINE = 'the body text of the column runs on in lines of the same length';
 
-test.each<[string, ReadonlyArray<[string, number, number, number]>, string[]]>([
+test.each<[string, readonly Row[], string[]]>([
   [
     'a permission note at the foot of the first column, under its text, is a note',
     [
@@ -105,6 +114,15 @@ test.each<[string, ReadonlyArray<[string, number, number, number]>, string[]]>([
       ...Array.from({ length: 30 }, (_, i): [string, number, number, number] => [BODY_LINE, 40, 700 - 12 * i, 10]),
       ['1 a small line between the text', 40, 322, 8],
       ...Array.from({ length: 5 }, (_, i): [string, number, number, number] => [BODY_LINE, 40, 300 - 12 * i, 10]),
+    ],
+    [],
+  ],
+  [
+    'a listing set small at a column foot, its line numbers smaller still, holds no notes',
+    [
+      ...Array.from({ length: 30 }, (_, i): Row => [BODY_LINE, 40, 700 - 12 * i, 10]),
+      ...[1, 2, 3].flatMap((n): Row[] => [[String(n), 40, 340 - 10 * n, 5], [`x${n} = ${n};`, 60, 340 - 10 * n, 8, 'code']]),
+      ['(End definition for x1 and others.)', 40, 298, 8],
     ],
     [],
   ],

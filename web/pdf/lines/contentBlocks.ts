@@ -57,7 +57,7 @@ function overlaps(a: { left: number; right: number }, b: { left: number; right: 
  * note's opening). They are read as the page's notes, never as body text: a permission note at the
  * foot of a paper's first column stands between that column's text and the next column's.
  */
-function noteZone(lines: readonly PageTextLine[], body: number): Set<number> {
+function noteZone(lines: readonly PageTextLine[], body: number, listing: ReadonlyMap<number, unknown>): Set<number> {
   const zone = new Set<number>();
   if (body <= 0) return zone;
   const upright = lines
@@ -71,7 +71,8 @@ function noteZone(lines: readonly PageTextLine[], body: number): Set<number> {
     if (runs.length + bodyFeet.length > MAX_NOTE_COLUMNS || line.reading.top < NOTE_ZONE_TOP * line.framePageHeight) break;
     const span = line.reading;
     const open = runs.filter((run) => !run.closed && overlaps(run, span));
-    if (line.size > NOTE_SIZE_SHARE * body) {
+    // A listing stands in the body, however small its type (its line numbers are no notes' numbers).
+    if (line.size > NOTE_SIZE_SHARE * body || listing.has(index)) {
       const isFolio = line.reading.bottom > FOLIO_ZONE * line.framePageHeight && line.text.length <= FOLIO_MAX_LENGTH;
       if (open.length === 0 && isFolio) continue;
       for (const run of open) run.closed = true;
@@ -122,7 +123,7 @@ export async function extractPageContentBlocks(
     ),
   }));
   const listing = listingTexts(lines);
-  const notes = noteZone(lines, body);
+  const notes = noteZone(lines, body, listing);
   const kinds = headingKindsInContext(lines, relabelHeadingOnlyPage(guessed), body).map((kind, index) =>
     listing.has(index) ? ('table' as const) : notes.has(index) ? ('footnote' as const) : kind,
   );

@@ -64,6 +64,32 @@ describe('listingTexts', () => {
     expect(listingTexts(lines).get(0)).toBe('1');
   });
 
+  // Documented code: a listing of one line between listings numbered on from one another.
+  const prose = (text: string, row: number, left = 60) => line(text, left, row, { size: 10, preformatted: false });
+  const GL = '420 \\providecommand{\\gl}';
+  test.each([
+    ['carries on the numbering of the listing before it', [line('418 )%', 40, 0), line('419 }', 40, 1), prose('Some words.', 2), line(GL, 40, 3)], 3, '\\providecommand{\\gl}'],
+    ['is followed by the numbering of the listing after it', [line(GL, 40, 0), prose('Some words.', 1), line('421 {', 40, 2), line('422 }', 40, 3)], 0, '\\providecommand{\\gl}'],
+    ['stands between listings of other numbers', [line('12 a', 40, 0), line('13 b', 40, 1), prose('Some words.', 2), line(GL, 40, 3)], 3, GL],
+    ['stands alone on the page', [prose('Some words.', 0), line(GL, 40, 1)], 1, GL],
+  ])('a one-line listing that %s', (_, lines, index, expected) => {
+    expect(listingTexts(lines).get(index)?.trim()).toBe(expected);
+  });
+
+  test('a name set in the margin over a one-line listing stays apart from it, which loses its number', () => {
+    const lines = [line('419 }', 40, 0), { ...line('\\gl', 20, 1), marginLabel: true }, line('420 \\providecommand{\\gl}', 40, 2)];
+    expect(read(lines).map((text) => text.trim())).toEqual(['}', '\\gl', '\\providecommand{\\gl}']);
+  });
+
+  const FULL = 'A line of prose that runs to the edge of its column, Default:';
+  test.each([
+    ['under a prose line that fills its column is a word of the paragraph', FULL, false],
+    ['under a prose line that stops short is a listing', 'A short line:', true],
+  ])('a lone line of code %s', (_, above, isListing) => {
+    const lines = [prose(FULL, 0), prose(above, 1), line('false.', 70, 2)];
+    expect(listingTexts(lines).has(2)).toBe(isListing);
+  });
+
   test('a listing of 50,000 lines is read in one pass', () => {
     const lines = Array.from({ length: 50_000 }, (_, row) => line(`x${row} = ${row % 7};`, 60 + (row % 3) * CHAR, row));
     const texts = listingTexts(lines);

@@ -118,30 +118,74 @@ interface Row {
   inline?: number;
 }
 
+interface Run {
+  start: number;
+  end: number;
+  rows: Row[];
+  /** The numbers of its rows in their order, written into them or drawn apart. */
+  numbers: number[];
+}
+
+/** How far a listing's first number may stand past the last number of the listing before it. */
+const MAX_NUMBER_STEP = 3;
+/** The most a wrapped line may stand below the line before it, in type sizes: one line's step. */
+const WRAPPED_LINE_STEP = 1.5;
+
+/** The right edge of the column a prose line stands in: the furthest any prose line beside it reaches. */
+function proseColumnRight(lines: readonly PageTextLine[], line: PageTextLine): number {
+  let right = line.reading.right;
+  for (const other of lines) {
+    if (other.preformatted) continue;
+    const overlap = Math.min(other.reading.right, line.reading.right) - Math.max(other.reading.left, line.reading.left);
+    if (overlap > 0.5 * Math.min(line.reading.right - line.reading.left, other.reading.right - other.reading.left)) {
+      right = Math.max(right, other.reading.right);
+    }
+  }
+  return right;
+}
+
 /**
- * The texts of a page's listings, by line; a line number drawn apart from its code is dropped
- * with its line (null). Numbers written at the start of the lines are taken off where they open
- * most of the listing's rows and rise down it.
+ * Whether a lone line set in the face of code is the end of the prose line above it: a word of
+ * code (an option's value, a file's name) that the paragraph wrapped onto a line of its own. The
+ * line above fills its column, so its paragraph runs on, and the code stands one line's step under it.
  */
-export function listingTexts(lines: readonly PageTextLine[]): Map<number, string | null> {
-  const texts = new Map<number, string | null>();
-  const numbers = separateLineNumbers(lines);
-  for (const index of numbers.keys()) texts.set(index, null);
-  const numberedCode = new Set(numbers.values());
+function wrapsProse(lines: readonly PageTextLine[], index: number): boolean {
+  const line = lines[index];
+  const previous = lines[index - 1];
+  if (!previous || previous.preformatted || BARE_NUMBER.test(previous.text)) return false;
+  const size = Math.max(1, previous.size, line.size);
+  const step = line.reading.bottom - previous.reading.bottom;
+  return (
+    step > 0 &&
+    step <= WRAPPED_LINE_STEP * size &&
+    line.reading.left >= previous.reading.left - size / 2 &&
+    previous.reading.right >= proseColumnRight(lines, previous) - size
+  );
+}
+
+/** The listings of the page in reading order, each with its rows (line numbers drawn apart left out). */
+function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number, number>): Run[] {
+  const numberOf = new Map([...numbers].map(([numberLine, codeLine]) => [codeLine, Number(lines[numberLine].text)]));
+  const runs: Run[] = [];
   let start = 0;
   while (start < lines.length) {
     if (!lines[start].preformatted) {
       start += 1;
       continue;
     }
-    // The listing's own line numbers, wherever the text layer read them, do not end it.
-    let end = start;
-    while (end < lines.length && (lines[end].preformatted || numbers.has(end))) end += 1;
+    // The listing's own line numbers, wherever the text layer read them, do not end it; a name
+    // set in the margin stands apart from it.
+    let end = start + 1;
+    if (!lines[start].marginLabel) {
+      while (end < lines.length && !lines[end].marginLabel && (lines[end].preformatted || numbers.has(end))) end += 1;
+    }
     const rows: Row[] = [];
+    const values: number[] = [];
     for (let i = start; i < end; i += 1) {
       if (numbers.has(i)) continue;
       const line = lines[i];
-      const match = numberedCode.has(i) ? null : LINE_NUMBER.exec(line.text);
+      const drawnApart = numberOf.get(i);
+      const match = drawnApart === undefined ? LINE_NUMBER.exec(line.text) : null;
       rows.push({
         index: i,
         text: line.text,
@@ -149,17 +193,66 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
         width: line.characterWidth,
         ...(match ? { inline: Number(match[1]) } : {}),
       });
+      const value = drawnApart ?? (match ? Number(match[1]) : undefined);
+      if (value !== undefined) values.push(value);
     }
-    const runStart = start;
+    const isWrappedWord = end - start === 1 && values.length === 0 && !lines[start].marginLabel && wrapsProse(lines, start);
+    if (rows.length > 0 && !isWrappedWord) runs.push({ start, end, rows, numbers: values });
     start = end;
-    if (rows.length === 0) continue;
+  }
+  return runs;
+}
+
+/** Whether a number follows another within a listing's numbering. */
+function follows(value: number, before: number | undefined): boolean {
+  return before !== undefined && value > before && value - before <= MAX_NUMBER_STEP;
+}
+
+/**
+ * Whether the numbers written at the start of a listing's lines are its line numbers: they open
+ * most of its rows and rise down it. A listing of one line has no rising numbers of its own; its
+ * number is a line number where it carries on the numbering of the numbered listing nearest
+ * before or after it (a name in the margin between them has no number).
+ */
+function numberedRuns(runs: readonly Run[], numberedCode: ReadonlySet<number>): boolean[] {
+  const lastBefore: Array<number | undefined> = [];
+  let last: number | undefined;
+  for (const run of runs) {
+    lastBefore.push(last);
+    last = run.numbers.at(-1) ?? last;
+  }
+  const firstAfter: Array<number | undefined> = new Array(runs.length);
+  let first: number | undefined;
+  for (let at = runs.length - 1; at >= 0; at -= 1) {
+    firstAfter[at] = first;
+    first = runs[at].numbers[0] ?? first;
+  }
+  return runs.map(({ rows }, at) => {
     const inline = rows.flatMap((row) => (row.inline === undefined ? [] : [row.inline]));
+    if (inline.length === 0) return false;
+    if (rows.length === 1) {
+      const after = firstAfter[at];
+      return follows(inline[0], lastBefore[at]) || (after !== undefined && follows(after, inline[0]));
+    }
     const numberedRows = rows.filter((row) => row.inline !== undefined || numberedCode.has(row.index)).length;
-    const isNumbered =
-      rows.length > 1 &&
-      inline.length > 0 &&
-      numberedRows >= NUMBERED_LISTING_SHARE * rows.length &&
-      inline.every((value, i) => i === 0 || value > inline[i - 1]);
+    return numberedRows >= NUMBERED_LISTING_SHARE * rows.length && inline.every((value, i) => i === 0 || value > inline[i - 1]);
+  });
+}
+
+/**
+ * The texts of a page's listings, by line; a line number drawn apart from its code is dropped
+ * with its line (null). Numbers written at the start of the lines are taken off where they are
+ * the listing's line numbers.
+ */
+export function listingTexts(lines: readonly PageTextLine[]): Map<number, string | null> {
+  const texts = new Map<number, string | null>();
+  const numbers = separateLineNumbers(lines);
+  for (const index of numbers.keys()) texts.set(index, null);
+  const numberedCode = new Set(numbers.values());
+  const runs = listingRuns(lines, numbers);
+  const numbered = numberedRuns(runs, numberedCode);
+  runs.forEach(({ start, end, rows }, at) => {
+    const isNumbered = numbered[at];
     // One width for the whole listing, so that lines set in as far are indented alike.
     const width = median(rows.map((row) => row.width).filter((w) => w > 0));
     const code = rows.map((row) => {
@@ -171,12 +264,13 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
     });
     let edge = Infinity;
     for (const row of code) if (row.text.trim() !== '') edge = Math.min(edge, row.left);
-    edge = columnMargin(lines, runStart, end, edge, width);
+    // A name in the margin stands outside any column: it is set flush.
+    if (!lines[start].marginLabel) edge = columnMargin(lines, start, end, edge, width);
     for (const row of code) {
       const indent = width > 0 && edge < Infinity ? Math.max(0, Math.round((row.left - edge) / width)) : 0;
       // A numbered row with no code is a blank line of the listing.
       texts.set(row.index, row.text.trim() === '' ? ' ' : ' '.repeat(indent) + row.text);
     }
-  }
+  });
   return texts;
 }

@@ -1,4 +1,5 @@
 import { characterCount } from './characterCount';
+import { placeMarginLabels } from './marginLabels';
 import { monospacedFontNames } from './monospacedFonts';
 import { pageTextContent } from './pageTextContent';
 import { orderPositionedTextLines, type PositionedFragment } from './textLines';
@@ -42,6 +43,8 @@ export interface PageTextLine {
   /** Whether the line is set in a monospaced face (a listing), with the width of its characters. */
   preformatted: boolean;
   characterWidth: number;
+  /** A name set in the margin beside the item it labels, read as a line of its own. */
+  marginLabel?: boolean;
 }
 
 interface TextItemLike {
@@ -177,6 +180,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   }
   const lines: PageTextLine[] = [];
   for (const [quarterTurns, fragments] of groups) {
+    const frameLines: PageTextLine[] = [];
     const frame = readingFrame(quarterTurns, W, H);
     // Upright text is read as it stands (its boxes are their own upright boxes).
     const upright =
@@ -185,7 +189,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
       const reading = { left: line.left, top: line.top, right: line.right, bottom: line.bottom };
       // An upright line's box on the page is its reading box (a line's box is never empty).
       const page = quarterTurns === 0 ? { ...reading } : mapBox(reading, frame.toPage);
-      lines.push({
+      frameLines.push({
         text: line.text,
         page,
         reading,
@@ -195,6 +199,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
         characterWidth: line.characterWidth,
       });
     }
+    lines.push(...placeMarginLabels(frameLines));
   }
   return lines;
 }

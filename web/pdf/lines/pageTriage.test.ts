@@ -92,6 +92,14 @@ describe('triagePageBlocks', () => {
   });
 
   test.each([
+    ['in a listing', (blocks: ReturnType<typeof textBlocks>) => blocks.map((block, i) => (i === 1 ? { ...block, kind: 'table' as const } : block))],
+    ['as control words in prose', (blocks: ReturnType<typeof textBlocks>) => blocks.map((block, i) => (i === 1 ? { ...block, text: block.text.replace(/theRiskOfStroke/gu, '\\theRiskOfStroke') } : block))],
+  ])('code names %s are no scrambled text layer', (_, asCode) => {
+    const blocks = asCode(textBlocks([PROSE_30, `${'plain '.repeat(49)} theRiskOfStroke theRiskOfStroke`]));
+    expect(triagePageBlocks(blocks).decision).toBe('translate');
+  });
+
+  test.each([
     [15, 20, 'source-only'],
     [12, 17, 'source-only'],
     [12, 18, 'translate'],

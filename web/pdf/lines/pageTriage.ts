@@ -208,7 +208,9 @@ export function triagePageBlocks<B extends TriageBlock>(
   };
   const byReason = (reason: SourceOnlyReason | undefined) => (reason ? sourceOnly(reason, blocks) : otherwise());
 
-  if (n === 0 || hasScrambledTextLayer(blocks) || hasUnreadableTextLayer(blocks)) return sourceOnly('figure', blocks);
+  // A listing's names (camelCase, control words) are code, not words that lost their spaces.
+  const text = blocks.filter((block) => block.kind !== 'table');
+  if (n === 0 || hasScrambledTextLayer(text) || hasUnreadableTextLayer(blocks)) return sourceOnly('figure', blocks);
   if (prose.length === 0) return byReason(sourceOnlyReason(n, c, 0, b));
   // A page of headings alone (a part's or a chapter's title page, its folio beside them) is no
   // table: its headings are translated.

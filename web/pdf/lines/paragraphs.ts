@@ -30,7 +30,8 @@ const NEXT_COLUMN_SHIFT = 0.25;
 const BESIDE_GAP = 0.02;
 
 const APPARATUS_KINDS: ReadonlySet<ContentBlock['kind']> = new Set(['heading', 'caption', 'footnote']);
-const SENTENCE_END = /[.!?。！？]["'”』」]?$/u;
+/** A sentence's stop, and a closing quote or the bracket of a sentence set in brackets after it. */
+const SENTENCE_END = /[.!?。！？]["'”』」)\]）]?$/u;
 const DETACHED_SENTENCE_END = /[.!?。！？]$/u;
 const ET_AL_END = /\bet al\.$/iu;
 const BARE_CAPTION_LABEL = /^(?:figure|fig\.|table)\s*\d+(?:\.\d+)*(?:[.:])?$/iu;

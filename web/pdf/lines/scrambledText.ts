@@ -28,7 +28,8 @@ const SHORT_WORD_LETTERS = 11;
 
 /** Whether a token is several words that a text layer ran together. */
 export function isFusedToken(token: string): boolean {
-  if (token.length < MIN_FUSED_LENGTH || SHORT_ASCII_WORD.test(token)) return false;
+  // A backslash marks a control word or an escape of code (\newGlossingAbbrev), never prose.
+  if (token.length < MIN_FUSED_LENGTH || SHORT_ASCII_WORD.test(token) || token.includes('\\')) return false;
   const letters = token.replace(EDGE_NON_LETTERS, '');
   if (LATIN_LETTERS_ONLY.test(letters)) {
     const caseChanges = letters.match(CASE_CHANGE)?.length ?? 0;
