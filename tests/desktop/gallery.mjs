@@ -10,7 +10,8 @@
 // answer), the reflowed page and its "更多" menu, the source page, the page whose translation the
 // device had no room to store, the settings' three tabs, shelf management, the local sources
 // (empty, the add sheet, a document, a note being written and the document's notes, the list, the
-// comparison and its results, an EPUB and a subtitle file), then a long book of the reader's own:
+// comparison and its results, an EPUB and a subtitle file), the sample's card, overview, quiz,
+// concept map and flashcards signed out, then, signed in again, a long book of the reader's own:
 // its file chosen and read, a chapter mid-translation, its long contents rail, its empty notes
 // and flashcards, the allowance used up, and the chapter's export with the save panel over the
 // window.
@@ -427,6 +428,54 @@ try {
     await app.click('button[aria-label="回到本機文件"]');
     await app.click('button[aria-label="回到書櫃"]');
     await waitFor('document.querySelector(".landing-stage:not(.shelf-loading)") !== null', 'the bookshelf');
+  });
+
+  // Signed out, the sample's study tools and overview meet a reader who is not signed in; then the
+  // reader signs in again for a book of their own.
+  const signedOutSheet = `[...document.querySelectorAll('[role=dialog], .reader-sheet')].some((sheet) => /登入|失敗|無法|沒有/.test(sheet.innerText))`;
+  await view('signed-out-book-card', async () => {
+    await app.execute('window.beforeReload = true;');
+    await pressStarting('個人帳號與登入');
+    await waitFor('document.querySelector(".auth-profile-view") !== null');
+    await press('登出帳號');
+    await waitFor('!window.beforeReload && document.querySelector(".landing-first-use .landing-sample-card") !== null', 'the page to reload signed out');
+    await pageClick('.landing-sample-card');
+    await waitFor('document.querySelector(".book-structure-continue") !== null');
+  });
+  await view('signed-out-overview', async () => {
+    await pressMatching('全書概覽|完整概覽');
+    await waitFor('document.querySelector(".book-overview-sheet") !== null');
+    if (await app.execute('return document.querySelector(".book-overview-generate") !== null;')) await pageClick('.book-overview-generate');
+    await waitFor(signedOutSheet, 'the overview to say why it cannot be made');
+  }, closeSheet);
+  await view('signed-out-quiz', async () => {
+    await pageClick('.book-structure-continue');
+    await waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))');
+    await pressStarting('觀念測驗');
+    await waitFor(signedOutSheet, 'the quiz to say why it cannot start');
+  }, closeSheet);
+  await view('signed-out-concept-map', async () => {
+    await pressStarting('閱讀工具');
+    await waitFor('document.body.innerText.includes("產生概念圖")');
+    await pressStarting('產生概念圖');
+    await waitFor(signedOutSheet, 'the concept map to say why it cannot be made');
+  }, closeSheet);
+  await view('signed-out-flashcards', async () => {
+    await pressStarting('記憶卡');
+    await waitFor(signedOutSheet, 'the flashcards to say why none can be made');
+  }, async () => {
+    await pageClick('.study-close');
+    await waitFor(`${openSheets} === 0`, 'the flashcards to close');
+    await press('回到書櫃');
+    await app.execute('window.beforeReload = true;');
+    await pressStarting('個人帳號與登入');
+    await waitFor('document.querySelector(".auth-password-toggle") !== null');
+    await pageClick('.auth-password-toggle');
+    await waitFor('document.querySelector(".auth-email-form input[type=password]") !== null');
+    await app.type('.auth-email-form input[type="email"]', standInAccount.email);
+    await app.type('.auth-email-form input[type="password"]', standInAccount.password);
+    await pageClick('.auth-email-form button[type="submit"]');
+    await waitFor('!window.beforeReload && document.querySelector(".landing-stage:not(.shelf-loading)") !== null', 'the page to reload signed in');
   });
 
   // A long book of the reader's own: its contents titles held back while the card is shown, then
