@@ -200,14 +200,16 @@ describe('groupBlocksIntoParagraphs', () => {
     });
 
     test.each([
-      ['an indented paragraph', 0.13, 3],
-      ['a line at the margin', 0.1, 2],
-    ])('a list item that ends short at a page’s foot runs on only into %s', (_, x, count) => {
+      ['an indented paragraph', 'Psychology is a relatively young science with', 0.13, false],
+      ['a display line set in from the margin', 'variable = initial value + increment', 0.3, false],
+      ['a line at the margin', 'and the science grew quickly after that, with', 0.1, true],
+    ])('a short line at a page’s foot, then %s on the next page', (_, text, x, runsOn) => {
       const first = pageLines(0, [...BODY, { text: '• Understand how the cognitive revolution shifted', gapBefore: 0.02 }, { text: 'the focus back to the mind', x: 0.12, width: 0.3 }], {
         top: 0.8,
       });
-      const second = pageLines(1, [{ text: 'Psychology is a relatively young science with', x, width: 0.9 - x }, 'its experimental roots in the nineteenth century', 'and it grew quickly after that.']);
-      expect(groupBlocksIntoParagraphs([...first, ...second])).toHaveLength(count);
+      const second = pageLines(1, [{ text, x, width: 0.6 }, 'its experimental roots in the nineteenth century', 'and it grew quickly after that.']);
+      const item = '• Understand how the cognitive revolution shifted the focus back to the mind';
+      expect(texts(groupBlocksIntoParagraphs([...first, ...second], 0)).at(-1)).toBe(runsOn ? `${item} ${text} ${second.slice(1).map((line) => line.text).join(' ')}` : item);
     });
 
     test('a paragraph read with the next page runs on past the labels and caption of a figure there', () => {

@@ -454,13 +454,13 @@ function continuesAfterBreak(previous: ContentBlock, block: ContentBlock, previo
   if (sizes[1] > SAME_SIZE_RATIO * sizes[0]) return false;
   if (HYPHENATED_END.test(previousText) && LOWER_CASE_START.test(block.text.trim())) return true;
   // At the foot of a column, a line that stops well short of its edge ends its paragraph,
-  // sentence or not (at a page's foot, an unfinished sentence runs on, unless the next page
-  // opens with an indented paragraph or an item of its own).
+  // sentence or not (at a page's foot, an unfinished sentence runs on, unless the next page's
+  // first line stands in from the margin: an indented paragraph, a display, an item of its own).
   const short = rightEdge(previous) < previousRight - SHORT_LINE_MARGIN;
   if (short && previous.pageIndex === block.pageIndex) return false;
   if (!endsSentence(previousText)) {
     const text = block.text.trim();
-    return !opensWithBullet(text) && !(short && FRESH_START.test(text) && !startsAtMargin(block, page));
+    return !opensWithBullet(text) && !(short && !startsAtMargin(block, page));
   }
   if (short) return false;
   const column = page.columns.edgesAt(block.rect.x);
