@@ -1,10 +1,13 @@
+import { readFileSync } from 'node:fs';
 import { IDBFactory } from 'fake-indexeddb';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { extractScopeContentBlocks, groupBlocksIntoParagraphs, openLocalPdf, type LocalPdf } from '../../pdf';
 import { buildPdf, type PageSpec, type TextSpec } from '../../pdf/testing/pdfFixtures';
 import { chapterPages, Flow, PROSE } from '../../pdf/testing/pageFixtures';
 import { nodePdfAssets } from '../../pdf/testing/nodePdf';
-import { deriveDocumentId, hashBlob, ReaderStore } from '../../store';
+import { deriveDocumentId, hashBlob, ReaderStore, type TranslatedSection } from '../../store';
+import { sampleBookTranslations } from '../../app/sampleBook';
+import { translatedSectionsOfPage } from '../../translation';
 import { compareSources } from '../research/sourceComparison';
 import { listPdfResearchCandidates, loadPdfResearchSources } from './pdfResearchSources';
 import { passageTargetKey } from './pdfResearchTypes';
@@ -32,31 +35,37 @@ interface BookSpec {
   /** Page indexes named by stored translated chapters; null: a chapter without page indexes. */
   processed: Array<number | null>;
   storePdf?: boolean;
+  /** The file itself and its page count, in place of one built from `pages`. */
+  file?: { bytes: Uint8Array; pageCount: number };
+  /** The stored chapter's sections, in place of ones made from `processed`. */
+  sections?: TranslatedSection[];
 }
 
-async function addBook({ title, pages, processed, storePdf = true }: BookSpec) {
-  const bytes = await buildPdf({ pages });
+async function addBook({ title, pages, processed, storePdf = true, file, sections }: BookSpec) {
+  const bytes = file?.bytes ?? (await buildPdf({ pages }));
   const data = new Blob([bytes as Uint8Array<ArrayBuffer>], { type: 'application/pdf' });
   const contentHash = await hashBlob(data);
   const documentId = deriveDocumentId(contentHash);
   const now = '2026-03-01T10:00:00Z';
-  await store.putDocument({ documentId, contentHash, title, pageCount: pages.length, lastPageIndex: 0, updatedAt: now });
+  await store.putDocument({ documentId, contentHash, title, pageCount: file?.pageCount ?? pages.length, lastPageIndex: 0, updatedAt: now });
   if (storePdf) await store.putSourcePdf({ contentHash, fileName: `${title}.pdf`, data });
-  if (processed.length > 0) {
+  if (processed.length > 0 || sections) {
     await store.putTranslatedChapter({
       chapterId: `chapter-${title}`,
       documentId,
       title,
       pageStart: 0,
-      pageEnd: pages.length - 1,
+      pageEnd: (file?.pageCount ?? pages.length) - 1,
       modelId: 'model',
       provider: 'stand-in',
-      sections: processed.map((pageIndex, index) => ({
-        sectionId: `s${index}`,
-        originalText: 'original',
-        translatedText: '譯文',
-        ...(pageIndex === null ? {} : { pageIndex }),
-      })),
+      sections:
+        sections ??
+        processed.map((pageIndex, index) => ({
+          sectionId: `s${index}`,
+          originalText: 'original',
+          translatedText: '譯文',
+          ...(pageIndex === null ? {} : { pageIndex }),
+        })),
       verificationStatus: 'verified',
       createdAt: now,
       updatedAt: now,
@@ -127,6 +136,56 @@ describe('loadPdfResearchSources', () => {
     } finally {
       await pdf.close();
     }
+  });
+
+  describe('what the reader reads', () => {
+    /** The sample book as a reader leaves it after the first chapter's built-in pages. */
+    const sampleBook = () =>
+      addBook({
+        title: 'Psychology',
+        pages: [],
+        processed: [],
+        file: { bytes: readFileSync(new URL('../../public/samples/openstax-psychology-ch1.pdf', import.meta.url)), pageCount: 31 },
+        sections: [...sampleBookTranslations].flatMap(([pageIndex, response]) => translatedSectionsOfPage(pageIndex, response)),
+      });
+    const other = { id: 'other', title: 'Other', passages: [{ id: 'o1', text: 'Nothing to see.', label: '第 1 段' }] };
+
+    it.each([
+      ['記憶', '克萊夫‧韋爾林（Clive Wearing）', 'Clive Wearing is an accomplished musician'],
+      ['clive wearing', '克萊夫‧韋爾林（Clive Wearing）', 'Clive Wearing is an accomplished musician'],
+      ['科學方法', '科學方法', 'scientific method'],
+    ])('finds "%s" in the Chinese of the sample\'s built-in pages, each passage over its source', async (query, chinese, english) => {
+      const book = await sampleBook();
+      const { sources, targets } = await loadPdfResearchSources(store, { documentIds: [book.documentId], openPdf });
+      const [result] = compareSources([...sources, other], [sources[0].id, 'other'], query).sourceResults;
+      expect(result.matches.length).toBeGreaterThan(0);
+      const [match] = result.matches;
+      expect(match.text).toContain(chinese);
+      expect(match.text).toContain(english);
+      // The book opens at the passage by its source text, as before.
+      expect(targets.get(passageTargetKey(sources[0].id, match.passageId))?.excerpt).toContain(english);
+    });
+
+    it('keeps a translated section that names none of its page\'s passages as a passage of its own', async () => {
+      const pages = await proseBook('Kept');
+      const stray = deriveDocumentId('a paragraph the page run joined from the page before');
+      const book = await addBook({
+        title: 'Kept',
+        pages,
+        processed: [],
+        sections: [{ sectionId: '0-0', originalText: 'A sentence that ran on from the page before.', translatedText: '從前一頁接續的句子。', evidenceBlockIds: [stray], pageIndex: 0 }],
+      });
+      const { sources, targets } = await loadPdfResearchSources(store, { documentIds: [book.documentId], openPdf });
+      const passage = sources[0].passages.find((entry) => entry.id === stray);
+      expect(passage).toEqual({ id: stray, text: '從前一頁接續的句子。\nA sentence that ran on from the page before.', label: '第 1 頁 · 已處理頁原文' });
+      expect(targets.get(passageTargetKey(sources[0].id, stray))).toEqual({
+        contentHash: book.contentHash,
+        pageIndex: 0,
+        blockId: stray,
+        excerpt: 'A sentence that ran on from the page before.',
+      });
+      expect(sources[0].passages.filter((entry) => entry.id !== stray).every((entry) => !entry.text.includes('從前一頁'))).toBe(true);
+    });
   });
 
   it('takes only captions and footnotes of a page shown in its source form, and nothing of a page without text', async () => {

@@ -10,7 +10,7 @@ import {
   triagePageBlocks,
   type LocalPdf,
 } from '../../pdf';
-import { hashBlob, type ContentBlock, type DocumentRecord, type ReaderStore, type SourcePdfRecord } from '../../store';
+import { hashBlob, type ContentBlock, type DocumentRecord, type ReaderStore, type SourcePdfRecord, type TranslatedSection } from '../../store';
 import { captionFootnoteBlocks } from '../../translation';
 import { comparisonLimits, groupedNumber, type ResearchPassage, type ResearchSource } from '../research/sourceComparison';
 import {
@@ -21,6 +21,7 @@ import {
   type PdfPassageTarget,
   type PdfResearchCandidate,
 } from './pdfResearchTypes';
+import { ReaderPassages, translatedSectionsByPage } from './readerPassages';
 
 export type PdfResearchSourcesCode =
   | 'selection-too-small'
@@ -88,6 +89,8 @@ interface ProcessedBook {
   book: DocumentRecord;
   pdf: SourcePdfRecord;
   pages: number[];
+  /** The translated sections the reader reads on each processed page. */
+  translations: Map<number, TranslatedSection[]>;
 }
 
 function checkPageIndex(book: DocumentRecord, pageIndex: number): void {
@@ -100,16 +103,13 @@ async function processedBooks(store: ResearchStore, books: readonly DocumentReco
   const kept: ProcessedBook[] = [];
   for (const book of books) {
     const chapters = await step(signal, () => store.listTranslatedChapters(book.documentId));
-    const indexes = new Set<number>();
-    for (const chapter of chapters) {
-      for (const section of chapter.sections) if (section.pageIndex !== undefined) indexes.add(section.pageIndex);
-    }
-    if (indexes.size === 0) continue;
+    const translations = translatedSectionsByPage(chapters);
+    if (translations.size === 0) continue;
     const pdf = await step(signal, () => store.getSourcePdf(book.contentHash));
     if (!pdf) continue;
-    const pages = [...indexes].sort((a, b) => a - b);
+    const pages = [...translations.keys()].sort((a, b) => a - b);
     for (const pageIndex of pages) checkPageIndex(book, pageIndex);
-    kept.push({ book, pdf, pages });
+    kept.push({ book, pdf, pages, translations });
   }
   return kept;
 }
@@ -193,11 +193,10 @@ function passageBlocks({ pageIndex, blocks, textLayer, figureLineIds, hasFigure 
 interface LoadTally {
   passages: number;
   characters: number;
-  keys: Set<string>;
 }
 
 async function loadBook(
-  { book, pdf: stored, pages }: ProcessedBook,
+  { book, pdf: stored, pages, translations }: ProcessedBook,
   store: ResearchStore,
   tally: LoadTally,
   targets: Map<string, PdfPassageTarget>,
@@ -216,7 +215,10 @@ async function loadBook(
     return opened;
   });
   const sourceId = pdfSourceId(book.contentHash);
-  const passages: ResearchPassage[] = [];
+  // Each passage reads as the reader reads it, in Chinese, over its source; the book opens at a
+  // passage by its source text.
+  const read = new ReaderPassages();
+  const before = { ...tally };
   try {
     const pageCount = pdf.document.numPages;
     if (!Number.isInteger(pageCount) || pages.some((pageIndex) => pageIndex >= pageCount)) {
@@ -224,35 +226,40 @@ async function loadBook(
     }
     for (const pageIndex of pages) {
       checkPageIndex(book, pageIndex);
-      const read = await readPageBlocks(pdf, store, book.documentId, pageIndex, signal);
-      const { blocks } = read;
-      if (blocks.some((block) => block.documentId !== book.documentId || block.pageIndex !== pageIndex)) {
+      const page = await readPageBlocks(pdf, store, book.documentId, pageIndex, signal);
+      if (page.blocks.some((block) => block.documentId !== book.documentId || block.pageIndex !== pageIndex)) {
         refuse('invalid-page', `來源「${title}」的 PDF 段落定位與已處理頁不一致。`);
       }
-      for (const block of passageBlocks({ pageIndex, ...read })) {
-        const key = passageTargetKey(sourceId, block.blockId);
-        if (tally.keys.has(key)) refuse('duplicate-passage', `來源「${title}」出現重複的原文段落識別。`);
-        tally.keys.add(key);
-        tally.passages += 1;
-        tally.characters += block.text.length;
-        if (tally.passages > comparisonLimits.passages) refuse('passage-limit', '本機原文對照最多載入 10000 個段落，請縮小來源範圍。');
-        if (tally.characters > comparisonLimits.characters) {
-          refuse('character-limit', `本機原文對照最多載入 ${groupedNumber(comparisonLimits.characters)} 個字元，請縮小來源範圍。`);
-        }
-        passages.push({ id: block.blockId, text: block.text, label: `第 ${pageIndex + 1} 頁 · 已處理頁原文` });
-        targets.set(key, { contentHash: book.contentHash, pageIndex, blockId: block.blockId, excerpt: block.text });
+      if (!read.addPage(pageIndex, passageBlocks({ pageIndex, ...page }), translations.get(pageIndex) ?? [])) {
+        refuse('duplicate-passage', `來源「${title}」出現重複的原文段落識別。`);
+      }
+      tally.passages = before.passages + read.size;
+      tally.characters = before.characters + read.characters;
+      if (tally.passages > comparisonLimits.passages) refuse('passage-limit', '本機原文對照最多載入 10000 個段落，請縮小來源範圍。');
+      if (tally.characters > comparisonLimits.characters) {
+        refuse('character-limit', `本機原文對照最多載入 ${groupedNumber(comparisonLimits.characters)} 個字元，請縮小來源範圍。`);
       }
     }
   } finally {
     await pdf.close();
   }
+  const passages: ResearchPassage[] = read.passages().map((passage) => {
+    targets.set(passageTargetKey(sourceId, passage.blockId), {
+      contentHash: book.contentHash,
+      pageIndex: passage.pageIndex,
+      blockId: passage.blockId,
+      excerpt: passage.excerpt,
+    });
+    return { id: passage.blockId, text: passage.text, label: `第 ${passage.pageIndex + 1} 頁 · 已處理頁原文` };
+  });
   checkSignal(signal);
   return passages.length > 0 ? { id: sourceId, title: `${title} (已處理頁)`, passages } : undefined;
 }
 
 /**
- * The processed pages of the chosen books as comparison sources, read again from the stored
- * PDFs (hashed first) exactly as the page run reads them, never from translated text.
+ * The processed pages of the chosen books as comparison sources: their passages read again from
+ * the stored PDFs (hashed first) exactly as the page run reads them, each carrying the Chinese the
+ * reader reads of it from the stored translated chapters.
  */
 export async function loadPdfResearchSources(store: ResearchStore, options: PdfResearchLoadOptions): Promise<PdfResearchLoad> {
   const { signal } = options;
@@ -262,7 +269,7 @@ export async function loadPdfResearchSources(store: ResearchStore, options: PdfR
   if (kept.length !== chosen.length) refuse('document-not-found', '選取的 PDF 缺少已處理頁或保存的原始檔。');
   const pageCount = kept.reduce((sum, entry) => sum + entry.pages.length, 0);
   if (pageCount > pdfPageLimit) refuse('page-limit', pageLimitMessage(pageCount));
-  const tally: LoadTally = { passages: 0, characters: 0, keys: new Set() };
+  const tally: LoadTally = { passages: 0, characters: 0 };
   const targets = new Map<string, PdfPassageTarget>();
   const sources: ResearchSource[] = [];
   for (const entry of kept) {

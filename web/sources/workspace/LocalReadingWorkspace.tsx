@@ -184,7 +184,7 @@ function PickerSheet({ controller }: { controller: WorkspaceController }) {
   if (!picker) return null;
   return (
     <ReaderSheet title="選取對照來源" eyebrow="原文對照" onClose={() => controller.closePicker()}>
-      <p>選 2–3 份來源，準備好後再輸入關鍵字。PDF 只比較已處理頁的原文。</p>
+      <p>選 2–3 份來源，準備好後再輸入關鍵字。PDF 比較已處理頁的譯文與原文。</p>
       <fieldset>
         <legend>本機來源</legend>
         {picker.candidates.map((candidate) => (
