@@ -8,10 +8,10 @@ import { readTruthDocument, truthDocuments } from './testing/readingTruthSet';
  * better raises them here in the same commit.
  */
 const floor = {
-  paragraphsExact: 87.9,
+  paragraphsExact: 89.7,
   droppedLines: 0,
   orderErrors: 0,
-  brokenWords: 2,
+  brokenWords: 0,
   listingLinesKept: 100,
 };
 

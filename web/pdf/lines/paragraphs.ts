@@ -1,6 +1,7 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
 import { readCaptionedTables, tableText, type TableCell } from './captionedTables';
 import { PageColumns } from './columnEdges';
+import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
 import { alphabeticWordCount } from './lineKinds';
 import { isBareBullet, listEnumerator, opensListItem, opensWithBullet } from './listItems';
@@ -40,10 +41,6 @@ const HYPHENATED_END = /\p{Ll}[-\u2010]$/u;
 const NUMBER_HYPHEN_END = /\p{N}[-\u2010]$/u;
 /** The start of a note at a page's foot: its number or sign, raised or not. */
 const NOTE_START = /^(?:\d{1,3}(?!\d)|[*†‡§¶]|[⁰¹²³⁴⁵⁶⁷⁸⁹]+)/u;
-/** First parts that keep their hyphen when a line breaks after it (self-propelled, well-known). */
-const HYPHENATED_PREFIX = /(?:^|[^\p{L}])(?:self|all|half|quasi|well|ill|vice|great)[-\u2010]$/iu;
-const WORD_BEFORE_HYPHEN = /([\p{L}\-\u2010]+)[-\u2010]$/u;
-const WORD_AFTER = /^\p{L}+/u;
 const LOWER_CASE_START = /^\p{Ll}/u;
 const PANEL_LABEL = /^[（(]?[a-z][)）]?(?:[\s,、]+[（(]?[a-z][)）]?)*$/u;
 export const REFERENCES_HEADING = /^(?:references?|bibliography|works cited|參考文獻|參考資料|文獻)\s*$/iu;
@@ -502,29 +499,15 @@ export function repairParagraphText(text: string): string {
 }
 
 /**
- * Whether the hyphen that ends a line belongs to the word: a compound that already has a hyphen
- * (heavier-than-), a prefix that always keeps it (self-), or a compound the text spells with it.
- */
-function keepsLineEndHyphen(joined: string, next: string, whole: () => string): boolean {
-  if (HYPHENATED_PREFIX.test(joined)) return true;
-  const before = WORD_BEFORE_HYPHEN.exec(joined)?.[1] ?? '';
-  if (/[-\u2010]/u.test(before)) return true;
-  const after = WORD_AFTER.exec(next)?.[0];
-  return after !== undefined && before !== '' && whole().includes(`${before}${joined.at(-1)}${after}`);
-}
-
-/**
  * Joins the members' lines with one space, except between CJK characters (or their full-width
  * punctuation): a line break in Chinese or Japanese text is not a word boundary. A word broken
  * with a hyphen at a line's end (or a page's) is joined again, unless the hyphen is its own.
  */
-function joinLines(texts: readonly string[]): string {
-  let whole: string | undefined;
-  const wholeText = () => (whole ??= texts.join(' '));
+function joinLines(texts: readonly string[], atHand: TextAtHand): string {
   return texts.reduce((joined, text) => {
     if (joined === '') return text;
     if (HYPHENATED_END.test(joined) && LOWER_CASE_START.test(text)) {
-      return keepsLineEndHyphen(joined, text, wholeText) ? joined + text : joined.slice(0, -1) + text;
+      return keepsLineEndHyphen(joined, text, atHand) ? joined + text : joined.slice(0, -1) + text;
     }
     // A number's hyphen before a word is the compound's own (a 4-year course).
     if (NUMBER_HYPHEN_END.test(joined) && LOWER_CASE_START.test(text)) return joined + text;
@@ -544,14 +527,20 @@ function listingText(group: readonly ContentBlock[]): string {
   return flush.join('\n').replace(/^\n+|\n+$/gu, '');
 }
 
-function paragraphText(group: readonly ContentBlock[], cells: ReadonlyMap<ContentBlock, TableCell>): string {
-  if (cells.has(group[0])) return tableText(group, cells);
-  if (group[0].kind === 'table') return listingText(group);
-  return repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== '')));
+/** How a paragraph's text is made: a table's cells and the spellings the text at hand shows. */
+interface TextMaking {
+  cells: ReadonlyMap<ContentBlock, TableCell>;
+  atHand: TextAtHand;
 }
 
-function paragraphBlock(group: ContentBlock[], readingOrder: number, cells: ReadonlyMap<ContentBlock, TableCell>): ContentBlock | undefined {
-  const text = paragraphText(group, cells);
+function paragraphText(group: readonly ContentBlock[], { cells, atHand }: TextMaking): string {
+  if (cells.has(group[0])) return tableText(group, cells);
+  if (group[0].kind === 'table') return listingText(group);
+  return repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== ''), atHand));
+}
+
+function paragraphBlock(group: ContentBlock[], readingOrder: number, making: TextMaking): ContentBlock | undefined {
+  const text = paragraphText(group, making);
   if (text === '') return undefined;
   const first = group[0];
   // The box of the lines on the paragraph's own page, and the least confidence of all its lines.
@@ -719,17 +708,18 @@ export function groupParagraphLines(blocks: readonly ContentBlock[], onlyPage?: 
   let carried: ParagraphLines['carried'];
   const { ordered: read, cells } = readCaptionedTables(kept, measures);
   const groups = groupLines(read, measures, onlyPage ?? Infinity, cells);
+  const making: TextMaking = { cells, atHand: new TextAtHand(() => kept.map((block) => block.text)) };
   groups.forEach((group, index) => {
     const pageIndex = group[0].pageIndex;
     const readingOrder = counters.get(pageIndex) ?? 0;
     counters.set(pageIndex, readingOrder + 1);
     if (onlyPage !== undefined && pageIndex !== onlyPage) {
       const lines = pageIndex < onlyPage ? group.filter((block) => block.pageIndex === onlyPage) : [];
-      const paragraph = lines.length > 0 ? paragraphBlock(lines, 0, cells) : undefined;
+      const paragraph = lines.length > 0 ? paragraphBlock(lines, 0, making) : undefined;
       if (paragraph) carried = { paragraph, lines, fromPage: pageIndex };
       return;
     }
-    const paragraph = paragraphBlock(group, readingOrder, cells);
+    const paragraph = paragraphBlock(group, readingOrder, making);
     if (!paragraph) return;
     paragraphs.push(titlesProse(group, paragraph, groups[index + 1]) ? withKind(paragraph, 'heading') : paragraph);
     members.push(group);
