@@ -91,7 +91,7 @@ export {
   type OutlineDocument,
   type OutlineNode,
 } from './structure/outlineSections';
-export { findReadingSections, firstHoldingPage, type ReadingSections } from './structure/readingSections';
+export { chapterOfSection, findReadingSections, firstHoldingPage, type ReadingSections } from './structure/readingSections';
 export { assembleTocLines, detectColumnDivider, type TocLine } from './structure/contentsLines';
 export { comparableText, comparableTitle, isContentsPage, looksLikeContentsHeading, parsePrintedTocPage, type TocEntry } from './structure/contentsEntries';
 export { detectPrintedPageOffset, offsetProbeGroups, printedLabelNumber } from './structure/printedPageOffset';

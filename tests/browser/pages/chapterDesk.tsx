@@ -81,6 +81,8 @@ declare global {
 
 interface DeskState {
   pageIndex: number;
+  /** The section the reader opened, as the shell keeps it. */
+  openedSectionId?: string;
   autoNotes: boolean;
   query: string;
   reviewRequest: number;
@@ -102,7 +104,10 @@ function Desk({ book, sections, initial, essay, storageFull }: DeskProps) {
   const [state, setState] = useState(initial);
   window.desk.set = (patch) => setState((current) => ({ ...current, ...patch }));
   const pageCount = book.document.numPages;
-  const target = useMemo(() => chapterTargetForPage(sections, state.pageIndex, pageCount), [sections, state.pageIndex, pageCount]);
+  const target = useMemo(
+    () => chapterTargetForPage(sections, state.pageIndex, pageCount, state.openedSectionId),
+    [sections, state.pageIndex, pageCount, state.openedSectionId],
+  );
   const notes = useChapterNotes(book.document, deskDocumentId, target, state.pageIndex, state.autoNotes ? 'authorized' : 'not-authorized', undefined, {
     documentHash: 'b'.repeat(64),
     accountId: 'anonymous',
@@ -134,9 +139,9 @@ function Desk({ book, sections, initial, essay, storageFull }: DeskProps) {
       autoNotes={state.autoNotes}
       query={state.query}
       onQueryChange={(query) => setState((current) => ({ ...current, query }))}
-      onOpenChapter={(page) => {
-        report(`open-chapter:${page}`);
-        setState((current) => ({ ...current, pageIndex: page, autoNotes: true }));
+      onOpenChapter={(section) => {
+        report(`open-chapter:${section.pageStart}`);
+        setState((current) => ({ ...current, pageIndex: section.pageStart, openedSectionId: section.sectionId, autoNotes: true }));
       }}
       onToggleAutoNotes={() => setState((current) => ({ ...current, autoNotes: !current.autoNotes }))}
       onOpenSource={(page) => report(`source:${page}`)}

@@ -89,7 +89,7 @@ export default function BookLayer({ home, authResolved, identity, composerRef, r
         onOpenSource={() => set({ view: 'page', pageMode: true, zoom: 1 })}
         onSelectSection={(section) => {
           set({ arrivalCard: false });
-          shell.opener.openChapter(section.pageStart);
+          shell.opener.openSection(section);
         }}
         onContinue={() => {
           set({ arrivalCard: false });

@@ -38,7 +38,7 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
   const close = (name: PanelName) => set((current) => ({ panels: withPanels(current.panels, [name], false) }));
   const { actions, assistant } = shell;
   const scope = state.task?.scope ?? assistant.currentScope();
-  const ranges = sectionsAt(sections, state.pageIndex);
+  const ranges = sectionsAt(sections, state.pageIndex, state.openedSectionId);
   const setActiveBlock = (block: { blockId: string; source: 'notes' | 'reader' }) => set({ activeBlock: block });
   const closeOverview = () => {
     shell.overview.abortOverview();
@@ -179,10 +179,11 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
               closeOverview();
               set({ pageIndex: page, resumeOffset: 0, zoom: 1, view: 'page', pageMode: true });
             }}
-            onOpenChapter={(page) => {
+            onOpenChapter={(chapter) => {
               closeOverview();
               set({ arrivalCard: false });
-              shell.opener.openChapter(page);
+              if (chapter.sectionId === undefined) shell.opener.openChapter(chapter.pageStart);
+              else shell.opener.openSection({ sectionId: chapter.sectionId, pageStart: chapter.pageStart });
             }}
             onClose={closeOverview}
           />

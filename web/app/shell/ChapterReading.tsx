@@ -74,7 +74,7 @@ export function ChapterReading({ shell, state, runs, study, usage, needsSignIn, 
           )
         }
         onPageChange={(page) => whileShown(() => set({ resumeOffset: 0, pageIndex: page }))}
-        onOpenChapter={(page) => opener.openChapter(page)}
+        onOpenChapter={(section) => opener.openSection(section)}
         reviewRequest={state.reviewRequest}
         study={study.study}
         studyLoading={study.loading}

@@ -351,3 +351,23 @@ describe('the sample', () => {
     expect(harness.shell.get()).toMatchObject({ pageIndex: 0, view: 'reflow', arrivalCard: false, pageMode: false, document: { status: 'ready' } });
   });
 });
+
+describe('opening a chapter', () => {
+  test('a section opens by its identity; a page alone, another book or the shelf forget it', async () => {
+    const opener = createBookOpener(harness.deps);
+    const state = () => harness.shell.get();
+    opener.openSection({ sectionId: 'introduction', pageStart: 0 });
+    expect(state()).toMatchObject({ authorization: 'authorized', pageIndex: 0, openedSectionId: 'introduction' });
+    opener.openChapter();
+    expect(state().openedSectionId).toBe('introduction');
+    opener.openChapter(2);
+    expect(state()).toMatchObject({ pageIndex: 2, openedSectionId: undefined });
+    opener.openSection({ sectionId: 'methods', pageStart: 1 });
+    await opener.openPdfFile(await pdfFile('other.pdf'));
+    await openSettled();
+    expect(state().openedSectionId).toBeUndefined();
+    opener.openSection({ sectionId: 'methods', pageStart: 1 });
+    await opener.returnToShelf();
+    expect(state().openedSectionId).toBeUndefined();
+  });
+});

@@ -39,6 +39,9 @@ export interface PdfOpening {
   openErrorMessage(error: unknown): string;
 }
 
+/** A section as far as opening it goes. */
+export type OpenableSection = Pick<DocumentSection, 'sectionId' | 'pageStart'>;
+
 /** A bookshelf entry as far as opening it goes. */
 export interface OpenableShelfBook {
   contentHash: string;
@@ -89,7 +92,10 @@ export interface BookOpener {
    * under the new account at that place. Gives whether the book is opened again.
    */
   changeAccount(switchAccount: (flushed: Promise<void>) => void, resume?: ReadingPlace): boolean;
+  /** Authorises translation and, given a page, moves to it (for callers that know only a page). */
   openChapter(page?: number): void;
+  /** Authorises translation and opens a section by its identity, at its first page. */
+  openSection(section: OpenableSection): void;
   /** Closes the open PDF; the shell's unmount. */
   dispose(): void;
 }
@@ -148,6 +154,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
       sourceReading: false,
       document: { status: 'loading', fileName: file.name },
       pageIndex: 0,
+      openedSectionId: undefined,
       lastReadPageIndex: 0,
       outlineSections: [],
       outlineStatus: 'loading',
@@ -360,6 +367,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
       document: { status: 'empty' },
       outlineStatus: 'idle',
       outlineSections: [],
+      openedSectionId: undefined,
       visiblePosition: undefined,
     }));
     return flushed;
@@ -374,7 +382,15 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
   }
 
   function openChapter(page?: number): void {
-    shell.set(page === undefined ? { authorization: 'authorized' } : { authorization: 'authorized', resumeOffset: 0, pageIndex: page });
+    shell.set(
+      page === undefined
+        ? { authorization: 'authorized' }
+        : { authorization: 'authorized', resumeOffset: 0, pageIndex: page, openedSectionId: undefined },
+    );
+  }
+
+  function openSection(section: OpenableSection): void {
+    shell.set({ authorization: 'authorized', resumeOffset: 0, pageIndex: section.pageStart, openedSectionId: section.sectionId });
   }
 
   return {
@@ -387,6 +403,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
     returnToShelf,
     changeAccount,
     openChapter,
+    openSection,
     dispose: forgetOpenPdf,
   };
 }

@@ -14,7 +14,7 @@ import {
 import { clearPageBlockCache } from '../../translation';
 import { filterPlausibleGlossaryTerms } from '../../translation';
 import { chapterTargetForPage } from '../../translation';
-import { firstHoldingPage } from '../../pdf';
+import { findReadingSections } from '../../pdf';
 import { createAssistant } from './assistant/assistantController';
 import type { ScopeRange } from '../../study';
 import { recordFunnelEvent, type FunnelEvent } from '../funnelJournal';
@@ -55,17 +55,16 @@ async function readParagraphs(document: ReadyDocument, first: number, last: numb
   return (await import('./pdfOpening')).readParagraphs(document, first, last);
 }
 
-/** The deepest section holding the page (ties: the later start) and the chapter holding it. */
-export function sectionsAt(sections: readonly DocumentSection[], page: number): { section?: DocumentSection; chapter?: DocumentSection } {
-  const holding = sections.filter((section) => section.pageStart <= page && page <= section.pageEnd);
-  const section = holding.reduce<DocumentSection | undefined>(
-    (best, candidate) =>
-      !best || candidate.depth > best.depth || (candidate.depth === best.depth && candidate.pageStart > best.pageStart) ? candidate : best,
-    undefined,
-  );
-  const roots = holding.filter((candidate) => candidate.depth === 0);
-  const chapter = firstHoldingPage(roots.length > 0 ? roots : holding, page);
-  return { section, chapter };
+/**
+ * The deepest section holding the page (ties: the later start) and the chapter holding it; the
+ * section the reader opened decides while it holds the page.
+ */
+export function sectionsAt(
+  sections: readonly DocumentSection[],
+  page: number,
+  openedSectionId?: string,
+): { section?: DocumentSection; chapter?: DocumentSection } {
+  return findReadingSections(sections, page, openedSectionId);
 }
 
 /** How long an account change waits for the old account's reading position before closing its store. */
@@ -143,7 +142,7 @@ export function createShell(host: ShellHost) {
     createClient: createAgentClient,
     settings: () => loadStoredSettings(),
     rangesAt: (page) => {
-      const found = sectionsAt(sections, page);
+      const found = sectionsAt(sections, page, shell.get().openedSectionId);
       return { section: asRange(found.section), chapter: asRange(found.chapter) };
     },
     readingPage: () => {
@@ -280,7 +279,7 @@ export function createShell(host: ShellHost) {
 
   function chapterTarget(state: ShellState) {
     const open = readyDocument(state);
-    return open ? chapterTargetForPage(sections, state.pageIndex, open.handle.document.numPages) : undefined;
+    return open ? chapterTargetForPage(sections, state.pageIndex, open.handle.document.numPages, state.openedSectionId) : undefined;
   }
 
   function dispose(): void {

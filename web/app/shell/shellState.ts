@@ -112,6 +112,12 @@ export type ConceptMapState =
 export interface ShellState {
   document: DocumentState;
   pageIndex: number;
+  /**
+   * The section the reader opened by its identity (from the contents, the rail, the section sheet
+   * or the next-chapter button): while it holds the page, its chapter is the one read, also on a
+   * page it shares with the section before it. Nothing when the reader came by page alone.
+   */
+  openedSectionId: string | undefined;
   lastReadPageIndex: number;
   resumeOffset: number;
   visiblePosition: VisiblePosition | undefined;
@@ -153,6 +159,7 @@ export interface ShellState {
 export const initialShellState: ShellState = {
   document: { status: 'empty' },
   pageIndex: 0,
+  openedSectionId: undefined,
   lastReadPageIndex: 0,
   resumeOffset: 0,
   visiblePosition: undefined,

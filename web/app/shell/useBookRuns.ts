@@ -78,7 +78,7 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
   const builtInTitles = useMemo(() => (isSample ? builtInContentsTitles(open?.documentHash, sections) : undefined), [isSample, open?.documentHash, sections]);
   const serviceTitles = useOutlineTitles(documentId, builtInTitles ? noSections : sections, state.outlineStatus === 'ready' ? 'ready' : 'loading');
   const outlineTitles = builtInTitles ?? serviceTitles;
-  const target = open ? chapterTargetForPage(sections, state.pageIndex, pageCount) : undefined;
+  const target = open ? chapterTargetForPage(sections, state.pageIndex, pageCount, state.openedSectionId) : undefined;
   const openingTargets = useMemo(() => chapterLevelSections(sections).map((section) => chapterWindow(section, section.pageStart, sections)), [sections]);
   const accountId = userId ?? 'anonymous';
   const runIdentity = {
@@ -102,7 +102,7 @@ export function useBookRuns(shell: Shell, state: ShellState, userId: string | nu
   // page in the background, so the two never compete for the service.
   useReadingActivity(opening.preparation, notes.pages);
 
-  const chapter = open ? sectionsAt(sections, state.pageIndex).chapter : undefined;
+  const chapter = open ? sectionsAt(sections, state.pageIndex, state.openedSectionId).chapter : undefined;
   const readyKeys = notes.pages.filter((page) => page.status === 'ready').map((page) => `${page.pageIndex}:${page.resultKey ?? ''}`).join(',');
   const [service, setService] = useState<ServiceNames | undefined>();
   const bookStore = state.book.store;

@@ -19,7 +19,7 @@ import { describeTranslationFailure } from '../selection/describeTranslationFail
 import { carryPagesInto, hasPassages, keptCarriedPages, noCarriedPages, type CarriedPages } from './chapterEnd';
 import { ChapterRail } from './ChapterRail';
 import { storageNotice } from './storageNotice';
-import { deskView, readyResponses } from './deskView';
+import { deskView, readyResponses, type DeskSection } from './deskView';
 import { exportChapterOf } from './exportChapter';
 import { latestCallbacks } from './latestCallbacks';
 import { useWaitingSeconds } from './useWaitingSeconds';
@@ -89,8 +89,8 @@ export interface ChapterDeskProps {
   resumeOffset?: number;
   onVisiblePosition?(page: number, offset: number): void;
   onPageChange?(page: number): void;
-  /** Authorises translation and moves to the page. */
-  onOpenChapter(page: number): void;
+  /** Authorises translation and opens the section (a chapter or one of its sections) by its identity. */
+  onOpenChapter(section: DeskSection): void;
 
   reviewRequest?: number;
   study?: Pick<StudyResponse, 'keyPoints' | 'quiz'>;
@@ -212,21 +212,21 @@ export function ChapterDesk(props: ChapterDeskProps) {
   useHoldRequestedPage(flow, documentState.handle.document, pageIndex, props.resumeOffset ?? 0);
 
   // One function for the whole life of the desk, so that the rail's rows keep their markup.
-  const chooseChapterRef = useRef<(page: number) => void>(() => undefined);
-  chooseChapterRef.current = (page: number) => {
+  const chooseChapterRef = useRef<(section: DeskSection) => void>(() => undefined);
+  chooseChapterRef.current = (section: DeskSection) => {
     setChapterSheet(false);
-    nextFrame(() => onOpenChapter(page));
+    nextFrame(() => onOpenChapter(section));
   };
-  const chooseChapter = useCallback((page: number) => chooseChapterRef.current(page), []);
-  const chooseSection = (page: number) => {
+  const chooseChapter = useCallback((section: DeskSection) => chooseChapterRef.current(section), []);
+  const chooseSection = (section: DeskSection) => {
     props.onSectionSheetOpenChange?.(false);
-    nextFrame(() => onOpenChapter(page));
+    nextFrame(() => onOpenChapter(section));
   };
   const goToNextChapter = () => {
     const next = view.next;
     if (!next) return;
     setCarried((earlier) => carryPagesInto(keptCarriedPages(earlier, targetKey), next.sectionId, notes.pages));
-    onOpenChapter(next.pageStart);
+    onOpenChapter(next);
   };
   const showExportMessage = (message: string) => {
     clearTimeout(exportTimer.current);
@@ -430,7 +430,7 @@ export function ChapterDesk(props: ChapterDeskProps) {
           <ul className="chapter-desk-sections">
             {view.subsections.map((sub) => (
               <li key={sub.section.sectionId}>
-                <button type="button" onClick={() => chooseSection(sub.section.pageStart)}>
+                <button type="button" onClick={() => chooseSection(sub.section)}>
                   <strong>{sub.title.primary}</strong>
                   {sub.title.secondary ? <span lang="en">{sub.title.secondary}</span> : null}
                 </button>

@@ -2,7 +2,7 @@
 import { memo, useEffect, useMemo, useState } from 'react';
 import { Check } from '@phosphor-icons/react';
 import type { BookMapView, OutlineStatus } from '../../translation';
-import type { DeskView, RailEntry, SubsectionEntry } from './deskView';
+import type { DeskSection, DeskView, RailEntry, SubsectionEntry } from './deskView';
 
 export interface ChapterRailProps {
   view: DeskView;
@@ -10,8 +10,8 @@ export interface ChapterRailProps {
   onQueryChange(query: string): void;
   outlineStatus: OutlineStatus;
   bookMap: BookMapView | undefined;
-  /** A chapter or section was chosen: the page it starts on. */
-  onChoose(page: number): void;
+  /** A chapter or section was chosen: it is opened by its identity. */
+  onChoose(section: DeskSection): void;
 }
 
 const noSubsections: readonly SubsectionEntry[] = [];
@@ -26,7 +26,7 @@ const railPageRows = 16;
 interface RailRowProps {
   entry: RailEntry;
   subsections: readonly SubsectionEntry[];
-  onChoose(page: number): void;
+  onChoose(section: DeskSection): void;
 }
 
 /** Rows whose shown values are unchanged keep their markup while a search types on. */
@@ -53,7 +53,7 @@ const RailRow = memo(function RailRow({ entry, subsections, onChoose }: RailRowP
         type="button"
         className={entry.current ? 'chapter-rail-entry active' : 'chapter-rail-entry'}
         aria-current={entry.current ? 'true' : undefined}
-        onClick={() => onChoose(entry.section.pageStart)}
+        onClick={() => onChoose(entry.section)}
       >
         <span className="chapter-rail-number">{entry.number}</span>
         <span className="chapter-rail-titles">
@@ -73,7 +73,7 @@ const RailRow = memo(function RailRow({ entry, subsections, onChoose }: RailRowP
         <ul className="chapter-rail-subsections">
           {subsections.map((sub) => (
             <li key={sub.section.sectionId}>
-              <button type="button" onClick={() => onChoose(sub.section.pageStart)}>
+              <button type="button" onClick={() => onChoose(sub.section)}>
                 {sub.title.primary}
               </button>
             </li>

@@ -66,6 +66,20 @@ export function chapterAtPage<T extends Pick<DocumentSection, 'pageStart' | 'pag
 }
 
 /**
+ * The chapter the run is on, when it holds the page: a chapter opened by its identity is the
+ * current one also on a page it shares with the chapter before.
+ */
+export function chapterOfTarget<T extends Pick<DocumentSection, 'sectionId' | 'pageStart' | 'pageEnd'>>(
+  chapters: readonly T[],
+  target: ChapterTarget | undefined,
+  page: number,
+): T | undefined {
+  if (!target) return undefined;
+  const sectionId = chapterKeyOfTarget(target.key);
+  return chapters.find((chapter) => chapter.sectionId === sectionId && chapter.pageStart <= page && page <= chapter.pageEnd);
+}
+
+/**
  * The sections deeper than the chapter whose range lies inside it, in reading order: by the page
  * each begins on, then by where on that page its heading stands. An outline may list them in
  * another order; sections that begin at the same place keep the outline's order.

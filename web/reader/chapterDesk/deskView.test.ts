@@ -67,6 +67,17 @@ describe('deskView', () => {
     ]);
   });
 
+  it.each([
+    ['the title block', { key: 'title', title: 'Reading the Heart', pageStart: 0, pageEnd: 0, endOrder: 4 }, 'title', 'c1'],
+    ['the first section, beginning lower on the same page', { ...target, startOrder: 4, firstPageTitle: 'Reading the Heart' }, 'c1', 'c2'],
+  ])('on a page two chapters share, stands on the one the run reads: %s', (_, shared, current, next) => {
+    const titleBlock = { ...section('title', 'Reading the Heart', 0, 0), source: 'detected-heading' as const };
+    const view = deskView(inputs({ sections: [titleBlock, { ...sections[0], readingOrder: 4 }, ...sections.slice(1)], target: shared, pages: [ready(0)] }));
+    expect(view.current?.sectionId).toBe(current);
+    expect(view.railEntries.filter((entry) => entry.current).map((entry) => entry.section.sectionId)).toEqual([current]);
+    expect(view.next?.sectionId).toBe(next);
+  });
+
   it('keeps every rail row and marks the ones the search lists', () => {
     const view = deskView(inputs({ query: ' ACID ' }));
     expect(view.railEntries.map((entry) => [entry.section.sectionId, entry.listed])).toEqual([

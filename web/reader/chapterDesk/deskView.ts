@@ -23,6 +23,7 @@ import { describeTranslationFailure, type TranslationFailure } from '../selectio
 import { isChapterEndReached } from './chapterEnd';
 import {
   chapterAtPage,
+  chapterOfTarget,
   chapterSearchText,
   chapterSizeText,
   displayTitleOf,
@@ -50,6 +51,9 @@ export interface DeskInputs {
   autoNotes: boolean;
   translationNeedsSignIn: boolean;
 }
+
+/** A section as the desk opens it: by its identity, at its first page. */
+export type DeskSection = Pick<DocumentSection, 'sectionId' | 'pageStart'>;
 
 export interface RailEntry {
   section: DocumentSection;
@@ -210,7 +214,7 @@ function readableText(readable: readonly boolean[], labels: readonly string[]): 
 export function deskView(inputs: DeskInputs): DeskView {
   const { pages, pageIndex, outlineTitles, target } = inputs;
   const { chapters, labels, chapterCount } = bookChapters(inputs.sections);
-  const current = chapterAtPage(chapters, pageIndex);
+  const current = chapterOfTarget(chapters, target, pageIndex) ?? chapterAtPage(chapters, pageIndex);
   const currentPosition = current ? chapters.indexOf(current) : -1;
   const label = currentPosition >= 0 ? labels[currentPosition] : '';
   const readyPages = readyResponses(pages);

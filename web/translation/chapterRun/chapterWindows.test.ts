@@ -73,6 +73,18 @@ describe('chapter windows', () => {
       expect([3, 4, 5].map((page) => chapterTargetForPage(sections, page, 13).key)).toEqual(['a', 'b', 'c']);
     });
 
+    it.each([
+      ['nothing opened: the chapter beginning there', undefined, 'b'],
+      ['the chapter ending on it', 'a', 'a'],
+      ['the second chapter beginning there', 'c', 'c'],
+      ['a section of the second chapter, below its heading', 'c-part', 'c'],
+      ['a chapter elsewhere: the page decides', 'd', 'b'],
+      ['a section no longer in the book: the page decides', 'gone', 'b'],
+    ])('on the shared page reads the chapter the reader opened: %s', (_, opened, expected) => {
+      const withPart = [...sections, { ...shared('c-part', 4, 6, 8), depth: 1 }];
+      expect(chapterTargetForPage(withPart, 4, 13, opened).key).toBe(expected);
+    });
+
     it('asks for the shared page alike from every chapter holding it', () => {
       const frames = sections.slice(0, 3).map((s) => pageRunFrame(chapterWindow(s, s.pageStart, sections), 4));
       expect(frames).toEqual([0, 1, 2].map(() => ({ label: 'Title a（第 5 頁）', pageStart: 3, pageEnd: 5 })));

@@ -1,6 +1,6 @@
 // The windows a chapter is translated in: at most 64 pages of one section, or of a run of pages
 // that no section covers, and the order in which a window's pages are taken.
-import { firstHoldingPage } from '../../pdf';
+import { findReadingSections } from '../../pdf';
 import { chapterWindowKey, chapterWindowLimits, pageRunKey, type ChapterTarget, type DocumentSection } from '../../store';
 import { pageRunLabel } from '../pageRun/pageRunner';
 
@@ -95,15 +95,14 @@ export function pageRangeWindow(page: number, sections: readonly DocumentSection
 }
 
 /**
- * The target of the page the reader is on: the window of the first depth-0 section that holds
- * the page (else of the first section that holds it; on a shared page the one beginning there),
- * else the window of uncovered pages.
+ * The target of the page the reader is on: the window of the chapter that holds the page (the
+ * chapter the reader opened while it holds the page, else the first depth-0 section that holds it,
+ * else the first section that holds it; on a shared page the one beginning there), else the window
+ * of uncovered pages.
  */
-export function chapterTargetForPage(sections: readonly DocumentSection[], page: number, pageCount: number): ChapterTarget {
-  const holding = sections.filter((section) => section.pageStart <= page && page <= section.pageEnd);
-  const roots = holding.filter((candidate) => candidate.depth === 0);
-  const section = firstHoldingPage(roots.length > 0 ? roots : holding, page);
-  return section ? chapterWindow(section, page, sections) : pageRangeWindow(page, sections, pageCount);
+export function chapterTargetForPage(sections: readonly DocumentSection[], page: number, pageCount: number, openedSectionId?: string): ChapterTarget {
+  const { chapter } = findReadingSections(sections, page, openedSectionId);
+  return chapter ? chapterWindow(chapter, page, sections) : pageRangeWindow(page, sections, pageCount);
 }
 
 /**

@@ -104,7 +104,7 @@ describe('BookOverviewSheet', () => {
     const props = show({ profile: profileOf(range(0, 11)) });
     expect(pageText()).toContain('這段摘要需要對照原文確認。');
     act(() => buttonLabelled('閱讀本章').click());
-    expect(props.onOpenChapter).toHaveBeenCalledWith(0);
+    expect(props.onOpenChapter).toHaveBeenCalledWith({ sectionId: undefined, pageStart: 0 });
     expect(pageText()).toContain('查看這段的原文依據');
     act(() => buttonLabelled('返回原文第 3 頁').click());
     expect(props.onJumpToSource).toHaveBeenCalledWith({ blockId: pageBlockId(2, 0), pageIndex: 2, excerpt: 'The nephron filters.' });

@@ -11,6 +11,7 @@ import {
   type OverviewFailureNotice,
 } from './overviewSheetState';
 import { overviewCancelled } from './overviewErrors';
+import { sectionIdOfSegment } from './overviewSegments';
 import './bookOverview.css';
 
 export interface BookOverviewSheetProps {
@@ -20,7 +21,8 @@ export interface BookOverviewSheetProps {
   onGenerate(signal: AbortSignal): Promise<unknown>;
   onJumpToSource(reference: OverviewSourceReference): void;
   onOpenPage(pageIndex: number): void;
-  onOpenChapter(pageIndex: number): void;
+  /** Opens the chapter: by its section when it was made from one, else at its first page. */
+  onOpenChapter(chapter: { sectionId: string | undefined; pageStart: number }): void;
   onClose(): void;
 }
 
@@ -38,7 +40,7 @@ function ChapterSummary({
       <div className="book-overview-summary">
         <FormulaText text={chapter.summary} />
       </div>
-      <button type="button" onClick={() => onOpenChapter(chapter.pageStart)}>
+      <button type="button" onClick={() => onOpenChapter({ sectionId: sectionIdOfSegment(chapter.sectionId), pageStart: chapter.pageStart })}>
         閱讀本章
       </button>
       <details>

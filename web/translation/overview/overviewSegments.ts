@@ -17,6 +17,13 @@ export function pageRangeTitle(first: number, last: number): string {
   return `第 ${first + 1}–${last + 1} 頁`;
 }
 
+const chapterSegmentPrefix = 'chapter:';
+
+/** The section a chapter segment was made from, or nothing for a run of pages. */
+export function sectionIdOfSegment(segmentId: string): string | undefined {
+  return segmentId.startsWith(chapterSegmentPrefix) ? segmentId.slice(chapterSegmentPrefix.length) : undefined;
+}
+
 /** One segment per chapter section (its last page held to the book), else runs of 12 pages. */
 export function overviewSegmentsOf(chapters: readonly DocumentSection[], pageCount: number): OverviewSegment[] {
   const lastPage = pageCount - 1;
@@ -26,7 +33,7 @@ export function overviewSegmentsOf(chapters: readonly DocumentSection[], pageCou
       .map((section) => {
         const last = Math.min(section.pageEnd, lastPage);
         return {
-          id: `chapter:${section.sectionId}`,
+          id: `${chapterSegmentPrefix}${section.sectionId}`,
           title: section.title.trim() || pageRangeTitle(section.pageStart, last),
           first: section.pageStart,
           last,
