@@ -156,10 +156,11 @@ describe('pages of real books read as a reader sees them', () => {
       { paragraphs: [PROSE[0], LISTING_TEXT, PROSE[1]], triage: 'translate' },
     ],
     [
-      'sections that begin mid-page begin at their heading; the page before and after a heading gives its blocks to each side',
+      'sections that begin mid-page begin at their heading, the title block above the first one a section of its own; the page before and after a heading gives its blocks to each side',
       () => chapters(midPageSectionsPaper()),
       {
-        '1. Introduction': ['Reading the Heart', 'Abstract', PROSE[0], '1. Introduction', PROSE[1], PROSE[2]],
+        'Reading the Heart': ['Reading the Heart', 'Abstract', PROSE[0]],
+        '1. Introduction': ['1. Introduction', PROSE[1], PROSE[2]],
         '2. Methods': ['2. Methods', PROSE[3], 'The methods were the same for every patient in the study.'],
         '3. Results': ['3. Results', 'Every patient in the study finished it, and none of them left early.'],
       },

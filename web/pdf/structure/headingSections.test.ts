@@ -205,6 +205,22 @@ describe('choosing sections', () => {
     expect(chosen.sections[0].title).toBe(title);
   });
 
+  it.each([
+    ['the title block above the first heading is a section of its own', 4, ['Reading the Heart', '1. Introduction', '2. Methods', '3. Results'], 0],
+    ['a first heading at the top of the page has nothing above it', 0, ['1. Introduction', '2. Methods', '3. Results'], 1],
+  ])('%s', (_, introductionOrder, expected, firstEnd) => {
+    const record = (text: string, pageIndex: number, readingOrder: number): HeadingRecord => ({ kind: 'heading', text, pageIndex, readingOrder });
+    const headings = [
+      ...(introductionOrder > 0 ? [record('Reading the Heart', 0, 0)] : []),
+      record('1. Introduction', 0, introductionOrder),
+      record('2. Methods', 1, 3),
+      record('3. Results', 2, 2),
+    ];
+    const { sections } = chooseHeadingSections(headings, documentId, 3);
+    expect(sections.map((s) => s.title)).toEqual(expected);
+    expect(sections[0]).toMatchObject({ pageStart: 0, pageEnd: firstEnd, depth: 0 });
+  });
+
   it('falls through detected headings, short-document names and page sections', () => {
     const chapters = [h('Chapter 1', 0), h('Chapter 2', 40), h('Chapter 3', 80), h('The Heart', 80), h('and Lungs', 80)];
     const detected = chooseHeadingSections(chapters, documentId, 120);

@@ -1,4 +1,4 @@
-import type { DocumentSection } from '../../store';
+import { documentSectionSchema, type DocumentSection } from '../../store';
 import { extractPrintedTocSections, type TocDocument } from './contentsPageSections';
 import {
   buildDetectedSections,
@@ -35,6 +35,31 @@ export interface SectionSources {
 
 const none: ChosenSections = { origin: 'none', sections: [] };
 
+/**
+ * A paper's title block (title, authors, affiliations, abstract) stands above the first heading
+ * of its first page: it becomes a section of its own, named by the first heading above that one
+ * (the title), so that the first section begins at its own heading.
+ */
+function withFrontMatter(chosen: ChosenSections, headings: readonly HeadingRecord[], documentId: string): ChosenSections {
+  const [first] = chosen.sections;
+  if (first === undefined || first.pageStart !== 0 || first.readingOrder === undefined) return chosen;
+  const above = headings
+    .filter((heading) => heading.kind === 'heading' && heading.pageIndex === 0 && heading.readingOrder < first.readingOrder!)
+    .sort((a, b) => a.readingOrder - b.readingOrder)[0];
+  const title = above?.text.replace(/\s+/gu, ' ').trim();
+  if (!title) return chosen;
+  const front = documentSectionSchema.parse({
+    sectionId: `${first.sectionId}-front-matter`,
+    documentId,
+    title,
+    depth: 0,
+    pageStart: 0,
+    pageEnd: 0,
+    source: first.source,
+  });
+  return { ...chosen, sections: [front, ...chosen.sections] };
+}
+
 /** Sections from headings alone; a book whose map has no headings gets none. */
 export function chooseHeadingSections(
   headings: readonly HeadingRecord[],
@@ -44,10 +69,10 @@ export function chooseHeadingSections(
   if (pageCount <= 0 || !headings.some((heading) => heading.kind === 'heading')) return none;
   const detected = buildDetectedSections(headings, documentId, pageCount);
   if (detected.length >= minUsefulDetectedSections || hasTrustworthyChapterPair(detected, pageCount)) {
-    return { origin: 'detected', sections: detected };
+    return withFrontMatter({ origin: 'detected', sections: detected }, headings, documentId);
   }
   const shortDocument = buildShortDocumentSections(headings, documentId, pageCount);
-  if (shortDocument.length >= 2) return { origin: 'short-document', sections: shortDocument };
+  if (shortDocument.length >= 2) return withFrontMatter({ origin: 'short-document', sections: shortDocument }, headings, documentId);
   const pages = buildShortDocumentPageSections(documentId, pageCount);
   return pages.length > 0 ? { origin: 'document-page', sections: pages } : none;
 }
