@@ -11,8 +11,9 @@ const CLOSING = '）」』】〕〉》］｝〙〗';
 const STOPS = '，。、；：！？';
 const FULL_WIDTH_PUNCTUATION = OPENING + CLOSING + STOPS;
 
-/** The longest parenthesised Latin run kept on one line, in characters (brackets included). */
-export const KEEP_LIMIT = 26;
+/** The longest parenthesised Latin run kept on one line, in characters (brackets included): a
+    longer one moved whole to the next line would leave too wide a gap spread over the line it left. */
+export const KEEP_LIMIT = 20;
 
 // A short Latin name or title in parentheses, full-width or plain: "（John Nash）", "(A Beautiful Mind)".
 const KEPT = /（[A-Za-z][A-Za-z0-9 .,'’&\-:/]*）|\([A-Za-z][A-Za-z0-9 .,'’&\-:/]*\)/g;
