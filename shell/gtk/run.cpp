@@ -30,8 +30,9 @@ struct MainWindow {
   std::unique_ptr<GtkWindowHandle> handle;
   bool closing = false;
   guint reveal_timeout = 0;
-  // The window buttons floating over the page, when the window has them.
+  // The window buttons floating over the page, when the window has them, and their look.
   GtkWidget* title_bar = nullptr;
+  GtkCssProvider* title_bar_css = nullptr;
   // The area the overlay title bar takes from the page's top-left corner, as last told to the page.
   int controls_width = -1;
   int controls_height = -1;
@@ -204,20 +205,64 @@ void keep_drags_for_the_shell(GtkWidget* web_view) {
                    nullptr);
 }
 
+// The floating title bar has no background of its own: its buttons stand on the page's header.
+// They are drawn for that header's colour, which the page names as its theme-color: dark marks on
+// a light header, light marks on a dark one (the system theme would draw them dark on both).
+std::string title_bar_css_for(const GdkRGBA& header) {
+  const double luminance = 0.2126 * header.red + 0.7152 * header.green + 0.0722 * header.blue;
+  const std::string ink = luminance < 0.5 ? "248, 250, 252" : "17, 18, 23";
+  return ".quillmere-overlay-title-bar { background: transparent; border: none; box-shadow: none; }\n"
+         ".quillmere-overlay-title-bar button.titlebutton, .quillmere-overlay-title-bar button.titlebutton:backdrop {"
+         " color: rgba(" + ink + ", 0.86); background: transparent; border-color: transparent; box-shadow: none;"
+         " text-shadow: none; -gtk-icon-shadow: none; }\n"
+         ".quillmere-overlay-title-bar button.titlebutton:hover { color: rgb(" + ink + ");"
+         " background: rgba(" + ink + ", 0.12); }\n"
+         ".quillmere-overlay-title-bar button.titlebutton:active { background: rgba(" + ink + ", 0.22); }\n";
+}
+
+void draw_title_bar_for(MainWindow& main, const GdkRGBA& header) {
+  if (main.title_bar_css == nullptr) return;
+  const std::string css = title_bar_css_for(header);
+  gtk_css_provider_load_from_data(main.title_bar_css, css.c_str(), -1, nullptr);
+}
+
+// The web view reports the page's theme-color only while it composites on the GPU, so a script of
+// the shell's own passes the meta's content on, at load and at every change.
+constexpr const char* kHeaderColourHandler = "quillmereHeaderColour";
+constexpr const char* kHeaderColourScript = R"(
+(() => {
+  const watch = () => {
+    const meta = document.querySelector('meta[name="theme-color"]');
+    if (!meta) return;
+    const send = () => window.webkit.messageHandlers.quillmereHeaderColour.postMessage(meta.getAttribute('content') || '');
+    send();
+    new MutationObserver(send).observe(meta, { attributes: true, attributeFilter: ['content'] });
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch, { once: true });
+  else watch();
+})();
+)";
+
+void on_header_colour(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  GdkRGBA header;
+  if (text != nullptr && gdk_rgba_parse(&header, text)) draw_title_bar_for(*static_cast<MainWindow*>(data), header);
+  g_free(text);
+}
+
 // A header bar with the window buttons and no title, floating over the page's top-left corner.
 // Pressing on it around the buttons moves the window; a double press toggles maximising.
-GtkWidget* overlay_title_bar() {
+GtkWidget* overlay_title_bar(MainWindow& main) {
   GtkWidget* bar = gtk_header_bar_new();
   gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
   gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), "close,minimize,maximize:");
   gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
   gtk_style_context_add_class(gtk_widget_get_style_context(bar), "quillmere-overlay-title-bar");
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(
-      css, ".quillmere-overlay-title-bar { background: transparent; border: none; box-shadow: none; }", -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(bar), GTK_STYLE_PROVIDER(css),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
+  // On the screen, so that its rules reach the buttons inside the bar.
+  main.title_bar_css = gtk_css_provider_new();
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(bar), GTK_STYLE_PROVIDER(main.title_bar_css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  draw_title_bar_for(main, GdkRGBA{1, 1, 1, 1});
 
   GtkWidget* handle = gtk_event_box_new();
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(handle), FALSE);
@@ -301,6 +346,11 @@ void install_page_scripts(MainWindow& main, WebKitUserContentManager* manager) {
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
   }
+  WebKitUserScript* header_colour =
+      webkit_user_script_new(kHeaderColourScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, header_colour);
+  webkit_user_script_unref(header_colour);
 }
 
 WebKitUserContentManager* make_content_manager(MainWindow& main) {
@@ -310,6 +360,9 @@ WebKitUserContentManager* make_content_manager(MainWindow& main) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(), nullptr);
   g_signal_connect(manager, ("script-message-with-reply-received::" + handler).c_str(),
                    G_CALLBACK(on_invoke_message), &main);
+  webkit_user_content_manager_register_script_message_handler(manager, kHeaderColourHandler);
+  g_signal_connect(manager, (std::string("script-message-received::") + kHeaderColourHandler).c_str(),
+                   G_CALLBACK(on_header_colour), &main);
   return manager;
 }
 
@@ -394,7 +447,7 @@ void create_window(MainWindow& main, WebKitWebContext* context, const WindowConf
     GtkWidget* placeholder = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_no_show_all(placeholder, TRUE);
     gtk_window_set_titlebar(window, placeholder);
-    GtkWidget* title_bar = overlay_title_bar();
+    GtkWidget* title_bar = overlay_title_bar(main);
     main.title_bar = title_bar;
     g_signal_connect(title_bar, "size-allocate", G_CALLBACK(+[](GtkWidget* bar, GdkRectangle* area, gpointer data) {
                        auto* main = static_cast<MainWindow*>(data);

@@ -46,3 +46,14 @@ test('a stored theme that is not one of the five falls back to auto', async ({ p
   assert.equal(await theme(page), 'night');
   assert.equal(await page.evaluate(() => document.documentElement.dataset.fontSize), 'large');
 });
+
+test("the page's theme-color follows the header's colour, for the window's own buttons", async ({ page, url }) => {
+  const themeColour = () => page.evaluate(() => document.querySelector('meta[name="theme-color"]').getAttribute('content'));
+  await page.emulateMedia({ colorScheme: 'light' });
+  await open(page, url);
+  assert.equal(await themeColour(), '#fff');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await waitInPage(page, () => document.querySelector('meta[name="theme-color"]').getAttribute('content') === '#0b0f19', undefined, 'the night header colour did not reach theme-color');
+  await page.evaluate(() => document.documentElement.setAttribute('data-theme', 'night-warm'));
+  await waitInPage(page, () => document.querySelector('meta[name="theme-color"]').getAttribute('content') === '#1c1a17', undefined, 'a theme set on the root did not reach theme-color');
+});

@@ -141,6 +141,27 @@ export function applyThemeAndFont(settings: Partial<ReaderSettings> | Record<str
   root.setAttribute('data-font-size', normalized.fontSize);
   root.setAttribute('data-line-height', normalized.lineHeight);
   root.setAttribute('data-reading-width', normalized.readingWidth);
+  followHeaderColour(root);
+}
+
+/**
+ * The window's own chrome (the desktop shell's title buttons, which float over the header) learns
+ * the header's colour from the page's theme-color, so that it can draw itself for a light or a
+ * dark header. It follows every later change of the root's theme, however it is made.
+ */
+let headerColourFollowed = false;
+
+function followHeaderColour(root: HTMLElement): void {
+  showHeaderColour(root);
+  if (headerColourFollowed || typeof MutationObserver === 'undefined') return;
+  headerColourFollowed = true;
+  new MutationObserver(() => showHeaderColour(root)).observe(root, { attributes: true, attributeFilter: ['data-theme'] });
+}
+
+function showHeaderColour(root: HTMLElement): void {
+  const meta = document.querySelector('meta[name="theme-color"]');
+  const colour = getComputedStyle(root).getPropertyValue('--surface').trim();
+  if (meta && colour && meta.getAttribute('content') !== colour) meta.setAttribute('content', colour);
 }
 
 /**
