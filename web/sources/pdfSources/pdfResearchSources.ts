@@ -250,7 +250,9 @@ async function loadBook(
       blockId: passage.blockId,
       excerpt: passage.excerpt,
     });
-    return { id: passage.blockId, text: passage.text, label: `第 ${passage.pageIndex + 1} 頁 · 已處理頁原文` };
+    const label = `第 ${passage.pageIndex + 1} 頁 · 已處理頁原文`;
+    const earlier = passage.earlierText === undefined ? {} : { earlierText: passage.earlierText };
+    return { id: passage.blockId, text: passage.text, label, ...earlier };
   });
   checkSignal(signal);
   return passages.length > 0 ? { id: sourceId, title: `${title} (已處理頁)`, passages } : undefined;

@@ -14,13 +14,15 @@ const section = (pageIndex: number, translatedText: string, evidence: number[], 
 const passage = (n: number) => ({ blockId: id(n), text: `Paragraph ${n}.` });
 
 describe('ReaderPassages', () => {
-  it.each<[string, [number, { blockId: string; text: string }[], TranslatedSection[]][], [number, number, string, string][]]>([
+  // Each passage: its block, page, text, source excerpt and, for a passage of the PDF that gained
+  // Chinese, its source alone as the earlier text a saved relation may name.
+  it.each<[string, [number, { blockId: string; text: string }[], TranslatedSection[]][], [number, number, string, string, string | null][]]>([
     [
       'a section over the passage it cites first; its book heading above, a finding label left out',
       [[0, [passage(1), passage(2)], [section(0, '第一段', [1], { heading: '導論' }), section(0, '第二段', [5, 2], { heading: '本章引言', navigationOnly: true })]]],
       [
-        [1, 0, '導論\n第一段\nParagraph 1.', 'Paragraph 1.'],
-        [2, 0, '第二段\nParagraph 2.', 'Paragraph 2.'],
+        [1, 0, '導論\n第一段\nParagraph 1.', 'Paragraph 1.', 'Paragraph 1.'],
+        [2, 0, '第二段\nParagraph 2.', 'Paragraph 2.', 'Paragraph 2.'],
       ],
     ],
     [
@@ -30,8 +32,8 @@ describe('ReaderPassages', () => {
         [1, [passage(3)], [section(1, '接續的段落', [1])]],
       ],
       [
-        [1, 0, '接續的段落\nParagraph 1.', 'Paragraph 1.'],
-        [3, 1, 'Paragraph 3.', 'Paragraph 3.'],
+        [1, 0, '接續的段落\nParagraph 1.', 'Paragraph 1.', 'Paragraph 1.'],
+        [3, 1, 'Paragraph 3.', 'Paragraph 3.', null],
       ],
     ],
     [
@@ -41,15 +43,17 @@ describe('ReaderPassages', () => {
         [1, [passage(4)], []],
       ],
       [
-        [1, 0, 'Paragraph 1.', 'Paragraph 1.'],
-        [4, 1, '跨頁的段落\nParagraph 4.', 'Paragraph 4.'],
+        [1, 0, 'Paragraph 1.', 'Paragraph 1.', null],
+        [4, 1, '跨頁的段落\nParagraph 4.', 'Paragraph 4.', 'Paragraph 4.'],
       ],
     ],
   ])('%s', (_, pages, expected) => {
     const read = new ReaderPassages();
     for (const [pageIndex, passages, sections] of pages) expect(read.addPage(pageIndex, passages, sections)).toBe(true);
     const shown = read.passages();
-    expect(shown.map((entry) => [entry.blockId, entry.pageIndex, entry.text, entry.excerpt])).toEqual(expected.map(([n, ...rest]) => [id(n), ...rest]));
+    expect(shown.map((entry) => [entry.blockId, entry.pageIndex, entry.text, entry.excerpt, entry.earlierText ?? null])).toEqual(
+      expected.map(([n, ...rest]) => [id(n), ...rest]),
+    );
     expect(read.characters).toBe(shown.reduce((sum, entry) => sum + entry.text.length, 0));
   });
 

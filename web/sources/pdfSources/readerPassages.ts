@@ -46,6 +46,8 @@ export interface ReaderPassage {
   pageIndex: number;
   text: string;
   excerpt: string;
+  /** A passage of the PDF with Chinese laid over it: its source alone, as comparisons read it before. */
+  earlierText?: string;
 }
 
 /**
@@ -101,6 +103,7 @@ export class ReaderPassages {
       pageIndex: entry.pageIndex,
       text: passageText(entry.translations, entry.source),
       excerpt: entry.source,
+      ...(entry.fromPdf && entry.translations.length > 0 ? { earlierText: entry.source } : {}),
     }));
   }
 }

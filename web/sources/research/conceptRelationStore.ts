@@ -259,7 +259,9 @@ export class ConceptRelationStore {
       throw provenanceOf(error);
     }
     for (const end of [value.from, value.to]) {
-      if (hashText(findPassage(sources, end)!.text) !== end.passageHash) {
+      const passage = findPassage(sources, end)!;
+      const texts = passage.earlierText === undefined ? [passage.text] : [passage.text, passage.earlierText];
+      if (!texts.some((text) => hashText(text) === end.passageHash)) {
         throw new SourceResearchStorageError('provenance-changed', '概念連結所引用的原文已變更，請重新核對後再保存。');
       }
     }

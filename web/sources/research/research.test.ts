@@ -185,6 +185,16 @@ describe('ConceptRelationStore', () => {
     expect(await store.list(edited)).toMatchObject({ relations: [{ id: 'kept' }], unverifiableCount: 0 });
   });
 
+  it('still verifies a relation saved against a processed page\'s source before its Chinese was laid over it', async () => {
+    await rawPut([stored('saved-before', '2026-01-01T00:00:00Z')]);
+    const laidOver = essays.map((entry) =>
+      entry.id === 'a'
+        ? { ...entry, passages: [{ ...entry.passages[0], text: `譯文\n${entry.passages[0].text}`, earlierText: entry.passages[0].text }, ...entry.passages.slice(1)] }
+        : entry,
+    );
+    expect(await store.list(laidOver, { scopeToProvidedSources: true })).toMatchObject({ relations: [{ id: 'saved-before' }], unverifiableCount: 0 });
+  });
+
   it.each([
     ['without the record shape', { id: 'x' }],
     ['of another account', { ...stored('y', '2026-01-01T00:00:00Z'), accountKey: 'other' }],

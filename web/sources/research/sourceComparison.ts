@@ -13,6 +13,11 @@ export type ResearchPassage = {
   id: string;
   text: string;
   label: string;
+  /**
+   * The passage's text as an earlier reading gave it (a processed PDF page's source alone, before
+   * the reader's Chinese was laid over it): a relation saved against that text still verifies.
+   */
+  earlierText?: string;
 };
 
 export interface ComparisonMatch {
