@@ -109,6 +109,19 @@ describe('pageFurniture', () => {
       ['7.2. IMPORTANT CHANGES', 'CHAPTER 7. COMPATIBILITY'],
     ],
     [
+      'folios over a dated line at the foot of each page',
+      [31, 32].flatMap((pageIndex) =>
+        insetPage(pageIndex, {
+          foot: [
+            { text: String(pageIndex - 6), x: 0.77, y: 0.878, width: 0.02 },
+            { text: 'Version of May 27, 2020 - 11:24', kind: 'footnote', x: 0.3, y: 0.895, width: 0.32 },
+          ],
+        }),
+      ),
+      ['25', '26', 'Version of May 27, 2020 - 11:24', 'Version of May 27, 2020 - 11:24'],
+    ],
+    ['a page of one line at its top and its folio at its foot', pageLines(8, [{ text: 'This is a page holding a destination', y: 0.087, width: 0.3 }, { text: '9', x: 0.5, y: 0.918, width: 0.01 }]), ['9']],
+    [
       'headings in body type that open the text of two pages',
       [4, 5].flatMap((pageIndex) =>
         insetPage(pageIndex, { body: [{ text: `1.${pageIndex} Methods of page ${pageIndex}`, kind: 'heading', width: 0.3 }, { text: BODY[0], gapBefore: 0.02 }, ...BODY.slice(1)] }),

@@ -10,6 +10,7 @@ const HEAD_BAND = 0.12;
 const FOOT_BAND = 0.88;
 /** How many rows at either end of a page are compared with the other pages'. */
 const EDGE_ROWS = 2;
+const HALF_PAGE = 0.5;
 /** The most lines a row of furniture holds (a title, an author, a date, a folio). */
 const MAX_ROW_LINES = 6;
 /** Pages further apart than this do not vouch for each other's furniture. */
@@ -80,6 +81,8 @@ interface EdgeLine {
   inBand: boolean;
   /** Whether it is the outermost line of its page at its end. */
   outermost: boolean;
+  /** Its row from the page's edge: 0 for the outermost. */
+  row: number;
   /** Whether it stands apart from the page's other lines. */
   apart: boolean;
   /** Whether it is set no larger than the page's text. */
@@ -108,13 +111,17 @@ function nextRow(page: readonly ContentBlock[], block: ContentBlock, upwards: bo
   return nearest;
 }
 
-/** The first rows of a page from its top (or its foot), leaving out the lines already taken. */
+/**
+ * The first rows of a page from its top (or its foot), in the page's upper (or lower) half,
+ * leaving out the lines already taken.
+ */
 function edgeRows(page: readonly ContentBlock[], band: Band, taken: Set<ContentBlock>): ContentBlock[][] {
   const rows: ContentBlock[][] = [];
   const outer = (a: ContentBlock, b: ContentBlock) => (band === 'head' ? a.rect.y < b.rect.y : bottomOf(a) > bottomOf(b));
+  const inHalf = (block: ContentBlock) => (band === 'head' ? block.rect.y < HALF_PAGE : bottomOf(block) > HALF_PAGE);
   while (rows.length < EDGE_ROWS) {
     let first: ContentBlock | undefined;
-    for (const block of page) if (!taken.has(block) && (first === undefined || outer(block, first))) first = block;
+    for (const block of page) if (!taken.has(block) && inHalf(block) && (first === undefined || outer(block, first))) first = block;
     if (first === undefined) break;
     const row = page.filter((block) => !taken.has(block) && sameRow(block, first));
     for (const block of row) taken.add(block);
@@ -159,6 +166,7 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
           band,
           inBand: band === 'head' ? block.rect.y < HEAD_BAND : bottomOf(block) > FOOT_BAND,
           outermost: index === 0,
+          row: index,
           apart: isApart(block, neighbour, upwards),
           bodySize: bodySize(block),
           narrow: narrow(block),
@@ -267,16 +275,22 @@ function furnitureInBands(lines: readonly EdgeLine[], isNearby: NearbyTest, furn
 
 /**
  * Folios found by their numbers wherever the text block stands: the outermost line at the top or
- * foot of a page, apart from the text, is a page number that a page near it continues (page 5's
- * "5" beside page 6's "6", whichever end each stands at). A row holding more than one number is a
- * table's, not a folio.
+ * foot of a page (or the next one in, where the outermost row is furniture already, such as a
+ * dated line under the folio), apart from the text, is a page number that a page near it
+ * continues (page 5's "5" beside page 6's "6", whichever end each stands at). A row holding more
+ * than one number is a table's, not a folio.
  */
 function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
+  const endOf = (line: EdgeLine) => `${line.block.pageIndex}\u0000${line.band}`;
+  const outerRows = new Map<string, EdgeLine[]>();
+  for (const line of lines) if (line.outermost) addTo(outerRows, endOf(line), line);
+  const isFolio = (line: EdgeLine) => line.apart && line.bodySize && folioNumber(line.block.text.trim()) !== undefined;
+  const cleared = new Set<string>();
+  for (const [end, row] of outerRows) if (row.every((line) => furniture.has(line.block) && !isFolio(line))) cleared.add(end);
   const byEnd = new Map<string, EdgeLine[]>();
   for (const line of lines) {
-    if (line.outermost && line.apart && line.bodySize && folioNumber(line.block.text.trim()) !== undefined) {
-      addTo(byEnd, `${line.block.pageIndex}\u0000${line.band}`, line);
-    }
+    const outer = line.row === 0 || (line.row === 1 && cleared.has(endOf(line)));
+    if (outer && isFolio(line)) addTo(byEnd, endOf(line), line);
   }
   const folios = [...byEnd.values()].filter((end) => end.length === 1).map(([line]) => ({ block: line.block, number: folioNumber(line.block.text.trim())! }));
   for (const folio of folios) {
@@ -288,13 +302,13 @@ function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furnit
 
 /**
  * Heads and feet found by their repetition wherever the text block stands: a line apart from the
- * text, no larger than it, in the same words (page numbers aside) and at the same height as a line
- * at the same end of a page near it.
+ * text (or in the bands near the page's edges), no larger than it, in the same words (page numbers
+ * aside) and at the same height as a line at the same end of a page near it.
  */
 function repeatedInPlace(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   const byKey = new Map<string, EdgeLine[]>();
   for (const line of lines) {
-    if (!line.apart || !line.narrow || !mayBeFurniture(line)) continue;
+    if (!(line.apart || line.inBand) || !line.narrow || !mayBeFurniture(line)) continue;
     const key = repeatedKey(line.block.text.trim());
     if (key !== '') addTo(byKey, `${line.band}\u0000${key}`, line);
   }
@@ -377,9 +391,9 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   for (const [pageIndex, page] of byPage) lines.push(...edgeLines(page, lineHeights.get(pageIndex)!));
   const isNearby = nearbyTest(longestLinesOf(byPage));
   furnitureInBands(lines, isNearby, furniture);
-  numberedFolios(lines, isNearby, furniture);
   repeatedInPlace(lines, isNearby, furniture);
   echoedTitles(lines, byPage, lineHeights, furniture);
+  numberedFolios(lines, isNearby, furniture);
   restOfRows(lines, furniture);
   return furniture;
 }
