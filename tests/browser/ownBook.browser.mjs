@@ -3,12 +3,9 @@
 import assert from 'node:assert/strict';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { test, waitInPage } from './harness.mjs';
-import { standInEmail, standInPassword } from './standIns.mjs';
+import { servicesThroughStandIns, standInEmail, standInPassword } from './standIns.mjs';
 
-const { createAuthStandIn } = await import('../../tools/stand-in/auth/authStandIn.ts');
-const { listenOnLoopback } = await import('../../tools/stand-in/loopbackServer.ts');
 const { addDocumentStructure } = await import('../../web/pdf/testing/outlineFixtures.ts');
-const { default: buildSettings } = await import('../../config/quillmere.json', { with: { type: 'json' } });
 
 /**
  * Eight pages of running text in two chapters, 0–5 and 6–7. The outline lists the first chapter's
@@ -55,35 +52,6 @@ test('own book: the rail lists the current chapter\'s sections in reading order'
   await sections.first().waitFor();
   assert.deepEqual(await sections.allTextContents(), ['第 1 節', '第 2 節', '第 3 節']);
 }, { timeout: slow });
-
-/**
- * The shell of the browser pages is built for the hosted services: the addresses of both are
- * answered by stand-ins on loopback, so nothing leaves the machine.
- */
-async function servicesThroughStandIns(browserContext, translationStandIn, pageOrigin) {
-  const { standIn: translation, url: translationUrl } = await translationStandIn();
-  const auth = createAuthStandIn({
-    anonKey: buildSettings.authAnonKey,
-    allowedOrigins: [pageOrigin],
-    accounts: [{ email: standInEmail, password: standInPassword, fullName: 'Ada Reader' }],
-  });
-  const authServer = await listenOnLoopback((request, signal) => auth.handle(request, signal));
-  const targets = { [new URL(buildSettings.translationServiceUrl).host]: translationUrl, [new URL(buildSettings.authServiceUrl).host]: authServer.url };
-  await browserContext.route(
-    (address) => address.host in targets,
-    async (route) => {
-      const address = new URL(route.request().url());
-      return route.fulfill({ response: await route.fetch({ url: `${targets[address.host]}${address.pathname}${address.search}` }) });
-    },
-  );
-  return {
-    translation,
-    close: async () => {
-      await browserContext.unrouteAll({ behavior: 'ignoreErrors' });
-      await authServer.close();
-    },
-  };
-}
 
 /** Signs in with the e-mail and password form of the account panel the page opened. */
 async function signInThroughPanel(page) {
@@ -147,3 +115,44 @@ for (const { road, reachPlace, askToTranslate, backInPlace, translatedPage } of 
     }
   }, { timeout: 90_000 });
 }
+
+test('own book: the readable marks catch up when a chapter record lands after its last page', async ({ page, url, browserContext, translationStandIn }) => {
+  // The chapter record's read-before-write is held, so that the rail lists the stored chapters
+  // before the record of the chapter just read exists, as on a busy machine.
+  await page.addInitScript(() => {
+    let release;
+    const held = new Promise((resolve) => {
+      release = resolve;
+    });
+    window.releaseChapterRecords = () => release();
+    const get = IDBObjectStore.prototype.get;
+    IDBObjectStore.prototype.get = function (...args) {
+      const request = get.apply(this, args);
+      if (this.name === 'chapters') {
+        const transaction = this.transaction;
+        let handler = transaction.oncomplete;
+        transaction.oncomplete = null;
+        Object.defineProperty(transaction, 'oncomplete', { configurable: true, get: () => handler, set: (next) => (handler = next) });
+        transaction.addEventListener('complete', (event) => void held.then(() => handler?.call(transaction, event)));
+      }
+      return request;
+    };
+  });
+  const services = await servicesThroughStandIns(browserContext, translationStandIn, new URL(url('/')).origin);
+  try {
+    await openOwnBook(page, url);
+    await page.locator('.chapter-desk').getByRole('button', { name: '登入並開始翻譯' }).click();
+    await signInThroughPanel(page);
+    // The first chapter is read to its end; the reader goes on to the second.
+    await page.locator('footer[aria-label="章末操作"]').getByRole('button', { name: /^下一章：/u }).click();
+    await page.waitForSelector('.chapter-flow article.immersive-translation[data-page-index="6"]');
+    // The run has left the first chapter: only its stored record can mark it readable now.
+    const firstChapterReadable = page.locator('.chapter-desk-rail .chapter-rail-entry').first().locator('.chapter-rail-state.readable');
+    assert.equal(await firstChapterReadable.count(), 0, 'the held record was listed');
+    await page.evaluate(() => window.releaseChapterRecords());
+    await firstChapterReadable.waitFor();
+    assert.match(await page.locator('.chapter-desk-rail .chapter-rail-readable').textContent(), /^已有 [12] 章可閱讀$/u);
+  } finally {
+    await services.close();
+  }
+}, { timeout: 90_000 });

@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { scaledLimitMs } from '../../tools/testTimeScale.ts';
 import { afterPageTime, stopPageClock, test, waitInPage } from './harness.mjs';
+import { servicesThroughStandIns, signIn } from './standIns.mjs';
 
 const serviceHosts = /^https:\/\/(?:agent|auth)\.quillmere\.app\//u;
 
@@ -29,7 +30,7 @@ async function openSample(page, url) {
   await page.waitForSelector('.book-structure-chapters li');
 }
 
-/** "開始閱讀第一章": the chapter opener's built-in page is read in the chapter flow. */
+/** "開始閱讀第一章": the chapter's built-in pages (its opener and section 1.1) are read in the chapter flow. */
 async function readFirstChapter(page) {
   await page.getByRole('button', { name: '開始閱讀第一章' }).click();
   await page.waitForSelector('.chapter-flow article.immersive-translation[data-page-index="0"]');
@@ -44,16 +45,18 @@ test('reading road: the sample\'s contents come built in: Chinese titles in the 
   const standIn = await serviceThroughStandIn(browserContext, translationStandIn);
   await openSample(page, url);
   await waitInPage(page, () => document.querySelector('.book-structure-chapters strong')?.textContent === '心理學導論', undefined, 'the panel kept the English titles');
-  assert.deepEqual((await texts(page, '.book-structure-chapters strong')).slice(0, 5), ['心理學導論', '什麼是心理學？', '心理學的歷史', '當代心理學', '心理學相關職涯']);
-  assert.deepEqual((await texts(page, '.book-structure-number')).slice(0, 6), ['01', '1.1', '1.2', '1.3', '1.4', '—']);
+  // One chapter: its sections 1.1 to 1.4 and its end matter lie under it.
+  assert.deepEqual(await texts(page, '.book-structure-chapters strong'), ['心理學導論']);
+  assert.deepEqual(await texts(page, '.book-structure-number'), ['01']);
   assert.deepEqual(standIn.requests, [], 'the contents asked the service');
   await readFirstChapter(page);
   const rail = page.locator('.chapter-desk-rail');
-  assert.deepEqual((await rail.locator('.chapter-rail-number').allTextContents()).slice(0, 5), ['01', '1.1', '1.2', '1.3', '1.4']);
-  assert.deepEqual((await rail.locator('.chapter-rail-titles strong').allTextContents()).slice(0, 3), ['心理學導論', '什麼是心理學？', '心理學的歷史']);
-  assert.equal(await rail.locator('.chapter-rail-size').first().textContent(), '第 1 頁起 · 共 1 頁');
+  assert.deepEqual(await rail.locator('.chapter-rail-number').allTextContents(), ['01']);
+  assert.deepEqual(await rail.locator('.chapter-rail-titles strong').allTextContents(), ['心理學導論']);
+  assert.equal(await rail.locator('.chapter-rail-size').first().textContent(), '第 1 頁起 · 共 31 頁');
+  assert.deepEqual((await rail.locator('.chapter-rail-subsections button').allTextContents()).slice(0, 3), ['1.1 什麼是心理學？', '為什麼要學習心理學？', '心理學的歷史']);
   assert.equal(await page.locator('.chapter-desk-kicker').textContent(), '第 1 章');
-  await page.getByRole('button', { name: '下一節：什麼是心理學？' }).waitFor();
+  await page.waitForSelector('.chapter-flow article.immersive-translation[data-page-index="2"]');
   const flowHeadings = await texts(page, '.chapter-flow .immersive-passage h2, .chapter-flow .immersive-passage h3');
   assert.ok(!flowHeadings.includes('本章大綱'), `an empty heading shows: ${flowHeadings.join(' / ')}`);
   assert.deepEqual(
@@ -113,7 +116,6 @@ test("reading road: Escape with the assistant's scope menu open closes the menu 
 test('reading road: the shell header hides with the reading chrome in the chapter flow, and is inert while hidden', async ({ page, url }) => {
   await openSample(page, url);
   await readFirstChapter(page);
-  await page.getByRole('button', { name: '下一節：什麼是心理學？' }).click();
   await page.waitForSelector('.chapter-flow article.immersive-translation[data-page-index="2"]');
   // Whether the header was ever hidden and inert with the chrome while the reader scrolled on.
   await page.evaluate(() => {
@@ -172,19 +174,21 @@ test('reading road: the learning units of the pages read are stored as expanded'
     stored = await statuses();
     if (!stored.includes('in-progress')) await page.waitForTimeout(100);
   }
-  assert.ok(stored.length > 0 && stored.every((status) => status === 'in-progress'), `stored statuses: ${stored.join(', ')}`);
+  // The chapter's first pages are read; the units of its later pages, not translated for a reader
+  // who has not signed in, wait.
+  assert.ok(stored.includes('in-progress') && stored.every((status) => status === 'in-progress' || status === 'not-started'), `stored statuses: ${stored.join(', ')}`);
 }, { timeout: slow });
 
 test('reading road: the chapter search text stays through page mode', async ({ page, url }) => {
   await openSample(page, url);
   await readFirstChapter(page);
-  await page.locator('.chapter-desk-rail').getByRole('searchbox', { name: '搜尋章節' }).fill('歷史');
+  await page.locator('.chapter-desk-rail').getByRole('searchbox', { name: '搜尋章節' }).fill('導論');
   await page.getByRole('button', { name: '逐頁閱讀' }).click();
   await page.waitForSelector('.reader-workspace');
   await page.getByRole('button', { name: '章節閱讀' }).click();
   const search = page.locator('.chapter-desk-rail').getByRole('searchbox', { name: '搜尋章節' });
-  assert.equal(await search.inputValue(), '歷史');
-  assert.deepEqual(await page.locator('.chapter-desk-rail .chapter-rail-titles strong').allTextContents(), ['心理學的歷史']);
+  assert.equal(await search.inputValue(), '導論');
+  assert.deepEqual(await page.locator('.chapter-desk-rail .chapter-rail-titles strong').allTextContents(), ['心理學導論']);
 }, { timeout: slow });
 
 test('reading road: the brand mark is the application icon, hidden from assistive technology', async ({ page, url }) => {
@@ -195,40 +199,6 @@ test('reading road: the brand mark is the application icon, hidden from assistiv
   assert.equal(await mark.getAttribute('aria-hidden'), 'true');
   assert.equal(await mark.getAttribute('width'), '22');
   assert.equal(await page.locator('.brand-link').textContent(), 'Quillmere · 覽帆');
-}, { timeout: slow });
-
-test('reading road: the readable marks catch up when a chapter record lands after its last page', async ({ page, url }) => {
-  // The chapter record's read-before-write is held, so that the rail lists the stored chapters
-  // before the record of the chapter just read exists, as on a busy machine.
-  await page.addInitScript(() => {
-    let release;
-    const held = new Promise((resolve) => {
-      release = resolve;
-    });
-    window.releaseChapterRecords = () => release();
-    const get = IDBObjectStore.prototype.get;
-    IDBObjectStore.prototype.get = function (...args) {
-      const request = get.apply(this, args);
-      if (this.name === 'chapters') {
-        const transaction = this.transaction;
-        let handler = transaction.oncomplete;
-        transaction.oncomplete = null;
-        Object.defineProperty(transaction, 'oncomplete', { configurable: true, get: () => handler, set: (next) => (handler = next) });
-        transaction.addEventListener('complete', (event) => void held.then(() => handler?.call(transaction, event)));
-      }
-      return request;
-    };
-  });
-  await openSample(page, url);
-  await readFirstChapter(page);
-  await page.getByRole('button', { name: '下一節：什麼是心理學？' }).click();
-  await page.waitForSelector('.chapter-flow article.immersive-translation[data-page-index="2"]');
-  const readable = page.locator('.chapter-desk-rail .chapter-rail-readable');
-  await waitInPage(page, () => document.querySelector('.chapter-desk-rail .chapter-rail-readable')?.textContent === '已有 1 節可閱讀', undefined, 'the held record was listed');
-  await page.evaluate(() => window.releaseChapterRecords());
-  await waitInPage(page, () => document.querySelector('.chapter-desk-rail .chapter-rail-readable')?.textContent === '已有 1 章、1 節可閱讀', undefined, 'the rail fell behind');
-  assert.equal(await readable.textContent(), '已有 1 章、1 節可閱讀');
-  assert.equal(await page.locator('.chapter-desk-rail .chapter-rail-entry').first().locator('.chapter-rail-state.readable').count(), 1);
 }, { timeout: slow });
 
 test('reading road: the export tells its outcome at the foot of the window, and a saved note is confirmed', async ({ page, url }) => {
@@ -257,3 +227,27 @@ test('reading road: the export tells its outcome at the foot of the window, and 
   await page.getByRole('button', { name: '儲存筆記' }).click();
   await page.locator('.status-toast[role="status"]').filter({ hasText: '筆記已保存，原文定位也已保留。' }).waitFor();
 }, { timeout: slow });
+
+test('reading road: "開始閱讀第一章" reads the sample\'s chapter on through its sections 1.1 to 1.4, with no chapter end before its last page', async ({ page, url, browserContext, translationStandIn }) => {
+  const services = await servicesThroughStandIns(browserContext, translationStandIn, new URL(url('/')).origin);
+  try {
+    await signIn(page, url);
+    await page.click('.landing-sample-card');
+    await page.waitForSelector('.book-structure-chapters li');
+    await readFirstChapter(page);
+    // Section 1.2 begins on page 3, the first page that is not built in: the service translates it
+    // into the same chapter flow.
+    await page.waitForSelector('.chapter-flow article.immersive-translation[data-page-index="3"]');
+    assert.equal(await page.locator('.chapter-desk-kicker').textContent(), '第 1 章');
+    // The chapter end stands only after the chapter's last page: while the later sections are
+    // still being read, the flow offers no end and no next entry.
+    const shown = await page.evaluate(() => ({
+      end: document.querySelector('footer[aria-label="章末操作"]') !== null,
+      lastPageRead: document.querySelector('.chapter-flow article.immersive-translation[data-page-index="30"]') !== null,
+    }));
+    assert.ok(!shown.end || shown.lastPageRead, 'the chapter ends before its last page');
+    assert.equal(await page.getByRole('button', { name: /^下一[章節]：/u }).count(), 0, 'a next entry is offered inside the chapter');
+  } finally {
+    await services.close();
+  }
+}, { timeout: 90_000 });

@@ -3,7 +3,6 @@ import { getDocument, type PDFDocumentProxy } from 'pdfjs-dist/legacy/build/pdf.
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import {
   extractDocumentOutline,
-  isUsefulDocumentOutline,
   extractPageContentBlocks,
   extractPageFigures,
   pageParagraphs,
@@ -61,19 +60,25 @@ describe('the committed sample book', () => {
     expect(Math.max(...lengths) / pdf.numPages).toBeLessThan(0.8);
   });
 
-  it("is read by the PDF analysis as a useful outline whose first chapter starts on page 0", async () => {
+  it('is read by the PDF analysis as one chapter from page 0 to its end, its numbered sections and end-of-chapter material under it', async () => {
     const sections = await extractDocumentOutline(pdf, deriveDocumentId(SAMPLE_BOOK_CONTENT_HASH));
-    expect(isUsefulDocumentOutline(sections, pdf.numPages)).toBe(true);
     const chapters = chapterLevelSections(sections);
-    expect(chapters.map((section) => section.title).slice(0, 5)).toEqual([
-      '1 Introduction to Psychology',
+    expect(chapters.map((section) => [section.title, section.pageStart, section.pageEnd])).toEqual([
+      ['1 Introduction to Psychology', 0, pdf.numPages - 1],
+    ]);
+    expect(sections.filter((section) => section.depth === 1).map((section) => section.title)).toEqual([
       '1.1 What Is Psychology?',
       '1.2 History of Psychology',
       '1.3 Contemporary Psychology',
       '1.4 Careers in Psychology',
+      'Key Terms',
+      'Summary',
+      'Review Questions',
+      'Critical Thinking Questions',
+      'Personal Application Questions',
     ]);
-    expect(chapters[0]).toMatchObject({ pageStart: 0, pageEnd: 0 });
-    expect(chapters[1]).toMatchObject({ pageStart: 1, pageEnd: 2 });
+    expect(sections.find((section) => section.title === '1.1 What Is Psychology?')).toMatchObject({ pageStart: 1, pageEnd: 2 });
+    expect(sections.find((section) => section.title === 'Why Study Psychology?')).toMatchObject({ depth: 2, pageStart: 2 });
   });
 
   it.each([

@@ -5,6 +5,7 @@ import { endsInLabel } from './contentsEntryLine';
 import { detectPrintedPageOffset, offsetProbeGroups, printedLabelNumber, type NumberedTocEntry } from './printedPageOffset';
 import { pageTextContent, readPagesInOrder } from '../lines/pageTextContent';
 import { buildDocumentSections } from './sectionBuilder';
+import { nestNumberedSections } from './numberedChapters';
 
 /** Sections from a printed table of contents among the book's first pages. */
 
@@ -240,5 +241,5 @@ export async function extractPrintedTocSections(document: TocDocument, documentI
   if (paged.length < MIN_ENTRIES) {
     paged = await pagesByOffset(document, entries, run[run.length - 1].pageIndex + 1);
   }
-  return buildPrintedTocSections(paged, documentId, pageCount);
+  return nestNumberedSections(buildPrintedTocSections(paged, documentId, pageCount));
 }

@@ -5,6 +5,7 @@ import { selectUsefulOutlineLayer } from './outlineLayers';
 import { cleanOutlineTitle, isPlaceholderOutlineTitle } from './outlineTitles';
 import { isRunningHeadOrFolio } from '../lines/paragraphs';
 import type { OutlineEntry } from './sectionBuilder';
+import { nestNumberedSections } from './numberedChapters';
 
 /** Reading a PDF's bookmarks into sections, and giving placeholder bookmarks the title their page shows. */
 
@@ -97,7 +98,7 @@ export async function extractDocumentOutline(document: OutlineDocument, document
   if (!outline || outline.length === 0) return [];
   const entries = await outlineEntries(document, outline);
   const sections = selectUsefulOutlineLayer(entries, documentId, document.numPages);
-  return repairPlaceholderSectionTitles(document, documentId, sections);
+  return nestNumberedSections(await repairPlaceholderSectionTitles(document, documentId, sections));
 }
 
 /** The title a page shows: its first heading, joined with the following lines set in the same type. */

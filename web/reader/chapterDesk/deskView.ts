@@ -242,11 +242,18 @@ export function deskView(inputs: DeskInputs): DeskView {
   const currentBilingual = current ? bilingualTitle(displayTitle, label) : undefined;
   const secondary = currentBilingual?.secondary && currentBilingual.secondary !== title ? currentBilingual.secondary : undefined;
 
-  // The parts of a section ("1.1") are not numbered again as sections of their own.
+  // Only the chapter's own sections are numbered: the parts of a section (the entries a level
+  // further down, or everything under an entry that is itself a section, "1.1") are not numbered
+  // again as sections of their own.
   const inSection = isSectionLabel(label);
-  const numbered = numberSections(subsectionsOf(current, inputs.sections)).map((entry) =>
-    inSection ? { section: entry.section, printed: false } : entry,
-  );
+  const below = subsectionsOf(current, inputs.sections);
+  const sectionDepth = Math.min(...below.map((section) => section.depth));
+  const own = inSection ? [] : numberSections(below.filter((section) => section.depth === sectionDepth));
+  // Where the sections carry their numbers ("1.2 …"), an entry without one (key terms, a summary)
+  // is the chapter's end matter, not a section that follows them.
+  const byPrint = own.some((entry) => entry.printed);
+  const ownSections = new Map(own.map((entry) => [entry.section, byPrint && !entry.printed ? { section: entry.section, printed: false } : entry]));
+  const numbered = below.map((section) => ownSections.get(section) ?? { section, printed: false });
   const matched = matchSectionHeadings(numbered, headings, current && !inSection ? parseChapterNumber(current.title) : undefined);
   const subsections = numbered.map((entry) => ({
     section: entry.section,
