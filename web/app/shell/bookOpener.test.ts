@@ -247,7 +247,7 @@ describe('openPdfFile', () => {
 
 describe('an account change', () => {
   test.each([
-    ['chapter reading', { pageIndex: 4, offset: 0.25, mode: 'chapter', view: 'reflow' }, false],
+    ['chapter reading', { pageIndex: 4, offset: 0.25, mode: 'chapter', view: 'reflow', sectionId: 'outline-2' }, false],
     ['page-by-page reading', { pageIndex: 2, offset: 0, mode: 'page', view: 'reflow' }, true],
   ] as const)(
     'after a sign-in asked for from the book (%s), the book opens again under the new account where the reader was, translation authorised',
@@ -279,6 +279,7 @@ describe('an account change', () => {
       expect(switched).toEqual(['switch']);
       expect(readyDocument(state)?.documentHash).toBe(before.documentHash);
       expect(state).toMatchObject({ pageIndex: place.pageIndex, resumeOffset: place.offset, view: place.view, pageMode, authorization: 'authorized', arrivalCard: false });
+      expect(state.openedSectionId).toBe('sectionId' in place ? place.sectionId : undefined);
       expect(await newStore.getDocument(before.documentHash)).toMatchObject({ lastPageIndex: place.pageIndex, lastReadingMode: place.mode });
       expect(harness.opened[0].closed).toBe(true);
       newStore.close();

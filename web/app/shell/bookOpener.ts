@@ -25,8 +25,11 @@ export interface OpenOptions {
   resume?: ReadingPlace;
 }
 
-/** Where the reader is in a book: the page, how far into it, chapter or page-by-page reading, and the view. */
-export type ReadingPlace = Pick<ReadingPosition, 'pageIndex' | 'offset' | 'mode' | 'view'>;
+/**
+ * Where the reader is in a book: the page, how far into it, chapter or page-by-page reading, the
+ * view, and the section opened by its identity, when one was.
+ */
+export type ReadingPlace = Pick<ReadingPosition, 'pageIndex' | 'offset' | 'mode' | 'view'> & { sectionId?: string };
 
 /** What an open needs of the PDF analysis, loaded on first use. */
 export interface PdfOpening {
@@ -206,6 +209,7 @@ export function createBookOpener(deps: BookOpenerDeps): BookOpener {
       openPdf = pdf;
       shell.set({
         resumeOffset: start.offset,
+        openedSectionId: resume?.sectionId,
         visiblePosition: undefined,
         coverDataUrl: storedCover,
         pageIndex: startPage,

@@ -89,15 +89,16 @@ export type AccountChange = 'unchanged' | 'shelf' | 'book';
 
 /**
  * The place the reader is at, as a sign-in asked for from the book takes it back: in chapter
- * reading the page the chapter was opened at, in page-by-page reading the page shown.
+ * reading the page and the section the chapter was opened at, in page-by-page reading the page shown.
  */
 export function readingPlaceOf(state: ShellState): ReadingPlace {
-  return {
+  const place: ReadingPlace = {
     pageIndex: state.pageIndex,
     offset: state.pageMode ? 0 : state.resumeOffset,
     mode: state.pageMode ? 'page' : 'chapter',
     view: state.view,
   };
+  return state.openedSectionId === undefined ? place : { ...place, sectionId: state.openedSectionId };
 }
 
 export function createShell(host: ShellHost) {
