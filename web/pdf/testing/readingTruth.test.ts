@@ -7,6 +7,10 @@ const out = (...texts: string[]): OutputParagraph[] => texts.map((text, index) =
 const first = 'Freud’s ideas were influential, and you will learn more about them when you study lifespan development,';
 const second = 'personality, and therapy. For instance, many therapists believe strongly in the unconscious mind.';
 const whole = `${first} ${second}`;
+// Longer than a translation unit holds: the program cuts it where a line ends a sentence.
+const longHead = 'Wundt set up a laboratory to study the mind. '.repeat(30).trim();
+const longTail = 'His students reported what they felt as they worked.';
+const longWhole = `${longHead} ${longTail}`;
 const other = 'Westen identifies subsequent research support for all of these ideas about the mind.';
 
 describe('scoreReading', () => {
@@ -14,6 +18,9 @@ describe('scoreReading', () => {
     ['the same text', [para(whole)], out(whole), 1],
     ['white space and compatibility forms', [para('A ﬁne bird.1 It sings.')], out('A  fine\nbird.¹ It sings.'), 1],
     ['a paragraph split at a page break', [para(whole)], out(first, second), 0],
+    ['a long paragraph cut at a sentence end', [para(longWhole)], out(longHead, longTail), 1],
+    ['a long paragraph cut mid-sentence', [para(longWhole)], out(`${longHead} His students`, 'reported what they felt as they worked.'), 0],
+    ['a short paragraph cut at a sentence end', [para(whole)], out(`${first} personality, and therapy.`, 'For instance, many therapists believe strongly in the unconscious mind.'), 0],
     ['a heading in small capitals', [{ kind: 'heading', text: 'I. Introduction' } as const], out('I. INTRODUCTION'), 1],
     ['a formula with other spacing', [{ kind: 'math', text: 'z = (x − μ)/σ' } as const], out('z=(x − µ) / σ'), 1],
     ['a list item with its bullet', [{ kind: 'list-item', marker: '•', text: 'Define psychology' } as const], out('• Define psychology'), 1],

@@ -15,7 +15,9 @@
 //   them joined by spaces, or as a run of consecutive output paragraphs, one per line. A listing is
 //   found only with its lines kept as lines, in one output paragraph or in paragraphs on
 //   consecutive pages (a listing cut at a page break); its indentation and blank lines are not
-//   compared.
+//   compared. A paragraph longer than a translation unit may hold (`MAX_PARAGRAPH_LENGTH`) is
+//   found as a run of consecutive output paragraphs, each but the last ending a sentence: the
+//   program cuts such a paragraph where a line ends a sentence, and the pieces read on in order.
 // - Dropped lines: an expected line is a window of `lineWords` consecutive words of an expected
 //   paragraph (the last window of a paragraph may be shorter). The window is shorter than any
 //   typeset line of the set, so a line dropped anywhere, at a page's top included, holds at least
@@ -43,6 +45,8 @@
 // Beside the measures, a score names the output paragraphs that are mostly not expected text
 // (running heads, folios, a figure's labels) and those mostly read already before (text shown
 // twice), for the one who mends the reading; they are not counted in the measures.
+
+import { MAX_PARAGRAPH_LENGTH } from '../lines/paragraphs';
 
 /** The kinds of expected entries. */
 export type ExpectedKind =
@@ -181,9 +185,25 @@ function isExact(entry: ExpectedParagraph, output: readonly OutputParagraph[], o
       continue;
     }
     if (wanted.has(compare(output[i].text))) return true;
+    if (!entry.lines && collapsed(entry.text).length > MAX_PARAGRAPH_LENGTH && readsCut(compare(entry.text), output, i, compare)) return true;
     if (entry.lines && lines.length > 1 && i + lines.length <= output.length) {
       if (sameLines(output.slice(i, i + lines.length).map((paragraph) => collapsed(paragraph.text)))) return true;
     }
+  }
+  return false;
+}
+
+const SENTENCE_END = /[.!?][)\]"'”’]*$/u;
+
+/** Whether the output paragraphs from `from` on read as the text cut into pieces at sentence ends. */
+function readsCut(wanted: string, output: readonly OutputParagraph[], from: number, compare: (text: string) => string): boolean {
+  let joined = compare(output[from].text);
+  if (!wanted.startsWith(`${joined} `) || !SENTENCE_END.test(joined)) return false;
+  for (let j = from + 1; j < output.length; j += 1) {
+    const piece = compare(output[j].text);
+    joined = `${joined} ${piece}`;
+    if (joined === wanted) return true;
+    if (!wanted.startsWith(`${joined} `) || !SENTENCE_END.test(piece)) return false;
   }
   return false;
 }
