@@ -11,6 +11,7 @@ const webRoot = fileURLToPath(new URL('.', import.meta.url));
 
 /** Classes that carry no look of their own, and why. */
 const stateOnlyClasses = new Map<string, string>([
+  ['cjk-open', 'an opening bracket of prepared reading text, which lineStartBrackets looks at after layout to mark one that starts a line'],
 ]);
 
 function filesUnder(dir: string, pattern: RegExp): string[] {

@@ -210,3 +210,38 @@ test('the chapter text is justified; where two marks meet one takes half its wid
     assert.deepEqual(group, { text: name, lines: 1 });
   }
 });
+
+test('where the engine does not trim them, the opening brackets that start a line are marked and set at half width', async ({ page, url }) => {
+  await open(page, url, 0);
+  const sweep = await page.evaluate(() => {
+    const article = document.querySelector('article.immersive-translation');
+    const edgeOf = (bracket) => {
+      const block = bracket.closest('[data-reading-text]');
+      return block.getBoundingClientRect().left + parseFloat(getComputedStyle(block).paddingLeft);
+    };
+    const wrong = [];
+    let marked = 0;
+    for (const passage of document.querySelectorAll('[data-reading-text]')) passage.style.textAlign = 'start';
+    for (let width = 280; width <= 640; width += 8) {
+      article.style.maxWidth = `${width}px`;
+      window.markLineStartBrackets(article);
+      for (const bracket of article.querySelectorAll('.cjk-open')) {
+        const rect = bracket.getBoundingClientRect();
+        const atStart = Math.abs(rect.left - edgeOf(bracket)) < 1;
+        const isMarked = bracket.classList.contains('cjk-line-start');
+        if (isMarked) marked += 1;
+        const half = rect.width / parseFloat(getComputedStyle(bracket).fontSize);
+        if (isMarked && (!atStart || half < 0.4 || half > 0.6)) wrong.push({ width, text: bracket.textContent, atStart, isMarked, half });
+        if (atStart && !isMarked) {
+          // Left whole only when, at half width, it would end the line before.
+          bracket.classList.add('cjk-line-start');
+          if (Math.abs(bracket.getBoundingClientRect().left - edgeOf(bracket)) < 1) wrong.push({ width, text: bracket.textContent, atStart, isMarked, half });
+          bracket.classList.remove('cjk-line-start');
+        }
+      }
+    }
+    return { marked, wrong };
+  });
+  assert.ok(sweep.marked > 0, 'no width put an opening bracket at a line start');
+  assert.deepEqual(sweep.wrong, []);
+});

@@ -8,5 +8,6 @@ export { loadStoredSettings } from './readerSettings';
 export type { ReaderSettings, ReadingMode } from './readerSettings';
 export { recordFunnelEvent } from './funnelJournal';
 export { FormulaText } from './formulas/FormulaText';
+export { markLineStartBrackets, useLineStartBrackets } from './typesetting/lineStartBrackets';
 export { installReadableStreamIteration } from './readableStreamIteration';
 export { ReaderErrorBoundary } from './ReaderErrorBoundary';

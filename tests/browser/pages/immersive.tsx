@@ -2,6 +2,7 @@
 // tool hands its arguments to `window.immersiveHanded`, with whether a sheet was still open at that time.
 import { StrictMode, Suspense, useState } from 'react';
 import { createRoot } from 'react-dom/client';
+import { markLineStartBrackets } from '../../../web/app';
 import { SAMPLE_BOOK_CONTENT_HASH } from '../../../web/app/sampleBook/sampleBook';
 import { sampleBookTranslations } from '../../../web/app/sampleBook/sampleBookTranslations';
 import { pageParagraphs, type LocalPdf } from '../../../web/pdf';
@@ -29,9 +30,12 @@ declare global {
     correctAgainstOlderText(section: number, value: string): void;
     immersiveHanded: Handed[];
     selections: ReadingSelection[];
+    /** The marking an engine without punctuation trimming runs after layout. */
+    markLineStartBrackets(root: HTMLElement): void;
   }
 }
 
+window.markLineStartBrackets = markLineStartBrackets;
 window.immersiveHanded = [];
 window.selections = [];
 const documentId = deriveDocumentId(SAMPLE_BOOK_CONTENT_HASH);

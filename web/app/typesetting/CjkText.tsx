@@ -9,6 +9,7 @@ function Pieces({ pieces }: { pieces: CjkPiece[] }) {
       {pieces.map((piece, index) => {
         if (typeof piece === 'string') return <Fragment key={index}>{piece}</Fragment>;
         if ('half' in piece) return <span key={index} className="cjk-half">{piece.half}</span>;
+        if ('open' in piece) return <span key={index} className="cjk-open">{piece.open}</span>;
         return (
           <span key={index} className="cjk-keep">
             <Pieces pieces={piece.keep} />

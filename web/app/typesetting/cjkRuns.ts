@@ -3,8 +3,12 @@
 // exactly as they are (a selection, an excerpt or a search reads the same text); only the marks
 // around them change.
 
-/** A piece of prepared text: plain text, a punctuation mark set at half width, or a group kept on one line. */
-export type CjkPiece = string | { half: string } | { keep: CjkPiece[] };
+/**
+ * A piece of prepared text: plain text, a punctuation mark set at half width, an opening bracket
+ * (set at half width when a line starts with it, where the engine cannot trim it itself), or a
+ * group kept on one line.
+ */
+export type CjkPiece = string | { half: string } | { open: string } | { keep: CjkPiece[] };
 
 const OPENING = '（「『【〔〈《［｛〘〖';
 const CLOSING = '）」』】〕〉》］｝〙〗';
@@ -35,9 +39,10 @@ function halvedPieces(text: string, from: number, to: number): CjkPiece[] {
   const pieces: CjkPiece[] = [];
   let start = from;
   for (let index = from; index < to; index += 1) {
-    if (!isHalved(text, index)) continue;
+    const halved = isHalved(text, index);
+    if (!halved && !OPENING.includes(text[index])) continue;
     if (index > start) pieces.push(text.slice(start, index));
-    pieces.push({ half: text[index] });
+    pieces.push(halved ? { half: text[index] } : { open: text[index] });
     start = index + 1;
   }
   if (to > start) pieces.push(text.slice(start, to));
@@ -62,5 +67,12 @@ export function cjkPieces(text: string): CjkPiece[] {
 
 /** The characters of prepared pieces, for checking that nothing was added or lost. */
 export function piecesText(pieces: CjkPiece[]): string {
-  return pieces.map((piece) => (typeof piece === 'string' ? piece : 'half' in piece ? piece.half : piecesText(piece.keep))).join('');
+  return pieces
+    .map((piece) => {
+      if (typeof piece === 'string') return piece;
+      if ('half' in piece) return piece.half;
+      if ('open' in piece) return piece.open;
+      return piecesText(piece.keep);
+    })
+    .join('');
 }
