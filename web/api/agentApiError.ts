@@ -41,6 +41,11 @@ export function isAgentApiError(error: unknown): error is AgentApiError {
   return error instanceof AgentApiError;
 }
 
+/** The failure is the service refusing a reader who is not signed in (or whose sign-in lapsed). */
+export function isSignInRequired(error: unknown): boolean {
+  return isAgentApiError(error) && error.status === 401;
+}
+
 export const agentMessages = {
   signInForAi: '登入後才能使用雲端 AI。',
   signInForArticle: '登入後可匯入文章連結，也可以直接貼上原文。',

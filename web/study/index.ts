@@ -30,7 +30,7 @@ export {
   type ChapterStudyStore,
 } from './chapterStudy/chapterStudyRun';
 export { useChapterStudy, type ChapterStudyView, type ChapterStudyIdentity } from './chapterStudy/useChapterStudy';
-export { noTranslatedContentMessage, studyUnavailableMessage } from './chapterStudy/chapterStudySession';
+export { noTranslatedContentMessage, studyUnavailableMessage, type ChapterStudyErrorCode } from './chapterStudy/chapterStudySession';
 export {
   quizQuestionsJson,
   quizQuestionSetKey,

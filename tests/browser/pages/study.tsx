@@ -122,6 +122,14 @@ function ReviewPage({ store }: { store: ReaderStore }) {
         setOpen(false);
       }}
       onJump={(page) => report(`jump:${page}`)}
+      {...(query.get('studyError') === 'sign-in'
+        ? {
+            studyError: '登入後才能使用雲端 AI。',
+            studyErrorCode: 'study-sign-in' as const,
+            onRetryStudy: () => report('retry'),
+            onSignIn: () => report('sign-in'),
+          }
+        : {})}
     />
   );
 }

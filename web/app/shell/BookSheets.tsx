@@ -44,6 +44,11 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
     shell.overview.abortOverview();
     close('overview');
   };
+  // A sheet's sign-in closes the sheet first and opens the account panel on the next frame.
+  const signInAfterClosing = (name: PanelName) => {
+    close(name);
+    requestAnimationFrame(shell.openSignInToTranslate);
+  };
   const jumpToNote = (note: StudyNote) => actions.openSourcePage(note.pageIndex, note.blockId, note.sourceAnchor);
   return (
     <>
@@ -81,6 +86,10 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
         <ConceptMapSheet
           state={state.conceptMap}
           onClose={assistant.closeConceptMap}
+          onSignIn={() => {
+            assistant.closeConceptMap();
+            requestAnimationFrame(shell.openSignInToTranslate);
+          }}
           onJump={(evidence) => {
             assistant.closeConceptMap();
             void actions.jumpToEvidence(evidence);
@@ -186,6 +195,10 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
               else shell.opener.openSection({ sectionId: chapter.sectionId, pageStart: chapter.pageStart });
             }}
             onClose={closeOverview}
+            onSignIn={() => {
+              closeOverview();
+              requestAnimationFrame(shell.openSignInToTranslate);
+            }}
           />
         </Suspense>
       ) : null}
@@ -207,7 +220,9 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
           studyCards={study.study?.flashcards}
           studyLoading={study.loading}
           studyError={study.error}
+          studyErrorCode={study.errorCode}
           onRetryStudy={study.retry}
+          onSignIn={() => signInAfterClosing('flashcards')}
         />
       ) : null}
     </>

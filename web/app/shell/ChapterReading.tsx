@@ -79,6 +79,7 @@ export function ChapterReading({ shell, state, runs, study, usage, needsSignIn, 
         study={study.study}
         studyLoading={study.loading}
         studyError={study.error}
+        studyErrorCode={study.errorCode}
         onRetryStudy={study.retry}
         onEnsureStudy={study.ensure}
         onOpenFlashcards={() => openPanel('flashcards')}

@@ -20,6 +20,7 @@ function runner(open: ReadyDocument | undefined, onStore: () => void = () => und
     },
     sections: () => [],
     settings: () => ({ targetLanguage: 'zh-TW', academicDomain: 'general' }),
+    signedIn: () => true,
   });
   return { overview, generation };
 }

@@ -16,6 +16,7 @@ export interface OverviewDeps {
   store(): Promise<ReaderStore | undefined>;
   sections(): readonly DocumentSection[];
   settings(): { targetLanguage: TargetLanguage; academicDomain: AcademicDomain };
+  signedIn(): boolean;
 }
 
 export function createOverviewRunner(deps: OverviewDeps) {
@@ -49,6 +50,7 @@ export function createOverviewRunner(deps: OverviewDeps) {
         targetLanguage,
         domain: academicDomain,
         previous: deps.shell.get().book.profile,
+        signedIn: deps.signedIn(),
         store,
         signal: combined,
         sections: chapterLevelSections(deps.sections()),

@@ -161,6 +161,7 @@ export function createShell(host: ShellHost) {
     store,
     sections: () => sections,
     settings: () => loadStoredSettings(),
+    signedIn: () => userId !== null,
   });
 
   const opener = createBookOpener({

@@ -107,7 +107,10 @@ export type ConceptMapState =
   | { status: 'idle' }
   | { status: 'loading' }
   | { status: 'ready'; map: ConceptMap; blocks: ContentBlock[] }
-  | { status: 'error' };
+  | { status: 'error'; code: ConceptMapErrorCode };
+
+/** Why a concept map failed: nobody is signed in, or anything else. */
+export type ConceptMapErrorCode = 'concept-map-sign-in' | 'concept-map-failed';
 
 export interface ShellState {
   document: DocumentState;

@@ -4,7 +4,7 @@
 // pages, the export message and the waiting seconds, and binds the flow's scrolling.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { PageUsage } from '../../api';
-import { ReaderSheet, StatusToast } from '../../app';
+import { ReaderSheet, SignInNotice, StatusToast } from '../../app';
 import type { AnalysedDocument } from '../../pdf';
 import type { ChapterQuizProgress, DocumentSection, Flashcard, GlossaryTerm, StudyResponse, TranslatedChapter, UserOverride } from '../../store';
 import { remainingPagesHint, type BookMapView, type ChapterNotes, type OutlineStatus, type TranslationOverrideTarget } from '../../translation';
@@ -96,6 +96,8 @@ export interface ChapterDeskProps {
   study?: Pick<StudyResponse, 'keyPoints' | 'quiz'>;
   studyLoading?: boolean;
   studyError?: string;
+  /** Why the study failed; a sign-in failure offers `onOpenAuth` beside the quiz's own text. */
+  studyErrorCode?: 'study-sign-in' | 'study-no-content' | 'study-failed';
   onRetryStudy?(): void;
   onEnsureStudy?(): void;
   onOpenFlashcards?(): void;
@@ -125,6 +127,7 @@ export interface ChapterDeskProps {
   arrival?: ReactNode;
 }
 
+const quizFailureText = '測驗準備失敗，請重試。';
 const noTerms: readonly GlossaryTerm[] = [];
 const noOverrides: readonly UserOverride[] = [];
 
@@ -146,6 +149,16 @@ export function ChapterDesk(props: ChapterDeskProps) {
   const sectionSheetOpen = props.sectionSheetOpen ?? false;
   const [reviewOpen, setReviewOpen] = useState(false);
   const [quizOpen, setQuizOpen] = useState(false);
+  const signInFromQuiz = (openAuth: () => void) => {
+    setQuizOpen(false);
+    nextFrame(openAuth);
+  };
+  const quizRetryButton =
+    !props.studyLoading && props.onRetryStudy ? (
+      <button type="button" onClick={props.onRetryStudy}>
+        重新產生測驗
+      </button>
+    ) : null;
   const [flow, setFlow] = useState<HTMLDivElement | null>(null);
   const [carried, setCarried] = useState<CarriedPages>(noCarriedPages);
   const [exportMessage, setExportMessage] = useState<string | undefined>(undefined);
@@ -461,18 +474,22 @@ export function ChapterDesk(props: ChapterDeskProps) {
           })
         ) : (
           <ReaderSheet title="本章測驗" onClose={() => setQuizOpen(false)}>
-            {props.studyError ? (
-              <p role="alert">測驗準備失敗，請重試。</p>
-            ) : props.studyLoading ? (
-              <p>正在根據本章內容準備測驗…</p>
+            {props.studyError && props.studyErrorCode === 'study-sign-in' && props.onOpenAuth ? (
+              <SignInNotice failure={quizFailureText} onSignIn={() => signInFromQuiz(props.onOpenAuth!)}>
+                {quizRetryButton}
+              </SignInNotice>
             ) : (
-              <p>目前沒有可用的測驗題目。</p>
+              <>
+                {props.studyError ? (
+                  <p role="alert">{quizFailureText}</p>
+                ) : props.studyLoading ? (
+                  <p>正在根據本章內容準備測驗…</p>
+                ) : (
+                  <p>目前沒有可用的測驗題目。</p>
+                )}
+                {quizRetryButton}
+              </>
             )}
-            {!props.studyLoading && props.onRetryStudy ? (
-              <button type="button" onClick={props.onRetryStudy}>
-                重新產生測驗
-              </button>
-            ) : null}
           </ReaderSheet>
         )
       ) : null}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { AgentApiError } from '../../api';
 import type { StudyResponse } from '../../store';
 import { studyResponse } from '../testing/studyFixtures';
 import { ChapterStudySession, type ChapterStudySources } from './chapterStudySession';
@@ -50,19 +51,21 @@ describe('ChapterStudySession', () => {
   });
 
   it.each([
-    ['nothing to study', (g: Pending) => g.resolve(undefined), '本章尚未有可用的翻譯內容。'],
-    ['a failure with a message', (g: Pending) => g.reject(new Error('服務忙碌')), '服務忙碌'],
-    ['a failure without one', (g: Pending) => g.reject({}), '學習內容暫時無法準備，請稍後再試。'],
-  ])('a generation giving %s sets its error; a retry clears it', async (_name, end, message) => {
+    ['nothing to study', (g: Pending) => g.resolve(undefined), '本章尚未有可用的翻譯內容。', 'study-no-content'],
+    ['a failure with a message', (g: Pending) => g.reject(new Error('服務忙碌')), '服務忙碌', 'study-failed'],
+    ['a failure without one', (g: Pending) => g.reject({}), '學習內容暫時無法準備，請稍後再試。', 'study-failed'],
+    ['the service refusing a signed-out reader', (g: Pending) => g.reject(new AgentApiError('登入後才能使用雲端 AI。', 401)), '登入後才能使用雲端 AI。', 'study-sign-in'],
+    ['another refusal of the service', (g: Pending) => g.reject(new AgentApiError('AI 服務忙碌中', 429)), 'AI 服務忙碌中', 'study-failed'],
+  ])('a generation giving %s sets its error and code; a retry clears them', async (_name, end, message, errorCode) => {
     const { subject, read, generations } = session();
     read.resolve(undefined);
     await settle();
     subject.ensure();
     end(generations[0]);
     await settle();
-    expect(subject.getState()).toEqual({ study: undefined, loading: false, error: message });
+    expect(subject.getState()).toEqual({ study: undefined, loading: false, error: message, errorCode });
     subject.ensure();
-    expect(subject.getState()).toEqual({ study: undefined, loading: true, error: undefined });
+    expect(subject.getState()).toEqual({ study: undefined, loading: true, error: undefined, errorCode: undefined });
   });
 
   it('a failing cache read sets its error and then serves the remembered request', async () => {

@@ -1,11 +1,16 @@
 // The study material of one chapter identity as the views see it: the stored study at once, or a
 // generation the reader asked for, with its loading and error state.
+import { isSignInRequired } from '../../api';
 import type { StudyResponse } from '../../store';
+
+/** Why the study is missing: nobody signed in, nothing translated to study, or another failure. */
+export type ChapterStudyErrorCode = 'study-sign-in' | 'study-no-content' | 'study-failed';
 
 export interface ChapterStudyState {
   study: StudyResponse | undefined;
   loading: boolean;
   error: string | undefined;
+  errorCode: ChapterStudyErrorCode | undefined;
 }
 
 export interface ChapterStudySources {
@@ -15,11 +20,14 @@ export interface ChapterStudySources {
 
 export const noTranslatedContentMessage = '本章尚未有可用的翻譯內容。';
 export const studyUnavailableMessage = '學習內容暫時無法準備，請稍後再試。';
-export const idleStudyState: ChapterStudyState = Object.freeze({ study: undefined, loading: false, error: undefined });
+export const idleStudyState: ChapterStudyState = Object.freeze({ study: undefined, loading: false, error: undefined, errorCode: undefined });
 
-function failureMessage(error: unknown): string {
+function failure(error: unknown): Pick<ChapterStudyState, 'error' | 'errorCode'> {
   const message = (error as { message?: unknown } | null)?.message;
-  return typeof message === 'string' && message !== '' ? message : studyUnavailableMessage;
+  return {
+    error: typeof message === 'string' && message !== '' ? message : studyUnavailableMessage,
+    errorCode: isSignInRequired(error) ? 'study-sign-in' : 'study-failed',
+  };
 }
 
 export class ChapterStudySession {
@@ -44,7 +52,7 @@ export class ChapterStudySession {
       (error: unknown) => {
         if (this.ended) return;
         this.cacheAnswered = true;
-        this.update({ error: failureMessage(error) });
+        this.update(failure(error));
         this.serveRequest();
       },
     );
@@ -59,17 +67,17 @@ export class ChapterStudySession {
     }
     if (this.state.study || this.generating) return;
     this.generating = true;
-    this.update({ loading: true, error: undefined });
+    this.update({ loading: true, error: undefined, errorCode: undefined });
     this.sources.generate(this.controller.signal).then(
       (study) => {
         if (this.ended) return;
         this.generating = false;
-        this.update(study ? { study, loading: false } : { loading: false, error: noTranslatedContentMessage });
+        this.update(study ? { study, loading: false } : { loading: false, error: noTranslatedContentMessage, errorCode: 'study-no-content' });
       },
       (error: unknown) => {
         if (this.ended) return;
         this.generating = false;
-        this.update({ loading: false, error: failureMessage(error) });
+        this.update({ loading: false, ...failure(error) });
       },
     );
   };

@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { Flashcard } from '../../store';
 import { card, studyCard, studyDocumentId, translatedChapter } from '../testing/studyFixtures';
 import { buttonLabelled, pageText, useTestRoot } from '../../app/testing/renderedDialog';
+import { signInNoticeText } from '../../app/sheets';
 import { FlashcardReviewDialog, type FlashcardReviewDialogProps } from './FlashcardReviewDialog';
 
 const { render } = useTestRoot();
@@ -29,11 +30,25 @@ describe('FlashcardReviewDialog', () => {
     ['no cards', {}, ['還沒有記憶卡', '在閱讀中選取一段文字並加入記憶卡，就能回到這裡開始複習。', '回到閱讀建立記憶卡'], []],
     ['none due', { cards: [card(1, { nextReviewAt: '2999-01-01T00:00:00Z' })] }, ['今天的卡片已複習完', '想重看其他卡片，可以切換到「全部卡片」。'], ['還沒有記憶卡']],
     ['a study being prepared', { studyLoading: true }, ['正在產生本章記憶卡…'], ['還沒有記憶卡']],
-    ['a failed study', { studyError: 'x', onRetryStudy: () => undefined }, ['記憶卡產生失敗，請重試。', '重新產生記憶卡'], ['還沒有記憶卡']],
+    ['a failed study', { studyError: 'x', studyErrorCode: 'study-failed', onRetryStudy: () => undefined, onSignIn: () => undefined }, ['記憶卡產生失敗，請重試。', '重新產生記憶卡'], ['還沒有記憶卡', signInNoticeText]],
+    [
+      'a study refused to a signed-out reader who has a card',
+      { cards: [card(1)], studyError: 'x', studyErrorCode: 'study-sign-in', onRetryStudy: () => undefined, onSignIn: () => undefined },
+      ['記憶卡產生失敗，請重試。', signInNoticeText, '登入', '重新產生記憶卡', '卡片 1 / 1'],
+      [],
+    ],
   ])('shows the state of %s', (_name, props, shown, hidden) => {
     show(props);
     for (const line of shown) expect(pageText()).toContain(line);
     for (const line of hidden) expect(pageText()).not.toContain(line);
+  });
+
+  it('signs in from a study refused to a signed-out reader, and draws no red failure line', () => {
+    const onSignIn = vi.fn();
+    show({ cards: [card(1)], studyError: 'x', studyErrorCode: 'study-sign-in', onSignIn });
+    expect(document.querySelector('.study-failure')).toBeNull();
+    act(() => buttonLabelled('登入').click());
+    expect(onSignIn).toHaveBeenCalledOnce();
   });
 
   it('shows counts, two tags without note markers, and the back with its source and jump', () => {

@@ -1,6 +1,7 @@
 // The flashcard review: due or all cards, one at a time, front then back, rated by button or key.
 import { useEffect, useRef, useState } from 'react';
-import { AccessibleModal, FormulaText } from '../../app';
+import { AccessibleModal, FormulaText, SignInNotice } from '../../app';
+import type { ChapterStudyErrorCode } from '../chapterStudy/chapterStudySession';
 import type { Flashcard, SourceAnchor, StudyFlashcard } from '../../store';
 import { ankiDeckFileName, ankiDeckType, exportAnkiDeck } from '../exports/ankiDeck';
 import { downloadTextFile } from '../exports/downloadTextFile';
@@ -34,8 +35,13 @@ export interface FlashcardReviewDialogProps {
   studyCards?: readonly StudyFlashcard[];
   studyLoading?: boolean;
   studyError?: string;
+  studyErrorCode?: ChapterStudyErrorCode;
   onRetryStudy?: () => void;
+  /** Signing in, offered when the study failed because nobody is signed in. */
+  onSignIn?: () => void;
 }
+
+const studyFailureText = '記憶卡產生失敗，請重試。';
 
 const ratings: ReadonlyArray<[ReviewGrade, string, string]> = [
   ['again', '忘記了', '1'],
@@ -55,7 +61,9 @@ export function FlashcardReviewDialog({
   studyCards,
   studyLoading = false,
   studyError,
+  studyErrorCode,
   onRetryStudy,
+  onSignIn,
 }: FlashcardReviewDialogProps) {
   const [filter, setFilter] = useState<ReviewFilter>('due');
   const [position, setPosition] = useState(0);
@@ -178,6 +186,12 @@ export function FlashcardReviewDialog({
     };
   }, []);
 
+  const retryButton = onRetryStudy ? (
+    <button type="button" onClick={onRetryStudy}>
+      重新產生記憶卡
+    </button>
+  ) : null;
+
   return (
     <AccessibleModal open onClose={onClose} ariaLabel="SRS 記憶卡複習" overlayClassName="study-overlay" surfaceClassName="study-dialog review-dialog">
       <header className="study-dialog-header">
@@ -200,18 +214,18 @@ export function FlashcardReviewDialog({
         </button>
       </div>
       {studyLoading && <p className="study-notice">正在產生本章記憶卡…</p>}
-      {!studyLoading && studyError && (
+      {!studyLoading && studyError && studyErrorCode === 'study-sign-in' && onSignIn ? (
+        <SignInNotice failure={studyFailureText} onSignIn={onSignIn}>
+          {retryButton}
+        </SignInNotice>
+      ) : !studyLoading && studyError ? (
         <div className="study-actions" data-align="start">
           <p className="study-failure" role="alert">
-            記憶卡產生失敗，請重試。
+            {studyFailureText}
           </p>
-          {onRetryStudy && (
-            <button type="button" onClick={onRetryStudy}>
-              重新產生記憶卡
-            </button>
-          )}
+          {retryButton}
         </div>
-      )}
+      ) : null}
       {card ? (
         <>
           <p className="review-hint">

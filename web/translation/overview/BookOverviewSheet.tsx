@@ -1,7 +1,7 @@
 // The whole-book overview sheet: coverage, the one generation at a time (closing the sheet stops
 // it), the unreadable pages and each segment's summary with its quoted sources.
 import { useEffect, useRef, useState } from 'react';
-import { FormulaText, ReaderSheet } from '../../app';
+import { FormulaText, ReaderSheet, SignInNotice } from '../../app';
 import type { BookProfile, OverviewChapter, OverviewSourceReference } from '../../store';
 import {
   overviewCompleteText,
@@ -24,6 +24,8 @@ export interface BookOverviewSheetProps {
   /** Opens the chapter: by its section when it was made from one, else at its first page. */
   onOpenChapter(chapter: { sectionId: string | undefined; pageStart: number }): void;
   onClose(): void;
+  /** Signing in, offered when the overview failed because nobody is signed in. */
+  onSignIn?(): void;
 }
 
 function ChapterSummary({
@@ -120,7 +122,9 @@ export function BookOverviewSheet(props: BookOverviewSheetProps) {
         </button>
       ) : null}
       {view.showCostNote ? <p className="book-overview-note">{overviewCostNote}</p> : null}
-      {failure ? (
+      {failure?.signIn && props.onSignIn ? (
+        <SignInNotice failure={failure.text} onSignIn={props.onSignIn} />
+      ) : failure ? (
         <p className="book-overview-failure" role={failure.kind}>
           {failure.text}
         </p>

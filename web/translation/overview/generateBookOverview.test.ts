@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
+import { createAgentApiClient } from '../../api/testing/agentFixtures';
 import { faults } from '../../../tools/stand-in/translationStandIn';
 import { learningResponseSchema, type BookProfile, type LearningResponse } from '../../store';
 import { contentHash, documentId, otherContentHash } from '../../store/testing/testFixtures';
@@ -66,6 +67,21 @@ describe('generateBookOverview', () => {
       code: 'overview-allowance',
       message: expect.stringContaining('目前剩餘頁數無法取得；'),
     });
+    expect(book.chargedRuns()).toEqual([]);
+  });
+
+  it.each([
+    ['signed in', true, 'overview-allowance'],
+    ['signed out', false, 'overview-sign-in'],
+  ])('a reader %s (signedIn %s) whose allowance has no answer stops with the same words and the code %s', async (_, signedIn, code) => {
+    book = await overviewBook();
+    const standIn = book.standIn;
+    const options = book.options({
+      signedIn,
+      makeClient: async () => createAgentApiClient({ baseURL: 'https://agent.test', getAccessToken: async () => (signedIn ? 'reader' : undefined), fetcher: standIn.fetch }),
+    });
+    if (signedIn) standIn.script({ endpoint: 'quota' }, faults.status(500));
+    await expect(generateBookOverview(options)).rejects.toMatchObject({ code, message: expect.stringContaining('目前剩餘頁數無法取得；') });
     expect(book.chargedRuns()).toEqual([]);
   });
 

@@ -41,6 +41,8 @@ export interface GenerateBookOverviewOptions {
   /** Called with a copy of the profile after every stored segment. */
   onProgress?(profile: BookProfile): void;
   makeClient?: () => Promise<OverviewClient>;
+  /** False when nobody is signed in: a batch the allowance cannot be checked for then asks for sign-in. */
+  signedIn?: boolean;
 }
 
 /**
@@ -108,7 +110,15 @@ export async function generateBookOverview(options: GenerateBookOverviewOptions)
   const unreadable = new Set(base.coverage?.unreadablePages);
   const client = await (options.makeClient ?? createAgentClient)();
   throwIfOverviewCancelled(signal);
-  const context = { documentId: book.documentId, targetLanguage: book.targetLanguage, domain: options.domain, client, store, signal };
+  const context = {
+    documentId: book.documentId,
+    targetLanguage: book.targetLanguage,
+    domain: options.domain,
+    client,
+    store,
+    signal,
+    signedIn: options.signedIn ?? true,
+  };
 
   // The store validates the profile before it writes it and gives back its own parsed copy.
   const save = async () => {

@@ -4,6 +4,7 @@ export type BookOverviewErrorCode =
   | 'overview-page-count'
   | 'overview-foreign-source'
   | 'overview-allowance'
+  | 'overview-sign-in'
   | 'overview-source-only'
   | 'overview-evidence';
 

@@ -1,6 +1,7 @@
 // What the overview sheet shows for a profile: the status line, the one action on offer, whether
 // the book is done, and how a failed generation is told.
 import type { BookProfile } from '../../store';
+import { BookOverviewError } from './overviewErrors';
 
 export type OverviewAction = 'stop' | 'continue' | 'generate' | undefined;
 
@@ -41,16 +42,20 @@ export function overviewCompleteText(unreadableCount: number): string {
 export interface OverviewFailureNotice {
   kind: 'status' | 'alert';
   text: string;
+  /** The failure is that nobody is signed in: sign-in is offered beside the text. */
+  signIn: boolean;
 }
 
 const han = /\p{Script=Han}/u;
 
 /**
  * A cancelled generation is a status; any other failure an alert with its message when it is one
- * written for the reader (the overview's and the service's own), else the general one.
+ * written for the reader (the overview's and the service's own), else the general one, offering
+ * sign-in when its code says nobody is signed in.
  */
 export function overviewFailureNotice(error: unknown): OverviewFailureNotice {
-  if ((error as { name?: unknown } | null)?.name === 'AbortError') return { kind: 'status', text: overviewCancelledNotice };
+  if ((error as { name?: unknown } | null)?.name === 'AbortError') return { kind: 'status', text: overviewCancelledNotice, signIn: false };
   const message = error instanceof Error ? error.message.trim() : '';
-  return { kind: 'alert', text: han.test(message) ? message : overviewFallbackFailure };
+  const signIn = error instanceof BookOverviewError && error.code === 'overview-sign-in';
+  return { kind: 'alert', text: han.test(message) ? message : overviewFallbackFailure, signIn };
 }

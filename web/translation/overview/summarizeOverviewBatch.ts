@@ -26,6 +26,8 @@ export interface OverviewBatchContext {
   client: OverviewClient;
   store: OverviewResultStore | undefined;
   signal: AbortSignal | undefined;
+  /** False when nobody is signed in. */
+  signedIn: boolean;
 }
 
 export function overviewBatchLabel(first: number, last: number): string {
@@ -40,7 +42,7 @@ function trustedRemaining(usage: PageUsage | null): number | undefined {
   return usage.used + usage.remaining <= usage.allowance ? usage.remaining : undefined;
 }
 
-async function checkAllowance(client: OverviewClient, needed: number, signal: AbortSignal | undefined): Promise<void> {
+async function checkAllowance(client: OverviewClient, needed: number, signal: AbortSignal | undefined, signedIn: boolean): Promise<void> {
   let usage: PageUsage | null = null;
   try {
     usage = await client.pageQuota({ signal });
@@ -50,7 +52,8 @@ async function checkAllowance(client: OverviewClient, needed: number, signal: Ab
   throwIfOverviewCancelled(signal);
   const remaining = trustedRemaining(usage);
   if (remaining === undefined) {
-    throw new BookOverviewError('overview-allowance', overviewAllowanceMessage(needed, '剩餘頁數無法取得'));
+    // Without an account there is no allowance to read: the same words, with the code that offers sign-in.
+    throw new BookOverviewError(signedIn ? 'overview-allowance' : 'overview-sign-in', overviewAllowanceMessage(needed, '剩餘頁數無法取得'));
   }
   if (remaining < needed) {
     throw new BookOverviewError('overview-allowance', overviewAllowanceMessage(needed, `剩餘 ${remaining} 頁`));
@@ -102,7 +105,7 @@ export async function summarizeOverviewBatch(
     if (stored) return stored;
   }
 
-  await checkAllowance(client, last - first + 1, signal);
+  await checkAllowance(client, last - first + 1, signal, context.signedIn);
   const result = await client.runLearning(
     {
       taskId: crypto.randomUUID(),

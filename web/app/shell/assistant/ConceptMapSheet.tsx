@@ -1,14 +1,25 @@
 // The concept map of a scope: loading, failed, or the map whose nodes lead back to the source.
 import type { EvidenceReference } from '../../../store';
 import { ConceptMapView } from '../../../study';
-import { ReaderSheet } from '../../sheets';
+import { ReaderSheet, SignInNotice } from '../../sheets';
 import type { ConceptMapState } from '../shellState';
 
-export function ConceptMapSheet({ state, onClose, onJump }: { state: ConceptMapState; onClose(): void; onJump(target: EvidenceReference): void }) {
+const failureText = '概念圖暫時無法產生，請稍後再試。';
+
+export interface ConceptMapSheetProps {
+  state: ConceptMapState;
+  onClose(): void;
+  onJump(target: EvidenceReference): void;
+  onSignIn(): void;
+}
+
+export function ConceptMapSheet({ state, onClose, onJump, onSignIn }: ConceptMapSheetProps) {
   return (
     <ReaderSheet title="概念圖" eyebrow="AI 整理 · 點節點回原文" className="concept-map-sheet" onClose={onClose}>
       {state.status === 'loading' ? <p role="status">正在根據這段內容畫概念圖…</p> : null}
-      {state.status === 'error' ? <p role="alert">概念圖暫時無法產生，請稍後再試。</p> : null}
+      {state.status === 'error' ? (
+        state.code === 'concept-map-sign-in' ? <SignInNotice failure={failureText} onSignIn={onSignIn} /> : <p role="alert">{failureText}</p>
+      ) : null}
       {state.status === 'ready' ? (
         <>
           <p>這是 AI 依原文整理的結構，不是書中原圖；點任一節點即可回到原文核對。</p>

@@ -2,7 +2,7 @@
 // the scope menu and actions, and concept maps. One task and one concept map at a time; each new one
 // aborts the one before, and a late section or answer of a replaced task is dropped by its id.
 import type { ConceptMap } from '../../../store';
-import type { AgentApiClient } from '../../../api';
+import { isSignInRequired, type AgentApiClient } from '../../../api';
 import { randomId, type AcademicDomain, type LearningMode, type ReadingScope, type SourceAnchor, type SourceLanguage, type TargetLanguage } from '../../../store';
 import { withPanels, type ShellStore } from '../shellState';
 import { anchorAsContentBlock, buildLearningScope, type ScopeRange } from '../../../study';
@@ -243,8 +243,8 @@ export function createAssistant(deps: AssistantDeps) {
         { signal: controller.signal },
       );
       if (live()) shell.set({ conceptMap: { status: 'ready', map: result.response as ConceptMap, blocks } });
-    } catch {
-      if (live()) shell.set({ conceptMap: { status: 'error' } });
+    } catch (error) {
+      if (live()) shell.set({ conceptMap: { status: 'error', code: isSignInRequired(error) ? 'concept-map-sign-in' : 'concept-map-failed' } });
     } finally {
       if (mapAbort === controller) mapAbort = undefined;
     }

@@ -212,6 +212,15 @@ describe('the assistant', () => {
     expect(learningRuns()).toHaveLength(2);
   });
 
+  test.each([
+    ['the service refusing a signed-out reader', 401, 'concept-map-sign-in'],
+    ['a failure of the service', 503, 'concept-map-failed'],
+  ])('a concept map ended by %s (status %i) fails with the code %s', async (_name, status, code) => {
+    standIn.script({ endpoint: 'visualize', call: 1 }, faults.status(status));
+    await assistant.guideMap();
+    expect(shell.get().conceptMap).toEqual({ status: 'error', code });
+  });
+
   test('a concept map that arrives after the book changed is dropped', async () => {
     const hold = standIn.hold({ endpoint: 'visualize' });
     const drawing = assistant.guideMap();
