@@ -147,7 +147,7 @@ export {
   type ResolveFiguresOptions,
 } from './figures/resolveFigures';
 export { extractPageFigures, type PageFigure } from './figures/extractPageFigures';
-export { findPageFigureLines, type PageFigureLines } from './figures/pageFigureLines';
+export { findNeighbourFigureLines, findPageFigureLines, type NeighbourPage, type PageFigureLines } from './figures/pageFigureLines';
 export { loadPageFigureImages, type AnalysedDocument, type AnalysedPage } from './figures/pageFigureImages';
 export { usePageFigureImages } from './figures/usePageFigureImages';
 export {

@@ -1,6 +1,7 @@
 // The lines of a page that lie inside its figures, found as every reader of the page finds them,
 // so that the page run and the reflowed page keep the same text out of the paragraphs they read.
 import type { ContentBlock } from '../../store';
+import { groupBlocksIntoParagraphs } from '../lines/paragraphs';
 import { extractPageFigures, needsFigureDetection } from './extractPageFigures';
 import type { PaintedPage } from './paintedBoxes';
 
@@ -22,4 +23,28 @@ export async function findPageFigureLines(
   if (!needsFigureDetection(paragraphs)) return { figureLineIds: new Set(), hasFigure: false };
   const figures = await extractPageFigures(await page(), pageIndex, lines);
   return { figureLineIds: new Set(figures.flatMap((figure) => figure.containedBlockIds)), hasFigure: figures.length > 0 };
+}
+
+/** A page beside the one read: how to get it, and its line blocks. */
+export interface NeighbourPage {
+  page: () => Promise<PaintedPage>;
+  pageIndex: number;
+  lines: readonly ContentBlock[];
+}
+
+/**
+ * The lines inside the figures of a page's neighbours, found as each neighbour's own reading finds
+ * them: a page read with its neighbours leaves their figures' text out as they do, so the two
+ * pages agree on where a paragraph running over the break ends. A neighbour whose figures cannot
+ * be found is read whole, as its own reading then is.
+ */
+export async function findNeighbourFigureLines(neighbours: readonly NeighbourPage[]): Promise<Set<string>> {
+  const found = await Promise.all(
+    neighbours.map(({ page, pageIndex, lines }) =>
+      lines.length === 0
+        ? undefined
+        : findPageFigureLines(page, pageIndex, lines, groupBlocksIntoParagraphs(lines)).catch(() => undefined),
+    ),
+  );
+  return new Set(found.flatMap((figures) => (figures ? [...figures.figureLineIds] : [])));
 }

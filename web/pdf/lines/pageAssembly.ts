@@ -16,7 +16,11 @@ export interface PageLines {
   lines: readonly ContentBlock[];
   /** The line blocks of the page after: none at the book's end or outside the reading window. */
   next: readonly ContentBlock[];
-  /** The page's line blocks inside its figures: kept out of the paragraphs that are translated. */
+  /**
+   * The line blocks inside the figures of the page and of its neighbours: kept out of the
+   * paragraphs that are translated. The neighbours' are needed too: a paragraph running on below
+   * a figure at the next page's top is then read the same from both pages, and held by one.
+   */
   figureLineIds?: ReadonlySet<string>;
   /**
    * The reading whose ids the paragraphs take: by default the page's lines grouped alone, which

@@ -7,6 +7,7 @@ import {
   assemblePage,
   extractPageContentBlocks,
   extractPageFigures,
+  findNeighbourFigureLines,
   findPageFigureLines,
   groupParagraphLines,
   loadPageFigureImages,
@@ -80,7 +81,12 @@ export async function loadReflowPage(
   // the page whole, as the run's does.
   const figureLines = findPageFigureLines(async () => page, pageIndex, lines, blocks).catch(() => undefined);
   const [previous, next, inFigures] = await Promise.all([neighbourLines(pageIndex - 1), neighbourLines(pageIndex + 1), figureLines]);
-  const read = assemblePage({ pageIndex, previous, lines, next, figureLineIds: inFigures?.figureLineIds, alone });
+  const neighbourFigureLines = await findNeighbourFigureLines([
+    { page: () => document.getPage(pageIndex), pageIndex: pageIndex - 1, lines: previous },
+    { page: () => document.getPage(pageIndex + 2), pageIndex: pageIndex + 1, lines: next },
+  ]);
+  const figureLineIds = new Set([...(inFigures?.figureLineIds ?? []), ...neighbourFigureLines]);
+  const read = assemblePage({ pageIndex, previous, lines, next, figureLineIds, alone });
   if (read.continued !== undefined || read.shown.length !== blocks.length || read.shown.some((block, index) => block !== blocks[index])) {
     events.onPageBreaks({ blocks: read.shown, continued: read.continued });
   }

@@ -17,10 +17,23 @@ import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import { deriveDocumentId, learningCacheKey, type GlossaryTerm, type LearningResponseSection } from '../../store';
 import { contentHash, sha256Hex } from '../../store/testing/testFixtures';
 import { buildChapterCheckpoint } from '../checkpoints/chapterCheckpoints';
-import { expandPage, type PageRunOptions } from './expandPage';
+import { loadStoredSettings } from '../../app';
+import { analysePage, expandPage, type PageRunOptions } from './expandPage';
 import { clearPageBlockCache } from './pageBlocks';
 import { sourceOnlyNotice, sourceOnlyReason } from './sourceOnly';
-import { analysisPdfPages, FIGURE, FIGURE_ONLY, LAST_PROSE, PROSE_PAGE, recognisedScanAnswer, REFERENCES, SCANNED, TERMS } from '../testing/pageRunFixtures';
+import {
+  analysisPdfPages,
+  FIGURE,
+  FIGURE_ONLY,
+  figureAtTopPdf,
+  LAST_PROSE,
+  PROSE_PAGE,
+  recognisedScanAnswer,
+  REFERENCES,
+  RUN_ON_BELOW_FIGURE,
+  SCANNED,
+  TERMS,
+} from '../testing/pageRunFixtures';
 
 vi.mock('../../api/createAgentClient', () => ({ createAgentClient: vi.fn() }));
 
@@ -434,5 +447,22 @@ describe('neighbour pages', () => {
     const { read, document } = counting();
     await run(pageIndex, { document, ...window }).response;
     expect([...read].sort()).toEqual(pages);
+  });
+});
+
+describe('a paragraph running on below a figure at the next page\'s top', () => {
+  test('is translated by one of the two pages, whichever is read first', async () => {
+    const book = await openPdfBytes(await figureAtTopPdf());
+    try {
+      const read = (pageIndex: number) =>
+        analysePage({ document: book.document, documentId: deriveDocumentId('figure at top'), pageIndex, label: '' }, loadStoredSettings());
+      const pages = [await read(1), await read(0)].reverse();
+      expect(pages[1].hasFigure).toBe(true);
+      const holding = pages.map((page) => page.paragraphs.filter((paragraph) => paragraph.text.includes('clinician who listens')).length);
+      expect(holding).toEqual([1, 0]);
+      expect(pages[0].paragraphs.at(-1)!.text).toContain(`aorta, and the ${RUN_ON_BELOW_FIGURE.slice(0, 20)}`);
+    } finally {
+      await book.close();
+    }
   });
 });

@@ -90,7 +90,7 @@ export async function analysePage(options: PageRunOptions, settings: ReaderSetti
   const pages = await loadScopeBlocks(document, documentId, first, last, pageIndex, settings.sourceLanguage, signal);
   const pageBlocks = pages[pageIndex - first];
 
-  const [{ findPageFigureLines }, { groupParagraphLines }, { assemblePage }] = await Promise.all([
+  const [{ findPageFigureLines, findNeighbourFigureLines }, { groupParagraphLines }, { assemblePage }] = await Promise.all([
     import('../../pdf/figures/pageFigureLines'),
     import('../../pdf/lines/paragraphs'),
     import('../../pdf/lines/pageAssembly'),
@@ -105,12 +105,19 @@ export async function analysePage(options: PageRunOptions, settings: ReaderSetti
     console.warn('[expandPage] figure detection failed, reading the page without it', error);
   }
   throwIfCancelled(signal);
+  const previous = pageIndex > first ? pages[0] : [];
+  const next = pageIndex < last ? pages[pages.length - 1] : [];
+  const neighbourFigureLines = await findNeighbourFigureLines([
+    { page: () => document.getPage(pageIndex), pageIndex: pageIndex - 1, lines: previous },
+    { page: () => document.getPage(pageIndex + 2), pageIndex: pageIndex + 1, lines: next },
+  ]);
+  throwIfCancelled(signal);
   const { paragraphs, allParagraphs } = assemblePage({
     pageIndex,
-    previous: pageIndex > first ? pages[0] : [],
+    previous,
     lines: pageBlocks,
-    next: pageIndex < last ? pages[pages.length - 1] : [],
-    figureLineIds: figures.figureLineIds,
+    next,
+    figureLineIds: new Set([...figures.figureLineIds, ...neighbourFigureLines]),
     alone,
   });
   return { paragraphs, allParagraphs, ...figures };

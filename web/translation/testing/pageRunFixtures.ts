@@ -86,3 +86,38 @@ export function recognisedScanAnswer(): string {
     })),
   });
 }
+
+/** The sentence that runs on from the foot of the first page of `figureAtTopPdf` to below the chart at the top of the second. */
+export const RUN_ON_BELOW_FIGURE = 'clinician who listens closely can judge much about the state of the valves and the treat-';
+
+/**
+ * Two pages: the first ends mid-sentence at its foot; the second opens with a chart whose labels
+ * are set small, and the sentence runs on below it.
+ */
+export async function figureAtTopPdf(): Promise<Uint8Array> {
+  const flow = new Flow(90);
+  flow.line('Chapter 4').gap(10);
+  await flow.paragraph(PROSE[0]);
+  flow.y = 722;
+  flow.lines(['Every beat of the heart pushes about seventy millilitres of blood into the aorta, and the']);
+  const chart = [
+    filledRect(100, 60, 300, 200, 0.95),
+    strokedLine(120, 70, 120, 240),
+    strokedLine(110, 240, 390, 240),
+    ...[0, 1, 2, 3, 4].map((i) => filledRect(130 + i * 55, 240 - (i + 2) * 22, 35, (i + 2) * 22)),
+  ];
+  const labels: TextSpec[] = [
+    { text: '40', x: 104, y: 100, size: 7 },
+    { text: '20', x: 104, y: 180, size: 7 },
+    { text: 'Jan Feb Mar Apr May', x: 160, y: 255, size: 7 },
+  ];
+  const texts: TextSpec[] = [
+    ...labels,
+    { text: RUN_ON_BELOW_FIGURE, x: 60, y: 300 },
+    { text: 'ment that the patient needs from the rhythm alone, long before any test has been ordered', x: 60, y: 312 },
+    { text: 'or any image has been taken of the chest.', x: 60, y: 324 },
+    { text: PROSE[2].slice(0, 90), x: 60, y: 350 },
+    { text: PROSE[2].slice(90), x: 60, y: 362 },
+  ];
+  return buildPaintedPdf([{ texts: flow.texts }, { paint: chart, texts }]);
+}
