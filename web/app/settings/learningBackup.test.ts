@@ -109,7 +109,7 @@ describe('learning backup', () => {
     await backup.importFile(new Blob(['{}']));
     expect(state()).toMatchObject({ status: importStoppedMessage(written, cause), busy: false });
     expect(state().status!.startsWith(opening)).toBe(true);
-    expect(state().status).toContain('已保存筆記 2 則、卡片 1 張、術語 0 個、修訂 0 筆');
+    expect(state().status).toContain('已儲存筆記 2 則、卡片 1 張、術語 0 個、修訂 0 筆');
     expect(state().status).not.toBe(backupMessages.importFailed);
     expect(summarize).toHaveBeenCalledTimes(2);
   });

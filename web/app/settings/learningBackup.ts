@@ -37,10 +37,10 @@ function storageFull(cause: unknown): boolean {
  */
 export function importStoppedMessage(report: ArchiveImportReport, cause: unknown): string {
   const { imported } = report;
-  const saved = `已保存筆記 ${imported.notes} 則、卡片 ${imported.flashcards} 張、術語 ${imported.glossary} 個、修訂 ${imported.overrides} 筆`;
+  const saved = `已儲存筆記 ${imported.notes} 則、卡片 ${imported.flashcards} 張、術語 ${imported.glossary} 個、修訂 ${imported.overrides} 筆`;
   return storageFull(cause)
-    ? `本機儲存空間不足，匯入已中途停止。${saved}；請清出裝置空間後再匯入同一個檔案，已保存的資料會自動略過。`
-    : `本機資料庫寫入失敗，匯入已中途停止。${saved}；請稍後再匯入同一個檔案，已保存的資料會自動略過。`;
+    ? `本機儲存空間不足，匯入已中途停止。${saved}；請清出裝置空間後再匯入同一個檔案，已儲存的資料會自動略過。`
+    : `本機資料庫寫入失敗，匯入已中途停止。${saved}；請稍後再匯入同一個檔案，已儲存的資料會自動略過。`;
 }
 
 export interface LearningBackupDeps {

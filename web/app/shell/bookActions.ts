@@ -55,7 +55,7 @@ export interface BookActionsDeps extends GuardContext<ReadyDocument> {
 /** What the reader is told once a note is saved, as the local sources tell it. */
 export const noteSavedNotices = {
   anchored: '筆記已保存，原文定位也已保留。',
-  plain: '筆記已保存。',
+  plain: '筆記已儲存。',
 } as const;
 
 export function createBookActions(deps: BookActionsDeps) {

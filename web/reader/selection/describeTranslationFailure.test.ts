@@ -11,7 +11,7 @@ describe('describeTranslationFailure', () => {
     ['http-402', undefined, 'retry', '目前無法使用翻譯'],
     ['NoReadableSourceError', undefined, 'source', '這一頁未辨識到文字'],
     ['cache_missing', undefined, 'retry', '這一頁的中文快取已遺失'],
-    ['StorageFullError', '這台裝置的儲存空間已滿，這一頁的譯文無法保存。', 'retry', '裝置儲存空間已滿'],
+    ['StorageFullError', '這台裝置的儲存空間已滿，這一頁的譯文無法儲存。', 'retry', '裝置儲存空間已滿'],
     // After a restart the page has only its stored code.
     ['StorageFullError', undefined, 'retry', '裝置儲存空間已滿'],
     ['stalled', undefined, 'retry', '翻譯回應逾時'],

@@ -38,7 +38,7 @@ const rows: FailureRow[] = [
     (code) => code === 'StorageFullError',
     {
       title: '裝置儲存空間已滿',
-      detail: '這一頁的譯文已取得，但無法保存到這台裝置。請刪除不需要的書或清出裝置空間後重試這一頁；重試不會再扣額度。',
+      detail: '這一頁的譯文已取得，但無法儲存到這台裝置。請刪除不需要的書或清出裝置空間後重試這一頁；重試不會再扣額度。',
       action: 'retry',
     },
   ],

@@ -32,7 +32,7 @@ export class StorageFullError extends Error {
   readonly code = 'storage-full';
 
   constructor() {
-    super('這台裝置的儲存空間已滿，這一頁的譯文無法保存。請刪除不需要的書或清出裝置空間後，再重試這一頁；已取得的譯文不會再扣額度。');
+    super('這台裝置的儲存空間已滿，這一頁的譯文無法儲存。請刪除不需要的書或清出裝置空間後，再重試這一頁；已取得的譯文不會再扣額度。');
   }
 }
 
