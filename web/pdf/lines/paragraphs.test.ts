@@ -79,6 +79,36 @@ describe('groupBlocksIntoParagraphs', () => {
     });
   });
 
+  test('the entries of a contents page are one table, each title with its page number', () => {
+    // As the line reader gives them: a title, then its number far right on the row, or a title
+    // with its leaders and number in one line.
+    const entry = (title: string, page: string, row: number, order: number) => [
+      lineBlock(title, { readingOrder: order, y: 0.3 + 0.03 * row, width: 0.2 }),
+      lineBlock(page, { readingOrder: order + 1, x: 0.76, y: 0.3 + 0.03 * row, width: 0.014 }),
+    ];
+    const page = [
+      lineBlock('Contents', { kind: 'heading', y: 0.2, height: 0.03, width: 0.2 }),
+      ...entry('1 Introduction', '1', 0, 1),
+      ...entry('2 State of the Art', '3', 1, 3),
+      lineBlock('3 Things I Did . . . . . . . . . . . . . 7', { readingOrder: 5, y: 0.36, width: 0.674 }),
+      ...entry('Bibliography', '13', 3, 6),
+    ];
+    expect(groupBlocksIntoParagraphs(page).map((b) => [b.kind, b.text])).toEqual([
+      ['heading', 'Contents'],
+      ['table', '1 Introduction 1\n2 State of the Art 3\n3 Things I Did 7\nBibliography 13'],
+    ]);
+  });
+
+  test('leader dots and lone marks make no paragraph; a listing keeps its closing brace', () => {
+    const page = pageLines(0, [
+      { text: 'A sentence that stands above a diagram of dots.', width: 0.4 },
+      { text: '. . .', gapBefore: 0.03, width: 0.05 },
+      { text: '˙˙˙ ,', gapBefore: 0.03, width: 0.05 },
+      { text: '}', kind: 'table', gapBefore: 0.03, width: 0.01 },
+    ]);
+    expect(texts(groupBlocksIntoParagraphs(page))).toEqual(['A sentence that stands above a diagram of dots.', '}']);
+  });
+
   test('labels beside one another on a row stay apart; a line close beside the one before it joins it', () => {
     const row = (parts: Array<[string, number, number]>) =>
       parts.map(([text, x, width], readingOrder) => lineBlock(text, { x, width, y: 0.3, readingOrder }));

@@ -1,6 +1,7 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
-import { readCaptionedTables, tableText, type TableCell } from './captionedTables';
+import { captionedTables } from './captionedTables';
 import { PageColumns } from './columnEdges';
+import { contentsTables } from './contentsTables';
 import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
 import { alphabeticWordCount } from './lineKinds';
@@ -8,6 +9,7 @@ import { isBareBullet, listEnumerator, opensListItem, opensWithBullet } from './
 import { median } from './median';
 import { pageFurniture } from './pageFurniture';
 import { MIN_RECT_EXTENT } from './rects';
+import { readTables, tableText, type TableCell } from './tableRows';
 import { CJK_CHAR } from './scripts';
 import { isWhiteSpaceAt } from './whiteSpace';
 
@@ -42,6 +44,8 @@ const NUMBER_HYPHEN_END = /\p{N}[-\u2010]$/u;
 /** The start of a note at a page's foot: its number or sign, raised or not. */
 const NOTE_START = /^(?:\d{1,3}(?!\d)|[*†‡§¶]|[⁰¹²³⁴⁵⁶⁷⁸⁹]+)/u;
 const LOWER_CASE_START = /^\p{Ll}/u;
+/** Punctuation, modifier marks and the dots of mathematics, with white space: no word among them. */
+const MARKS_ONLY = /^[\s\p{Po}\p{Pc}\p{Sk}\p{Mn}\u22c5\u22ee-\u22f1]+$/u;
 const PANEL_LABEL = /^[（(]?[a-z][)）]?(?:[\s,、]+[（(]?[a-z][)）]?)*$/u;
 export const REFERENCES_HEADING = /^(?:references?|bibliography|works cited|參考文獻|參考資料|文獻)\s*$/iu;
 const NOTICE_PATTERNS = [
@@ -541,7 +545,8 @@ function paragraphText(group: readonly ContentBlock[], { cells, atHand }: TextMa
 
 function paragraphBlock(group: ContentBlock[], readingOrder: number, making: TextMaking): ContentBlock | undefined {
   const text = paragraphText(group, making);
-  if (text === '') return undefined;
+  // Leader dots and lone marks (a diagram's dots, accents set apart) are no text to read or translate.
+  if (text === '' || (group[0].kind !== 'table' && MARKS_ONLY.test(text))) return undefined;
   const first = group[0];
   // The box of the lines on the paragraph's own page, and the least confidence of all its lines.
   let left = Infinity;
@@ -706,7 +711,7 @@ export function groupParagraphLines(blocks: readonly ContentBlock[], onlyPage?: 
   const paragraphs: ContentBlock[] = [];
   const members: ContentBlock[][] = [];
   let carried: ParagraphLines['carried'];
-  const { ordered: read, cells } = readCaptionedTables(kept, measures);
+  const { ordered: read, cells } = readTables(kept, measures, [captionedTables, contentsTables]);
   const groups = groupLines(read, measures, onlyPage ?? Infinity, cells);
   const making: TextMaking = { cells, atHand: new TextAtHand(() => kept.map((block) => block.text)) };
   groups.forEach((group, index) => {
