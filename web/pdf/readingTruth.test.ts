@@ -8,7 +8,7 @@ import { readTruthDocument, truthDocuments } from './testing/readingTruthSet';
  * better raises them here in the same commit.
  */
 const floor = {
-  paragraphsExact: 90.7,
+  paragraphsExact: 91.6,
   droppedLines: 0,
   orderErrors: 0,
   brokenWords: 0,

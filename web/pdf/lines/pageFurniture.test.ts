@@ -70,6 +70,14 @@ describe('pageFurniture', () => {
       ['1.2. FUNCTIONALISM', '4', '5', 'CHAPTER 1. HISTORY OF PSYCHOLOGY'],
     ],
     ['a chapter’s first page numbered at its foot, the next at its top', [...insetPage(2, { foot: [{ text: '3', x: 0.5, width: 0.02 }] }), ...insetPage(3, { head: [{ text: '4', width: 0.02 }] })], ['3', '4']],
+    [
+      'folios under a listing set in smaller type than they are',
+      [3, 4].flatMap((pageIndex) => {
+        const code = [`  const page${pageIndex} = new Map();`, '  let start = 0;', '  return texts;'].map((text) => ({ text, kind: 'table' as const, height: 0.009 }));
+        return insetPage(pageIndex, { body: code, foot: [{ text: String(pageIndex + 1), x: 0.5, width: 0.02 }] });
+      }),
+      ['4', '5'],
+    ],
     ['page numbers out of turn', [...insetPage(4, { head: [{ text: '4', width: 0.02 }] }), ...insetPage(5, { head: [{ text: '9', width: 0.02 }] })], []],
     [
       'a row of numbers at the top of two pages',

@@ -177,9 +177,10 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
   return lines;
 }
 
-/** The height of most of a page's lines. */
+/** The page's type size: the median height of its lines outside listings, which are set smaller. */
 function lineHeightOf(page: readonly ContentBlock[]): number {
-  const heights = Float64Array.from(page, (block) => block.rect.height).sort();
+  const text = page.filter((block) => block.kind !== 'table');
+  const heights = Float64Array.from(text.length > 0 ? text : page, (block) => block.rect.height).sort();
   return heights[Math.floor(heights.length / 2)];
 }
 
