@@ -20,6 +20,11 @@ const COLUMN_TOLERANCE = 0.02;
 const MAX_CAPTIONS = 50;
 const MAX_ROWS = 400;
 
+/** A table's cells may be set in a monospaced face, as a listing's lines are (a column of commands). */
+function mayBeTableCell(block: ContentBlock): boolean {
+  return mayBeCell(block) || block.kind === 'table';
+}
+
 function isCellRow(row: Row): boolean {
   return row.lines.length >= 2 && row.lines.every((line) => alphabeticWordCount(line.text) <= MAX_CELL_WORDS);
 }
@@ -89,7 +94,7 @@ export const captionedTables: TableFinder = (blocks, pages, isFree) => {
     const page = pages.get(caption.pageIndex);
     if (seen >= MAX_CAPTIONS || !page) continue;
     seenPerPage.set(caption.pageIndex, seen + 1);
-    const free = blocks.filter((block) => block.pageIndex === caption.pageIndex && mayBeCell(block) && isFree(block) && !taken.has(block));
+    const free = blocks.filter((block) => block.pageIndex === caption.pageIndex && mayBeTableCell(block) && isFree(block) && !taken.has(block));
     const rows = captionedRows(caption, free, page);
     if (rows.length === 0) continue;
     for (const row of rows) for (const line of row.lines) taken.add(line);

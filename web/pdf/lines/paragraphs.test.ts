@@ -47,8 +47,16 @@ describe('groupBlocksIntoParagraphs', () => {
   describe('a table under its caption', () => {
     // Cells as the line reader gives them: parted at the gaps between the columns, the first two
     // columns read row by row and the third after them.
+    // The first column is set in a monospaced face, which the line reader takes for a listing's.
     const cell = (text: string, column: number, row: number, readingOrder: number) =>
-      lineBlock(text, { pageIndex: 1, readingOrder, x: [0.12, 0.3, 0.45][column], y: 0.14 + 0.016 * row, width: 0.12 });
+      lineBlock(text, {
+        pageIndex: 1,
+        readingOrder,
+        kind: column === 0 && row > 0 ? 'table' : 'paragraph',
+        x: [0.12, 0.3, 0.45][column],
+        y: 0.14 + 0.016 * row,
+        width: 0.12,
+      });
     const tablePage = [
       lineBlock('Table 1: Degrees and the careers named for them.', { pageIndex: 1, kind: 'caption', y: 0.12 }),
       ...[
