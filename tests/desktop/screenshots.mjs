@@ -47,11 +47,12 @@ try {
   // button itself, not to where it was a moment before.
   await app.execute('document.querySelector(".book-structure-continue").click();');
   await app.waitFor('/[\\u4e00-\\u9fff]{8}/.test([...document.querySelectorAll("[data-reading-text]")].map((e) => e.textContent).join(""))', 20000);
-  // The contents rail once the chapters are known, and every page of the chapter readable, still
-  // so once the page has settled (the desk can start the chapter over as its structure firms up).
+  // The contents rail once the chapters are known and the book's structure is read, and the
+  // chapter's built-in pages readable (signed out, the rest wait for a sign-in), still so once the
+  // page has settled (the desk can start the chapter over as its structure firms up).
   await app.waitFor('!document.body.innerText.includes("正在辨識章節")', 20000);
   const chapterReadable =
-    '/^可閱讀 ([1-9]\\d*) \\/ \\1 頁$/.test(document.querySelector(".chapter-desk-progress-text span")?.textContent ?? "") && document.body.innerText.includes("章可閱讀")';
+    '/^可閱讀 ([3-9]|[1-9]\\d+) \\/ [1-9]\\d* 頁$/.test(document.querySelector(".chapter-desk-progress-text span")?.textContent ?? "") && !document.body.innerText.includes("正在本機分析全書結構")';
   for (let round = 0; ; round += 1) {
     assert.ok(round < 5, 'the chapter desk did not come to rest with the chapter readable');
     await app.waitFor(chapterReadable, 20000);
