@@ -86,6 +86,7 @@ export default function BookLayer({ home, authResolved, identity, composerRef, r
         profile={state.book.profile}
         pageUsage={usage}
         openingProgress={runs.opening.progress}
+        sectionsPending={state.outlineStatus === 'loading'}
         onOpenSource={() => set({ view: 'page', pageMode: true, zoom: 1 })}
         onSelectSection={(section) => {
           set({ arrivalCard: false });

@@ -40,7 +40,7 @@ export function PageWorkspace(props: PageWorkspaceProps) {
             上一頁
           </button>
           <span className="reader-position">
-            {props.pageIndex + 1}/ {props.pageCount}
+            <span className="reader-position-current">{props.pageIndex + 1}</span>/ {props.pageCount}
           </span>
           <button type="button" disabled={props.pageIndex >= props.pageCount - 1} onClick={() => props.onPage(1)}>
             下一頁

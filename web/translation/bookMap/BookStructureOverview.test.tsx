@@ -63,11 +63,19 @@ describe('BookStructureOverview', () => {
   });
 
   it.each([
-    [10, '短篇文件'],
-    [200, '依頁面閱讀'],
-  ])('shows a %i-page book without chapters as %s', (pageCount, expected) => {
-    const { text } = renderPanel({ sections: [], pageCount });
-    expect(text()).toContain(expected);
+    [10, false, '短篇文件'],
+    [200, false, '依頁面閱讀'],
+    [200, true, '正在辨識章節…'],
+  ])('shows a %i-page book without chapters (sections still being found: %s) as %s', (pageCount, sectionsPending, expected) => {
+    const { text } = renderPanel({ sections: [], pageCount, sectionsPending });
+    expect(host.querySelector('dl div:nth-child(2) dd')?.textContent).toBe(expected);
+    expect(text()).not.toContain(sectionsPending ? '依頁面閱讀' : '正在辨識章節');
+  });
+
+  it('gives a chapter of one page its page alone', () => {
+    renderPanel({ sections: [section('c1', '1 Topic', 0, 0), section('c2', '2 Topic', 1, 4)] });
+    const pages = [...host.querySelectorAll('.book-structure-pages')].map((item) => item.textContent);
+    expect(pages).toEqual(['第 1 頁', '第 2–5 頁']);
   });
 
   it('shows the core chapters without a synopsis, and the opening progress and resume button', () => {

@@ -35,15 +35,24 @@ export interface BookStructureOverviewProps {
   lastReadPageIndex?: number;
   onDismiss?: () => void;
   onOpenOverview?: () => void;
+  /** The book's sections are still being found (outline, contents pages): no chapter count yet. */
+  sectionsPending?: boolean;
 }
 
 export const listedChapters = 12;
 const synopsisLength = 600;
 const shortDocumentPages = 12;
 
-function chapterFigure(chapterCount: number, pageCount: number): string {
+function chapterFigure(chapterCount: number, pageCount: number, pending: boolean): string {
   if (chapterCount > 0) return `${chapterCount} 個章節`;
+  // Until the sections are known the book is not yet one read by its pages: say what the rail says.
+  if (pending) return '正在辨識章節…';
   return pageCount <= shortDocumentPages ? '短篇文件' : '依頁面閱讀';
+}
+
+/** A chapter's pages, 1-based; a chapter of one page names that page alone. */
+function chapterPages(section: DocumentSection): string {
+  return section.pageEnd > section.pageStart ? `第 ${section.pageStart + 1}–${section.pageEnd + 1} 頁` : `第 ${section.pageStart + 1} 頁`;
 }
 
 function openingText(progress: OpeningProgress): string {
@@ -93,7 +102,7 @@ export function BookStructureOverview(props: BookStructureOverviewProps) {
           </div>
           <div>
             <dt>章節</dt>
-            <dd>{chapterFigure(stats.chapterCount, pageCount)}</dd>
+            <dd>{chapterFigure(stats.chapterCount, pageCount, props.sectionsPending ?? false)}</dd>
           </div>
           <div>
             <dt>圖表</dt>
@@ -151,7 +160,7 @@ export function BookStructureOverview(props: BookStructureOverviewProps) {
                 <span className="book-structure-number">{chapterNumberText(section.title, label, index)}</span>
                 <strong>{primary}</strong>
                 {secondary ? <span lang="en">{secondary}</span> : null}
-                <span className="book-structure-pages">{`第 ${section.pageStart + 1}–${section.pageEnd + 1} 頁`}</span>
+                <span className="book-structure-pages">{chapterPages(section)}</span>
               </button>
             </li>
           );
