@@ -33,23 +33,23 @@ const MIN_COMPOUND_FIRST_PART = 4;
 const CLOSED_WORD_PREFIXES = new Set(['inter', 'intra', 'over', 'under', 'super', 'counter', 'trans', 'multi', 'uncor']);
 const WORD_BEFORE_HYPHEN = /([\p{L}\-\u2010]+)[-\u2010]$/u;
 const WORD_AFTER = /^\p{L}+/u;
-const LETTER = /\p{L}/u;
 
-/** The text of the lines at hand, searched for how it spells a word elsewhere. */
+/** A word of the text: letters, with the hyphens inside compounds. */
+const WORD = /[\p{L}\u2010-]+/gu;
+
+/** The words of the lines at hand, searched for how the text spells a word elsewhere. */
 export class TextAtHand {
-  private lowerText: string | undefined;
+  private words: Set<string> | undefined;
 
   constructor(private readonly texts: () => readonly string[]) {}
 
-  /** Whether the word stands in the text as a whole word (no letter touching it on either side). */
+  /** Whether the word (a compound with its hyphens) stands in the text, in any case. */
   hasWord(word: string): boolean {
-    const text = (this.lowerText ??= this.texts().join('\n').toLowerCase());
-    const wanted = word.toLowerCase();
-    for (let at = text.indexOf(wanted); at >= 0; at = text.indexOf(wanted, at + 1)) {
-      const [before, after] = [text[at - 1] ?? ' ', text[at + wanted.length] ?? ' '];
-      if (!LETTER.test(before) && !LETTER.test(after)) return true;
+    if (!this.words) {
+      this.words = new Set();
+      for (const text of this.texts()) for (const [found] of text.toLowerCase().matchAll(WORD)) this.words.add(found);
     }
-    return false;
+    return this.words.has(word.toLowerCase());
   }
 }
 
