@@ -37,6 +37,8 @@ export interface DeskDocument {
 export interface DeskQuiz {
   documentId: string;
   chapter: TranslatedChapter | undefined;
+  /** The chapter's title as the desk shows it (translated when the translation is known). */
+  title: string | undefined;
   questions: StudyResponse['quiz'];
   onClose(): void;
   onAddFlashcard?(card: Flashcard): Promise<unknown>;
@@ -465,6 +467,7 @@ export function ChapterDesk(props: ChapterDeskProps) {
           props.renderQuiz({
             documentId: documentState.documentId,
             chapter: exportChapter,
+            title: view.currentTitle?.primary,
             questions: props.study?.quiz ?? [],
             onClose: () => setQuizOpen(false),
             onAddFlashcard: props.onAddFlashcard,

@@ -40,6 +40,14 @@ describe('ChapterQuizModal', () => {
     expect(document.querySelector('[role="dialog"]')).toBeNull();
   });
 
+  it.each([
+    ['the title the reader sees', { title: '心理學導論' }, '心理學導論'],
+    ['the chapter\'s own title without one', { title: '  ' }, chapter.title],
+  ])('heads the quiz with %s', async (_name, overrides, heading) => {
+    await show(overrides);
+    expect(document.querySelector('.study-title')?.textContent).toBe(heading);
+  });
+
   it('runs to the result, saving every change in order, and starts again', async () => {
     const { saved } = await show();
     expect(pageText()).toContain('第 1 題 / 共 2 題');

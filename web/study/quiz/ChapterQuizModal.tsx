@@ -19,6 +19,8 @@ import '../study.css';
 export interface ChapterQuizModalProps {
   documentId: string;
   chapter: QuizChapter | null | undefined;
+  /** The title to head the quiz with, as the reader sees the chapter; the chapter's own title without it. */
+  title?: string;
   questions: readonly StudyQuizQuestion[];
   open: boolean;
   onClose: () => void;
@@ -37,6 +39,7 @@ export function ChapterQuizModal(props: ChapterQuizModalProps) {
 function QuizDialog({
   documentId,
   chapter,
+  title,
   questions,
   onClose,
   onAddFlashcard,
@@ -90,7 +93,7 @@ function QuizDialog({
       <header className="study-dialog-header">
         <div>
           <p className="study-eyebrow">本章測驗</p>
-          <h2 className="study-title">{chapter.title}</h2>
+          <h2 className="study-title">{title?.trim() || chapter.title}</h2>
         </div>
         <button type="button" className="secondary-button study-close" onClick={onClose}>
           關閉測驗
