@@ -14,7 +14,14 @@ const TWO_UPPER_CASE = /[A-Z]{2}/u;
 /** A Roman section number and a title in capitals (or small capitals): "IV. RESULTS AND DISCUSSION". */
 const ROMAN_NUMBERED_CAPITALS = /^[IVXLC]{1,6}\.\s+[A-Z][A-Z\d\s&(),:;'’?!/-]*$/u;
 const NUMBERED_WITH_FULL_STOP = /^\d+(?:\.\d+)*\.\s+\S/u;
-const MULTI_PART_NUMBER = /^\d+(?:\.\d+)+\s+[A-Z一-鿿]/u;
+/** A section number of two parts or more and a title opening with a capital of any script: "1.1 Über Lizenzen". */
+const MULTI_PART_NUMBER = /^\d+(?:\.\d+)+\s+[\p{Lu}\p{Lt}一-鿿]/u;
+/**
+ * The same number before a title opening in lower case ("1.3 de Gaulle 1940"), which must look
+ * like a name; a part with a leading zero is a version or a measure ("1.04 quotation: fixed").
+ */
+const MULTI_PART_NUMBER_LOWER = /^\d+(?:\.[1-9]\d?)+\s+\p{Ll}/u;
+const LATER_CAPITALISED_WORD = /\s[\p{Lu}\p{Lt}]\p{Ll}/u;
 const NUMBERED_HEADING_PATTERNS = [
   /^(?:chapter|part|unit|section)\s+\d+/iu,
   /^第\s*[0-9一二三四五六七八九十百]+\s*[章節篇]/u,
@@ -64,6 +71,20 @@ function isNumberedSentence(text: string): boolean {
   return (RUNNING_TEXT_END.test(text) && words > MAX_PUNCTUATED_HEADING_WORDS) || words > MAX_NUMBERED_HEADING_WORDS;
 }
 
+/**
+ * Whether a line opening with a section number and a lower-case word is a heading: a few words,
+ * no running text's end, and a capitalised name among them ("1.3 de Gaulle 1940"). A measure
+ * such as "2.3 methods" or "1.5 times as many", or a version's entry, stays text.
+ */
+function isLowerCaseNumberedTitle(text: string): boolean {
+  return (
+    MULTI_PART_NUMBER_LOWER.test(text) &&
+    alphabeticWordCount(text) <= MAX_PUNCTUATED_HEADING_WORDS &&
+    !RUNNING_TEXT_END.test(text) &&
+    LATER_CAPITALISED_WORD.test(text)
+  );
+}
+
 /** Guesses a line's kind from its text and from where and how tall it is on its page. */
 export function classifyLine(
   text: string,
@@ -90,6 +111,7 @@ export function classifyLine(
     text.length <= MAX_HEADING_LENGTH &&
     ((NUMBERED_WITH_FULL_STOP.test(text) && !isNumberedSentence(trimmed)) ||
       MULTI_PART_NUMBER.test(text) ||
+      isLowerCaseNumberedTitle(trimmed) ||
       height > TALL_LINE * pageHeight ||
       isLargeTypeHeading(text, sizes))
   ) {
