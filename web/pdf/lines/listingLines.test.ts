@@ -76,6 +76,11 @@ describe('listingTexts', () => {
     expect(listingTexts(lines).get(index)?.trim()).toBe(expected);
   });
 
+  test('a number alone between numbered lines is a blank line of the listing', () => {
+    const lines = [line('41 a = 1;', 40, 0), line('42', 40, 1, { size: 5, preformatted: false }), line('43 b = 2;', 40, 2)];
+    expect(read(lines)).toEqual(['a = 1;', ' ', 'b = 2;']);
+  });
+
   test('a name set in the margin over a one-line listing stays apart from it, which loses its number', () => {
     const lines = [line('419 }', 40, 0), { ...line('\\gl', 20, 1), marginLabel: true }, line('420 \\providecommand{\\gl}', 40, 2)];
     expect(read(lines).map((text) => text.trim())).toEqual(['}', '\\gl', '\\providecommand{\\gl}']);

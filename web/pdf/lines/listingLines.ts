@@ -173,16 +173,9 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
       start += 1;
       continue;
     }
-    // The listing's own line numbers, wherever the text layer read them, do not end it; a name
-    // set in the margin stands apart from it.
-    let end = start + 1;
-    if (!lines[start].marginLabel) {
-      while (end < lines.length && !lines[end].marginLabel && (lines[end].preformatted || numbers.has(end))) end += 1;
-    }
     const rows: Row[] = [];
     const values: number[] = [];
-    for (let i = start; i < end; i += 1) {
-      if (numbers.has(i)) continue;
+    const take = (i: number) => {
       const line = lines[i];
       const drawnApart = numberOf.get(i);
       const match = drawnApart === undefined ? LINE_NUMBER.exec(line.text) : null;
@@ -195,6 +188,23 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
       });
       const value = drawnApart ?? (match ? Number(match[1]) : undefined);
       if (value !== undefined) values.push(value);
+    };
+    const continues = (i: number) => i < lines.length && !lines[i].marginLabel && (lines[i].preformatted || numbers.has(i));
+    // The listing's own line numbers, wherever the text layer read them, do not end it, nor does
+    // a number alone that goes on with its numbering (a blank line's); a name set in the margin
+    // stands apart from it.
+    if (!numbers.has(start)) take(start);
+    let end = start + 1;
+    while (!lines[start].marginLabel && end < lines.length) {
+      const line = lines[end];
+      if (continues(end)) {
+        if (!numbers.has(end)) take(end);
+      } else if (!(BARE_NUMBER.test(line.text) && follows(Number(line.text), values.at(-1)) && continues(end + 1))) {
+        break;
+      } else {
+        take(end);
+      }
+      end += 1;
     }
     const isWrappedWord = end - start === 1 && values.length === 0 && !lines[start].marginLabel && wrapsProse(lines, start);
     if (rows.length > 0 && !isWrappedWord) runs.push({ start, end, rows, numbers: values });

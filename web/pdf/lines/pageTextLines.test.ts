@@ -166,6 +166,17 @@ describe('pageTextLines on damaged text content', () => {
     for (const block of [...blocks, ...paragraphs]) expect(contentBlockSchema.parse(block)).toEqual(block);
   });
 
+  // At 55°: the sine and cosine of the slant times the type size.
+  const slanted = (str: string, size: number, width: number) =>
+    item(str, 140, 180, { transform: [0.57 * size, 0.82 * size, -0.82 * size, 0.57 * size, 140, 180], width, height: size });
+  test.each([
+    ['a copyright mark set large across the page is left unread', slanted('Copyright 2010 The College', 40, 600), ['First line', 'Second line']],
+    ['a small slanted label is read', slanted('peak', 10, 20), ['First line', 'Second line', 'peak']],
+  ])('%s', async (_, text, expected) => {
+    const texts = (await pageTextLines(pageOf([text, ...good]))).map((line) => line.text);
+    expect([...texts].sort()).toEqual([...expected].sort());
+  });
+
   test('an item whose width pdf.js could not measure keeps its line', async () => {
     const texts = (await pageTextLines(pageOf([item('First line', 60, 742, { width: NaN }), good[1]]))).map(
       (line) => line.text,

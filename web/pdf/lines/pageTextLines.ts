@@ -1,5 +1,6 @@
 import { characterCount } from './characterCount';
 import { placeMarginLabels } from './marginLabels';
+import { median } from './median';
 import { monospacedFontNames } from './monospacedFonts';
 import { pageTextContent } from './pageTextContent';
 import { orderPositionedTextLines, type PositionedFragment } from './textLines';
@@ -60,7 +61,22 @@ interface TextItemLike {
 interface TurnedFragment {
   quarterTurns: QuarterTurns;
   fragment: PositionedFragment;
+  /** How far its direction turns from the nearest quarter turn, in degrees. */
+  slant: number;
+  /** Its type size. */
+  size: number;
+  /** How far it runs along its direction. */
+  length: number;
 }
+
+/** Text turned this far or more from every quarter turn runs across the page on a slant. */
+const MIN_SLANT = 15;
+/**
+ * A slanted text this many times the page's usual type size, or running this share of the page's
+ * smaller side, is a watermark, not the page's text.
+ */
+const WATERMARK_SIZE = 1.5;
+const WATERMARK_LENGTH = 0.3;
 
 export function readingFrame(quarterTurns: QuarterTurns, W: number, H: number): ReadingFrame {
   switch (quarterTurns) {
@@ -156,7 +172,7 @@ function toFragment(item: TextItemLike, toViewport: (x: number, y: number) => nu
   const turns = Math.floor(angle / 90 + 0.5);
   const fragment: PositionedFragment = { text: item.str, left, top, right, bottom };
   if (item.dir === 'rtl' || item.dir === 'ltr') fragment.dir = item.dir;
-  return { quarterTurns: (((turns % 4) + 4) % 4) as QuarterTurns, fragment };
+  return { quarterTurns: (((turns % 4) + 4) % 4) as QuarterTurns, fragment, slant: Math.abs(angle - 90 * turns), size, length: vertical ? h : w };
 }
 
 /** The page's text lines: each text direction in its own upright frame, in reading order. */
@@ -167,11 +183,18 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   const groups = new Map<QuarterTurns, PositionedFragment[]>();
   const toViewport = (x: number, y: number) => viewport.convertToViewportPoint(x, y);
   const monospaced = monospacedFontNames(content.items, content.styles);
+  const turnedItems: Array<[TextItemLike, TurnedFragment]> = [];
   for (const item of content.items) {
     // A space item is kept: it marks a space between the words around it, however narrow.
     if (!isTextItem(item) || item.str === '' || !hasFiniteTransform(item)) continue;
     const turned = toFragment(item, toViewport);
-    if (!turned) continue;
+    if (turned) turnedItems.push([item, turned]);
+  }
+  // A large text set on a slant across the page (a copyright or draft mark) is left unread.
+  const usualSize = median(turnedItems.map(([, turned]) => turned.size));
+  for (const [item, turned] of turnedItems) {
+    const crossesPage = turned.size >= WATERMARK_SIZE * usualSize || turned.length >= WATERMARK_LENGTH * Math.min(W, H);
+    if (turned.slant >= MIN_SLANT && crossesPage) continue;
     const { quarterTurns, fragment } = turned;
     if (item.fontName !== undefined && monospaced.has(item.fontName)) fragment.monospace = true;
     const group = groups.get(quarterTurns);

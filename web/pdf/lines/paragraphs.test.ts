@@ -331,6 +331,16 @@ describe('groupBlocksIntoParagraphs', () => {
         ['The list follows:', '• the first item of the list', '• the second item of the list, which is long enough that it wraps over two lines'],
       ],
       [
+        'an item set a little apart from the sentence that ends above it starts a paragraph',
+        [...BODY, { text: '\\studienkennzahl{<code>}: the code of the degree.', gapBefore: 0.005 }],
+        [BODY.join(' '), '\\studienkennzahl{<code>}: the code of the degree.'],
+      ],
+      [
+        'a line set a little apart under an unfinished sentence carries it on',
+        [BODY[0], BODY[1], 'line as far as the margin and past the', { text: 'formula, where it ends.', gapBefore: 0.005 }],
+        [`${BODY[0]} ${BODY[1]} line as far as the margin and past the formula, where it ends.`],
+      ],
+      [
         'numbered items after a colon are paragraphs',
         ['Read the chapter in this order, whatever your interest in it:', '1. the history of the field from its start', '2. the fields of today'],
         ['Read the chapter in this order, whatever your interest in it:', '1. the history of the field from its start', '2. the fields of today'],
@@ -536,6 +546,19 @@ describe('listings', () => {
       ...code(1, ['c = 3'], { top: 0.2, firstOrder: 1 }),
     ];
     expect(listingsOf(groupBlocksIntoParagraphs(blocks))).toEqual(['a = 1', 'c = 3']);
+  });
+
+  test.each([
+    ['an example’s title at the next page’s top opens afresh after the listing before it', 'With \\InsertList', ['With \\InsertItem (seed = 3)', 'With \\InsertList']],
+    ['a sentence carries on in lower case past the listing it leads into', 'where the value is set.', ['With \\InsertItem (seed = 3) where the value is set.']],
+  ])('%s', (_, after, expected) => {
+    const blocks = [
+      ...pageLines(0, [{ text: 'With \\InsertItem (seed = 3)', width: 0.25 }], { top: 0.8 }),
+      ...code(0, ['a = 1', 'b = 2'], { top: 0.82, firstOrder: 1 }),
+      ...pageLines(1, [{ text: after, width: 0.25 }]),
+      ...code(1, ['c = 3'], { top: 0.12, firstOrder: 1 }),
+    ];
+    expect(texts(groupBlocksIntoParagraphs(blocks).filter((b) => b.kind !== 'table'))).toEqual(expected);
   });
 
   test('a listing of 50,000 lines stays whole', () => {

@@ -96,6 +96,8 @@ interface PageMeasures {
   medianLineHeight: number;
   /** The gap between two lines that starts a paragraph. */
   paragraphGap: number;
+  /** The usual step from one line's foot to the next one's, where the page has one. */
+  lineStep: number | undefined;
   /** The edges of the page's columns of body text. */
   columns: PageColumns;
 }
@@ -129,8 +131,7 @@ function usualLineStep(page: readonly ContentBlock[], lineHeight: number): numbe
  * A gap over 0.7 of the line height starts a paragraph; on a page set with wide spacing (double
  * spacing, for one) the gap must also be well over the page's usual gap between lines.
  */
-function paragraphGap(page: readonly ContentBlock[], lineHeight: number): number {
-  const step = usualLineStep(page, lineHeight);
+function paragraphGap(step: number | undefined, lineHeight: number): number {
   const usualGap = step === undefined ? 0 : step - lineHeight;
   return Math.max(LINE_GAP_FACTOR * lineHeight, USUAL_GAP_FACTOR * usualGap);
 }
@@ -145,13 +146,15 @@ function measurePages(blocks: readonly ContentBlock[]): Map<number, PageMeasures
   const measures = new Map<number, PageMeasures>();
   for (const [pageIndex, page] of byPage) {
     const medianLineHeight = median(page.map((b) => b.rect.height).filter((h) => h > 0));
+    const lineStep = usualLineStep(page, medianLineHeight);
     const body = page.filter((b) => !isApparatus(b) && b.kind !== 'table');
     measures.set(pageIndex, {
       rightEdge: Math.max(...page.map(rightEdge)),
       count: page.length,
       medianLeft: median(page.filter((b) => !isApparatus(b)).map((b) => b.rect.x)),
       medianLineHeight,
-      paragraphGap: paragraphGap(page, medianLineHeight),
+      paragraphGap: paragraphGap(lineStep, medianLineHeight),
+      lineStep,
       columns: new PageColumns(body.length > 0 ? body : page),
     });
   }
@@ -245,7 +248,8 @@ function groupLines(
     let target = group && joinsGroup(block, group, context) ? current : -1;
     if (target < 0 && group && interruptsText(group) && block.kind === 'paragraph') {
       const body = interruptedGroup(groups, current);
-      if (body >= 0 && resumesAfterInterruption(block, groups[body], context)) target = body;
+      const afterListing = groups.slice(body + 1, current + 1).some((between) => between[0].kind === 'table');
+      if (body >= 0 && resumesAfterInterruption(block, groups[body], afterListing, context)) target = body;
     }
     // A listing runs on past the notes too, into the next column as into the next page.
     if (target < 0 && group && group[0].kind === 'footnote' && block.kind === 'table') {
@@ -344,6 +348,8 @@ function startsColumnBeside(previous: ContentBlock, block: ContentBlock, m: numb
 /** A mark that starts text of its own: an upper-case letter, a digit, an opening quote or bracket. */
 const FRESH_START = /^(?:\p{Lu}|\p{N}|["'“‘])/u;
 const MIN_INDENT = 0.008;
+/** How much wider than the usual step between lines, in line heights, a step parts two items. */
+const WIDE_STEP_SHARE = 0.3;
 const SAME_SIZE_RATIO = 1.3;
 const MAX_INDENT = 0.08;
 /** How much room a word must have beyond its estimated width to be sure it would have fitted. */
@@ -369,6 +375,12 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
   const text = block.text.trim();
   if (HYPHENATED_END.test(previousText)) return false;
   if (isBareBullet(previousText)) return false;
+  // After a sentence's end, a step down wider than the page's usual one parts two items of a
+  // list (or two paragraphs) set with a little space between them.
+  const step = block.rect.y + block.rect.height - (previous.rect.y + previous.rect.height);
+  if (page.lineStep !== undefined && endsSentence(previousText) && step > page.lineStep + WIDE_STEP_SHARE * page.medianLineHeight) {
+    return true;
+  }
   // A list item opens with its mark; its wrapped lines do not.
   if (opensWithBullet(text)) return true;
   const column = page.columns.edgesAt(previous.rect.x);
@@ -484,12 +496,20 @@ function continuesInNextColumn(previous: ContentBlock, block: ContentBlock, cont
  * Whether B carries on the paragraph that a float or the page's notes interrupted, the group
  * ending with P: P's sentence is unfinished and B opens no paragraph or list item of its own.
  */
-function resumesAfterInterruption(block: ContentBlock, group: readonly ContentBlock[], context: GroupingContext): boolean {
+function resumesAfterInterruption(
+  block: ContentBlock,
+  group: readonly ContentBlock[],
+  afterListing: boolean,
+  context: GroupingContext,
+): boolean {
   const previous = group[group.length - 1];
   const previousText = previous.text.trim();
   if (block.pageIndex < previous.pageIndex || (!HYPHENATED_END.test(previousText) && endsSentence(previousText))) return false;
-  if (previous.pageIndex < block.pageIndex) return crossesPage(previous, block, context);
   const page = context.measures.get(block.pageIndex)!;
+  // Text that opens afresh after a listing is text of its own: the line before the listing
+  // named it (an example's title) or led into it.
+  if (afterListing && FRESH_START.test(block.text.trim())) return false;
+  if (previous.pageIndex < block.pageIndex) return crossesPage(previous, block, context);
   const below = block.rect.y > previous.rect.y;
   const previousRight = page.columns.edgesAt(previous.rect.x).right + SHORT_LINE_MARGIN / 2;
   return (below || startsColumnBeside(previous, block, page.medianLineHeight)) && continuesAfterBreak(previous, block, previousRight, page);
