@@ -3,7 +3,7 @@
 export { useEscapeToClose } from './sheets/escapeStack';
 export { useBackdropDismiss } from './sheets/backdropDismiss';
 export { trapFocusInSheet } from './sheets/focusTrap';
-export { AccessibleModal, prefersReducedMotion, ReaderSheet, SignInNotice, StatusToast } from './sheets';
+export { AccessibleModal, prefersReducedMotion, ReaderSheet, SignInNotice, signInNoticeText, StatusToast } from './sheets';
 export { loadStoredSettings } from './readerSettings';
 export type { ReaderSettings, ReadingMode } from './readerSettings';
 export { recordFunnelEvent } from './funnelJournal';

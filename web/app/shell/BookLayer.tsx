@@ -151,6 +151,7 @@ export default function BookLayer({ home, authResolved, identity, composerRef, r
         notes={runs.notes}
         chapterRecord={runs.chapterRecord}
         study={study}
+        outlineTitles={runs.outlineTitles}
         composerRef={composerRef}
       />
       {open && state.panels.toolsGuide ? (

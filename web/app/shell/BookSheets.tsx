@@ -28,10 +28,12 @@ export interface BookSheetsProps {
   notes: ChapterNotes;
   chapterRecord: TranslatedChapter | undefined;
   study: ChapterStudyView;
+  /** Translated section titles by section id. */
+  outlineTitles: Readonly<Record<string, string>> | undefined;
   composerRef: RefObject<HTMLTextAreaElement | null>;
 }
 
-export function BookSheets({ shell, state, sections, notes, chapterRecord, study, composerRef }: BookSheetsProps) {
+export function BookSheets({ shell, state, sections, notes, chapterRecord, study, outlineTitles, composerRef }: BookSheetsProps) {
   const open = readyDocument(state);
   if (!open) return null;
   const set = shell.shell.set;
@@ -179,6 +181,7 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
                 : undefined
             }
             pageCount={open.handle.document.numPages}
+            outlineTitles={outlineTitles}
             onGenerate={shell.overview.generateOverview}
             onJumpToSource={(reference) => {
               closeOverview();

@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { Flashcard } from '../../store';
 import { card, studyCard, studyDocumentId, translatedChapter } from '../testing/studyFixtures';
 import { buttonLabelled, pageText, useTestRoot } from '../../app/testing/renderedDialog';
-import { signInNoticeText } from '../../app/sheets';
+import { signInNoticeText } from '../../app';
 import { FlashcardReviewDialog, type FlashcardReviewDialogProps } from './FlashcardReviewDialog';
 
 const { render } = useTestRoot();

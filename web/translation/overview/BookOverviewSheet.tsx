@@ -6,6 +6,7 @@ import type { BookProfile, OverviewChapter, OverviewSourceReference } from '../.
 import {
   overviewCompleteText,
   overviewCostNote,
+  overviewChapterTitle,
   overviewFailureNotice,
   overviewSheetView,
   type OverviewFailureNotice,
@@ -26,18 +27,21 @@ export interface BookOverviewSheetProps {
   onClose(): void;
   /** Signing in, offered when the overview failed because nobody is signed in. */
   onSignIn?(): void;
+  /** Translated section titles by section id, to head the chapters as the rail names them. */
+  outlineTitles?: Readonly<Record<string, string>>;
 }
 
 function ChapterSummary({
   chapter,
+  outlineTitles,
   onJumpToSource,
   onOpenPage,
   onOpenChapter,
-}: { chapter: OverviewChapter } & Pick<BookOverviewSheetProps, 'onJumpToSource' | 'onOpenPage' | 'onOpenChapter'>) {
+}: { chapter: OverviewChapter } & Pick<BookOverviewSheetProps, 'onJumpToSource' | 'onOpenPage' | 'onOpenChapter' | 'outlineTitles'>) {
   const references = chapter.sourceReferences ?? [];
   return (
     <article className="book-overview-chapter">
-      <h3>{chapter.title}</h3>
+      <h3>{overviewChapterTitle(chapter, outlineTitles)}</h3>
       {chapter.verificationStatus === 'needs-review' ? <p className="book-overview-review">這段摘要需要對照原文確認。</p> : null}
       <div className="book-overview-summary">
         <FormulaText text={chapter.summary} />
@@ -143,6 +147,7 @@ export function BookOverviewSheet(props: BookOverviewSheetProps) {
         <ChapterSummary
           key={chapter.sectionId}
           chapter={chapter}
+          outlineTitles={props.outlineTitles}
           onJumpToSource={props.onJumpToSource}
           onOpenPage={props.onOpenPage}
           onOpenChapter={props.onOpenChapter}

@@ -1,6 +1,8 @@
 // What the overview sheet shows for a profile: the status line, the one action on offer, whether
 // the book is done, and how a failed generation is told.
-import type { BookProfile } from '../../store';
+import type { BookProfile, OverviewChapter } from '../../store';
+import { chapterDisplayTitle } from '../labels/chapterLabels';
+import { sectionIdOfSegment } from './overviewSegments';
 import { BookOverviewError } from './overviewErrors';
 
 export type OverviewAction = 'stop' | 'continue' | 'generate' | undefined;
@@ -58,4 +60,14 @@ export function overviewFailureNotice(error: unknown): OverviewFailureNotice {
   const message = error instanceof Error ? error.message.trim() : '';
   const signIn = error instanceof BookOverviewError && error.code === 'overview-sign-in';
   return { kind: 'alert', text: han.test(message) ? message : overviewFallbackFailure, signIn };
+}
+
+/**
+ * A summarised chapter's heading as the rail shows that chapter: its section's translated title
+ * when one is known, else the title it was summarised under.
+ */
+export function overviewChapterTitle(chapter: Pick<OverviewChapter, 'sectionId' | 'title'>, outlineTitles: Readonly<Record<string, string>> | undefined): string {
+  const sectionId = sectionIdOfSegment(chapter.sectionId);
+  const translated = sectionId === undefined ? undefined : outlineTitles?.[sectionId]?.trim();
+  return translated ? chapterDisplayTitle(translated) : chapter.title;
 }
