@@ -32,6 +32,7 @@ describe('classifyLine', () => {
     ['1.04 quotation: Umgebung angepasst', 'paragraph'],
     ['1.3 de Gaulle spoke on the radio from London that evening, and the', 'paragraph'],
     ['IV. RESULTS AND DISCUSSION', 'heading'],
+    ['TEX TEX TEX TEX TEX TEX TEX TEX TEX TEX', 'paragraph'],
     ['II. WHY STUDY PSYCHOLOGY?', 'heading'],
     ['I. The first results', 'paragraph'],
     ['The results were consistent across all of the groups.', 'paragraph'],

@@ -85,6 +85,15 @@ function isLowerCaseNumberedTitle(text: string): boolean {
   );
 }
 
+/** Times a word repeats, alone on a line, that make the line an example's output rather than a title. */
+const MIN_REPEATS = 3;
+
+/** Whether a line is one word over and over ("TEX TEX TEX TEX"): output shown by an example, never a title. */
+export function repeatsOneWord(text: string): boolean {
+  const words = text.trim().split(/\s+/u);
+  return words.length >= MIN_REPEATS && words.every((word) => word === words[0]);
+}
+
 /** Guesses a line's kind from its text and from where and how tall it is on its page. */
 export function classifyLine(
   text: string,
@@ -104,7 +113,11 @@ export function classifyLine(
   ) {
     return 'footnote';
   }
-  if ((UPPER_CASE_HEADING.test(trimmed) || ROMAN_NUMBERED_CAPITALS.test(trimmed)) && TWO_UPPER_CASE.test(trimmed)) {
+  if (
+    (UPPER_CASE_HEADING.test(trimmed) || ROMAN_NUMBERED_CAPITALS.test(trimmed)) &&
+    TWO_UPPER_CASE.test(trimmed) &&
+    !repeatsOneWord(trimmed)
+  ) {
     return 'heading';
   }
   if (

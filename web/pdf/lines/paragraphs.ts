@@ -4,7 +4,7 @@ import { PageColumns } from './columnEdges';
 import { contentsTables } from './contentsTables';
 import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
-import { alphabeticWordCount } from './lineKinds';
+import { alphabeticWordCount, repeatsOneWord } from './lineKinds';
 import { isBareBullet, listEnumerator, opensListItem, opensWithBullet } from './listItems';
 import { median } from './median';
 import { pageFurniture } from './pageFurniture';
@@ -676,6 +676,7 @@ const MAX_MINOR_WORD = 3;
 function isTitleLine(text: string): boolean {
   const words = text.trim().split(/\s+/u);
   if (words.length < MIN_TITLE_WORDS || words.length > MAX_TITLE_WORDS || /[,;]|[.:!?)\]"'”]$/u.test(text.trim())) return false;
+  if (repeatsOneWord(text)) return false;
   return words.every((word, index) => TITLE_WORD.test(word) || (index > 0 && /^\p{Ll}+$/u.test(word) && word.length <= MAX_MINOR_WORD));
 }
 
