@@ -3,7 +3,7 @@ import { ReaderSheet } from '../../app';
 import { createConceptRelation, type ConceptRelation, type RelationEnd } from './conceptRelations';
 import { SourceResearchValidationError } from './researchErrors';
 import { endLabel, endOfKey, initialChoice, listedRelations, passageKey, sourcesKey, togglePassage } from './researchSheetModel';
-import { compareSources, comparisonLimits, groupedNumber, type ComparisonResult, type ResearchSource } from './sourceComparison';
+import { compareSources, comparisonLimits, groupedNumber, matchSegments, type ComparisonResult, type ResearchSource } from './sourceComparison';
 import './research.css';
 
 export interface SourceResearchSheetProps {
@@ -280,7 +280,11 @@ export function SourceResearchSheet({
                     return (
                       <li key={matchKey} className="source-research-match">
                         <span className="source-research-label">{match.label}</span>
-                        <p>{match.text}</p>
+                        <p>
+                          {matchSegments(match.text, result.query).map((segment, index) =>
+                            segment.match ? <mark key={index}>{segment.text}</mark> : segment.text,
+                          )}
+                        </p>
                         <button
                           type="button"
                           aria-pressed={chosen}

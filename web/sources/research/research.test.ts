@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { hashText } from '../../store';
 import { ConceptRelationStore, relationsAccountKey, sourceResearchDatabaseName, type ConceptRelationRecord } from './conceptRelationStore';
 import { createConceptRelation, validateConceptRelation } from './conceptRelations';
-import { compareSources, labelPosition, type ResearchSource } from './sourceComparison';
+import { compareSources, labelPosition, matchSegments, type ResearchSource } from './sourceComparison';
 
 const source = (id: string, passages: Array<[string, string, string]>): ResearchSource => ({
   id,
@@ -83,6 +83,19 @@ describe('compareSources', () => {
 
   it('searches only the numbers and times of a label', () => {
     expect(['第 3 段', '書內第 12 段', '0:05–1:10', '第 4 頁 · 已處理頁原文'].map(labelPosition)).toEqual(['3', '12', '0:05–1:10', '4']);
+  });
+});
+
+describe('matchSegments', () => {
+  const marked = (text: string, query: string) => matchSegments(text, query).map((segment) => (segment.match ? `[${segment.text}]` : segment.text)).join('');
+  it.each([
+    ['each word of the query, in any case', 'Memory shapes memorys', 'memory SHAPES', '[Memory] [shapes] [memory]s'],
+    ['overlapping occurrences as one run', 'aaaa', 'aa', '[aaaa]'],
+    ['Chinese words in a processed passage', '記憶會重建。\nMemory is rebuilt.', '記憶 rebuilt', '[記憶]會重建。\nMemory is [rebuilt].'],
+    ['nothing where no word occurs', '沒有相符的字', '記憶', '沒有相符的字'],
+    ['nothing in text whose lower case changes its length', 'İstanbul memory', 'memory', 'İstanbul memory'],
+  ])('marks %s', (_, text, query, expected) => {
+    expect(marked(text, query)).toBe(expected);
   });
 });
 

@@ -159,3 +159,30 @@ export function compareSources(sources: unknown, chosenIds: readonly string[], q
   }));
   return { query: trimmed, sourceResults, passageCount, characterCount };
 }
+
+export interface MatchSegment {
+  text: string;
+  match: boolean;
+}
+
+/**
+ * A matched passage's text cut where the query's words occur (any case), for the comparison to
+ * mark them. Text whose lower case changes its length is given back whole, unmarked.
+ */
+export function matchSegments(text: string, query: string): MatchSegment[] {
+  const terms = query.trim().toLocaleLowerCase().split(/\s+/u).filter(Boolean);
+  const lower = text.toLocaleLowerCase();
+  if (terms.length === 0 || lower.length !== text.length) return text === '' ? [] : [{ text, match: false }];
+  const marked = new Array<boolean>(text.length).fill(false);
+  for (const term of terms) {
+    for (let at = lower.indexOf(term); at !== -1; at = lower.indexOf(term, at + 1)) marked.fill(true, at, at + term.length);
+  }
+  const segments: MatchSegment[] = [];
+  for (let start = 0; start < text.length; ) {
+    let end = start + 1;
+    while (end < text.length && marked[end] === marked[start]) end += 1;
+    segments.push({ text: text.slice(start, end), match: marked[start] });
+    start = end;
+  }
+  return segments;
+}
