@@ -7,14 +7,14 @@
 // further on with a passage's tools and its source, a figure enlarged, the glossary and a term's
 // edit, the quiz, the reading assistant with an answer, the reading tools, the concept map,
 // read-aloud, capture, the notes and their review, flashcards (a card's question, then its
-// answer), the reflowed page and its "更多" menu, the source page, the page whose translation the
-// device had no room to store, the settings' three tabs, shelf management, the local sources
+// answer), the reflowed page and its "更多" menu, the source page, the settings' three tabs,
+// shelf management, the local sources
 // (empty, the add sheet, a document, a note being written and the document's notes, the list, the
 // comparison and its results, an EPUB and a subtitle file), the sample's card, overview, quiz,
 // concept map and flashcards signed out, then, signed in again, a long book of the reader's own:
 // its file chosen and read, a chapter mid-translation, its long contents rail, its empty notes
-// and flashcards, the allowance used up, and the chapter's export with the save panel over the
-// window.
+// and flashcards, a page whose translation the device had no room to store, the allowance used
+// up, and the chapter's export with the save panel over the window.
 // The stand-in translates into Chinese filler (galleryTranslator.mjs), so no screen shows a
 // stand-in's tag; a screen that shows one, or the development marker, counts as not shot.
 // Files are named SCREEN-WIDTHxHEIGHT-THEME.png. A screen that cannot be reached is shot as
@@ -328,19 +328,6 @@ try {
     await press('PDF 原頁');
     await waitFor('document.querySelector(".reader-workspace canvas") !== null');
   }, () => press('閱讀版'));
-  await view('storage-full', async () => {
-    // The device refuses every write, as a full disk does, while a page beyond the sample's own is translated.
-    await app.execute(`
-      window.refusingWrites = true;
-      const put = IDBObjectStore.prototype.put;
-      IDBObjectStore.prototype.put = function (...args) {
-        if (window.refusingWrites) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-        return put.apply(this, args);
-      };`);
-    for (let turn = 0; turn < 4; turn += 1) await press('下一頁');
-    await waitFor('document.body.innerText.includes("裝置儲存空間已滿")', 'the storage-full message');
-  }, () => app.execute('window.refusingWrites = false;'));
-
   for (const [tab, name] of [
     ['閱讀外觀', 'settings-appearance'],
     ['AI 與隱私', 'settings-ai'],
@@ -509,11 +496,24 @@ try {
     await pressStarting('記憶卡');
     await waitFor('document.body.innerText.includes("還沒有記憶卡")', 'the empty flashcards');
   }, () => pageClick('.study-close'));
+  await view('storage-full', async () => {
+    // The device refuses every write, as a full disk does, while a page not yet translated (the
+    // second page of chapter 2: every chapter's opening page was translated ahead) is translated.
+    await app.execute(`
+      window.refusingWrites = true;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.refusingWrites) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return put.apply(this, args);
+      };`);
+    for (let turn = 0; turn < 3; turn += 1) await press('下一頁');
+    await waitFor('document.body.innerText.includes("裝置儲存空間已滿")', 'the storage-full message');
+  }, () => app.execute('window.refusingWrites = false;'));
   await view('allowance-used-up', async () => {
     // Every account the service has seen has used its month's pages; the reader turns to a page not
-    // yet translated (the second page of chapter 10: every chapter's opening page was translated ahead).
+    // yet translated (the second page of chapter 11).
     for (const account of new Set(translation.requests.map((request) => request.account))) translation.setPagesUsed(account, translation.usage(account).allowance);
-    for (let turn = 0; turn < 19; turn += 1) await press('下一頁');
+    for (let turn = 0; turn < 18; turn += 1) await press('下一頁');
     await waitFor('document.body.innerText.includes("本月翻譯額度已用完")', 'the allowance message');
   });
   // The last screen: the save panel, modal over the window, stays open until the program ends.
