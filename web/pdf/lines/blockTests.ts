@@ -20,7 +20,10 @@ const WEB_ADDRESS = /\bhttps?:\/\/|\bwww\./iu;
 const ACCESS_PHRASE = /\b(?:available\s+from|accessed\s+(?:on\s+)?|retrieved\s+(?:from|on)|last\s+accessed)\b/iu;
 const AUTHOR_TOKEN = /\p{Lu}[\p{L}'’-]+\s\p{Lu}{1,3}(?=\s*[,.;]|\s+et\s+al)/gu;
 const ET_AL = /\bet\s+al\b/iu;
-const LIST_NUMBER = /^\s*\d{1,3}\.\s+\S/u;
+/** The number of a list's entry: "12." or a reference's "[12]". */
+const LIST_NUMBER = /^\s*(?:\d{1,3}\.|\[\d{1,3}\])\s+\S/u;
+/** An author named initials first, as numbered references name them ("K. Danziger", "A. L. Ivanov"). */
+const INITIALS_FIRST_AUTHOR = /(?:^|[\s,])(?:\p{Lu}\.\s?(?:-?\p{Lu}\.\s?)*)\p{Lu}[\p{Ll}'’-]+/u;
 const MAX_CITATION_LENGTH = 400;
 const MAX_LISTED_WEB_CITATION_WORDS = 25;
 
@@ -68,7 +71,9 @@ export function isCitationBlock({ text }: TextBlock): boolean {
   if (authors >= 2 || (authors >= 1 && ET_AL.test(trimmed))) return true;
   return (
     LIST_NUMBER.test(trimmed) &&
-    (authors >= 1 || (hasWebAddress && alphabeticWordCount(trimmed) <= MAX_LISTED_WEB_CITATION_WORDS))
+    (authors >= 1 ||
+      INITIALS_FIRST_AUTHOR.test(trimmed) ||
+      (hasWebAddress && alphabeticWordCount(trimmed) <= MAX_LISTED_WEB_CITATION_WORDS))
   );
 }
 

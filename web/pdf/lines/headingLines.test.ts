@@ -91,6 +91,16 @@ describe('joinHeadingLines', () => {
       ['Chapter 3', 'Renal Physiology'],
     ],
     [
+      'a label bound to its title by a colon, the label read as body text',
+      [{ line: line('ANNEX C:', 270, 53, 327, 13), kind: 'paragraph' }, heading(line('THE DILIGENT AUTHOR’S CHECKLIST', 184, 68, 411, 13))],
+      ['ANNEX C: THE DILIGENT AUTHOR’S CHECKLIST'],
+    ],
+    [
+      'a body line that ends with a colon over a heading',
+      [{ line: line('The steps are as follows:', 270, 53, 327, 13), kind: 'paragraph' }, heading(line('STEP ONE', 184, 68, 411, 13))],
+      ['The steps are as follows:', 'STEP ONE'],
+    ],
+    [
       'a part number over a title in larger type',
       [heading(line('Part I', 165, 218, 226, 21)), heading(line('Foundations of', 106, 245, 286, 25))],
       ['Part I', 'Foundations of'],
@@ -117,6 +127,11 @@ describe('joinHeadingLines', () => {
     ],
   ])('%s', (_, entries, texts) => {
     expect(joinHeadingLines(entries).map((entry) => entry.line.text)).toEqual(texts);
+  });
+
+  test('a label joined to its title makes a heading', () => {
+    const [joined] = joinHeadingLines([{ line: line('ANNEX C:', 270, 53, 327, 13), kind: 'paragraph' }, heading(line('CHECKLIST', 250, 68, 350, 13))]);
+    expect(joined.kind).toBe('heading');
   });
 
   test('the joined line covers both lines', () => {

@@ -27,6 +27,11 @@ const BARE_NUMBER = /^(?:[A-Z]\.|[IVXLC]{1,6}\.?|\d{1,2}(?:\.\d{1,2}){0,4}\.?)$/
 function isBareLabel(text: string): boolean {
   return BARE_LABEL.test(text) || BARE_NUMBER.test(text);
 }
+
+/** A label that a colon binds to the title set under it ("ANNEX C:"): the two read as one heading. */
+function isLabelBeforeTitle(text: string): boolean {
+  return text.endsWith(':') && BARE_LABEL.test(text.slice(0, -1).trimEnd());
+}
 /** Lines of one heading differ in size by at most this share. */
 const SAME_SIZE_SHARE = 0.04;
 /** The most white space between two lines of one heading, as a share of its size. */
@@ -160,7 +165,7 @@ function continuesHeading(line: PageTextLine, next: PageTextLine): boolean {
     leading <= MAX_HEADING_LEADING * size &&
     (Math.abs(line.reading.left - next.reading.left) <= ALIGNMENT_SHARE * size ||
       Math.abs(centreOf(line) - centreOf(next)) <= ALIGNMENT_SHARE * size) &&
-    !SENTENCE_OR_CLAUSE_END.test(text) &&
+    (!SENTENCE_OR_CLAUSE_END.test(text) || isLabelBeforeTitle(text)) &&
     !isBareLabel(text) &&
     !isBareLabel(next.text.trim()) &&
     !NUMBERED_TITLE.test(next.text.trim()) &&
@@ -200,15 +205,16 @@ function joinLines(line: PageTextLine, next: PageTextLine): PageTextLine {
  * line, where its first line stands: its lines are in one type size, close under each other and
  * aligned at the left or centred alike. The next line is looked for among the lines read after it,
  * not only the very next one, since a centred last line may be read among the columns under it.
- * A bare label ("Chapter 3", "2.1") keeps its own line, and so does a line that opens with a
- * section number.
+ * A bare label ("Chapter 3", "2.1") keeps its own line, unless a colon binds it to the title
+ * ("ANNEX C:"), and so does a line that opens with a section number.
  */
 export function joinHeadingLines<T extends KindedLine>(entries: readonly T[]): T[] {
   const taken = new Set<number>();
   const joined: T[] = [];
   entries.forEach((entry, index) => {
     if (taken.has(index)) return;
-    if (entry.kind !== 'heading') {
+    // A label with its colon may be read as body text, set as it is in the heading's type.
+    if (entry.kind !== 'heading' && !(entry.kind === 'paragraph' && isLabelBeforeTitle(entry.line.text.trim()))) {
       joined.push(entry);
       return;
     }
@@ -219,7 +225,7 @@ export function joinHeadingLines<T extends KindedLine>(entries: readonly T[]): T
       line = joinLines(line, candidate.line);
       taken.add(next);
     }
-    joined.push(line === entry.line ? entry : { ...entry, line });
+    joined.push(line === entry.line ? entry : { ...entry, kind: 'heading', line });
   });
   return joined;
 }

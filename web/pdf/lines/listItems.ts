@@ -1,8 +1,9 @@
-// The marks that open the items of a list: a bullet, or a number or letter as in "1." or "(b)".
+// The marks that open the items of a list: a bullet, or a number or letter as in "1." or "(b)",
+// or the bracketed number of a numbered reference ("[12]").
 
 const BULLET = /^(?:[•◦▪▫‣⁃∙●○■□➢►▶✓✔]|[-–](?=\s))/u;
 const BULLET_ONLY = /^[•◦▪▫‣⁃∙●○■□➢►▶✓✔–-]$/u;
-const ENUMERATOR = /^(?:(\d{1,2}|[a-z]|[ivx]{1,4})[.)]|\((\d{1,2}|[a-z]|[ivx]{1,4})\))\s+\S/u;
+const ENUMERATOR = /^(?:(\d{1,2}|[a-z]|[ivx]{1,4})[.)]|\((\d{1,2}|[a-z]|[ivx]{1,4})\)|\[(\d{1,3})\])\s+\S/u;
 
 /** Whether a line opens with a bullet (the bullet may stand alone on its line). */
 export function opensWithBullet(text: string): boolean {
@@ -14,10 +15,10 @@ export function isBareBullet(text: string): boolean {
   return BULLET_ONLY.test(text.trim());
 }
 
-/** The number or letter that opens a numbered list item ("2." → "2", "(b)" → "b"), if any. */
+/** The number or letter that opens a numbered list item ("2." → "2", "(b)" → "b", "[3]" → "3"), if any. */
 export function listEnumerator(text: string): string | undefined {
   const match = ENUMERATOR.exec(text.trim());
-  return match ? (match[1] ?? match[2]) : undefined;
+  return match ? (match[1] ?? match[2] ?? match[3]) : undefined;
 }
 
 /** Whether a line opens a list item. */

@@ -341,12 +341,78 @@ describe('groupBlocksIntoParagraphs', () => {
         [`${BODY[0]} ${BODY[1]} line as far as the margin and past the formula, where it ends.`],
       ],
       [
+        'each numbered reference is a paragraph, its hanging lines with it',
+        [
+          '[1] K. Danziger, “The history of introspection reconsidered,” Journal of the',
+          { text: 'History of the Behavioral Sciences, vol. 16, pp. 241–262, 1980.', x: 0.12, width: 0.7 },
+          '[2] S. Nicolas and L. Ferrand, “Wundt’s laboratory at Leipzig in 1891,”',
+          { text: 'History of Psychology, vol. 2, pp. 194–203, 1999.', x: 0.12, width: 0.5 },
+          '[3] D. A. Anisi. 2003. Optimal Motion Control of a Ground Vehicle. Master’s thesis.',
+          { text: 'Royal Institute of Technology, Stockholm, Sweden.', x: 0.12, width: 0.5 },
+        ],
+        [
+          '[1] K. Danziger, “The history of introspection reconsidered,” Journal of the History of the Behavioral Sciences, vol. 16, pp. 241–262, 1980.',
+          '[2] S. Nicolas and L. Ferrand, “Wundt’s laboratory at Leipzig in 1891,” History of Psychology, vol. 2, pp. 194–203, 1999.',
+          '[3] D. A. Anisi. 2003. Optimal Motion Control of a Ground Vehicle. Master’s thesis. Royal Institute of Technology, Stockholm, Sweden.',
+        ],
+      ],
+      [
         'numbered items after a colon are paragraphs',
         ['Read the chapter in this order, whatever your interest in it:', '1. the history of the field from its start', '2. the fields of today'],
         ['Read the chapter in this order, whatever your interest in it:', '1. the history of the field from its start', '2. the fields of today'],
       ],
     ])('%s', (_, lines, expected) => {
       expect(texts(groupBlocksIntoParagraphs(pageLines(0, lines)))).toEqual(expected);
+    });
+  });
+
+  describe('on a page of two columns', () => {
+    const column = (x: number, specs: ReadonlyArray<string | { text: string; indent?: number; width?: number }>, firstOrder: number) =>
+      pageLines(
+        0,
+        specs.map((spec) => {
+          const { text, indent = 0, width = 0.38 } = typeof spec === 'string' ? { text: spec } : spec;
+          return { text, x: x + indent, width: width - indent };
+        }),
+        { top: 0.3, firstOrder },
+      );
+    const left = column(
+      0.1,
+      [
+        { text: 'What is creativity? What are prejudice and discrimination?', indent: 0.02 },
+        'What is consciousness? The field of psychology explores',
+        'questions like these. Psychology refers to the study',
+        { text: 'of the mind and behaviour.', width: 0.2 },
+      ],
+      0,
+    );
+    const right = column(0.52, ['Scientists test that which is perceivable and measurable.', 'For example, the hypothesis that a bird sings because it', 'is happy is not a hypothesis that can be tested.'], 4);
+
+    test('a line that fills its column ends no paragraph with its sentence', () => {
+      expect(texts(groupBlocksIntoParagraphs([...left, ...right]))).toEqual([
+        'What is creativity? What are prejudice and discrimination? What is consciousness? The field of psychology explores questions like these. Psychology refers to the study of the mind and behaviour.',
+        'Scientists test that which is perceivable and measurable. For example, the hypothesis that a bird sings because it is happy is not a hypothesis that can be tested.',
+      ]);
+    });
+
+    test('authors set centred side by side are one paragraph each', () => {
+      const author = (centre: number, lines: ReadonlyArray<[string, number]>, firstOrder: number) =>
+        pageLines(
+          0,
+          lines.map(([text, width]) => ({ text, x: centre - width / 2, width })),
+          { top: 0.15, firstOrder },
+        );
+      const authors = [
+        ...author(0.25, [['Ada Lindqvist', 0.1], ['Department of Reading', 0.15], ['Quillmere Laboratory', 0.14], ['ada@example.org', 0.12]], 0),
+        ...author(0.5, [['Tomás Okafor', 0.1], ['School of Typesetting', 0.14], ['Harbour University', 0.13], ['tomas@example.org', 0.13]], 4),
+        ...author(0.75, [['Mei-Ling Chow', 0.11], ['Institute of Translation', 0.15], ['Northfield College', 0.12], ['meiling@example.org', 0.14]], 8),
+      ];
+      const body = [...left, ...right].map((line) => ({ ...line, readingOrder: line.readingOrder + authors.length }));
+      expect(texts(groupBlocksIntoParagraphs([...authors, ...body])).slice(0, 3)).toEqual([
+        'Ada Lindqvist Department of Reading Quillmere Laboratory ada@example.org',
+        'Tomás Okafor School of Typesetting Harbour University tomas@example.org',
+        'Mei-Ling Chow Institute of Translation Northfield College meiling@example.org',
+      ]);
     });
   });
 
@@ -363,18 +429,27 @@ describe('groupBlocksIntoParagraphs', () => {
       ]);
     });
 
-    test('by the foot of a column continues at the top of the next', () => {
-      const left = pageLines(0, ['The paragraph runs down the left', 'column until its foot and'].map((text) => ({ text, width: 0.38 })), {
-        top: 0.85,
-      });
-      const right = pageLines(1, [{ text: 'carries on in the right column.', x: 0.52, width: 0.38 }], { top: 0.1 }).map((block) => ({
+    test.each([
+      [
+        'a sentence carries on at the top of the next',
+        ['The paragraph runs down the left', 'column until its foot and'],
+        'carries on in the right column.',
+        ['The paragraph runs down the left column until its foot and carries on in the right column.'],
+      ],
+      [
+        'the next numbered reference opens the next on its own',
+        ['[5] S. Anzaroot and A. McCallum. 2013. UMass', 'Citation Field Extraction Dataset. Retrieved from'],
+        '[6] S. Anzaroot and A. Passos. 2014. Learning Soft',
+        ['[5] S. Anzaroot and A. McCallum. 2013. UMass Citation Field Extraction Dataset. Retrieved from', '[6] S. Anzaroot and A. Passos. 2014. Learning Soft'],
+      ],
+    ])('by the foot of a column: %s', (_, leftTexts, rightText, expected) => {
+      const left = pageLines(0, leftTexts.map((text) => ({ text, width: 0.38 })), { top: 0.85 });
+      const right = pageLines(1, [{ text: rightText, x: 0.52, width: 0.38 }], { top: 0.1 }).map((block) => ({
         ...block,
         pageIndex: 0,
         readingOrder: 2,
       }));
-      expect(texts(groupBlocksIntoParagraphs([...left, ...right]))).toEqual([
-        'The paragraph runs down the left column until its foot and carries on in the right column.',
-      ]);
+      expect(texts(groupBlocksIntoParagraphs([...left, ...right]))).toEqual(expected);
     });
   });
 

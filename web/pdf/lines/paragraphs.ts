@@ -1,11 +1,13 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
+import { isCitationBlock, isProseSentence } from './blockTests';
 import { captionedTables } from './captionedTables';
+import { centredUnder, isCentredBlock } from './centredLines';
 import { PageColumns } from './columnEdges';
 import { contentsTables } from './contentsTables';
 import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
 import { alphabeticWordCount, repeatsOneWord } from './lineKinds';
-import { isBareBullet, listEnumerator, opensListItem, opensWithBullet } from './listItems';
+import { followsEnumerator, isBareBullet, listEnumerator, opensListItem, opensWithBullet } from './listItems';
 import { median } from './median';
 import { pageFurniture } from './pageFurniture';
 import { MIN_RECT_EXTENT } from './rects';
@@ -58,6 +60,10 @@ const NOTICE_PATTERNS = [
   /^permission to (?:make digital|copy|reproduce)\b/iu,
   /^(?:copyright\s*)?(?:©|\(c\))\s*(?:19|20)\d{2}\b/iu,
 ];
+/** A year as references give it. */
+const YEAR = /\b(?:1[6-9]|20)\d{2}\b/u;
+/** An initial as an author's name has it ("K. Danziger"). */
+const AUTHOR_INITIAL = /\b\p{Lu}\.(?:\s|$)/u;
 const ENDORSING_BODY = /\b(?:society|association|college|academy|federation|task force)\b|學會|協會|公會/iu;
 const SENTENCE_INSIDE = /[.!?。！？]\s/u;
 // CJK characters and the full-width punctuation set between them.
@@ -383,6 +389,8 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
   }
   // A list item opens with its mark; its wrapped lines do not.
   if (opensWithBullet(text)) return true;
+  // A centred block (authors, their affiliations) runs on from line to line, short as each is.
+  if (!endsSentence(previousText) && centredUnder(previous, block)) return false;
   const column = page.columns.edgesAt(previous.rect.x);
   const shortOfRoom = firstWordWouldFit(previous, block, column.right);
   const enumerator = listEnumerator(text);
@@ -392,6 +400,8 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
   }
   if (!FRESH_START.test(text) || /,$/u.test(previousText)) return false;
   if (shortOfRoom) return true;
+  // A list item's second line, set in from the item's mark, hangs under it.
+  if (previous === group[0] && opensListItem(previousText)) return false;
   // The indented first line of a paragraph, under a line at the column's margin that ends a sentence.
   const indent = block.rect.x - previous.rect.x;
   const groupLeft = Math.min(group[0].rect.x, (group[1] ?? group[0]).rect.x, previous.rect.x);
@@ -416,15 +426,21 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
   if (isPanelLabel(block.text) || isPanelLabel(first.text)) return false;
   // A bullet opens a list item of its own.
   if (opensWithBullet(block.text)) return false;
+  // The item numbered next after the group's own ("[4]" after "[3]") is an item of its own, at
+  // the top of the next column or page as well.
+  if (opensNextItem(first, block)) return false;
   if (previous.pageIndex < block.pageIndex) {
     // A caption, heading or note ends with its page, whatever lines it took in.
     return !isApparatus(first) && crossesPage(previous, block, context);
   }
   if (!isApparatus(block) && !isApparatus(first) && startsColumnBeside(previous, block, m)) {
-    return continuesInNextColumn(previous, block, context);
+    // A centred block ends with its column: the block beside it is another author's.
+    return !isCentredBlock(group) && continuesInNextColumn(previous, block, context);
   }
   const gap = block.rect.y - (previous.rect.y + previous.rect.height);
   const previousText = previous.text.trim();
+  // A page of a few lines has too few to measure its columns by: its lines reach the document's edge.
+  const fullEdge = page.count >= MIN_BLOCKS_FOR_OWN_EDGE ? fullLineEdge(previous, context) : referenceEdge(block.pageIndex);
   // A line standing beside the one before it on its row, well apart from it, is a label or a
   // cell of its own, not the paragraph's next line.
   const besideAndApart =
@@ -434,7 +450,7 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
     besideAndApart ||
     block.rect.y < previous.rect.y - Math.max(LINE_GAP_FACTOR * m, MIN_UPWARD_JUMP) ||
     gap > breakingGap ||
-    (endsSentence(previousText) && rightEdge(previous) < referenceEdge(block.pageIndex) - SHORT_LINE_MARGIN);
+    (endsSentence(previousText) && rightEdge(previous) < fullEdge - SHORT_LINE_MARGIN);
   if (isBreak) return false;
   if (!isApparatus(block) && !isApparatus(first)) return !startsParagraphBelow(previous, block, group, page);
   if (first.kind === 'footnote' && block.kind === 'footnote') return !NOTE_START.test(block.text.trim());
@@ -446,6 +462,12 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
     Math.abs(block.rect.x - first.rect.x) <= CAPTION_ALIGNMENT &&
     (!endsSentence(previousText) || BARE_CAPTION_LABEL.test(previousText))
   );
+}
+
+function opensNextItem(first: ContentBlock, block: ContentBlock): boolean {
+  const item = listEnumerator(first.text);
+  const next = item === undefined ? undefined : listEnumerator(block.text);
+  return next !== undefined && followsEnumerator(item!, next);
 }
 
 /** Whether B, at the top of its column or page, starts at its column's margin (not indented, no list mark). */
@@ -480,11 +502,17 @@ function continuesAfterBreak(previous: ContentBlock, block: ContentBlock, previo
   return block.rect.x <= column.left + MIN_INDENT && startsAtMargin(block, page);
 }
 
+/**
+ * The right edge a full line of P's column reaches: the page's, or on a page of columns its
+ * column's, so that a line of the left column is not taken for short beside the right one.
+ */
+function fullLineEdge(previous: ContentBlock, context: GroupingContext): number {
+  const page = context.measures.get(previous.pageIndex)!;
+  return Math.min(context.referenceEdge(previous.pageIndex), page.columns.edgesAt(previous.rect.x).right + SHORT_LINE_MARGIN / 2);
+}
+
 function crossesPage(previous: ContentBlock, block: ContentBlock, context: GroupingContext): boolean {
-  const page = context.measures.get(block.pageIndex)!;
-  const previousPage = context.measures.get(previous.pageIndex)!;
-  const previousRight = Math.min(context.referenceEdge(previous.pageIndex), previousPage.columns.edgesAt(previous.rect.x).right + SHORT_LINE_MARGIN / 2);
-  return continuesAfterBreak(previous, block, previousRight, page);
+  return continuesAfterBreak(previous, block, fullLineEdge(previous, context), context.measures.get(block.pageIndex)!);
 }
 
 function continuesInNextColumn(previous: ContentBlock, block: ContentBlock, context: GroupingContext): boolean {
@@ -649,11 +677,28 @@ function isFrontMatterNotice(text: string): boolean {
   return NOTICE_PATTERNS.some((pattern) => pattern.test(text)) || isEndorsingBodyList(text);
 }
 
+/**
+ * Whether a paragraph under a references heading is prose about the references (a style guide's
+ * section so named) rather than an entry of the list: sentences with no year, no number of an
+ * entry, no author's initial and none of a citation's marks.
+ */
+function isProseAmongReferences(text: string): boolean {
+  return (
+    isProseSentence(text) &&
+    !YEAR.test(text) &&
+    !AUTHOR_INITIAL.test(text) &&
+    listEnumerator(text) === undefined &&
+    !isCitationBlock({ text })
+  );
+}
+
 function markApparatusTails(paragraphs: ContentBlock[]): ContentBlock[] {
   const referencesSeen = new Set<number>();
   return paragraphs.map((block) => {
     const text = block.text.trim();
-    if (referencesSeen.has(block.pageIndex)) return block.kind === 'footnote' ? block : withKind(block, 'footnote');
+    if (referencesSeen.has(block.pageIndex)) {
+      return block.kind === 'footnote' || isProseAmongReferences(text) ? block : withKind(block, 'footnote');
+    }
     if (REFERENCES_HEADING.test(text)) {
       referencesSeen.add(block.pageIndex);
       return block;
