@@ -87,6 +87,7 @@ export function ConceptMapView({ map, blocks, onJump }: ConceptMapViewProps) {
                   key={index}
                   type="button"
                   className="concept-map-node"
+                  title={placed.node.label}
                   style={{ left: placed.x, top: placed.y, width: nodeWidth, minHeight: nodeHeight }}
                   onClick={() => {
                     if (first) onJump({ blockId: first.blockId, pageIndex: first.pageIndex, excerpt: first.text });
