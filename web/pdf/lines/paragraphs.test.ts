@@ -644,3 +644,20 @@ describe('listings', () => {
     expect(listingsOf(groupBlocksIntoParagraphs(blocks))).toEqual([lines.join('\n')]);
   });
 });
+
+describe('notes', () => {
+  test('a footnote longer than its page is read as notes on both pages, nothing lost and nothing in the body', () => {
+    const body = ['The study began in 1879 with a question about the mind.', 'Wundt measured reaction times.¹'];
+    const note = (page: number, line: number) => `note ${page}-${line} continues the long remark about the laboratory`;
+    const notePage = (pageIndex: number, top: number) =>
+      Array.from({ length: 2_000 }, (_, line) =>
+        lineBlock(note(pageIndex, line), { pageIndex, kind: 'footnote', readingOrder: 10 + line, y: top + (line / 2_000) * (0.92 - top), height: 0.0004 }),
+      );
+    const blocks = [...pageLines(0, body), ...notePage(0, 0.14), ...notePage(1, 0.06)];
+    const read = groupBlocksIntoParagraphs(blocks);
+    const notes = read.filter((block) => block.kind === 'footnote').map((block) => block.text).join(' ');
+    const bodyText = read.filter((block) => block.kind !== 'footnote').map((block) => block.text).join(' ');
+    for (const page of [0, 1]) for (const line of [0, 999, 1_999]) expect(notes).toContain(note(page, line));
+    expect(bodyText).toBe(body.join(' '));
+  });
+});
