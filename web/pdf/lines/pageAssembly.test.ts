@@ -120,3 +120,82 @@ describe('a page assembled with its neighbours', () => {
     }
   });
 });
+
+/** The lines of a listing, each its own text: `\step{003}%`. */
+const listingLines = (from: number, count: number): LineSpec[] =>
+  Array.from({ length: count }, (_, index) => ({ text: `\\step{${String(from + index).padStart(3, '0')}}%`, kind: 'table' as const, width: 0.2 }));
+/** A page full of lines. */
+const FULL_PAGE = 55;
+/** Lines of prose, a sentence ending every `sentence` lines (never with 0): `Prose 007 …`. */
+const proseLines = (from: number, count: number, sentence: number): LineSpec[] =>
+  Array.from({ length: count }, (_, index) => {
+    const text = full(`Prose ${String(from + index).padStart(3, '0')} of a long passage`);
+    return sentence > 0 && (from + index) % sentence === sentence - 1 ? `${text.slice(0, 99)}.` : text;
+  });
+const opening = (text: string): LineSpec[] => [{ text: `${text} opens here and reads as a sentence of its own.`, width: 0.6 }];
+const closing = (text: string): LineSpec[] => [{ text: `${text} follows it on the page.`, width: 0.4 }];
+
+/** A page of a sentence of body text over lines of a note that runs on from page to page: `Note 007 …`. */
+const notePage = (pageIndex: number, from: number, count: number, ends = false): LineSpec[] => [
+  { text: ['The study began with a question.', 'Its answer took some years to find.', 'Others asked it again later.'][pageIndex], width: 0.5 },
+  ...Array.from({ length: count }, (_, index) => ({
+    text: `${full(`Note ${String(from + index).padStart(3, '0')} of a long remark`).slice(0, 90)}${ends && index === count - 1 ? '.' : ''}`,
+    kind: 'footnote' as const,
+    y: 0.7 + index * 0.011,
+    height: 0.009,
+    width: 0.7,
+  })),
+];
+
+interface SpanCase {
+  name: string;
+  pages: LineSpec[][];
+}
+
+const spans: SpanCase[] = [
+  {
+    name: 'a listing over three pages',
+    pages: [
+      [...opening('The listing'), ...listingLines(0, 20)],
+      listingLines(20, FULL_PAGE),
+      [...listingLines(75, 10), ...closing('Prose')],
+    ],
+  },
+  {
+    name: 'a listing over four pages, begun at the top of the first',
+    pages: [listingLines(0, FULL_PAGE), listingLines(55, FULL_PAGE), listingLines(110, FULL_PAGE), [...listingLines(165, 5), ...closing('Prose')]],
+  },
+  {
+    name: 'a note running on over three pages',
+    pages: [notePage(0, 0, 15), notePage(1, 15, 15), notePage(2, 30, 15, true)],
+  },
+  ...[4, 11, 0].map((sentence) => ({
+    name: `a paragraph over three pages, ${sentence > 0 ? `a sentence ending every ${sentence} lines` : 'no sentence ending in it'}`,
+    pages: [
+      [...opening('The passage'), ...proseLines(0, 30, sentence)],
+      proseLines(30, FULL_PAGE, sentence),
+      [...proseLines(85, 6, sentence), { text: 'and ends here.', width: 0.2 }],
+    ],
+  })),
+];
+
+describe('a group of lines over more than two pages', () => {
+  it.each(spans)('$name: every line is read by exactly one page, in order', ({ pages }) => {
+    const lines = pages.map((specs, pageIndex) => line(pageIndex, specs));
+    const at = (pageIndex: number) => lines[pageIndex] ?? [];
+    // As the page run reads each page: with the pages either side, and the one before those.
+    const read = lines.map((page, pageIndex) =>
+      assemblePage({ pageIndex, earlier: at(pageIndex - 2), previous: at(pageIndex - 1), lines: page, next: at(pageIndex + 1) }).paragraphs,
+    );
+    const text = read.flat().map((paragraph) => paragraph.text).join('\n');
+    const positions = lines.flat().map((block) => {
+      const found = text.indexOf(block.text.trim());
+      expect(found, block.text).toBeGreaterThanOrEqual(0);
+      expect(text.indexOf(block.text.trim(), found + 1), block.text).toBe(-1);
+      return found;
+    });
+    expect(positions).toEqual([...positions].sort((a, b) => a - b));
+    // Read as a range, the pages give the same paragraphs.
+    expect(assemblePages(lines.flat(), 0, lines.length - 1).map((block) => block.text)).toEqual(read.flat().map((block) => block.text));
+  });
+});

@@ -2,6 +2,10 @@
 // the reflowed page shows them, so a passage the run translates always has its block on the
 // reflowed page. The page is read with the pages either side: the paragraph that runs on to the
 // next page reads whole, and the page's part of one begun on the page before is named as such.
+// Every line is read by one page only: the page before reads as far as its own window sees, so
+// where a listing or paragraph runs on over two page breaks or more, the page reads the lines the
+// page before cannot see, as a paragraph first on the page. Which lines those are is found by
+// reading the page before as it reads itself, with the page before it.
 //
 // A paragraph's id is the id of the paragraph that begins at the same line when the page is read
 // alone: those are the ids figures, notes and stored passages name. A paragraph that begins
@@ -11,6 +15,11 @@ import { groupParagraphLines, type ParagraphLines } from './paragraphs';
 
 export interface PageLines {
   pageIndex: number;
+  /**
+   * The line blocks of the page before the page before: none at the book's start or outside the
+   * reading window. Read only where a paragraph runs on to the page from the page before.
+   */
+  earlier?: readonly ContentBlock[];
   /** The line blocks of the page before: none at the book's start or outside the reading window. */
   previous: readonly ContentBlock[];
   lines: readonly ContentBlock[];
@@ -69,14 +78,36 @@ function firstLineOrders(read: ParagraphLines, paragraphs: readonly ContentBlock
   return new Map(paragraphs.map((paragraph, index) => [paragraph.blockId, read.members[index][0].readingOrder]));
 }
 
+/**
+ * The ids of the page's lines that the page before reads: the lines of the page in the paragraphs
+ * that page holds, read as it reads itself.
+ */
+function heldByPageBefore(pageIndex: number, window: readonly ContentBlock[]): ReadonlySet<string> {
+  const before = groupParagraphLines(window, pageIndex - 1);
+  return new Set(before.members.flat().flatMap((line) => (line.pageIndex === pageIndex ? [line.blockId] : [])));
+}
+
+/** A value made on first use only. */
+function once<T>(make: () => T): () => T {
+  let made: { value: T } | undefined;
+  return () => (made ??= { value: make() }).value;
+}
+
 /** Reads a page's paragraphs with its neighbours' lines; see `PageAssembly`. */
-export function assemblePage({ pageIndex, previous, lines, next, figureLineIds, alone }: PageLines): PageAssembly {
+export function assemblePage({ pageIndex, earlier = [], previous, lines, next, figureLineIds, alone }: PageLines): PageAssembly {
   const viewIds = viewIdsByFirstLine(alone ?? groupParagraphLines(lines));
   const all = [...previous, ...lines, ...next];
-  const allRead = groupParagraphLines(all, pageIndex);
+  const outsideFigures = (blocks: readonly ContentBlock[]) =>
+    figureLineIds && figureLineIds.size > 0 ? blocks.filter((line) => !figureLineIds.has(line.blockId)) : blocks;
+  // Without the page before the page before, the page before reads all it sees of the page.
+  const beforeWindow = earlier.length > 0 && previous.length > 0 ? [...earlier, ...previous, ...lines] : undefined;
+  const heldAll = beforeWindow && once(() => heldByPageBefore(pageIndex, beforeWindow));
+  const allRead = groupParagraphLines(all, pageIndex, heldAll);
   const allParagraphs = paragraphsWithViewIds(allRead, viewIds);
-  const outside = figureLineIds && figureLineIds.size > 0 ? all.filter((line) => !figureLineIds.has(line.blockId)) : undefined;
-  const read = outside ? groupParagraphLines(outside, pageIndex) : allRead;
+  const outside = figureLineIds && figureLineIds.size > 0 ? outsideFigures(all) : undefined;
+  const beforeOutside = beforeWindow && outsideFigures(beforeWindow);
+  const heldOutside = beforeOutside?.length === beforeWindow?.length ? heldAll : once(() => heldByPageBefore(pageIndex, beforeOutside!));
+  const read = outside ? groupParagraphLines(outside, pageIndex, heldOutside) : allRead;
   const paragraphs = outside ? paragraphsWithViewIds(read, viewIds) : allParagraphs;
 
   let shown = paragraphs;
@@ -115,9 +146,10 @@ export function assemblePages(lines: readonly ContentBlock[], first: number, las
   const paragraphs: ContentBlock[] = [];
   for (let pageIndex = first; pageIndex <= last; pageIndex += 1) {
     if (!byPage.has(pageIndex)) continue;
+    const earlier = pageIndex - 1 > first ? linesOf(pageIndex - 2) : [];
     const previous = pageIndex > first ? linesOf(pageIndex - 1) : [];
     const next = pageIndex < last ? linesOf(pageIndex + 1) : [];
-    paragraphs.push(...assemblePage({ pageIndex, previous, lines: linesOf(pageIndex), next }).paragraphs);
+    paragraphs.push(...assemblePage({ pageIndex, earlier, previous, lines: linesOf(pageIndex), next }).paragraphs);
   }
   return paragraphs;
 }

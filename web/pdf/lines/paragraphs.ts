@@ -731,8 +731,9 @@ export interface ParagraphLines {
   /** The line blocks of each paragraph, in reading order (those of the pages it runs on to included). */
   members: ContentBlock[][];
   /**
-   * With a page asked for: its part of the paragraph begun on an earlier page (read as a paragraph
-   * of its own, first on the page), its lines, and the page where that paragraph begins.
+   * With a page asked for: its part of the paragraph begun on an earlier page that the page before
+   * holds (read as a paragraph of its own, first on the page), its lines, and the page where that
+   * paragraph begins.
    */
   carried?: { paragraph: ContentBlock; lines: ContentBlock[]; fromPage: number };
 }
@@ -757,8 +758,18 @@ function titlesProse(group: readonly ContentBlock[], paragraph: ContentBlock, ne
 /**
  * Joins line blocks of one or more pages into paragraph blocks, as `groupBlocksIntoParagraphs`
  * does, and names the lines each paragraph was made from.
+ *
+ * With `onlyPage`, its lines in a group begun on an earlier page are the page before's to read,
+ * as far as `heldBefore` names them (asked for only when such a group is met; all of them without
+ * it): the page before reads its window only, so the lines of a listing or paragraph that runs on
+ * over more than one page break are read by their own page, as a paragraph first on it, and a line
+ * the page before reads in a group of its own is left out of this page's groups.
  */
-export function groupParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number): ParagraphLines {
+export function groupParagraphLines(
+  blocks: readonly ContentBlock[],
+  onlyPage?: number,
+  heldBefore?: () => ReadonlySet<string>,
+): ParagraphLines {
   const furniture = pageFurniture(blocks);
   const ordered = releaseListItemHeadings(
     releaseBodyCaptions(
@@ -780,20 +791,36 @@ export function groupParagraphLines(blocks: readonly ContentBlock[], onlyPage?: 
   const { ordered: read, cells } = readTables(kept, measures, [captionedTables, contentsTables]);
   const groups = groupLines(read, measures, onlyPage ?? Infinity, cells);
   const making: TextMaking = { cells, atHand: new TextAtHand(() => kept.map((block) => block.text)) };
-  groups.forEach((group, index) => {
-    const pageIndex = group[0].pageIndex;
+  // The lines of the page the page before reads, known once a group running on to the page is met.
+  let held: ReadonlySet<string> | undefined;
+  const nextOrder = (pageIndex: number) => {
     const readingOrder = counters.get(pageIndex) ?? 0;
     counters.set(pageIndex, readingOrder + 1);
+    return readingOrder;
+  };
+  const add = (group: ContentBlock[], paragraph: ContentBlock, next: readonly ContentBlock[] | undefined) => {
+    paragraphs.push(titlesProse(group, paragraph, next) ? withKind(paragraph, 'heading') : paragraph);
+    members.push(group);
+  };
+  groups.forEach((whole, index) => {
+    const pageIndex = whole[0].pageIndex;
     if (onlyPage !== undefined && pageIndex !== onlyPage) {
-      const lines = pageIndex < onlyPage ? group.filter((block) => block.pageIndex === onlyPage) : [];
-      const paragraph = lines.length > 0 ? paragraphBlock(lines, 0, making) : undefined;
-      if (paragraph) carried = { paragraph, lines, fromPage: pageIndex };
+      nextOrder(pageIndex);
+      const lines = pageIndex < onlyPage ? whole.filter((block) => block.pageIndex === onlyPage) : [];
+      if (lines.length === 0) return;
+      held ??= heldBefore?.();
+      const theirs = held ? lines.filter((block) => held!.has(block.blockId)) : lines;
+      const paragraph = theirs.length > 0 ? paragraphBlock(theirs, 0, making) : undefined;
+      if (paragraph) carried = { paragraph, lines: theirs, fromPage: pageIndex };
+      const own = held ? lines.filter((block) => !held!.has(block.blockId)) : [];
+      const continuation = own.length > 0 ? paragraphBlock(own, nextOrder(onlyPage), making) : undefined;
+      if (continuation) add(own, continuation, undefined);
       return;
     }
-    const paragraph = paragraphBlock(group, readingOrder, making);
-    if (!paragraph) return;
-    paragraphs.push(titlesProse(group, paragraph, groups[index + 1]) ? withKind(paragraph, 'heading') : paragraph);
-    members.push(group);
+    const group = held && pageIndex === onlyPage ? whole.filter((block) => block.pageIndex !== onlyPage || !held!.has(block.blockId)) : whole;
+    if (group.length === 0) return;
+    const paragraph = paragraphBlock(group, nextOrder(pageIndex), making);
+    if (paragraph) add(group, paragraph, groups[index + 1]);
   });
   return { paragraphs: markApparatusTails(paragraphs), members, ...(carried ? { carried } : {}) };
 }

@@ -1,8 +1,8 @@
 // Reads a whole PDF through the program's own road: for each page, the paragraphs that the page run
 // builds the chapter flow from, in reading order, read as the page run's `analysePage` and triage
-// read them: the line blocks of the page and its two neighbours, the lines inside the page's
-// figures (`findPageFigureLines`), the page's paragraphs from the assembly that the page run and
-// the reflowed page share (`assemblePage`), then the triage. A translated page reads as all its
+// read them: the line blocks of the page, its two neighbours and the page before the page before,
+// the lines inside the page's figures (`findPageFigureLines`), the page's paragraphs from the
+// assembly that the page run and the reflowed page share (`assemblePage`), then the triage. A translated page reads as all its
 // paragraphs outside figures, the ones sent to translation and the ones held back and shown in the
 // source language alike; a source-only page reads as the paragraphs of all its text, figures
 // included, as the page run hands them on. The whole document is one reading window (a chapter's
@@ -42,7 +42,7 @@ export interface PageRoad {
 
 /** Reads page `pageIndex` of the document as the page run does, with the other pages' blocks at hand. */
 async function readPage(document: ReadDocument, pageIndex: number, blocksOf: (pageIndex: number) => Promise<ContentBlock[]>): Promise<PageRoad> {
-  const first = Math.max(0, pageIndex - 1);
+  const first = Math.max(0, pageIndex - 2);
   const last = Math.min(document.numPages - 1, pageIndex + 1);
   const pages: ContentBlock[][] = [];
   for (let index = first; index <= last; index += 1) pages.push(await blocksOf(index));
@@ -51,7 +51,8 @@ async function readPage(document: ReadDocument, pageIndex: number, blocksOf: (pa
   const { figureLineIds, hasFigure } = await findPageFigureLines(() => document.getPage(pageIndex + 1), pageIndex, pageBlocks, alone.paragraphs);
   const { paragraphs, allParagraphs } = assemblePage({
     pageIndex,
-    previous: pageIndex > first ? pages[0] : [],
+    earlier: pageIndex - 1 > first ? pages[0] : [],
+    previous: pageIndex > first ? pages[pageIndex - 1 - first] : [],
     lines: pageBlocks,
     next: pageIndex < last ? pages[pages.length - 1] : [],
     figureLineIds,

@@ -30,10 +30,10 @@ export async function readPdfPage(document: ReadableDocument, pageIndex: number)
   const linesOf = async (index: number) =>
     index >= 0 && index < document.numPages ? extractPageContentBlocks(await document.getPage(index + 1), documentId, index) : [];
   const lines = await linesOf(pageIndex);
-  const [previous, next] = [await linesOf(pageIndex - 1), await linesOf(pageIndex + 1)];
+  const [earlier, previous, next] = [await linesOf(pageIndex - 2), await linesOf(pageIndex - 1), await linesOf(pageIndex + 1)];
   const alone = groupParagraphLines(lines);
   const { figureLineIds, hasFigure } = await findPageFigureLines(() => document.getPage(pageIndex + 1), pageIndex, lines, alone.paragraphs);
-  const { paragraphs } = assemblePage({ pageIndex, previous, lines, next, figureLineIds, alone });
+  const { paragraphs } = assemblePage({ pageIndex, earlier, previous, lines, next, figureLineIds, alone });
   const triage = triagePageBlocks(paragraphs, { hasFigure });
   return {
     lines: lines.map((line) => line.text),

@@ -49,8 +49,8 @@ export async function loadPageSources(document: AnalysedDocument, documentId: st
       return [];
     }
   };
-  const [previous, next] = await Promise.all([neighbour(pageIndex - 1), neighbour(pageIndex + 1)]);
-  const read = assemblePage({ pageIndex, previous, lines, next, alone: view }).allParagraphs;
+  const [earlier, previous, next] = await Promise.all([neighbour(pageIndex - 2), neighbour(pageIndex - 1), neighbour(pageIndex + 1)]);
+  const read = assemblePage({ pageIndex, earlier, previous, lines, next, alone: view }).allParagraphs;
   const listings = read.flatMap((block, position) =>
     isListing(block) ? [{ blockId: block.blockId, pageIndex, text: block.text, position }] : [],
   );

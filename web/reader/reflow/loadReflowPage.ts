@@ -80,13 +80,20 @@ export async function loadReflowPage(
   // The text the page run keeps out of its paragraphs, found as the run finds it; a failure reads
   // the page whole, as the run's does.
   const figureLines = findPageFigureLines(async () => page, pageIndex, lines, blocks).catch(() => undefined);
-  const [previous, next, inFigures] = await Promise.all([neighbourLines(pageIndex - 1), neighbourLines(pageIndex + 1), figureLines]);
+  // The page before the page before tells which lines of a listing running on over two page
+  // breaks the page before reads, and which this page reads itself.
+  const [earlier, previous, next, inFigures] = await Promise.all([
+    neighbourLines(pageIndex - 2),
+    neighbourLines(pageIndex - 1),
+    neighbourLines(pageIndex + 1),
+    figureLines,
+  ]);
   const neighbourFigureLines = await findNeighbourFigureLines([
     { page: () => document.getPage(pageIndex), pageIndex: pageIndex - 1, lines: previous },
     { page: () => document.getPage(pageIndex + 2), pageIndex: pageIndex + 1, lines: next },
   ]);
   const figureLineIds = new Set([...(inFigures?.figureLineIds ?? []), ...neighbourFigureLines]);
-  const read = assemblePage({ pageIndex, previous, lines, next, figureLineIds, alone });
+  const read = assemblePage({ pageIndex, earlier, previous, lines, next, figureLineIds, alone });
   if (read.continued !== undefined || read.shown.length !== blocks.length || read.shown.some((block, index) => block !== blocks[index])) {
     events.onPageBreaks({ blocks: read.shown, continued: read.continued });
   }

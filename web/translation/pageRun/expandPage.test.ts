@@ -439,10 +439,13 @@ describe('neighbour pages', () => {
 
   test.each([
     ['the first page of a window', PROSE_PAGE, {}, [0, 1]],
-    ['a page inside a window', REFERENCES, {}, [1, 2, 3]],
-    ['the last page of the book', FIGURE_ONLY, {}, [4, 5]],
+    // The page before the page before is read too: it tells which lines of a listing running on
+    // over two page breaks the page before reads.
+    ['a page inside a window', REFERENCES, {}, [0, 1, 2, 3]],
+    ['the last page of the book', FIGURE_ONLY, {}, [3, 4, 5]],
     ['a window of one page', FIGURE, { pageStart: FIGURE, pageEnd: FIGURE }, [1]],
-    ['a window that ends at the page', REFERENCES, { pageStart: 0, pageEnd: REFERENCES }, [1, 2]],
+    ['a window that ends at the page', REFERENCES, { pageStart: 0, pageEnd: REFERENCES }, [0, 1, 2]],
+    ['a window that starts at the page before', REFERENCES, { pageStart: REFERENCES - 1 }, [1, 2, 3]],
   ])('%s reads only the pages inside it', async (_name, pageIndex, window, pages) => {
     const { read, document } = counting();
     await run(pageIndex, { document, ...window }).response;

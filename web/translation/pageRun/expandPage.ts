@@ -85,7 +85,9 @@ export async function analysePage(options: PageRunOptions, settings: ReaderSetti
   if (!Number.isInteger(pageIndex) || pageIndex < 0 || pageIndex > lastPage) {
     throw new RangeError(`Page ${pageIndex} is outside the book (0 to ${lastPage})`);
   }
-  const first = Math.max(options.pageStart ?? 0, pageIndex - 1, 0);
+  // The page before the page before tells which lines of a listing or paragraph running on over
+  // two page breaks the page before reads: it is usually in the cache, read for the page before.
+  const first = Math.max(options.pageStart ?? 0, pageIndex - 2, 0);
   const last = Math.min(options.pageEnd ?? lastPage, pageIndex + 1, lastPage);
   const pages = await loadScopeBlocks(document, documentId, first, last, pageIndex, settings.sourceLanguage, signal);
   const pageBlocks = pages[pageIndex - first];
@@ -105,7 +107,8 @@ export async function analysePage(options: PageRunOptions, settings: ReaderSetti
     console.warn('[expandPage] figure detection failed, reading the page without it', error);
   }
   throwIfCancelled(signal);
-  const previous = pageIndex > first ? pages[0] : [];
+  const earlier = pageIndex - 1 > first ? pages[0] : [];
+  const previous = pageIndex > first ? pages[pageIndex - 1 - first] : [];
   const next = pageIndex < last ? pages[pages.length - 1] : [];
   const neighbourFigureLines = await findNeighbourFigureLines([
     { page: () => document.getPage(pageIndex), pageIndex: pageIndex - 1, lines: previous },
@@ -114,6 +117,7 @@ export async function analysePage(options: PageRunOptions, settings: ReaderSetti
   throwIfCancelled(signal);
   const { paragraphs, allParagraphs } = assemblePage({
     pageIndex,
+    earlier,
     previous,
     lines: pageBlocks,
     next,

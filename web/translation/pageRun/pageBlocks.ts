@@ -1,5 +1,5 @@
 // The line blocks of the pages a run reads, shared by every run through a small cache: each page
-// is read as the run's page and as the neighbour of the two pages beside it.
+// is read as the run's page, as the neighbour of the two pages beside it, and by the page two after.
 import type { ContentBlock, SourceLanguage } from '../../store';
 import type { AnalysedDocument } from '../../pdf';
 import { throwIfCancelled } from './pageRunErrors';
