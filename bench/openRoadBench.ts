@@ -3,9 +3,10 @@ import { deriveDocumentId, type ContentBlock } from '../web/store';
 import type { PDFWorker } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { extractPageContentBlocks } from '../web/pdf/lines/contentBlocks';
 import { pageTextContent, readPagesInOrder } from '../web/pdf/lines/pageTextContent';
-import { extractPageFigures, needsFigureDetection } from '../web/pdf/figures/extractPageFigures';
+import { findNeighbourFigureLines, findPageFigureLines } from '../web/pdf/figures/pageFigureLines';
 import { median } from '../web/pdf/lines/median';
-import { groupBlocksIntoParagraphs } from '../web/pdf/lines/paragraphs';
+import { assemblePage } from '../web/pdf/lines/pageAssembly';
+import { groupBlocksIntoParagraphs, groupParagraphLines } from '../web/pdf/lines/paragraphs';
 import { triagePageBlocks } from '../web/pdf/lines/pageTriage';
 import { extractPrintedTocSections } from '../web/pdf/structure/contentsPageSections';
 import { extractDocumentOutline } from '../web/pdf/structure/outlineSections';
@@ -16,7 +17,7 @@ import { buildPdf } from '../web/pdf/testing/pdfFixtures';
 import { book } from './pdfAnalysisBench';
 
 const ANALYSED_PAGES = 20;
-/** The pages the opening pre-translation runs first: the page run's figures are read for these. */
+/** The pages the opening pre-translation runs first: the page run reads these as it translates them. */
 const OPENING_PAGES = 2;
 /** Timed turns per file; a loaded machine needs many to show the floor. */
 const RUNS = 15;
@@ -60,8 +61,10 @@ async function pdfjsOpenAndExtract(bytes: Uint8Array, worker: PDFWorker): Promis
  * read) the printed contents read while the first 20 pages are walked (the book map). The walk
  * asks for the next page's text before it analyses a page, and analyses each page as soon as the
  * page after it has its line blocks: the page's paragraphs (over it and the next page) and its
- * triage, and for the opening pages the page run prepares first, their figures, asked for beside
- * the walk as the opening preparation runs beside the book map.
+ * triage. The opening pages the page run prepares first are also read as the page run reads them,
+ * beside the walk as the opening preparation runs beside the book map: the page alone, its
+ * figures and its neighbours' figures, its paragraphs over it and both neighbours outside them,
+ * and their triage.
  */
 async function openRoad(bytes: Uint8Array, worker: PDFWorker): Promise<void> {
   const pdf = await openPdfBytes(bytes, { worker });
@@ -71,15 +74,22 @@ async function openRoad(bytes: Uint8Array, worker: PDFWorker): Promise<void> {
     const count = Math.min(ANALYSED_PAGES, pdf.document.numPages);
     const lines: ContentBlock[][] = [];
     const analysed: Array<Promise<void>> = [];
+    const getPage = (index: number) => pdf.document.getPage(index + 1);
+    /** The page run's reading of an opening page, figures and its neighbours' figures left out. */
+    const readAsPageRun = async (index: number) => {
+      const [previous, page, next] = [lines[index - 1] ?? [], lines[index], lines[index + 1] ?? []];
+      const alone = groupParagraphLines(page);
+      const figures = await findPageFigureLines(() => getPage(index), index, page, alone.paragraphs);
+      const neighbourFigureLines = await findNeighbourFigureLines([
+        { page: () => getPage(index - 1), pageIndex: index - 1, lines: previous },
+        { page: () => getPage(index + 1), pageIndex: index + 1, lines: next },
+      ]);
+      const figureLineIds = new Set([...figures.figureLineIds, ...neighbourFigureLines]);
+      triagePageBlocks(assemblePage({ pageIndex: index, previous, lines: page, next, figureLineIds, alone }).paragraphs);
+    };
     const analyse = async (index: number) => {
-      const page = lines[index];
-      const figures =
-        index < OPENING_PAGES && needsFigureDetection(groupBlocksIntoParagraphs(page))
-          ? await extractPageFigures(await pdf.document.getPage(index + 1), index, page)
-          : [];
-      const contained = new Set(figures.flatMap((figure) => figure.containedBlockIds));
-      const reading = [...page, ...(lines[index + 1] ?? [])].filter((block) => !contained.has(block.blockId));
-      triagePageBlocks(groupBlocksIntoParagraphs(reading, index));
+      triagePageBlocks(groupBlocksIntoParagraphs([...lines[index], ...(lines[index + 1] ?? [])], index));
+      if (index < OPENING_PAGES) await readAsPageRun(index);
     };
     const startAnalysis = (index: number) => {
       const analysing = analyse(index);
@@ -152,7 +162,7 @@ export async function runOpenRoadBench(): Promise<void> {
     ['book (first 20 pages)', await buildPdf({ pages: await book(60) })],
     ['drawing (1 page, 380,000 operations)', await drawing(380_000)],
   ];
-  console.log(`\nopen road (open, structure, analysis of the first 20 pages, figures of the opening pages), fastest of ${RUNS}`);
+  console.log(`\nopen road (open, structure, analysis of the first 20 pages, the page run's reading of the opening pages), fastest of ${RUNS}`);
   const thread = startPdfWorkerThread();
   try {
     for (const [name, bytes] of files) await timeFile(name, bytes, thread.worker);
