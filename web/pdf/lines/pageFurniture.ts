@@ -49,13 +49,22 @@ export function isRunningHeadOrFolio(block: ContentBlock): boolean {
   );
 }
 
+/** Keys already made, by text: a book repeats the same few heads and feet on every page. */
+const repeatedKeys = new Map<string, string>();
+const KEPT_KEYS = 4096;
+
 /** The text a running head keeps from page to page: its words without page numbers, case or spacing. */
 function repeatedKey(text: string): string {
-  return text
+  const known = repeatedKeys.get(text);
+  if (known !== undefined) return known;
+  const key = text
     .toLowerCase()
     .split(/[\s|·•–—]+/u)
     .filter((word) => word !== '' && !/^\d+$/u.test(word) && !ROMAN_WORD.test(word))
     .join(' ');
+  if (repeatedKeys.size >= KEPT_KEYS) repeatedKeys.clear();
+  repeatedKeys.set(text, key);
+  return key;
 }
 
 /** The page number a folio's text gives, arabic or roman. */
@@ -179,8 +188,12 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
 
 /** The page's type size: the median height of its lines outside listings, which are set smaller. */
 function lineHeightOf(page: readonly ContentBlock[]): number {
-  const text = page.filter((block) => block.kind !== 'table');
-  const heights = Float64Array.from(text.length > 0 ? text : page, (block) => block.rect.height).sort();
+  let text = 0;
+  for (const block of page) if (block.kind !== 'table') text += 1;
+  const heights = new Float64Array(text > 0 ? text : page.length);
+  let count = 0;
+  for (const block of page) if (text === 0 || block.kind !== 'table') heights[count++] = block.rect.height;
+  heights.sort();
   return heights[Math.floor(heights.length / 2)];
 }
 
@@ -387,9 +400,13 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
     }
     addTo(byPage, block.pageIndex, block);
   }
-  const lineHeights = new Map([...byPage].map(([pageIndex, page]) => [pageIndex, lineHeightOf(page)]));
+  const lineHeights = new Map<number, number>();
   const lines: EdgeLine[] = [];
-  for (const [pageIndex, page] of byPage) lines.push(...edgeLines(page, lineHeights.get(pageIndex)!));
+  for (const [pageIndex, page] of byPage) {
+    const lineHeight = lineHeightOf(page);
+    lineHeights.set(pageIndex, lineHeight);
+    for (const line of edgeLines(page, lineHeight)) lines.push(line);
+  }
   const isNearby = nearbyTest(longestLinesOf(byPage));
   furnitureInBands(lines, isNearby, furniture);
   repeatedInPlace(lines, isNearby, furniture);

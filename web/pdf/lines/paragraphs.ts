@@ -151,13 +151,24 @@ function measurePages(blocks: readonly ContentBlock[]): Map<number, PageMeasures
   }
   const measures = new Map<number, PageMeasures>();
   for (const [pageIndex, page] of byPage) {
-    const medianLineHeight = median(page.map((b) => b.rect.height).filter((h) => h > 0));
+    // One pass gathers what the measures are taken from.
+    const heights: number[] = [];
+    const lefts: number[] = [];
+    const body: ContentBlock[] = [];
+    let right = -Infinity;
+    for (const b of page) {
+      if (b.rect.height > 0) heights.push(b.rect.height);
+      right = Math.max(right, rightEdge(b));
+      if (isApparatus(b)) continue;
+      lefts.push(b.rect.x);
+      if (b.kind !== 'table') body.push(b);
+    }
+    const medianLineHeight = median(heights);
     const lineStep = usualLineStep(page, medianLineHeight);
-    const body = page.filter((b) => !isApparatus(b) && b.kind !== 'table');
     measures.set(pageIndex, {
-      rightEdge: Math.max(...page.map(rightEdge)),
+      rightEdge: right,
       count: page.length,
-      medianLeft: median(page.filter((b) => !isApparatus(b)).map((b) => b.rect.x)),
+      medianLeft: median(lefts),
       medianLineHeight,
       paragraphGap: paragraphGap(lineStep, medianLineHeight),
       lineStep,
