@@ -11,3 +11,4 @@ export { FormulaText } from './formulas/FormulaText';
 export { markLineStartBrackets, useLineStartBrackets } from './typesetting/lineStartBrackets';
 export { installReadableStreamIteration } from './readableStreamIteration';
 export { ReaderErrorBoundary } from './ReaderErrorBoundary';
+export { BrandLink, type BrandLinkProps } from './chrome/BrandLink';

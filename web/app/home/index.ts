@@ -2,7 +2,6 @@
 export { LandingStage, type LandingStageProps } from './LandingStage';
 export { BookShelfManager, type BookShelfManagerProps } from './BookShelfManager';
 export { GeneratedCover, BookCover, type GeneratedCoverProps } from './GeneratedCover';
-export { CompanionAvatar, type CompanionAvatarProps } from './CompanionAvatar';
 export { coverPalettes, coverPaletteFor, type CoverPalette } from './coverPalettes';
 export { createShelfLoader, initialShelfState, RECENT_BOOK_COUNT, type ShelfLoader, type ShelfState, type ShelfLists, type ShelfStore } from './loadShelf';
 export { createShelfOperations, type ShelfOperations } from './shelfOperations';

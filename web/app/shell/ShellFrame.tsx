@@ -5,7 +5,6 @@ import type { ChangeEvent, ReactNode, RefObject } from 'react';
 import type { AuthUser } from '../../account';
 import { accountServices } from '../../account';
 import { AuthOverlayView } from '../../account/panel';
-import { isLocalDevelopment } from '../../buildConfig';
 import { StatusToast } from '../sheets';
 import { BookShelfManager, isSampleBook, LandingStage, type ShelfBook, type ShelfHandle } from '../home';
 import { SettingsModal } from '../settings';
@@ -66,7 +65,6 @@ export function ShellFrame({ home, bookTop, bookBody }: ShellFrameProps) {
         pageIndex={state.pageIndex}
         pageCount={pageCount}
         accountLabel={currentUser ? currentUser.displayName || currentUser.email : undefined}
-        developmentBuild={isLocalDevelopment}
         workspaceAvailable
         onReturnToShelf={shell.opener.returnToShelf}
         onToggleMode={() => set((current) => ({ pageMode: !current.pageMode }))}

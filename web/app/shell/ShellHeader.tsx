@@ -1,5 +1,5 @@
-import { useRef, type MouseEvent } from 'react';
-import { CompanionAvatar } from '../home';
+import { useRef } from 'react';
+import { BrandLink } from '../chrome/BrandLink';
 import { FLOW_CHROME } from '../../reader';
 import { compactTitle } from './shellInput';
 import { useHeaderBlockSize } from './useHeaderBlockSize';
@@ -11,7 +11,6 @@ export interface ShellHeaderProps {
   pageIndex: number;
   pageCount: number;
   accountLabel: string | undefined;
-  developmentBuild: boolean;
   workspaceAvailable: boolean;
   onReturnToShelf(): void;
   onToggleMode(): void;
@@ -27,12 +26,6 @@ export function ShellHeader(props: ShellHeaderProps) {
   useHeaderBlockSize(header);
   const bookOpen = props.title !== undefined;
   const barClass = !bookOpen ? 'landing-top-bar' : props.pageMode ? 'document-bar' : 'chapter-reading-bar';
-  const onBrand = (event: MouseEvent<HTMLAnchorElement>) => {
-    // The return to the shelf happens here; following the link would reload the page and drop the
-    // position write still waiting.
-    event.preventDefault();
-    props.onReturnToShelf();
-  };
   return (
     // In chapter reading the bar is part of the reading chrome that the flow hides while the reader
     // scrolls on, and is inert while hidden.
@@ -51,11 +44,7 @@ export function ShellHeader(props: ShellHeaderProps) {
           </button>
         </div>
       ) : null}
-      <a className="brand-link" href="/" aria-label="Quillmere · 覽帆 首頁" onClick={onBrand}>
-        <CompanionAvatar variant="brand" size={22} />
-        <span>Quillmere · 覽帆</span>
-        {props.developmentBuild ? <span className="development-marker">開發版</span> : null}
-      </a>
+      <BrandLink onHome={props.onReturnToShelf} />
       {bookOpen ? (
         <button type="button" className="back-to-shelf" onClick={props.onReturnToShelf}>
           回到書櫃

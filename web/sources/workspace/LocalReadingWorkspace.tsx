@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
-import { ArrowLeft, BookOpen } from '@phosphor-icons/react';
-import { ReaderSheet } from '../../app';
+import { Article, ArrowLeft, BookOpen, BookOpenText, Globe, Subtitles, type Icon } from '@phosphor-icons/react';
+import { BrandLink, ReaderSheet } from '../../app';
 import { ReadAloudSheet } from '../../reader';
 import { NoteEditorSheet, NotesListSheet, WriteNoteButton } from '../notes/NoteSheets';
 import { notesButtonLabel } from '../notes/noteEditor';
@@ -8,8 +8,10 @@ import type { PdfPassageTarget } from '../pdfSources/pdfResearchTypes';
 import { SourceResearchSheet } from '../research/SourceResearchSheet';
 import { readablePassages } from '../research/sourceComparison';
 import { blockLabel, readableBlocks, type ReadableBlock, type ReadableDocument } from '../store/readableDocument';
+import type { ReadableSourceRecord } from '../store/readableSourceStore';
 import { EpubTableFrame } from './EpubTableFrame';
-import { documentDisclosure, libraryKindLabel, readAloudLanguages, reportInBand, windowSections, windowSize, windowStatus } from './readingWindow';
+import { libraryDate, libraryKind, libraryKindLabel, type LibraryKind } from './libraryEntry';
+import { documentDisclosure, readAloudLanguages, reportInBand, windowSections, windowSize, windowStatus } from './readingWindow';
 import { refusedSourcesMessage, WorkspaceController, workspaceTexts, type WorkspaceEnvironment } from './workspaceController';
 import { defaultWorkspaceEnvironment } from './workspaceEnvironment';
 import './workspace.css';
@@ -22,6 +24,28 @@ export interface LocalReadingWorkspaceProps {
   onOpenPdfSource?(target: PdfPassageTarget, signal: AbortSignal): Promise<void>;
   /** Replaces parts of the workspace's surroundings (tests). */
   environment?: Partial<WorkspaceEnvironment>;
+}
+
+const kindMarks: Record<LibraryKind, Icon> = { subtitle: Subtitles, epub: BookOpenText, 'web-article': Globe, pasted: Article };
+
+function LibraryEntry({ record, busy, today, onOpen }: { record: ReadableSourceRecord; busy: boolean; today: Date; onOpen(): void }) {
+  const Mark = kindMarks[libraryKind(record.document)];
+  return (
+    <li>
+      <button type="button" className="entry-row" disabled={busy} onClick={onOpen}>
+        <span className="entry-mark" aria-hidden="true">
+          <Mark size={22} />
+        </span>
+        <span className="entry-text">
+          <strong className="entry-title">{record.document.title}</strong>
+          <span className="entry-detail">{libraryKindLabel(record.document)}</span>
+        </span>
+        <time className="entry-date" dateTime={record.updatedAt}>
+          {libraryDate(record.updatedAt, today)}
+        </time>
+      </button>
+    </li>
+  );
 }
 
 /** The band of the scrolling area, from 20 % to 35 % of its height, whose block is the reading position. */
@@ -274,15 +298,20 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
   const back = () => {
     if (controller.back() === 'leave') onClose();
   };
+  const backLabel = document ? '回到本機文件' : '回到書櫃';
+  const today = new Date();
 
   return (
     <main className="app-shell local-reading-workspace">
       <header className="top-bar local-reading-header">
-        <button type="button" aria-label={document ? '回到本機文件' : '回到書櫃'} onClick={back}>
+        <BrandLink onHome={onClose} />
+        <button type="button" aria-label={backLabel} onClick={back}>
           <ArrowLeft size={22} aria-hidden="true" />
+          {backLabel}
         </button>
-        <h1>{document ? document.title : '本機文件'}</h1>
-        {document ? (
+        <div className="top-bar-actions">
+          <h1 className="top-bar-title">{document ? document.title : '本機文件'}</h1>
+          {document ? (
           <>
             <button type="button" onClick={() => controller.openReadAloud()}>
               朗讀
@@ -301,10 +330,11 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
             </button>
           </>
         )}
+        </div>
       </header>
       {state.message ? (
         <p className="local-source-message" role="status">
-          {state.message}
+          <span>{state.message}</span>
         </p>
       ) : null}
       {document ? (
@@ -323,21 +353,16 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
             </div>
           ) : null}
           {state.records.length > 0 ? (
-            <ul>
+            <ul className="item-list">
               {state.records.map((record) => (
-                <li key={record.documentId}>
-                  <button type="button" disabled={state.busy} onClick={() => void controller.openRecord(record)}>
-                    <strong>{record.document.title}</strong>
-                    <span>{libraryKindLabel(record.document)}</span>
-                  </button>
-                </li>
+                <LibraryEntry key={record.documentId} record={record} busy={state.busy} today={today} onOpen={() => void controller.openRecord(record)} />
               ))}
             </ul>
           ) : (
             <div className="empty-state local-source-empty">
               <BookOpen size={36} aria-hidden="true" />
               <h2>從一份原文開始</h2>
-              <button type="button" onClick={() => controller.openAddSheet()}>
+              <button type="button" className="primary-button" onClick={() => controller.openAddSheet()}>
                 貼上文章或加入字幕
               </button>
             </div>

@@ -77,12 +77,6 @@ export function documentDisclosure(document: ReadableDocument): string {
   return `${kind} · 本機閱讀與筆記`;
 }
 
-/** The kind shown beside a library entry. */
-export function libraryKindLabel(document: ReadableDocument): string {
-  const kind = document.format === 'subtitle' ? '字幕' : document.format === 'epub' ? 'EPUB' : '文章';
-  return `${kind} · 已保存在此裝置`;
-}
-
 export const readAloudLanguages = [
   { value: 'en-US', label: '英文' },
   { value: 'zh-TW', label: '繁體中文' },
