@@ -77,7 +77,7 @@ async function openRoad(bytes: Uint8Array, worker: PDFWorker): Promise<void> {
     const getPage = (index: number) => pdf.document.getPage(index + 1);
     /** The page run's reading of an opening page, figures and its neighbours' figures left out. */
     const readAsPageRun = async (index: number) => {
-      const [previous, page, next] = [lines[index - 1] ?? [], lines[index], lines[index + 1] ?? []];
+      const [earlier, previous, page, next] = [lines[index - 2] ?? [], lines[index - 1] ?? [], lines[index], lines[index + 1] ?? []];
       const alone = groupParagraphLines(page);
       const figures = await findPageFigureLines(() => getPage(index), index, page, alone.paragraphs);
       const neighbourFigureLines = await findNeighbourFigureLines([
@@ -85,7 +85,7 @@ async function openRoad(bytes: Uint8Array, worker: PDFWorker): Promise<void> {
         { page: () => getPage(index + 1), pageIndex: index + 1, lines: next },
       ]);
       const figureLineIds = new Set([...figures.figureLineIds, ...neighbourFigureLines]);
-      triagePageBlocks(assemblePage({ pageIndex: index, previous, lines: page, next, figureLineIds, alone }).paragraphs);
+      triagePageBlocks(assemblePage({ pageIndex: index, earlier, previous, lines: page, next, figureLineIds, alone }).paragraphs);
     };
     const analyse = async (index: number) => {
       triagePageBlocks(groupBlocksIntoParagraphs([...lines[index], ...(lines[index + 1] ?? [])], index));
