@@ -170,6 +170,31 @@ test('the library counts the stored sources it cannot read and offers to add the
   await page.getByLabel('貼上文章原文').waitFor();
 });
 
+test('the workspace has the brand in its header, rows from the left, and one left edge for message and text', async ({ page, url }) => {
+  await openPage(page, url);
+  await page.evaluate(() => window.seedArticle('reader', 'Listed', 2));
+  await page.evaluate(() => window.mountWorkspace({ accountId: 'reader' }));
+  const row = page.getByRole('button', { name: /^Listed 文章 · 已保存在此裝置 \S/ });
+  await row.waitFor();
+  assert.equal(await page.locator('.local-reading-header .brand-link img').count(), 1);
+  const edges = await row.evaluate((button) => {
+    const box = (element) => element.getBoundingClientRect();
+    return { row: box(button), title: box(button.querySelector('.entry-title')), date: box(button.querySelector('time')) };
+  });
+  assert.ok(edges.title.left - edges.row.left < 80, `the title starts ${edges.title.left - edges.row.left} px into its row`);
+  assert.ok(edges.row.right - edges.date.right < 24, `the date ends ${edges.row.right - edges.date.right} px before the row's end`);
+
+  await page.getByRole('button', { name: '加入文件' }).click();
+  await page.getByLabel('文章標題').fill('Pasted');
+  await page.getByLabel('貼上文章原文').fill('One paragraph of pasted text.\n\nAnother one.');
+  await page.getByRole('button', { name: '保存並閱讀文章' }).click();
+  await page.locator('.local-source-message', { hasText: '已保存在此裝置，可離線重開。' }).waitFor();
+  const lefts = await page.evaluate(() =>
+    ['.local-source-message', '.local-readable-disclosure', '.local-readable-block p'].map((selector) => Math.round(document.querySelector(selector).getBoundingClientRect().left)),
+  );
+  assert.deepEqual(new Set(lefts).size, 1, `message, disclosure and text start at ${lefts.join(', ')}`);
+});
+
 test('a section title is not repeated by its own heading, and shows in the next window', async ({ page, url }) => {
   await openPage(page, url);
   await page.evaluate(() => window.seedSectioned('reader'));

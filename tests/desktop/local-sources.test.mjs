@@ -1,4 +1,5 @@
 // The local sources workspace in the real program under Xvfb, opened from the shell's "本機文件":
+// it stands on the shell's surfaces (page and header) in both themes,
 // a pasted article is still listed after a restart in the same home, a notes backup saved through the save panel
 // (QUILLMERE_TEST_SAVE_PANEL, test builds only) parses back, and an EPUB's hostile table, and
 // hostile markup handed to the table frame directly, run nothing in the real web view.
@@ -67,6 +68,27 @@ after(async () => {
   witness?.closeAllConnections();
   await new Promise((resolve) => witness?.close(resolve));
   rmSync(workDir, { recursive: true, force: true });
+});
+
+test("the workspace stands on the shell's surfaces in both themes", async () => {
+  await waitForText('從一份原文開始');
+  for (const theme of ['studio', 'night']) {
+    const surfaces = await app.execute(
+      `document.documentElement.dataset.theme = arguments[0];
+       const token = (name) => {
+         const probe = document.body.appendChild(document.createElement('div'));
+         probe.style.background = 'var(' + name + ')';
+         const colour = getComputedStyle(probe).backgroundColor;
+         probe.remove();
+         return colour;
+       };
+       const shown = (selector) => getComputedStyle(document.querySelector(selector)).backgroundColor;
+       return [[shown('.local-reading-workspace'), shown('.local-reading-header')], [token('--surface-muted'), token('--surface')]];`,
+      [theme],
+    );
+    assert.deepEqual(surfaces[0], surfaces[1], theme);
+  }
+  await app.execute('document.documentElement.dataset.theme = "studio";');
 });
 
 test('a pasted article is still listed after a restart in the same home', async () => {
