@@ -781,6 +781,21 @@ export function groupParagraphLines(
   onlyPage?: number,
   heldBefore?: () => ReadonlySet<string>,
 ): ParagraphLines {
+  if (onlyPage !== undefined || heldBefore !== undefined || blocks.length === 0) return readParagraphLines(blocks, onlyPage, heldBefore);
+  const known = readAlone.get(blocks[0]);
+  const read = known !== undefined && sameBlocks(known.blocks, blocks) ? known.read : readParagraphLines(blocks);
+  if (read !== known?.read) readAlone.set(blocks[0], { blocks: [...blocks], read });
+  // Each reader gets lists of its own.
+  return { paragraphs: [...read.paragraphs], members: read.members.map((lines) => [...lines]) };
+}
+
+/**
+ * The last reading of lines read alone, by their first line: a page is read alone as the page a
+ * run translates, as its neighbours' neighbour and by the views, from the same line blocks.
+ */
+const readAlone = new WeakMap<ContentBlock, { blocks: readonly ContentBlock[]; read: ParagraphLines }>();
+
+function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, heldBefore?: () => ReadonlySet<string>): ParagraphLines {
   const furniture = pageFurniture(blocks);
   const ordered = releaseListItemHeadings(
     releaseBodyCaptions(
