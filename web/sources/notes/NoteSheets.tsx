@@ -48,7 +48,7 @@ export function NoteEditorSheet({ editor, message, busy }: NoteEditorSheetProps)
         {noteSheetTexts.mine}
         <textarea rows={6} maxLength={noteBodyLimit} value={text} onChange={(event) => editor.change(event.target.value)} />
       </label>
-      <button type="button" disabled={!editor.canSave(busy)} onClick={() => void editor.save()}>
+      <button type="button" className="primary-button" disabled={!editor.canSave(busy)} onClick={() => void editor.save()}>
         {noteSheetTexts.save}
       </button>
     </ReaderSheet>

@@ -394,7 +394,7 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
               </li>
             ))}
           </ul>
-          <button type="button" disabled={state.busy} onClick={() => void controller.saveBackup()}>
+          <button type="button" className="primary-button" disabled={state.busy} onClick={() => void controller.saveBackup()}>
             保存或分享筆記備份
           </button>
         </ReaderSheet>
