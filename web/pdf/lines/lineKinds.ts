@@ -8,7 +8,26 @@ const BARE_STRUCTURAL_LABELS = [
   /^第\s*[0-9一二三四五六七八九十百]+\s*[章節篇]\s*$/u,
 ];
 const CAPTION_START =
-  /^(figure|fig\.|table|plate|image|photo(?:graph)?|panel|diagram|illustration|scheme|圖|表)\s*\.?\s*\d+/iu;
+  /^(figure|fig\.|table|plate|image|photo(?:graph)?|panel|diagram|illustration|scheme|圖|表)\s*\.?\s*\d+(?:\.\d+)*[a-z]?/iu;
+/**
+ * What follows a figure's number in a sentence that refers to it: a verb or a word that carries
+ * the sentence on ("Figure 1 shows…", "Table 1 is…", "Figure 3 on page 8"), a word in lower case
+ * after a comma ("Table 5, etc."), or the bracket the reference was set in ("(see Fig. 2) for").
+ * A caption may open in lower case ("Figure 5 user interface to select…", "Table 3.3
+ * chronoevent's options"), so a word in lower case alone does not make a sentence.
+ */
+const RUNNING_ON_AFTER_NUMBER = new RegExp(
+  '^(?:\\s+(?:' +
+    [
+      'is|are|was|were|has|have|had|will|would|can|could|may|might|must|shall|should|does|did',
+      'also|then|and|or|in|on|at|of|to|for|from|with|by|as|above|below|here',
+      'show|shows|showed|depicts?|displays?|illustrates?|presents?|gives?|lists?|summari[sz]es|contains?',
+      'provides?|demonstrates?|exemplifies|compares?|plots?|reports?|describes?|indicates?|reveals?',
+      'suggests?|highlights?|confirms?|represents?|sets|uses?|includes?',
+    ].join('|') +
+    ')\\b|\\s*[,;]\\s*\\p{Ll}|\\s*\\))',
+  'u',
+);
 const UPPER_CASE_HEADING = /^[A-Z][A-Z\s&()-]{1,39}$/u;
 const TWO_UPPER_CASE = /[A-Z]{2}/u;
 /** A Roman section number and a title in capitals (or small capitals): "IV. RESULTS AND DISCUSSION". */
@@ -94,6 +113,12 @@ export function repeatsOneWord(text: string): boolean {
   return words.length >= MIN_REPEATS && words.every((word) => word === words[0]);
 }
 
+/** Whether a line opens a caption: a figure or table word and its number, not a sentence about it. */
+function isCaptionStart(text: string): boolean {
+  const label = CAPTION_START.exec(text);
+  return label !== null && !RUNNING_ON_AFTER_NUMBER.test(text.slice(label[0].length));
+}
+
 /** Guesses a line's kind from its text and from where and how tall it is on its page. */
 export function classifyLine(
   text: string,
@@ -105,7 +130,7 @@ export function classifyLine(
 ): LineKind {
   const trimmed = text.trim();
   if (BARE_STRUCTURAL_LABELS.some((pattern) => pattern.test(trimmed))) return 'heading';
-  if (CAPTION_START.test(text)) return 'caption';
+  if (isCaptionStart(trimmed)) return 'caption';
   if (
     top > FOOTNOTE_ZONE * pageHeight &&
     height < FOOTNOTE_MAX_HEIGHT * pageHeight &&

@@ -336,6 +336,21 @@ describe('groupBlocksIntoParagraphs', () => {
         [BODY.join(' '), '\\studienkennzahl{<code>}: the code of the degree.'],
       ],
       [
+        'two examples set off a little apart, the first left trailing off, are two paragraphs',
+        [
+          BODY[0],
+          BODY[1],
+          'line, unless the reference to the figure is at the start of the sentence:',
+          { text: 'Figure 1 shows a schematic view of…', x: 0.15, width: 0.45, gapBefore: 0.008 },
+          { text: '…as shown in Fig. 1.', x: 0.15, width: 0.25, gapBefore: 0.005 },
+        ],
+        [
+          `${BODY[0]} ${BODY[1]} line, unless the reference to the figure is at the start of the sentence:`,
+          'Figure 1 shows a schematic view of…',
+          '…as shown in Fig. 1.',
+        ],
+      ],
+      [
         'a line set a little apart under an unfinished sentence carries it on',
         [BODY[0], BODY[1], 'line as far as the margin and past the', { text: 'formula, where it ends.', gapBefore: 0.005 }],
         [`${BODY[0]} ${BODY[1]} line as far as the margin and past the formula, where it ends.`],

@@ -38,6 +38,8 @@ const APPARATUS_KINDS: ReadonlySet<ContentBlock['kind']> = new Set(['heading', '
 /** A sentence's stop, and a closing quote or the bracket of a sentence set in brackets after it. */
 const SENTENCE_END = /[.!?。！？]["'”』」)\]）]?$/u;
 const DETACHED_SENTENCE_END = /[.!?。！？]$/u;
+/** An ellipsis that ends a line's text (three full stops already end a sentence). */
+const TRAILING_ELLIPSIS = /…$/u;
 const ET_AL_END = /\bet al\.$/iu;
 const BARE_CAPTION_LABEL = /^(?:figure|fig\.|table)\s*\d+(?:\.\d+)*(?:[.:])?$/iu;
 /** A hyphen that ends a line: the hyphen-minus, or the Unicode hyphen some faces map theirs to. */
@@ -392,10 +394,12 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
   const text = block.text.trim();
   if (HYPHENATED_END.test(previousText)) return false;
   if (isBareBullet(previousText)) return false;
-  // After a sentence's end, a step down wider than the page's usual one parts two items of a
-  // list (or two paragraphs) set with a little space between them.
+  // After a sentence's end, or a text left trailing off ("a schematic view of…"), a step down
+  // wider than the page's usual one parts two items of a list (or two paragraphs, or two
+  // examples set off as displays) set with a little space between them.
   const step = block.rect.y + block.rect.height - (previous.rect.y + previous.rect.height);
-  if (page.lineStep !== undefined && endsSentence(previousText) && step > page.lineStep + WIDE_STEP_SHARE * page.medianLineHeight) {
+  const textEnds = endsSentence(previousText) || TRAILING_ELLIPSIS.test(previousText);
+  if (page.lineStep !== undefined && textEnds && step > page.lineStep + WIDE_STEP_SHARE * page.medianLineHeight) {
     return true;
   }
   // A list item opens with its mark; its wrapped lines do not.
