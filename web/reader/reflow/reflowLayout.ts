@@ -16,24 +16,32 @@ function isHeadingLike(block: ContentBlock): boolean {
 /**
  * Headings whose content on the page is all hidden (taken into a figure, or shown elsewhere): the
  * blocks between such a heading and the next heading, or the page's end, are there but none of
- * them, and no figure, is shown. A heading straight over another heading (a chapter label over its
- * title) or at the page's foot (its content on the next page) has no hidden content and stays.
+ * them, and no figure, is shown. A figure set just before the next heading (a chapter's opening
+ * picture whose caption is hidden) or after the page's last block belongs to the heading above it.
+ * A heading straight over another heading (a chapter label over its title) or at the page's foot
+ * (its content on the next page) has no hidden content and stays.
  */
-function headingsOverNothing(blocks: readonly ContentBlock[], hidden: ReadonlySet<string>, figureBefore: ReadonlySet<string>): Set<string> {
+function headingsOverNothing(
+  blocks: readonly ContentBlock[],
+  hidden: ReadonlySet<string>,
+  figureBefore: ReadonlySet<string>,
+  figureAtEnd: boolean,
+): Set<string> {
   const empty = new Set<string>();
   for (let index = 0; index < blocks.length; index += 1) {
     const heading = blocks[index];
     if (hidden.has(heading.blockId) || !isHeadingLike(heading)) continue;
-    let under = 0;
+    let next = index + 1;
     let shown = false;
-    for (let next = index + 1; next < blocks.length && !isHeadingLike(blocks[next]); next += 1) {
-      under += 1;
+    for (; next < blocks.length && !isHeadingLike(blocks[next]); next += 1) {
       if (!hidden.has(blocks[next].blockId) || figureBefore.has(blocks[next].blockId)) {
         shown = true;
         break;
       }
     }
-    if (under > 0 && !shown) empty.add(heading.blockId);
+    const under = next - index - 1;
+    const figureEnds = next < blocks.length ? figureBefore.has(blocks[next].blockId) : figureAtEnd;
+    if (under > 0 && !shown && !figureEnds) empty.add(heading.blockId);
   }
   return empty;
 }
@@ -54,7 +62,8 @@ export function reflowLayout(
   }
   const known = new Set(blocks.map((block) => block.blockId));
   const figureBefore = new Set(figures.flatMap((figure) => (figure.beforeBlockId === null ? [] : [figure.beforeBlockId])));
-  for (const id of headingsOverNothing(blocks, hidden, figureBefore)) hidden.add(id);
+  const figureAtEnd = figures.some((figure) => figure.beforeBlockId === null || !known.has(figure.beforeBlockId));
+  for (const id of headingsOverNothing(blocks, hidden, figureBefore, figureAtEnd)) hidden.add(id);
   const items: ReflowItem[] = [];
   for (const block of blocks) {
     for (const figure of figures) if (figure.beforeBlockId === block.blockId) items.push({ type: 'figure', figure });

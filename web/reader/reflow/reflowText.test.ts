@@ -94,6 +94,20 @@ describe('reflowLayout', () => {
     expect(order(items)).toEqual(expected);
   });
 
+  it.each([
+    ['before the next heading', 'next'],
+    ['after the page\'s last block', 'end'],
+  ] as const)('keeps a chapter title whose only content is its opening figure, set %s', (_, place) => {
+    const page = [
+      lineBlock('1 Introduction to Psychology', { kind: 'heading', readingOrder: 0 }),
+      lineBlock('Figure 1.1 Psychology is the study of mind.', { kind: 'caption', readingOrder: 1 }),
+      ...(place === 'next' ? [lineBlock('Chapter Outline', { readingOrder: 2 }), lineBlock('1.1 What Is Psychology?', { kind: 'heading', readingOrder: 3 })] : []),
+    ];
+    const opening = figure({ beforeBlockId: place === 'next' ? page[2].blockId : null, captionBlockId: page[1].blockId });
+    const items = order(reflowLayout(page, [opening], { absorbedBlockIds: new Set() }));
+    expect(items.slice(0, 2)).toEqual(['1 Introduction to Psychology', 'figure']);
+  });
+
   it('keeps a heading straight over another heading and one at the page foot', () => {
     const page = ['Chapter 3', 'The Heart', 'Body.', 'Key terms'].map((text, readingOrder) => lineBlock(text, { kind: readingOrder < 2 ? 'heading' : 'paragraph', readingOrder }));
     expect(order(reflowLayout(page, [], { absorbedBlockIds: new Set() }))).toEqual(['Chapter 3', 'The Heart', 'Body.', 'Key terms']);
