@@ -4,6 +4,7 @@ export {
   chapterLabels,
   chapterLevelSections,
   chapterNumberText,
+  titleBesideNumber,
   countChapters,
   isSectionLabel,
   nextEntryWords,

@@ -328,8 +328,8 @@ export function ChapterDesk(props: ChapterDeskProps) {
             目錄
           </button>
           <div className="chapter-desk-titles">
-            <p className="chapter-desk-kicker">{view.kicker}</p>
-            <h1>{view.title}</h1>
+            {view.kicker ? <p className="chapter-desk-kicker">{view.kicker}</p> : null}
+            <h1>{view.headingTitle}</h1>
             {view.secondary ? <p lang="en" className="chapter-desk-secondary">{view.secondary}</p> : null}
           </div>
           {view.progress ? (

@@ -54,6 +54,19 @@ describe('the numbering of the rail, the heading row and the chapter-end button'
     }).toEqual(expected);
   });
 
+  it.each<[string, Partial<DeskInputs>, { kicker: string | undefined; heading: string; rail: string | undefined }]>([
+    ['a translated title carrying its number', { outlineTitles: { c1: '1 基礎' } }, { kicker: '第 1 章', heading: '基礎', rail: '基礎' }],
+    ['a translated title without one', { outlineTitles: { c1: '基礎' } }, { kicker: '第 1 章', heading: '基礎', rail: '基礎' }],
+    ['a book without chapters', { sections: [] }, { kicker: undefined, heading: '第 1 頁', rail: undefined }],
+  ])('the heading row and the rail say a number once: %s', (_, change, expected) => {
+    const view = deskView(deskInputs({ sections: twoChapters, pageCount: 20, pageIndex: 0, ...change }));
+    expect({
+      kicker: view.kicker,
+      heading: view.headingTitle,
+      rail: view.railEntries.find((entry) => entry.current)?.title.primary,
+    }).toEqual(expected);
+  });
+
   it('lists the sample as one chapter and numbers its own sections only, not the parts of a section nor its end matter', () => {
     const view = deskView(inputs('sample', 0));
     expect(view.railEntries.map((entry) => entry.number)).toEqual(['01']);

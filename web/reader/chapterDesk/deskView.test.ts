@@ -46,7 +46,7 @@ describe('deskView', () => {
     const view = deskView(inputs({ outlineTitles: { c2: '酸鹼平衡' } }));
     expect(view).toMatchObject({ kicker: '第 1 章', title: '前言', secondary: 'Introduction', nextTitle: '下一章：酸鹼平衡' });
     expect(view.subsections.map((entry) => entry.title.primary)).toEqual(['第 1 節']);
-    expect(deskView(inputs({ sections: [], pageIndex: 4 }))).toMatchObject({ kicker: '第 5 頁', title: '第 5 頁', railHeader: '6 頁' });
+    expect(deskView(inputs({ sections: [], pageIndex: 4 }))).toMatchObject({ kicker: undefined, headingTitle: '第 5 頁', title: '第 5 頁', railHeader: '6 頁' });
   });
 
   it('lists the sections of the current chapter in reading order, whatever the order of the outline', () => {

@@ -7,6 +7,7 @@ import {
   chapterLabels,
   chapterLevelSections,
   chapterNumberText,
+  titleBesideNumber,
   chapterPageProgress,
   chapterProgressCount,
   chapterProgressLabel,
@@ -92,8 +93,12 @@ export interface DeskView {
   currentPosition: number;
   next: DocumentSection | undefined;
   nextTitle: string | undefined;
-  kicker: string;
+  /** The heading row's line above its title; nothing when it would only repeat the title ("第 1 頁"). */
+  kicker: string | undefined;
+  /** The chapter title as the flow shows it. */
   title: string;
+  /** The heading row's title: under a kicker "第 1 章", without the chapter's own number ("研究方法"). */
+  headingTitle: string;
   secondary: string | undefined;
   /** The current chapter's display title as Chinese primary and English secondary. */
   currentTitle: BilingualTitle | undefined;
@@ -173,6 +178,18 @@ const entryByChapter = new WeakMap<DocumentSection, RailEntry>();
 /** A chapter's number and size texts, kept while its title, label, position and book map stay the same. */
 const figuresByChapter = new WeakMap<DocumentSection, { label: string; position: number; map: BookMapView['map']; number: string; size: string }>();
 
+/** A chapter's title as its rail entry shows it beside the number, kept while both stay the same. */
+const shownTitleByChapter = new WeakMap<DocumentSection, { of: BilingualTitle; number: string; title: BilingualTitle }>();
+
+function titleShownBeside(chapter: DocumentSection, title: BilingualTitle, number: string): BilingualTitle {
+  const known = shownTitleByChapter.get(chapter);
+  if (known && known.of === title && known.number === number) return known.title;
+  const primary = titleBesideNumber(title.primary, number);
+  const shown = primary === title.primary ? title : { ...title, primary };
+  shownTitleByChapter.set(chapter, { of: title, number, title: shown });
+  return shown;
+}
+
 function railEntry(
   chapter: DocumentSection,
   position: number,
@@ -186,10 +203,11 @@ function railEntry(
     figures = { label, position, map, number: chapterNumberText(chapter.title, label, position), size: chapterSizeText(chapter, map) };
     figuresByChapter.set(chapter, figures);
   }
+  const title = titleShownBeside(chapter, titles.title, figures.number);
   const known = entryByChapter.get(chapter);
   if (
     known &&
-    known.title === titles.title &&
+    known.title === title &&
     known.number === figures.number &&
     known.size === figures.size &&
     known.listed === state.listed &&
@@ -199,7 +217,7 @@ function railEntry(
   ) {
     return known;
   }
-  const entry: RailEntry = { section: chapter, number: figures.number, title: titles.title, size: figures.size, ...state };
+  const entry: RailEntry = { section: chapter, number: figures.number, title, size: figures.size, ...state };
   entryByChapter.set(chapter, entry);
   return entry;
 }
@@ -294,6 +312,8 @@ export function deskView(inputs: DeskInputs): DeskView {
     };
   } else if (!inputs.autoNotes) primary = { kind: 'start' };
 
+  const kicker = current ? label || '本章' : `第 ${pageIndex + 1} 頁`;
+  const headingTitle = current && label !== '' ? titleBesideNumber(title, railEntries[currentPosition].number) : title;
   return {
     chapters,
     labels,
@@ -306,8 +326,9 @@ export function deskView(inputs: DeskInputs): DeskView {
     currentPosition,
     next,
     nextTitle,
-    kicker: current ? label || '本章' : `第 ${pageIndex + 1} 頁`,
+    kicker: kicker === headingTitle ? undefined : kicker,
     title,
+    headingTitle,
     secondary,
     currentTitle: currentBilingual,
     subsections,

@@ -12,6 +12,7 @@ import {
   chapterLevelSections,
   coreScopeSections,
   chapterNumberText,
+  titleBesideNumber,
   remainingPagesHint,
   type BookMapView,
 } from '../labels/chapterLabels';
@@ -154,11 +155,12 @@ export function BookStructureOverview(props: BookStructureOverviewProps) {
         {chapters.slice(0, listedChapters).map((section, index) => {
           const label = labels[index];
           const { primary, secondary } = bilingualTitle(shownTitle(section), label);
+          const number = chapterNumberText(section.title, label, index);
           return (
             <li key={section.sectionId}>
               <button type="button" onClick={() => onSelectSection(section)}>
-                <span className="book-structure-number">{chapterNumberText(section.title, label, index)}</span>
-                <strong>{primary}</strong>
+                <span className="book-structure-number">{number}</span>
+                <strong>{titleBesideNumber(primary, number)}</strong>
                 {secondary ? <span lang="en">{secondary}</span> : null}
                 <span className="book-structure-pages">{chapterPages(section)}</span>
               </button>

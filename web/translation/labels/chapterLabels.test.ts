@@ -13,6 +13,7 @@ import {
   normalizeSectionTitle,
   parseChapterNumber,
   remainingPagesHint,
+  titleBesideNumber,
 } from './chapterLabels';
 
 let nextId = 0;
@@ -93,6 +94,19 @@ describe('chapter labels', () => {
       ['2 Kidney', '第 2 章'],
       ['3 Liver', '第 3 章'],
     ]);
+  });
+
+  it.each([
+    ['1 研究方法', '01', '研究方法'],
+    ['Chapter 3: 腎臟生理', '03', '腎臟生理'],
+    ['3. 腎臟生理', '03', '腎臟生理'],
+    ['1.2 心理學的歷史', '1.2', '心理學的歷史'],
+    ['2 行為的生物基礎', '01', '2 行為的生物基礎'],
+    ['1.2 心理學的歷史', '01', '1.2 心理學的歷史'],
+    ['1', '01', '1'],
+    ['研究方法', '—', '研究方法'],
+  ])('"%s" beside the number %s reads "%s"', (title, number, shown) => {
+    expect(titleBesideNumber(title, number)).toBe(shown);
   });
 
   it.each([

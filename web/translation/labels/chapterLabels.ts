@@ -161,6 +161,22 @@ export function chapterNumberText(title: string, label: string, position: number
 }
 
 /**
+ * A title as it stands beside its entry's number ("01", "1.2"): without that same number at its
+ * start, so that a translated "1 研究方法" beside "01" reads "研究方法". A title that starts with
+ * another number, or with nothing after the number, is kept whole.
+ */
+export function titleBesideNumber(title: string, numberText: string): string {
+  const collapsed = title.replace(/\s+/gu, ' ').trim();
+  const section = dottedNumber.exec(collapsed);
+  const chapter = section ? undefined : chapterNumber.exec(collapsed);
+  const same = section
+    ? `${Number(section[1])}.${Number(section[2])}` === numberText
+    : chapter != null && Number(chapter[1]) === Number(numberText);
+  const rest = same ? collapsed.slice((section ?? chapter)![0].length).trim() : '';
+  return rest === '' ? title : rest;
+}
+
+/**
  * The label of the entry after the current one, for the button that moves on to it: its own
  * label, else the position's chapter number when the book counts its chapters by position.
  */
