@@ -199,9 +199,12 @@ try {
     await waitFor('document.querySelector(".auth-profile-view") !== null');
   }, closeSheet);
 
+  // The card as a reader sees it a moment after it opens: its cover drawn.
+  const coverDrawn = 'document.querySelector(".book-cover-frame[data-drawn]") !== null';
   await view('book-card', async () => {
     await pageClick('.landing-sample-card');
     await waitFor('document.querySelector(".book-structure-continue") !== null');
+    await waitFor(coverDrawn, 'the cover to be drawn');
   });
   await view('overview', async () => {
     await pressMatching('全書概覽|完整概覽');
@@ -475,6 +478,7 @@ try {
   await view('open-own-pdf', async () => {
     await app.chooseFile('#reader-file-input', longBook);
     await waitFor('document.querySelector(".book-structure-continue") !== null', 'the book card');
+    await waitFor(coverDrawn, 'the cover to be drawn');
   }, async () => titlesHeld.release());
   await view('mid-translation', async () => {
     await pageClick('.book-structure-continue');

@@ -1,5 +1,6 @@
-// The book's first page as a small cover, drawn through the page's render chain.
-import { useEffect, useRef } from 'react';
+// The book's first page as a small cover, drawn through the page's render chain. Until the page
+// is drawn whole, the cover shows the book's title on a plain card instead of a blank or half-drawn page.
+import { useEffect, useRef, useState } from 'react';
 import {
   type ImagePage,
   type PageRenderParameters,
@@ -22,9 +23,11 @@ export interface BookCoverCanvasProps {
 
 export function BookCoverCanvas({ document, title }: BookCoverCanvasProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
+  const [drawn, setDrawn] = useState(false);
 
   useEffect(() => {
     const canvas = canvasRef.current;
+    setDrawn(false);
     if (!canvas || !document) return undefined;
     let left = false;
     let render: SerializedRender | undefined;
@@ -43,6 +46,7 @@ export function BookCoverCanvas({ document, title }: BookCoverCanvasProps) {
         if (ratio !== 1) parameters.transform = [ratio, 0, 0, ratio, 0, 0];
         render = serializedRender(page, parameters);
         await render.promise;
+        if (!left) setDrawn(true);
       } catch (error) {
         if (!left && !isRenderCancellation(error)) console.warn('無法建立書籍封面', error);
       }
@@ -53,5 +57,14 @@ export function BookCoverCanvas({ document, title }: BookCoverCanvasProps) {
     };
   }, [document]);
 
-  return <canvas ref={canvasRef} className="book-cover" aria-label={`${title} 封面`} />;
+  return (
+    <div className="book-cover-frame" data-drawn={drawn ? '' : undefined}>
+      <canvas ref={canvasRef} className="book-cover" aria-label={`${title} 封面`} />
+      {drawn ? null : (
+        <span className="book-cover-placeholder" aria-hidden="true">
+          {title}
+        </span>
+      )}
+    </div>
+  );
 }

@@ -132,11 +132,27 @@ describe('BookCoverCanvas', () => {
     expect(canvas.getAttribute('aria-label')).toBe('Renal Physiology 封面');
     expect(getViewport).toHaveBeenCalledWith({ scale: 0.48 });
     expect(render).toHaveBeenCalledOnce();
+    // Not drawn yet: the title stands on the cover in place of a blank page.
+    expect(host.querySelector('.book-cover-frame')!.hasAttribute('data-drawn')).toBe(false);
+    expect(host.querySelector('.book-cover-placeholder')?.textContent).toBe('Renal Physiology');
     act(() => root.render(<div />));
     expect(cancel).toHaveBeenCalled();
     await act(async () => {
       await new Promise((resolve) => setTimeout(resolve, 0));
     });
     expect(warn).not.toHaveBeenCalled();
+  });
+
+  it('shows the page in place of the title once it is drawn', async () => {
+    const render = vi.fn(() => ({ promise: Promise.resolve(), cancel: vi.fn() }));
+    const getViewport = ({ scale }: { scale: number }) => ({ width: 600 * scale, height: 800 * scale });
+    const source = { getPage: async () => ({ pageNumber: 1, render, getViewport }) } as unknown as CoverSource;
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue({} as CanvasRenderingContext2D);
+    await act(async () => root.render(<BookCoverCanvas document={source} title="Renal Physiology" />));
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(host.querySelector('.book-cover-frame')!.hasAttribute('data-drawn')).toBe(true);
+    expect(host.querySelector('.book-cover-placeholder')).toBeNull();
   });
 });
