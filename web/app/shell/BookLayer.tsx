@@ -10,7 +10,7 @@ import { describeTranslationFailure, pageTranslationState, ReadingSelectionToolb
 import { BookSheets } from './BookSheets';
 import { ChapterReading } from './ChapterReading';
 import { PageWorkspace } from './PageWorkspace';
-import { pageStatusLine, type StatusButton } from './pageStatus';
+import { pageStatusLine, viewTellsAllowance, type StatusButton } from './pageStatus';
 import { ReadingViews } from './ReadingViews';
 import { ShellFrame, type ShellFrameHome } from './ShellFrame';
 import { readyDocument, withPanels, type PanelName } from './shellState';
@@ -63,6 +63,8 @@ export default function BookLayer({ home, authResolved, identity, composerRef, r
     pageLoading: translation.status === 'loading',
     translationShown: translation.translation !== undefined,
   });
+  const allowanceShown =
+    usageNotice !== undefined && !viewTellsAllowance({ pageMode: state.pageMode, status, failure, pages: runs.notes.pages, pageIndex: state.pageIndex });
   const onStatusButton = (action: StatusButton) => {
     if (action === 'clear-mark') return set({ sourceStatus: undefined, markedAnchor: undefined });
     if (action === 'start') return shell.opener.openChapter();
@@ -105,7 +107,7 @@ export default function BookLayer({ home, authResolved, identity, composerRef, r
 
   const bookTop = (
     <>
-      {usageNotice && open ? (
+      {allowanceShown && open ? (
         <p className="allowance-notice" role="status">
           {usageNotice}
         </p>

@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { pageStatusLine, type StatusInputs } from './pageStatus';
+import type { ChapterPageState } from '../../translation';
+import { pageStatusLine, viewTellsAllowance, type StatusInputs } from './pageStatus';
 
 const base: StatusInputs = {
   view: 'reflow',
@@ -36,5 +37,23 @@ describe('the page status line', () => {
     const failure = { title: '裝置儲存空間已滿', detail: '請清出裝置空間後重試這一頁。', action: 'retry' as const };
     expect(pageStatusLine({ ...base, failure })).toEqual({ text: failure.title, detail: failure.detail, button: { action: 'retry', label: '重試中文' } });
     expect(pageStatusLine({ ...base, failure, sourceReading: true })?.detail).toBeUndefined();
+  });
+});
+
+describe("the shell's allowance message beside the view's own line", () => {
+  const used: ChapterPageState = { pageIndex: 5, status: 'unavailable', attempts: 1, errorCode: 'page_allowance_exhausted' };
+  const stalled: ChapterPageState = { pageIndex: 2, status: 'unavailable', attempts: 3, errorCode: 'stalled' };
+  const ready: ChapterPageState = { pageIndex: 4, status: 'ready', attempts: 1 };
+  const quota = { title: '本月翻譯額度已用完', detail: '已儲存的內容仍可閱讀，其餘頁面可先看原文。', action: 'quota' as const };
+  test.each<[string, { pageMode: boolean; pageIndex: number; pages: ChapterPageState[]; failure?: StatusInputs['failure']; sourceReading?: boolean }, boolean]>([
+    ['a page whose line says it', { pageMode: true, pageIndex: 5, pages: [ready, used], failure: quota }, true],
+    ['a page read in the source', { pageMode: true, pageIndex: 5, pages: [ready, used], failure: quota, sourceReading: true }, false],
+    ['a translated page', { pageMode: true, pageIndex: 4, pages: [ready, used] }, false],
+    ['chapter reading with a page refused', { pageMode: false, pageIndex: 4, pages: [ready, used] }, true],
+    ['chapter reading whose first failure is another', { pageMode: false, pageIndex: 4, pages: [stalled, ready, used] }, false],
+    ['chapter reading on the refused page', { pageMode: false, pageIndex: 5, pages: [stalled, ready, used] }, true],
+  ])('%s', (_, { pageMode, pageIndex, pages, failure, sourceReading = false }, told) => {
+    const status = pageStatusLine({ ...base, failure, sourceReading });
+    expect(viewTellsAllowance({ pageMode, status, failure, pages, pageIndex })).toBe(told);
   });
 });

@@ -1,5 +1,7 @@
 // The page workspace's one status line and the position record the shell derives on each render.
+import { describeTranslationFailure } from '../../reader';
 import type { ReadingView } from '../../store';
+import { isPageWithoutText, type ChapterPageState } from '../../translation';
 import type { PositionRecord } from './readingPositionWriter';
 import { readyDocument, type ShellState } from './shellState';
 
@@ -43,6 +45,24 @@ export function pageStatusLine(inputs: StatusInputs): StatusLine | undefined {
   if (inputs.notStarted && !inputs.translationShown) return { text: '以中文閱讀這一章，需要時再對照原文。', button: { action: 'start', label: '開始讀這一章' } };
   if (inputs.pageLoading && !inputs.translationShown) return { text: '正在翻譯，完成的段落會立即顯示。' };
   return undefined;
+}
+
+/**
+ * Whether the reading view on screen already says that the month's pages are used up, so that the
+ * shell's own allowance message would only repeat it: in page mode the page's status line, in
+ * chapter reading the column's failure (the failed page the reader is on, else the first failed one).
+ */
+export function viewTellsAllowance(inputs: {
+  pageMode: boolean;
+  status: StatusLine | undefined;
+  failure: StatusInputs['failure'];
+  pages: readonly ChapterPageState[];
+  pageIndex: number;
+}): boolean {
+  if (inputs.pageMode) return inputs.failure?.action === 'quota' && inputs.status?.text === inputs.failure.title;
+  const failed = inputs.pages.filter((page) => page.status === 'unavailable' && !isPageWithoutText(page));
+  const shown = failed.find((page) => page.pageIndex === inputs.pageIndex) ?? failed[0];
+  return shown !== undefined && describeTranslationFailure(shown).action === 'quota';
 }
 
 /** The reading position of the open book as this render shows it. */
