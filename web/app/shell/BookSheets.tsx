@@ -8,6 +8,7 @@ import type { ChapterStudyView } from '../../study';
 import type { StudyNote, TranslatedChapter } from '../../store';
 import { AssistantSheet } from './assistant/AssistantSheet';
 import { ConceptMapSheet } from './assistant/ConceptMapSheet';
+import { conceptMapTitle } from './assistant/conceptMapTitle';
 import { scopeMenuEntries } from './assistant/scopeMenu';
 import type { ChapterNotes } from '../../translation';
 import { sectionsAt, type Shell } from './createShell';
@@ -87,6 +88,7 @@ export function BookSheets({ shell, state, sections, notes, chapterRecord, study
       {state.panels.conceptMap ? (
         <ConceptMapSheet
           state={state.conceptMap}
+          title={conceptMapTitle(state.conceptMap, outlineTitles)}
           onClose={assistant.closeConceptMap}
           onSignIn={() => {
             assistant.closeConceptMap();

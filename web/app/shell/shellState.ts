@@ -106,7 +106,8 @@ export const emptyBookData: BookData = { store: undefined, glossary: [], profile
 export type ConceptMapState =
   | { status: 'idle' }
   | { status: 'loading' }
-  | { status: 'ready'; map: ConceptMap; blocks: ContentBlock[] }
+  /** `sectionId`: the section or chapter the map covers, when its scope is one. */
+  | { status: 'ready'; map: ConceptMap; blocks: ContentBlock[]; sectionId?: string }
   | { status: 'error'; code: ConceptMapErrorCode };
 
 /** Why a concept map failed: nobody is signed in, or anything else. */

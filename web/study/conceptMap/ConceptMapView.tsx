@@ -11,11 +11,13 @@ import './conceptMap.css';
 
 export interface ConceptMapViewProps {
   map: ConceptMap;
+  /** The map's name as the reader reads it; the map's own title without one. */
+  name?: string;
   blocks: readonly ContentBlock[];
   onJump: (target: EvidenceReference) => void;
 }
 
-export function ConceptMapView({ map, blocks, onJump }: ConceptMapViewProps) {
+export function ConceptMapView({ map, name, blocks, onJump }: ConceptMapViewProps) {
   const frame = useRef<HTMLDivElement | null>(null);
   const [frameWidth, setFrameWidth] = useState(0);
   const layout = useMemo(() => wrapConceptMap(layoutConceptMap(map), frameWidth), [map, frameWidth]);
@@ -43,7 +45,7 @@ export function ConceptMapView({ map, blocks, onJump }: ConceptMapViewProps) {
     if (box) setScale(wholeMapScale(width, height, box.clientWidth, box.clientHeight));
   };
   return (
-    <div className="concept-map" role="group" aria-label={map.title}>
+    <div className="concept-map" role="group" aria-label={name || map.title}>
       <div className="concept-map-zoom" role="group" aria-label="縮放概念圖">
         <button type="button" aria-label="縮小" onClick={() => setScale(zoomedOut(shown))}>
           −

@@ -242,7 +242,7 @@ export function createAssistant(deps: AssistantDeps) {
         },
         { signal: controller.signal },
       );
-      if (live()) shell.set({ conceptMap: { status: 'ready', map: result.response as ConceptMap, blocks } });
+      if (live()) shell.set({ conceptMap: { status: 'ready', map: result.response as ConceptMap, blocks, ...(scope.sectionId ? { sectionId: scope.sectionId } : {}) } });
     } catch (error) {
       if (live()) shell.set({ conceptMap: { status: 'error', code: isSignInRequired(error) ? 'concept-map-sign-in' : 'concept-map-failed' } });
     } finally {
