@@ -37,6 +37,23 @@ const WORD_AFTER = /^\p{L}+/u;
 /** A word of the text: letters, with the hyphens inside compounds. */
 const WORD = /[\p{L}\u2010-]+/gu;
 
+/**
+ * The words of each line's text, in lower case, as last found: a line is at hand in every reading
+ * of its page and of the pages beside it.
+ */
+const wordsByText = new Map<string, readonly string[]>();
+const KEPT_TEXTS = 8192;
+
+function wordsOf(text: string): readonly string[] {
+  let words = wordsByText.get(text);
+  if (words === undefined) {
+    words = Array.from(text.toLowerCase().matchAll(WORD), ([found]) => found);
+    if (wordsByText.size >= KEPT_TEXTS) wordsByText.clear();
+    wordsByText.set(text, words);
+  }
+  return words;
+}
+
 /** The words of the lines at hand, searched for how the text spells a word elsewhere. */
 export class TextAtHand {
   private words: Set<string> | undefined;
@@ -47,7 +64,7 @@ export class TextAtHand {
   hasWord(word: string): boolean {
     if (!this.words) {
       this.words = new Set();
-      for (const text of this.texts()) for (const [found] of text.toLowerCase().matchAll(WORD)) this.words.add(found);
+      for (const text of this.texts()) for (const found of wordsOf(text)) this.words.add(found);
     }
     return this.words.has(word.toLowerCase());
   }
@@ -55,7 +72,9 @@ export class TextAtHand {
 
 /** Whether the hyphen that ends `joined`, the text up to a line's end, stays before `next`, the next line. */
 export function keepsLineEndHyphen(joined: string, next: string, atHand: TextAtHand): boolean {
-  const before = WORD_BEFORE_HYPHEN.exec(joined)?.[1] ?? '';
+  // The word before the hyphen holds no space: it is looked for after the text's last one, not
+  // from every place of a paragraph that grows line by line.
+  const before = WORD_BEFORE_HYPHEN.exec(joined.slice(joined.lastIndexOf(' ') + 1))?.[1] ?? '';
   if (/[-\u2010]/u.test(before)) return true;
   const after = WORD_AFTER.exec(next)?.[0];
   if (before === '' || after === undefined) return false;
