@@ -286,3 +286,23 @@ test('from 768 px a desktopSide sheet is a full-height right-hand panel without 
   });
   assert.deepEqual(layout, { width: 440, right: 1280, height: 800, handle: 'none' });
 });
+
+test(
+  "a sheet taller than the window keeps clear of the desktop window's buttons over the page's top-left corner",
+  async ({ page, url }) => {
+    await page.goto(url('/sheets.html'));
+    // As the desktop shell tells the page: its buttons take 44 px from the top.
+    await page.evaluate(() => document.documentElement.style.setProperty('--window-controls-height', '44px'));
+    await page.click('#open-first');
+    await waitAtRest(page);
+    await page.locator('.reader-sheet').evaluate((sheet) => {
+      const filler = document.createElement('div');
+      filler.style.height = '2000px';
+      sheet.append(filler);
+    });
+    const rect = await page.locator('.reader-sheet').evaluate((sheet) => sheet.getBoundingClientRect().toJSON());
+    assert.ok(rect.top >= 44, `the sheet's top is at ${rect.top} px`);
+    assert.ok(rect.bottom <= 640, `the sheet's bottom is at ${rect.bottom} px`);
+  },
+  { viewport: { width: 960, height: 640 } },
+);
