@@ -53,9 +53,25 @@ void skip_session_bus_launch() {
   g_setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", TRUE);
 }
 
+// The window's own dialogs (the save panel) speak the program's language, Traditional Chinese,
+// whatever the desktop's: GTK takes their texts from its message catalogue in the first language
+// LANGUAGE names. gettext reads LANGUAGE only under a message locale other than "C", so a process
+// given none (no LANG, as under a bare X server) takes C.UTF-8 for its messages, which changes
+// nothing else; a locale the user set with LC_ALL is kept. Read when GTK sets the locale up.
+void speak_the_programs_language() {
+  g_setenv("LANGUAGE", "zh_TW:zh", TRUE);
+  const char* all = g_getenv("LC_ALL");
+  if (all && *all) return;
+  const char* messages = g_getenv("LC_MESSAGES");
+  if (!messages || !*messages) messages = g_getenv("LANG");
+  if (!messages || !*messages || g_strcmp0(messages, "C") == 0 || g_strcmp0(messages, "POSIX") == 0)
+    g_setenv("LC_MESSAGES", "C.UTF-8", TRUE);
+}
+
 }  // namespace
 
 bool prepare_platform_environment() {
+  speak_the_programs_language();
   const bool gpu = has_gpu_render_node();
   if (!gpu) leave_gl_unloaded();
   skip_session_bus_launch();

@@ -205,12 +205,14 @@ void keep_drags_for_the_shell(GtkWidget* web_view) {
                    nullptr);
 }
 
+// Whether a colour reads as dark (its relative luminance under one half).
+bool is_dark(const GdkRGBA& colour) { return 0.2126 * colour.red + 0.7152 * colour.green + 0.0722 * colour.blue < 0.5; }
+
 // The floating title bar has no background of its own: its buttons stand on the page's header.
 // They are drawn for that header's colour, which the page names as its theme-color: dark marks on
 // a light header, light marks on a dark one (the system theme would draw them dark on both).
 std::string title_bar_css_for(const GdkRGBA& header) {
-  const double luminance = 0.2126 * header.red + 0.7152 * header.green + 0.0722 * header.blue;
-  const std::string ink = luminance < 0.5 ? "248, 250, 252" : "17, 18, 23";
+  const std::string ink = is_dark(header) ? "248, 250, 252" : "17, 18, 23";
   return ".quillmere-overlay-title-bar { background: transparent; border: none; box-shadow: none; }\n"
          ".quillmere-overlay-title-bar button.titlebutton, .quillmere-overlay-title-bar button.titlebutton:backdrop {"
          " color: rgba(" + ink + ", 0.86); background: transparent; border-color: transparent; box-shadow: none;"
@@ -224,6 +226,12 @@ void draw_title_bar_for(MainWindow& main, const GdkRGBA& header) {
   if (main.title_bar_css == nullptr) return;
   const std::string css = title_bar_css_for(header);
   gtk_css_provider_load_from_data(main.title_bar_css, css.c_str(), -1, nullptr);
+}
+
+// The window's own dialogs (the save panel) follow the page's theme: the dark variant of the GTK
+// theme under a dark header (the night theme), the light one otherwise.
+void follow_page_theme(const GdkRGBA& header) {
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", is_dark(header) ? TRUE : FALSE, nullptr);
 }
 
 // The web view reports the page's theme-color only while it composites on the GPU, so a script of
@@ -246,7 +254,10 @@ constexpr const char* kHeaderColourScript = R"(
 void on_header_colour(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
   GdkRGBA header;
-  if (text != nullptr && gdk_rgba_parse(&header, text)) draw_title_bar_for(*static_cast<MainWindow*>(data), header);
+  if (text != nullptr && gdk_rgba_parse(&header, text)) {
+    draw_title_bar_for(*static_cast<MainWindow*>(data), header);
+    follow_page_theme(header);
+  }
   g_free(text);
 }
 

@@ -1,6 +1,7 @@
 // The real GTK save panel of the real program under Xvfb: asked for by the page, it opens modal
-// and transient for the main window, so it can never open behind it. The X server's own window
-// properties are read with xprop.
+// and transient for the main window, so it can never open behind it, and in the dark variant of
+// the GTK theme under the page's night theme. The X server's own window properties are read with
+// xprop.
 //   node tests/desktop/save_panel.test.mjs BUILT_PROGRAM [DIST_DIR]
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -21,12 +22,13 @@ const x = (tool, args) => execFileSync(tool, args, { encoding: 'utf8' });
 function topLevelWindows() {
   const ids = [...x('xwininfo', ['-root', '-children']).matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((m) => m[1]);
   return ids.map((id) => {
-    const props = x('xprop', ['-id', id, 'WM_WINDOW_ROLE', 'WM_TRANSIENT_FOR', '_NET_WM_STATE']);
+    const props = x('xprop', ['-id', id, 'WM_WINDOW_ROLE', 'WM_TRANSIENT_FOR', '_NET_WM_STATE', '_GTK_THEME_VARIANT']);
     return {
       id: Number(id),
       role: props.match(/WM_WINDOW_ROLE\(STRING\) = "([^"]*)"/)?.[1],
       over: Number(props.match(/WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+)/)?.[1] ?? 0),
       states: props.match(/_NET_WM_STATE\(ATOM\) = (.*)/)?.[1].split(', ') ?? [],
+      variant: props.match(/_GTK_THEME_VARIANT\(UTF8_STRING\) = "([^"]*)"/)?.[1],
     };
   });
 }
@@ -41,7 +43,8 @@ after(async () => {
   rmSync(workDir, { recursive: true, force: true });
 });
 
-test('the save panel opens modal and transient for the main window', async () => {
+test('the save panel opens modal and transient for the main window, dark under the night theme', async () => {
+  await app.execute(`document.documentElement.setAttribute('data-theme', 'night'); return true;`);
   // The call stays open while the panel is; the session's end closes both.
   await app.execute(`window.nativeShellBridge.invoke('mac_native_request',
     { operation: 'saveFile', args: { filename: 'notes.md', data: '# 筆記' } }); return true;`);
@@ -51,4 +54,5 @@ test('the save panel opens modal and transient for the main window', async () =>
   assert.ok(main, 'no main window');
   assert.equal(panel.over, main.id);
   assert.ok(panel.states.includes('_NET_WM_STATE_MODAL'), panel.states.join(' '));
+  assert.equal(panel.variant, 'dark');
 });
