@@ -2,6 +2,7 @@
 // shell's; the manager runs one at a time and drops a result that arrives after it was closed,
 // reopened or switched to another account.
 import { useEffect, useState, type FormEvent } from 'react';
+import { Book } from '@phosphor-icons/react';
 import { ReaderSheet } from '../sheets';
 import {
   checkShelfTitle,
@@ -40,6 +41,15 @@ interface ManagerView {
 }
 
 const freshView: ManagerView = { search: '', hiddenUnfolded: false };
+
+/** A book's mark at the head of its row, as the program's lists mark their entries. */
+function BookMark() {
+  return (
+    <span className="entry-mark" aria-hidden="true">
+      <Book size={22} />
+    </span>
+  );
+}
 
 export function BookShelfManager(props: BookShelfManagerProps) {
   const { isOpen, accountKey } = props;
@@ -88,20 +98,23 @@ export function BookShelfManager(props: BookShelfManagerProps) {
   const hidden = matchingBooks(props.hiddenBooks, view.search);
 
   const visibleRow = (book: ShelfBook) => (
-    <li key={book.contentHash} className="shelf-manager-row">
-      <button
-        type="button"
-        className="shelf-manager-open"
-        aria-label={`開啟 ${book.title}`}
-        disabled={busy}
-        onClick={() => {
-          props.onClose();
-          props.onOpenBook(book);
-        }}
-      >
-        <strong>{book.title}</strong>
-      </button>
-      <span className="shelf-manager-page">{`讀到第 ${readingPage(book)} 頁`}</span>
+    <li key={book.contentHash} className="entry-row shelf-manager-row">
+      <BookMark />
+      <span className="entry-text">
+        <button
+          type="button"
+          className="shelf-manager-open"
+          aria-label={`開啟 ${book.title}`}
+          disabled={busy}
+          onClick={() => {
+            props.onClose();
+            props.onOpenBook(book);
+          }}
+        >
+          <strong className="entry-title">{book.title}</strong>
+        </button>
+        <span className="entry-detail shelf-manager-page">{`讀到第 ${readingPage(book)} 頁`}</span>
+      </span>
       {view.renaming?.contentHash === book.contentHash ? (
         <form className="shelf-manager-rename" onSubmit={(event) => submitRename(event, book)}>
           <label>
@@ -140,9 +153,12 @@ export function BookShelfManager(props: BookShelfManagerProps) {
   );
 
   const hiddenRow = (book: ShelfBook) => (
-    <li key={book.contentHash} className="shelf-manager-row">
-      <strong className="shelf-manager-title">{book.title}</strong>
-      <span className="shelf-manager-page">{`讀到第 ${readingPage(book)} 頁`}</span>
+    <li key={book.contentHash} className="entry-row shelf-manager-row">
+      <BookMark />
+      <span className="entry-text">
+        <strong className="entry-title">{book.title}</strong>
+        <span className="entry-detail shelf-manager-page">{`讀到第 ${readingPage(book)} 頁`}</span>
+      </span>
       <span className="shelf-manager-actions">
         <button type="button" className="quiet-button" disabled={busy} onClick={() => restore(book)}>
           {isPending(book, 'restore') ? '復原中…' : '恢復至書櫃'}
@@ -177,7 +193,7 @@ export function BookShelfManager(props: BookShelfManagerProps) {
       ) : null}
       <section className="shelf-manager-section">
         <h3>{`書櫃中的書籍 ${props.books.length}`}</h3>
-        {visible.length > 0 ? <ul>{visible.map(visibleRow)}</ul> : <p className="shelf-manager-empty">{emptyText(props.books, '目前書櫃沒有書籍。')}</p>}
+        {visible.length > 0 ? <ul className="item-list">{visible.map(visibleRow)}</ul> : <p className="shelf-manager-empty">{emptyText(props.books, '目前書櫃沒有書籍。')}</p>}
       </section>
       <details
         className="shelf-manager-section"
@@ -188,7 +204,7 @@ export function BookShelfManager(props: BookShelfManagerProps) {
         }}
       >
         <summary>{`已隱藏書籍 ${props.hiddenBooks.length}`}</summary>
-        {hidden.length > 0 ? <ul>{hidden.map(hiddenRow)}</ul> : <p className="shelf-manager-empty">{emptyText(props.hiddenBooks, '沒有已隱藏的書籍。')}</p>}
+        {hidden.length > 0 ? <ul className="item-list">{hidden.map(hiddenRow)}</ul> : <p className="shelf-manager-empty">{emptyText(props.hiddenBooks, '沒有已隱藏的書籍。')}</p>}
       </details>
     </ReaderSheet>
   );

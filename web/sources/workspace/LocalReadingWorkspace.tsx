@@ -312,24 +312,24 @@ export function LocalReadingWorkspace({ accountId, onClose, registerBack, onOpen
         <div className="top-bar-actions">
           <h1 className="top-bar-title">{document ? document.title : '本機文件'}</h1>
           {document ? (
-          <>
-            <button type="button" onClick={() => controller.openReadAloud()}>
-              朗讀
-            </button>
-            <button type="button" onClick={() => controller.openNotes()}>
-              {notesButtonLabel(state.notes.length)}
-            </button>
-          </>
-        ) : (
-          <>
-            <button type="button" disabled={state.busy} onClick={() => void controller.openPicker()}>
-              原文對照
-            </button>
-            <button type="button" onClick={() => controller.openAddSheet()}>
-              加入文件
-            </button>
-          </>
-        )}
+            <>
+              <button type="button" onClick={() => controller.openReadAloud()}>
+                朗讀
+              </button>
+              <button type="button" onClick={() => controller.openNotes()}>
+                {notesButtonLabel(state.notes.length)}
+              </button>
+            </>
+          ) : (
+            <>
+              <button type="button" disabled={state.busy} onClick={() => void controller.openPicker()}>
+                原文對照
+              </button>
+              <button type="button" onClick={() => controller.openAddSheet()}>
+                加入文件
+              </button>
+            </>
+          )}
         </div>
       </header>
       {state.message ? (
