@@ -383,6 +383,35 @@ function restOfRows(lines: readonly EdgeLine[], furniture: Set<ContentBlock>): v
   }
 }
 
+/** A page's type size and the lines of the rows at its two ends, found from its lines. */
+interface PageEnds {
+  page: readonly ContentBlock[];
+  lineHeight: number;
+  lines: readonly EdgeLine[];
+}
+
+/**
+ * The ends of each page as last found, by the page's first line: a page is read alone, with the
+ * pages beside it and as their neighbour, from the same lines, and its ends are found once.
+ */
+const endsByFirstLine = new WeakMap<ContentBlock, PageEnds>();
+
+function sameLines(a: readonly ContentBlock[], b: readonly ContentBlock[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let index = 0; index < a.length; index += 1) if (a[index] !== b[index]) return false;
+  return true;
+}
+
+/** The ends of a page of one line or more. */
+function pageEnds(page: readonly ContentBlock[]): PageEnds {
+  const known = endsByFirstLine.get(page[0]);
+  if (known !== undefined && sameLines(known.page, page)) return known;
+  const lineHeight = lineHeightOf(page);
+  const ends = { page, lineHeight, lines: edgeLines(page, lineHeight) };
+  endsByFirstLine.set(page[0], ends);
+  return ends;
+}
+
 /**
  * The running heads, running feet and folios among blocks of one or more pages: a short line at
  * the very top or bottom; in the bands near the page's edges, lines known by their place (see
@@ -403,9 +432,9 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   const lineHeights = new Map<number, number>();
   const lines: EdgeLine[] = [];
   for (const [pageIndex, page] of byPage) {
-    const lineHeight = lineHeightOf(page);
-    lineHeights.set(pageIndex, lineHeight);
-    for (const line of edgeLines(page, lineHeight)) lines.push(line);
+    const ends = pageEnds(page);
+    lineHeights.set(pageIndex, ends.lineHeight);
+    for (const line of ends.lines) lines.push(line);
   }
   const isNearby = nearbyTest(longestLinesOf(byPage));
   furnitureInBands(lines, isNearby, furniture);
