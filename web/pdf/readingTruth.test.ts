@@ -8,7 +8,7 @@ import { readTruthDocument, truthDocuments } from './testing/readingTruthSet';
  * better raises them here in the same commit.
  */
 const floor = {
-  paragraphsExact: 99.1,
+  paragraphsExact: 100,
   droppedLines: 0,
   orderErrors: 0,
   brokenWords: 0,

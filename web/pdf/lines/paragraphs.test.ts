@@ -625,15 +625,33 @@ describe('listings', () => {
       () => [...code(0, ['a = 1', 'b = 2'], { top: 0.8 }), note(0, 2), ...code(0, ['c = 3', 'd = 4'], { top: 0.1, x: 0.55, firstOrder: 3 })],
     ],
     ['on to the next page', () => [...code(0, ['a = 1', 'b = 2'], { top: 0.85 }), ...code(1, ['c = 3', 'd = 4'], { top: 0.1 })]],
+    [
+      'on to the next page, past the note at the first page’s foot and a figure set at the next page’s top',
+      () => [
+        ...code(0, ['a = 1', 'b = 2'], { top: 0.8 }),
+        note(0, 2),
+        ...pageLines(1, [{ text: 'baselines', x: 0.3, width: 0.08 }, { text: 'next page', x: 0.5, width: 0.08, y: 0.2 }]),
+        lineBlock('Fig. 1. The road from a page’s text items to its paragraphs.', { pageIndex: 1, readingOrder: 2, kind: 'caption', y: 0.28, width: 0.5 }),
+        ...code(1, ['c = 3', 'd = 4'], { top: 0.34, firstOrder: 3 }),
+      ],
+    ],
   ])('a listing runs on %s and stays one listing', (_, blocks) => {
     expect(listingsOf(groupBlocksIntoParagraphs(blocks()))).toEqual(['a = 1\nb = 2\nc = 3\nd = 4']);
   });
 
-  test('a listing after prose at the next page’s top is a listing of its own', () => {
+  test.each([
+    ['prose', [lineBlock('Prose stands between the two listings.', { pageIndex: 1, y: 0.1 })]],
+    ['the caption of a listing', [lineBlock('Listing 2. Another function.', { pageIndex: 1, kind: 'caption', y: 0.1, width: 0.4 })]],
+  ])('a listing after %s at the next page’s top is a listing of its own', (_, between) => {
+    const blocks = [...code(0, ['a = 1'], { top: 0.85 }), ...between, ...code(1, ['c = 3'], { top: 0.2, firstOrder: 1 })];
+    expect(listingsOf(groupBlocksIntoParagraphs(blocks))).toEqual(['a = 1', 'c = 3']);
+  });
+
+  test('a listing under a figure below another listing in the same column is a listing of its own', () => {
     const blocks = [
-      ...code(0, ['a = 1'], { top: 0.85 }),
-      ...pageLines(1, ['Prose stands between the two listings.']),
-      ...code(1, ['c = 3'], { top: 0.2, firstOrder: 1 }),
+      ...code(0, ['a = 1'], { top: 0.2 }),
+      lineBlock('Figure 2. A drawing between two listings.', { readingOrder: 1, kind: 'caption', y: 0.5, width: 0.4 }),
+      ...code(0, ['c = 3'], { top: 0.6, firstOrder: 2 }),
     ];
     expect(listingsOf(groupBlocksIntoParagraphs(blocks))).toEqual(['a = 1', 'c = 3']);
   });

@@ -1,5 +1,5 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
-import { isCitationBlock, isProseSentence } from './blockTests';
+import { isCitationBlock, isFigureCaptionText, isProseSentence, isTableCaptionText } from './blockTests';
 import { captionedTables } from './captionedTables';
 import { centredUnder, isCentredBlock } from './centredLines';
 import { PageColumns } from './columnEdges';
@@ -275,6 +275,13 @@ function groupLines(
       const listing = lastGroupBeforeNotes(groups, current);
       if (listing >= 0 && joinsGroup(block, groups[listing], context)) target = listing;
     }
+    // And past a figure or table set at the top of the next page or column.
+    if (target < 0 && group && group[0].kind === 'caption' && block.kind === 'table') {
+      const listing = listingBeforeFloat(groups, current);
+      const last = listing >= 0 ? groups[listing].at(-1)! : undefined;
+      const broken = last !== undefined && (last.pageIndex < block.pageIndex || block.rect.x >= last.rect.x + NEXT_COLUMN_SHIFT);
+      if (broken && joinsGroup(block, groups[listing], context)) target = listing;
+    }
     if (target < 0) {
       open([block]);
       if (block.pageIndex > lastPage && !interruptsText([block]) && !isFigureLabel([block])) break;
@@ -316,6 +323,22 @@ function lastGroupBeforeNotes(groups: readonly ContentBlock[][], from: number): 
     const group = groups[index];
     if (group.at(-1)!.pageIndex !== pageIndex) return -1;
     if (group[0].kind !== 'footnote') return index;
+  }
+  return -1;
+}
+
+/**
+ * The listing before the float whose caption ends at `from`, past the notes under the listing,
+ * or -1. A float's labels, read before its caption where the figure is not known as such, are
+ * part of it; a listing's own caption ("Listing 2.") heads a listing of its own.
+ */
+function listingBeforeFloat(groups: readonly ContentBlock[][], from: number): number {
+  let caption = false;
+  for (let index = from; index >= Math.max(0, from - MAX_INTERRUPTING_GROUPS); index -= 1) {
+    const group = groups[index];
+    const kind = group[0].kind;
+    if (kind === 'caption' && (isFigureCaptionText(group[0].text) || isTableCaptionText(group[0].text))) caption = true;
+    else if (kind !== 'footnote' && !(caption && isFigureLabel(group))) return kind === 'table' && caption ? index : -1;
   }
   return -1;
 }
