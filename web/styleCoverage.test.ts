@@ -12,6 +12,8 @@ const webRoot = fileURLToPath(new URL('.', import.meta.url));
 /** Classes that carry no look of their own, and why. */
 const stateOnlyClasses = new Map<string, string>([
   ['cjk-open', 'an opening bracket of prepared reading text, which lineStartBrackets looks at after layout to mark one that starts a line'],
+  ['cjk-text', 'a run of prepared reading text, whose lines measureLines reads after layout'],
+  ['cjk-spread', 'a line of reading text justified by letter spacing, given as its own style by CjkText'],
 ]);
 
 function filesUnder(dir: string, pattern: RegExp): string[] {

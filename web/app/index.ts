@@ -8,7 +8,7 @@ export { loadStoredSettings } from './readerSettings';
 export type { ReaderSettings, ReadingMode } from './readerSettings';
 export { recordFunnelEvent } from './funnelJournal';
 export { FormulaText } from './formulas/FormulaText';
-export { markLineStartBrackets, useLineStartBrackets } from './typesetting/lineStartBrackets';
+export { markLineStartBrackets } from './typesetting/lineStartBrackets';
 export { installReadableStreamIteration } from './readableStreamIteration';
 export { ReaderErrorBoundary } from './ReaderErrorBoundary';
 export { BrandLink, type BrandLinkProps } from './chrome/BrandLink';

@@ -1,9 +1,7 @@
 // An opening bracket that starts a line sets flush with the column, not half an em in. An engine
 // that trims punctuation does it itself (text-spacing-trim); for another (WebKitGTK) the brackets
-// of prepared text (CjkText's .cjk-open) are looked at after layout, and each one standing at its
-// passage's left edge is set at half width.
-import { useLayoutEffect, type RefObject } from 'react';
-
+// of prepared text (CjkText's .cjk-open) are looked at after layout, before its lines are read
+// (measureLines), and each one standing at its passage's left edge is set at half width.
 const LINE_START = 'cjk-line-start';
 
 /** Whether this engine trims an opening bracket at a line's start by itself. */
@@ -33,27 +31,4 @@ export function markLineStartBrackets(root: HTMLElement): void {
     bracket.classList.add(LINE_START);
     if (!startsLine(bracket, root)) bracket.classList.remove(LINE_START);
   }
-}
-
-/**
- * Keeps the line-start brackets under `ref` marked while the view's size or content changes, from
- * the render on which `shown` says that the element is on the page.
- */
-export function useLineStartBrackets(ref: RefObject<HTMLElement | null>, shown = true): void {
-  useLayoutEffect(() => {
-    const root = ref.current;
-    if (!root || trimsLineStarts() || typeof ResizeObserver === 'undefined') return undefined;
-    let frame = 0;
-    markLineStartBrackets(root);
-    // Marked on the next frame, outside the observer's delivery: a mark can change the height.
-    const observer = new ResizeObserver(() => {
-      cancelAnimationFrame(frame);
-      frame = requestAnimationFrame(() => markLineStartBrackets(root));
-    });
-    observer.observe(root);
-    return () => {
-      cancelAnimationFrame(frame);
-      observer.disconnect();
-    };
-  }, [ref, shown]);
 }

@@ -8,7 +8,7 @@ import { useFigurePlacements } from '../../pdf';
 import type { LearningResponse, UserOverride } from '../../store';
 import { sourceOnlyLabel, sourceOnlyReason } from '../../translation';
 import type { TranslationOverrideTarget } from '../../translation';
-import { FormulaText, useLineStartBrackets } from '../../app';
+import { FormulaText } from '../../app';
 import { readingTextAttributes } from '../selection/readingMarkup';
 import { ImmersiveFigure } from './ImmersiveFigure';
 import { immersivePassages, type ImmersivePassage } from './immersivePassages';
@@ -65,8 +65,6 @@ function ImmersiveTranslationPageView({
   const figurePointer = useRef<string>(undefined);
   const [openPassage, setOpenPassage] = useState<number>();
   const press = useRef<PassagePress>(undefined);
-  const pageRef = useRef<HTMLElement>(null);
-  useLineStartBrackets(pageRef);
 
   const sourceOnly = response.verificationStatus === 'source-only';
   const captionTranslations = response.captionTranslations;
@@ -214,7 +212,7 @@ function ImmersiveTranslationPageView({
   };
 
   return (
-    <article ref={pageRef} className="immersive-translation" data-page-index={pageIndex} aria-label={`第 ${pageIndex + 1} 頁中文內容`}>
+    <article className="immersive-translation" data-page-index={pageIndex} aria-label={`第 ${pageIndex + 1} 頁中文內容`}>
       {sourceOnly ? (
         <>
           <p className="immersive-source-only-chip">{sourceOnlyLabel(sourceOnlyReason(response.warnings))}</p>

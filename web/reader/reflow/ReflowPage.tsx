@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { AnalysedDocument, PageFigure } from '../../pdf';
 import type { ContentBlock, LearningResponse } from '../../store';
-import { FormulaText, prefersReducedMotion, useLineStartBrackets } from '../../app';
+import { FormulaText, prefersReducedMotion } from '../../app';
 import { readingTextAttributes } from '../selection/readingMarkup';
 import { loadReflowPage, type ReflowPageContent } from './loadReflowPage';
 import { mapTranslationToBlocks } from './mapTranslationToBlocks';
@@ -79,8 +79,6 @@ export function ReflowPage({
     const element = rootRef.current?.querySelector(`[data-block-id="${CSS.escape(activeBlockId)}"]`);
     element?.scrollIntoView({ block: 'center', behavior: prefersReducedMotion() ? 'instant' : 'smooth' });
   }, [followActive, activeBlockId, blocks]);
-
-  useLineStartBrackets(rootRef, Boolean(page && blocks && (blocks.length > 0 || maps.unplaced.length > 0)));
 
   if (!page) {
     return (

@@ -1,0 +1,135 @@
+// Reads how a run of prepared reading text (CjkText) lies on its lines once laid out unjustified,
+// and from that the layout that justifies it by letter spacing (lineSpreads).
+import { markLineStartBrackets, trimsLineStarts } from './lineStartBrackets';
+import { lineSpreads, type LineLayout, type MeasuredLine } from './lineSpreads';
+
+/** Stops that may hang past the line's end (hanging-punctuation: allow-end). */
+const HANGING = '，。、．,.';
+
+/** The block whose lines the run is set on. */
+export function lineBlock(run: HTMLElement): HTMLElement | null {
+  for (let element = run.parentElement; element; element = element.parentElement) {
+    const display = getComputedStyle(element).display;
+    if (!display.startsWith('inline') && display !== 'contents') return element;
+  }
+  return null;
+}
+
+/**
+ * Whether the run is justified by letter spacing: translated reading text, set flush left (not a
+ * centred heading), by an engine that neither trims punctuation nor spreads a line's slack between
+ * characters itself.
+ */
+export function spreadsLines(run: HTMLElement): boolean {
+  if (trimsLineStarts() || !run.closest("[data-reading-kind='translation']")) return false;
+  const block = lineBlock(run);
+  if (!block) return false;
+  const align = getComputedStyle(block).textAlign;
+  return align === 'start' || align === 'left';
+}
+
+interface Placed {
+  node: Text;
+  at: number;
+}
+
+/**
+ * The layout of the run holding `text`, read while it is set unjustified and unmarked: its opening
+ * brackets that start a line are marked first (which can move what follows), then its lines are read.
+ * Undefined when the run does not hold `text` as laid out.
+ */
+export function measureLayout(run: HTMLElement, text: string): LineLayout | undefined {
+  const block = lineBlock(run);
+  if (!block) return undefined;
+  markLineStartBrackets(run);
+
+  const placed: Placed[] = [];
+  const walker = document.createTreeWalker(run, NodeFilter.SHOW_TEXT);
+  let length = 0;
+  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+    placed.push({ node, at: length });
+    length += node.data.length;
+  }
+  if (length !== text.length) return undefined;
+
+  const range = document.createRange();
+  const rectAt = (node: Text, index: number) => {
+    range.setStart(node, index);
+    range.setEnd(node, index + 1);
+    // A character that starts a line also gives an empty box at the end of the line before.
+    return [...range.getClientRects()].findLast((rect) => rect.width > 0);
+  };
+  const rightAt = (offset: number) => {
+    const holder = placed.findLast((entry) => entry.at <= offset);
+    return holder && offset - holder.at < holder.node.data.length ? rectAt(holder.node, offset - holder.at)?.right : undefined;
+  };
+
+  const blockRect = block.getBoundingClientRect();
+  const blockStyle = getComputedStyle(block);
+  const edge = blockRect.right - parseFloat(blockStyle.paddingRight) - parseFloat(blockStyle.borderRightWidth);
+  const em = parseFloat(getComputedStyle(run).fontSize);
+  const tolerance = em / 2;
+
+  const lines: MeasuredLine[] = [];
+  let line: { from: number; top: number; last?: { index: number; right: number } } | undefined;
+  const finish = () => {
+    if (!line?.last) return;
+    let { index, right } = line.last;
+    const hangingRight = HANGING.includes(text[index]) && right > edge + 0.5 ? rightAt(index - 1) : undefined;
+    if (hangingRight !== undefined) {
+      right = hangingRight;
+      index -= 1;
+    }
+    if (index >= line.from) lines.push({ from: line.from, to: index + 1, right });
+  };
+
+  for (const { node, at } of placed) {
+    const top = (index: number) => rectAt(node, index)?.top;
+    const beyond = (index: number) => (top(index) ?? -Infinity) > line!.top + tolerance;
+    let index = 0;
+    while (index < node.data.length) {
+      const start = top(index);
+      if (start === undefined) {
+        index += 1;
+        continue;
+      }
+      if (!line || start > line.top + tolerance) {
+        finish();
+        line = { from: at + index, top: start };
+      }
+      // The first character of this text on a later line, found by halving.
+      let end = node.data.length;
+      if (beyond(end - 1)) {
+        let low = index + 1;
+        let high = end - 1;
+        while (low < high) {
+          const middle = (low + high) >> 1;
+          if (beyond(middle)) high = middle;
+          else low = middle + 1;
+        }
+        end = low;
+      }
+      for (let last = end - 1; last >= index; last -= 1) {
+        if (/\s/u.test(node.data[last])) continue;
+        const rect = rectAt(node, last);
+        if (!rect) continue;
+        line.last = { index: at + last, right: rect.right };
+        break;
+      }
+      index = end;
+    }
+  }
+  finish();
+
+  const lineStarts = placed.filter(({ node }) => node.parentElement?.classList.contains('cjk-line-start')).map(({ at }) => at);
+  return { spreads: lineSpreads(text, lines, edge, em), lineStarts };
+}
+
+/** Whether every spread line of the run still stands on one line. */
+export function spreadsHold(run: HTMLElement): boolean {
+  const em = parseFloat(getComputedStyle(run).fontSize);
+  return [...run.querySelectorAll('.cjk-spread')].every((spread) => {
+    const rects = [...spread.getClientRects()];
+    return rects.length === 0 || Math.abs(rects[rects.length - 1].top - rects[0].top) < em / 2;
+  });
+}
