@@ -10,7 +10,7 @@ const HANGING = '，。、．,.';
 export function lineBlock(run: HTMLElement): HTMLElement | null {
   for (let element = run.parentElement; element; element = element.parentElement) {
     const display = getComputedStyle(element).display;
-    if (!display.startsWith('inline') && display !== 'contents') return element;
+    if (display !== 'inline' && display !== 'contents') return element;
   }
   return null;
 }
