@@ -5,6 +5,11 @@
  * one after another, and each stripe whose sides hold columns of text is read left side first.
  * Every side is read again the same way, so a column of its own columns, or a spread of two
  * two-column pages, is read column by column too.
+ *
+ * A sheet wider than it is tall may hold two pages side by side (an exam printed two-up on A3, a
+ * book's spread): a wide gutter down its middle that no line crosses from the top of its text to
+ * the bottom parts it into its two pages, each read whole before the other, whatever blank space
+ * across the sheet each page leaves at its own heights.
  */
 
 export interface ColumnBox {
@@ -17,6 +22,8 @@ export interface ColumnBox {
 export interface ColumnReading<T extends ColumnBox> {
   /** The frame's width. */
   width: number;
+  /** The frame's height, where the lines are a page's (a selection's lines have none). */
+  height?: number;
   /** The type size of the page's text (the median height of its fragments). */
   typeSize: number;
   /** The boxes the line's text is drawn in; the gaps between them are where a gutter may pass. */
@@ -40,6 +47,18 @@ const MAX_BANDS_TRIED = 6;
 const MIN_BLANK_SHARE = 2.5;
 /** Lines on one row overlap by at least this share of the taller one's height. */
 const ROW_SHARE = 0.5;
+/** A sheet's gutter is at least this many times the type size wide: a page's margins on either side of it. */
+const SHEET_GUTTER_SHARE = 6;
+/** The middle of a sheet's gutter lies within this share of its width from the sheet's middle. */
+const SHEET_MIDDLE_SHARE = 0.1;
+/**
+ * Each page of a sheet reaches over at least this share of the height of the sheet's text, holds
+ * this many lines, and a line of prose at least this share of the sheet's width (the cells of a
+ * table are not).
+ */
+const SHEET_PAGE_HEIGHT_SHARE = 0.6;
+const MIN_SHEET_PAGE_LINES = 3;
+const SHEET_PROSE_LINE_SHARE = 0.2;
 /** Work allowed per line of the page, in lines looked at, before the rest is read by top only. */
 const WORK_PER_LINE = 48;
 const MIN_WORK = 4096;
@@ -332,6 +351,68 @@ function inRows<T>(region: readonly Piece<T>[]): Piece<T>[] {
   return ordered;
 }
 
+/**
+ * The stretches across the frame that no line's text covers, between the leftmost text and the
+ * rightmost, in order of left.
+ */
+function uncovered<T>(pieces: readonly Piece<T>[]): Span[] {
+  const spans = pieces.flatMap((piece) => piece.spans).sort((a, b) => a.left - b.left);
+  const free: Span[] = [];
+  let right = -Infinity;
+  for (const span of spans) {
+    if (right > -Infinity && span.left > right) free.push({ left: right, right: span.left });
+    right = Math.max(right, span.right);
+  }
+  return free;
+}
+
+/** Whether the lines of one side of a sheet are a page's: lines of prose reaching over most of the height of the sheet's text. */
+function isSheetPage<T>(lines: readonly Piece<T>[], top: number, bottom: number, width: number): boolean {
+  if (lines.length < MIN_SHEET_PAGE_LINES || widerThan(lines, SHEET_PROSE_LINE_SHARE * width).length === 0) return false;
+  let [pageTop, pageBottom] = [Infinity, -Infinity];
+  for (const line of lines) {
+    pageTop = Math.min(pageTop, line.top);
+    pageBottom = Math.max(pageBottom, line.bottom);
+  }
+  return pageBottom - pageTop >= SHEET_PAGE_HEIGHT_SHARE * (bottom - top);
+}
+
+/**
+ * The two pages of a sheet wider than it is tall, left and right: the lines either side of a wide
+ * gutter near the sheet's middle that no line crosses, when each side reaches over the height of
+ * the sheet's text as a page does. Undefined for any other page.
+ */
+function sheetPages<T extends ColumnBox>(pieces: readonly Piece<T>[], reading: ColumnReading<T>): [Piece<T>[], Piece<T>[]] | undefined {
+  const { width, height } = reading;
+  if (height === undefined || width <= height || pieces.length < 2 * MIN_SHEET_PAGE_LINES) return undefined;
+  const minGutter = SHEET_GUTTER_SHARE * Math.max(1, reading.typeSize);
+  const nearMiddle = (span: Span) => Math.abs((span.left + span.right) / 2 - width / 2) <= SHEET_MIDDLE_SHARE * width;
+  const gutters = uncovered(pieces).filter((span) => span.right - span.left >= minGutter && nearMiddle(span));
+  if (gutters.length === 0) return undefined;
+  const gutter = gutters.reduce((widest, span) => (span.right - span.left > widest.right - widest.left ? span : widest));
+  const middle = (gutter.left + gutter.right) / 2;
+  // No text covers the gutter: a line lies wholly on one side of it, or is parted in its gap.
+  const left: Piece<T>[] = [];
+  const right: Piece<T>[] = [];
+  const minWordGap = MIN_GUTTER_SHARE * Math.max(1, reading.typeSize);
+  for (const piece of pieces) {
+    if (piece.right <= middle) left.push(piece);
+    else if (piece.left >= middle) right.push(piece);
+    else {
+      const split = reading.split(piece.line, middle);
+      if (!split) return undefined;
+      left.push(pieceOf(split[0], reading, minWordGap));
+      right.push(pieceOf(split[1], reading, minWordGap));
+    }
+  }
+  let [top, bottom] = [Infinity, -Infinity];
+  for (const piece of pieces) {
+    top = Math.min(top, piece.top);
+    bottom = Math.max(bottom, piece.bottom);
+  }
+  return isSheetPage(left, top, bottom, width) && isSheetPage(right, top, bottom, width) ? [left, right] : undefined;
+}
+
 /** Orders lines by the page's gutters: column by column between the lines that cross them. */
 export function orderByGutters<T extends ColumnBox>(lines: readonly T[], reading: ColumnReading<T>): T[] {
   const minGutter = MIN_GUTTER_SHARE * Math.max(1, reading.typeSize);
@@ -340,10 +421,12 @@ export function orderByGutters<T extends ColumnBox>(lines: readonly T[], reading
   // Regions are ordered from a stack (last in, first out), so that no page nests calls deeply;
   // past the work allowed, a region is read by top, then left.
   let work = Math.max(MIN_WORK, WORK_PER_LINE * lines.length);
-  const tasks: Task<T>[] = [{ region: lines.map((line) => pieceOf(line, reading, minGutter)) }];
+  const tasks: Task<T>[] = [];
   const pushInOrder = (next: Task<T>[]) => {
     for (let index = next.length - 1; index >= 0; index -= 1) tasks.push(next[index]);
   };
+  const pieces = lines.map((line) => pieceOf(line, reading, minGutter));
+  pushInOrder((sheetPages(pieces, reading) ?? [pieces]).map((region) => ({ region })));
   for (let task = tasks.pop(); task; task = tasks.pop()) {
     if ('piece' in task) {
       ordered.push(task.piece.line);

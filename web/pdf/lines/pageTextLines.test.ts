@@ -64,6 +64,28 @@ describe('pageTextLines', () => {
     expect(margin.page.left).toBeLessThan(40);
   });
 
+  describe('marks turned along the margin', () => {
+    const body = [
+      { text: 'The first line of the body text runs across the page.', x: 80, y: 120 },
+      { text: 'The second line of the body text runs on below it.', x: 80, y: 134 },
+      { text: 'The third line ends the body text.', x: 80, y: 148 },
+    ];
+    /** A character turned a quarter, one to a place down the page at x. */
+    const marks = (characters: string, x: number): TextSpec[] =>
+      [...characters].map((text, index) => ({ text, x, y: 600 - 200 * index, rotate: 90, size: 12, cjk: true }));
+    test.each<[string, TextSpec[], string[]]>([
+      ['the characters of a binding line are left unread', marks('装订线', 30), []],
+      ['on both edges of the page', [...marks('装订线', 30), ...marks('装订线', 570)], []],
+      ['a single turned character stays', marks('装', 30), ['装']],
+      ['a turned word stays', [{ text: 'Downloaded', x: 30, y: 600, rotate: 90, size: 8 }], ['Downloaded']],
+      // Turned a quarter counter-clockwise, they read from the foot of the page up.
+      ['turned characters inside the text (labels of a figure) stay', marks('xy', 300).map((mark, index) => ({ ...mark, y: 118 + 28 * index })), ['y', 'x']],
+    ])('%s', async (_, turned, kept) => {
+      const lines = await linesOf({ texts: [...body, ...turned] });
+      expect(lines.map((line) => line.text)).toEqual([...body.map((line) => line.text), ...kept]);
+    });
+  });
+
   test('a rotated page reads upright, with page boxes in the turned page', async () => {
     const lines = await linesOf(await rotatedPage());
     expect(lines.map((line) => line.text)).toEqual(['Rotated page, first line.', 'Rotated page, second line.']);

@@ -1,5 +1,6 @@
 import { characterCount } from './characterCount';
 import { placeMarginLabels } from './marginLabels';
+import { withoutMarginMarks } from './marginMarks';
 import { median } from './median';
 import { monospacedFontNames } from './monospacedFonts';
 import { pageTextContent } from './pageTextContent';
@@ -201,14 +202,14 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
     if (group) group.push(fragment);
     else groups.set(quarterTurns, [fragment]);
   }
-  const lines: PageTextLine[] = [];
+  const directions: PageTextLine[][] = [];
   for (const [quarterTurns, fragments] of groups) {
     const frameLines: PageTextLine[] = [];
     const frame = readingFrame(quarterTurns, W, H);
     // Upright text is read as it stands (its boxes are their own upright boxes).
     const upright =
       quarterTurns === 0 ? fragments : fragments.map((fragment) => ({ ...fragment, ...mapBox(fragment, frame.toReading) }));
-    for (const line of orderPositionedTextLines(upright, frame.width)) {
+    for (const line of orderPositionedTextLines(upright, frame.width, frame.height)) {
       const reading = { left: line.left, top: line.top, right: line.right, bottom: line.bottom };
       // An upright line's box on the page is its reading box (a line's box is never empty).
       const page = quarterTurns === 0 ? { ...reading } : mapBox(reading, frame.toPage);
@@ -222,7 +223,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
         characterWidth: line.characterWidth,
       });
     }
-    lines.push(...placeMarginLabels(frameLines));
+    directions.push(placeMarginLabels(frameLines));
   }
-  return lines;
+  return withoutMarginMarks(directions).flat();
 }

@@ -136,6 +136,38 @@ describe('orderPositionedTextLines', () => {
     expect(texts(fragments, width)).toEqual(expected);
   });
 
+  describe('a sheet wider than it is tall', () => {
+    const [WIDTH, HEIGHT] = [1200, 840];
+    /**
+     * One page of an exam printed two-up, from x: a running head, a question of three lines near
+     * the top, blank space left for the answer, a question set lower on the page than the other
+     * page's, and a folio. `firstWide` lines of the first question fill the page's measure.
+     */
+    const examPage = (name: string, x: number, secondTop: number, firstWide: number) => [
+      fragment(`${name} head`, x, 40, 90),
+      ...[0, 1, 2].map((i) => fragment(`${name}1.${i + 1}`, x, 70 + 14 * i, i < firstWide ? 420 : 100)),
+      ...[0, 1].map((i) => fragment(`${name}2.${i + 1}`, x, secondTop + 14 * i, 380)),
+      fragment(`${name} folio`, x + 200, 790, 30),
+    ];
+    const pageTexts = (name: string) => [`${name} head`, `${name}1.1`, `${name}1.2`, `${name}1.3`, `${name}2.1`, `${name}2.2`, `${name} folio`];
+    /** A table of two columns of short cells, the second starting at x. */
+    const cells = (x: number) =>
+      Array.from({ length: 8 }, (_, row) => [fragment(`name${row}`, 480, 110 + row * 14, 60), fragment(`value${row}`, x, 110 + row * 14, 60)]).flat();
+    const rows = Array.from({ length: 8 }, (_, row) => [`name${row}`, `value${row}`]).flat();
+
+    test.each<[string, PositionedFragment[], string[]]>([
+      [
+        'two pages side by side are read left page whole, then right page',
+        [...examPage('L', 80, 430, 3), ...examPage('R', 680, 410, 1)],
+        [...pageTexts('L'), ...pageTexts('R')],
+      ],
+      ['a table whose columns stand a few type sizes apart is read row by row', cells(580), rows],
+      ['a table whose columns stand far apart is read row by row', cells(700), rows],
+    ])('%s', (_, fragments, expected) => {
+      expect(orderPositionedTextLines(fragments, WIDTH, HEIGHT).map((line) => line.text)).toEqual(expected);
+    });
+  });
+
   /** A line of words from x, each `width` wide, the gaps between them given. */
   const wordsFrom = (x: number, top: number, words: string[], gaps: number[], width = 40) =>
     words.map((word, i) => fragment(word, x + i * width + gaps.slice(0, i).reduce((sum, gap) => sum + gap, 0), top, width));

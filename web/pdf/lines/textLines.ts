@@ -708,8 +708,11 @@ function preformattedText(line: LineGroup, characterWidth: number): string {
   return normaliseGlyphForms(text.replace(/\s+$/u, '').replace(/^\s+/u, ''));
 }
 
-/** Groups fragments into lines and returns them in reading order (columns, full-width lines). */
-export function orderPositionedTextLines(fragments: readonly PositionedFragment[], width: number): PositionedLine[] {
+/**
+ * Groups fragments into lines and returns them in reading order (columns, full-width lines). The
+ * frame's height is given for a page's lines: a sheet wider than it is tall may hold two pages.
+ */
+export function orderPositionedTextLines(fragments: readonly PositionedFragment[], width: number, height?: number): PositionedLine[] {
   if (!(width > 0)) throw new RangeError('Page width must be positive');
   const { lines: grouped, typeSize: pageTypeSize } = groupIntoLines(fragments, width);
   const found = joinAcrossLooseGaps(grouped, {
@@ -717,7 +720,7 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
     sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
     join: joinedLines,
   });
-  const lines = orderByGutters(found, { width, typeSize: pageTypeSize, fragments: (line) => line.fragments, split: splitAt });
+  const lines = orderByGutters(found, { width, height, typeSize: pageTypeSize, fragments: (line) => line.fragments, split: splitAt });
   const result: PositionedLine[] = [];
   for (const line of lines) {
     const preformatted = isPreformatted(line.fragments);
