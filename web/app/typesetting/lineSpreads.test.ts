@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { cjkPieces } from './cjkRuns';
-import { lineSpreads, setPieces, type MeasuredLine, type SetPiece } from './lineSpreads';
+import { keptToRelease, lineSpreads, setPieces, type MeasuredLine, type SetPiece } from './lineSpreads';
 
 describe('lineSpreads', () => {
   // Lines of 20 px characters in a column whose right edge is at 210.5 px.
@@ -42,6 +42,20 @@ describe('lineSpreads', () => {
   });
 });
 
+describe('keptToRelease', () => {
+  // 納許（John Nash）: the group starts at 2; 20 px characters, the right edge at 210.5 px.
+  const text = '他說那位數學家就是納許（John Nash）本人';
+  const line = (from: number, to: number, right: number): MeasuredLine => ({ from, to, right });
+
+  it.each<[string, MeasuredLine[], number[], number | undefined]>([
+    ['a group that leaves the line before it loose is let go', [line(0, 11, 100), line(11, 24, 260)], [11], 11],
+    ['a group after a line that is only a little short stays kept', [line(0, 11, 190), line(11, 24, 260)], [11], undefined],
+    ['a group inside its line is not looked at', [line(0, 11, 100), line(11, 24, 260)], [12], undefined],
+  ])('%s', (_, lines, kept, released) => {
+    expect(keptToRelease(text, lines, 210.5, 20, kept)).toBe(released);
+  });
+});
+
 describe('setPieces', () => {
   const textOf = (pieces: SetPiece[]): string =>
     pieces
@@ -59,13 +73,13 @@ describe('setPieces', () => {
     [
       'a spread line cut out of plain text, the rest left as it was',
       '心理學是研究心智的科學',
-      { spreads: [{ from: 0, to: 6, spacing: 1.5, trailing: true }], lineStarts: [] },
+      { spreads: [{ from: 0, to: 6, spacing: 1.5, trailing: true }], lineStarts: [], released: [] },
       [{ spread: 1.5, trailing: true, pieces: ['心理學是研究'] }, '心智的科學'],
     ],
     [
       'a line ending in a kept Latin name spreads the group with it, its words set tight',
       '納許（John Nash）的一生',
-      { spreads: [{ from: 0, to: 13, spacing: 0.5, trailing: true }], lineStarts: [] },
+      { spreads: [{ from: 0, to: 13, spacing: 0.5, trailing: true }], lineStarts: [], released: [] },
       [
         { spread: 0.5, trailing: true, pieces: ['納許', { keep: [{ open: '（' }, { tight: 'John' }, ' ', { tight: 'Nash' }, '）'] }] },
         '的一生',
@@ -74,14 +88,20 @@ describe('setPieces', () => {
     [
       'a bracket that starts a line is marked, inside the line spread or not',
       '甲乙（丙丁）戊（己）',
-      { spreads: [{ from: 2, to: 7, spacing: 1, trailing: true }], lineStarts: [2, 7] },
+      { spreads: [{ from: 2, to: 7, spacing: 1, trailing: true }], lineStarts: [2, 7], released: [] },
       ['甲乙', { spread: 1, trailing: true, pieces: [{ open: '（', lineStart: true }, '丙丁）戊'] }, { open: '（', lineStart: true }, '己）'],
     ],
     [
       'a half-width mark keeps its own piece inside a spread line',
       '他說（2007）。後來',
-      { spreads: [{ from: 0, to: 9, spacing: 2, trailing: true }], lineStarts: [] },
+      { spreads: [{ from: 0, to: 9, spacing: 2, trailing: true }], lineStarts: [], released: [] },
       [{ spread: 2, trailing: true, pieces: ['他說', { open: '（' }, { tight: '2007' }, { half: '）' }, '。'] }, '後來'],
+    ],
+    [
+      'a group let go is set as plain text',
+      '納許（John Nash）的一生',
+      { spreads: [], lineStarts: [], released: [2] },
+      ['納許', { open: '（' }, 'John Nash）', '的一生'],
     ],
   ])('%s', (_, text, layout, set) => {
     const result = setPieces(cjkPieces(text), layout);

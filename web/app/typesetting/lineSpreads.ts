@@ -23,11 +23,12 @@ export interface LineSpread {
   trailing: boolean;
 }
 
-/** What the run's layout asks of its pieces: the spread lines, and the opening brackets (by offset)
-    that start a line and are set at half width. */
+/** What the run's layout asks of its pieces: the spread lines, the opening brackets (by offset)
+    that start a line and are set at half width, and the kept groups (by offset) let go. */
 export interface LineLayout {
   spreads: LineSpread[];
   lineStarts: number[];
+  released: number[];
 }
 
 /** A piece as set: a prepared piece, an opening bracket marked as starting a line, or a line's
@@ -58,6 +59,20 @@ const SAFETY_PX = 0.5;
 /** A line looser than this (a short line before a long unbreakable group) is left unjustified. */
 const LOOSEST_EM = 0.5;
 
+/** A kept group that leaves the line before it looser than this is let go, to break as text does. */
+const LOOSE_BEFORE_KEPT_EM = 0.25;
+
+/** The spacing that brings `line` to the `edge`, and whether its last character takes it too. */
+function lineSpacing(text: string, line: MeasuredLine, edge: number): { spacing: number; trailing: boolean } | undefined {
+  const lineText = text.slice(line.from, line.to);
+  if (lineText === '') return undefined;
+  const lastStart = lineText.length - [...lineText].at(-1)!.length;
+  const { count, last } = spaced(lineText, lastStart);
+  const slack = edge - line.right - SAFETY_PX;
+  if (count === 0 || slack <= 0) return undefined;
+  return { spacing: slack / count, trailing: last };
+}
+
 /**
  * The spreads that justify the lines of `text` against the right `edge`: every line but the last (which
  * ends the run and stays ragged), when it falls short of the edge and has two characters or more.
@@ -65,17 +80,24 @@ const LOOSEST_EM = 0.5;
 export function lineSpreads(text: string, lines: MeasuredLine[], edge: number, emPx: number): LineSpread[] {
   const spreads: LineSpread[] = [];
   for (const line of lines.slice(0, -1)) {
-    const lineText = text.slice(line.from, line.to);
-    if (lineText === '') continue;
-    const lastStart = lineText.length - [...lineText].at(-1)!.length;
-    const { count, last } = spaced(lineText, lastStart);
-    const slack = edge - line.right - SAFETY_PX;
-    if (count === 0 || slack <= 0) continue;
-    const spacing = slack / count;
-    if (spacing > LOOSEST_EM * emPx) continue;
-    spreads.push({ from: line.from, to: line.to, spacing: Math.floor(spacing * 100) / 100, trailing: last });
+    const set = lineSpacing(text, line, edge);
+    if (!set || set.spacing > LOOSEST_EM * emPx) continue;
+    spreads.push({ from: line.from, to: line.to, spacing: Math.floor(set.spacing * 100) / 100, trailing: set.trailing });
   }
   return spreads;
+}
+
+/**
+ * The first kept group (of those starting at `kept`) that starts a line and leaves the line before it
+ * too loose to justify well: a short Latin name stays on one line only where the line allows.
+ */
+export function keptToRelease(text: string, lines: MeasuredLine[], edge: number, emPx: number, kept: number[]): number | undefined {
+  for (let index = 1; index < lines.length; index += 1) {
+    if (!kept.includes(lines[index].from)) continue;
+    const set = lineSpacing(text, lines[index - 1], edge);
+    if (set && set.spacing > LOOSE_BEFORE_KEPT_EM * emPx) return lines[index].from;
+  }
+  return undefined;
 }
 
 function pieceText(piece: CjkPiece): string {
@@ -85,8 +107,13 @@ function pieceText(piece: CjkPiece): string {
   return piece.keep.map(pieceText).join('');
 }
 
+interface Marks {
+  lineStarts: Set<number>;
+  released: Set<number>;
+}
+
 /** The pieces holding the characters [`from`, `to`) of `pieces` (read from `at`), cut where needed. */
-function slice(pieces: CjkPiece[], from: number, to: number, lineStarts: Set<number>, at = 0): SetPiece[] {
+function slice(pieces: CjkPiece[], from: number, to: number, marks: Marks, at = 0): SetPiece[] {
   const out: SetPiece[] = [];
   let start = at;
   for (const piece of pieces) {
@@ -94,8 +121,9 @@ function slice(pieces: CjkPiece[], from: number, to: number, lineStarts: Set<num
     const end = start + length;
     if (end > from && start < to) {
       if (typeof piece === 'string') out.push(piece.slice(Math.max(0, from - start), Math.min(length, to - start)));
-      else if ('keep' in piece) out.push({ keep: slice(piece.keep, from, to, lineStarts, start) });
-      else if ('open' in piece && lineStarts.has(start)) out.push({ open: piece.open, lineStart: true });
+      else if ('keep' in piece && marks.released.has(start)) out.push(...slice(piece.keep, from, to, marks, start));
+      else if ('keep' in piece) out.push({ keep: slice(piece.keep, from, to, marks, start) });
+      else if ('open' in piece && marks.lineStarts.has(start)) out.push({ open: piece.open, lineStart: true });
       else out.push(piece);
     }
     start = end;
@@ -120,17 +148,18 @@ function tighten(piece: SetPiece): SetPiece | SetPiece[] {
   return piece;
 }
 
-/** The prepared pieces set by `layout`: its lines spread, its line-start brackets marked. */
+/** The prepared pieces set by `layout`: its lines spread, its line-start brackets marked, the kept
+    groups it lets go set as plain text. */
 export function setPieces(pieces: CjkPiece[], layout: LineLayout): SetPiece[] {
   const length = pieces.map(pieceText).join('').length;
-  const lineStarts = new Set(layout.lineStarts);
+  const marks = { lineStarts: new Set(layout.lineStarts), released: new Set(layout.released) };
   const out: SetPiece[] = [];
   let at = 0;
   for (const spread of layout.spreads) {
-    if (spread.from > at) out.push(...slice(pieces, at, spread.from, lineStarts));
-    out.push({ spread: spread.spacing, trailing: spread.trailing, pieces: slice(pieces, spread.from, spread.to, lineStarts).flatMap(tighten) });
+    if (spread.from > at) out.push(...slice(pieces, at, spread.from, marks));
+    out.push({ spread: spread.spacing, trailing: spread.trailing, pieces: slice(pieces, spread.from, spread.to, marks).flatMap(tighten) });
     at = spread.to;
   }
-  if (length > at) out.push(...slice(pieces, at, length, lineStarts));
+  if (length > at) out.push(...slice(pieces, at, length, marks));
   return out;
 }

@@ -1,7 +1,7 @@
 // Reads how a run of prepared reading text (CjkText) lies on its lines once laid out unjustified,
 // and from that the layout that justifies it by letter spacing (lineSpreads).
 import { markLineStartBrackets, trimsLineStarts } from './lineStartBrackets';
-import { lineSpreads, type LineLayout, type MeasuredLine } from './lineSpreads';
+import { keptToRelease, lineSpreads, type LineLayout, type MeasuredLine } from './lineSpreads';
 
 /** Stops that may hang past the line's end (hanging-punctuation: allow-end). */
 const HANGING = '，。、．,.';
@@ -35,13 +35,13 @@ interface Placed {
 
 /**
  * The layout of the run holding `text`, read while it is set unjustified and unmarked: its opening
- * brackets that start a line are marked first (which can move what follows), then its lines are read.
+ * brackets that start a line are marked first (which can move what follows), then its lines are read;
+ * a kept group that leaves the line before it too loose is let go and the lines read again.
  * Undefined when the run does not hold `text` as laid out.
  */
 export function measureLayout(run: HTMLElement, text: string): LineLayout | undefined {
   const block = lineBlock(run);
   if (!block) return undefined;
-  markLineStartBrackets(run);
 
   const placed: Placed[] = [];
   const walker = document.createTreeWalker(run, NodeFilter.SHOW_TEXT);
@@ -68,8 +68,38 @@ export function measureLayout(run: HTMLElement, text: string): LineLayout | unde
   const blockStyle = getComputedStyle(block);
   const edge = blockRect.right - parseFloat(blockStyle.paddingRight) - parseFloat(blockStyle.borderRightWidth);
   const em = parseFloat(getComputedStyle(run).fontSize);
-  const tolerance = em / 2;
 
+  const kept = new Map<number, HTMLElement>();
+  for (const group of run.querySelectorAll<HTMLElement>('.cjk-keep')) {
+    const first = placed.find(({ node }) => group.contains(node));
+    if (first) kept.set(first.at, group);
+  }
+  const released: number[] = [];
+  for (;;) {
+    markLineStartBrackets(run);
+    const lines = readLines(placed, text, edge, em, rectAt, rightAt);
+    const release = keptToRelease(text, lines, edge, em, [...kept.keys()].filter((at) => !released.includes(at)));
+    if (release === undefined) {
+      const lineStarts = placed.filter(({ node }) => node.parentElement?.classList.contains('cjk-line-start')).map(({ at }) => at);
+      // The groups let go are set as plain text by the layout itself.
+      for (const at of released) kept.get(at)!.style.removeProperty('white-space');
+      return { spreads: lineSpreads(text, lines, edge, em), lineStarts, released };
+    }
+    kept.get(release)!.style.whiteSpace = 'normal';
+    released.push(release);
+  }
+}
+
+/** The run's lines as laid out now. */
+function readLines(
+  placed: Placed[],
+  text: string,
+  edge: number,
+  em: number,
+  rectAt: (node: Text, index: number) => DOMRect | undefined,
+  rightAt: (offset: number) => number | undefined,
+): MeasuredLine[] {
+  const tolerance = em / 2;
   const lines: MeasuredLine[] = [];
   let line: { from: number; top: number; last?: { index: number; right: number } } | undefined;
   const finish = () => {
@@ -120,9 +150,7 @@ export function measureLayout(run: HTMLElement, text: string): LineLayout | unde
     }
   }
   finish();
-
-  const lineStarts = placed.filter(({ node }) => node.parentElement?.classList.contains('cjk-line-start')).map(({ at }) => at);
-  return { spreads: lineSpreads(text, lines, edge, em), lineStarts };
+  return lines;
 }
 
 /** Whether every spread line of the run still stands on one line. */
