@@ -13,6 +13,7 @@ const webRoot = fileURLToPath(new URL('.', import.meta.url));
 const stateOnlyClasses = new Map<string, string>([
   ['cjk-open', 'an opening bracket of prepared reading text, which lineStartBrackets looks at after layout to mark one that starts a line'],
   ['cjk-text', 'a run of prepared reading text, whose lines measureLines reads after layout'],
+  ['landing-top-bar', 'the bar over the bookshelf, drawn as every top bar; tests find the landing by it'],
   ['cjk-spread', 'a line of reading text justified by letter spacing, given as its own style by CjkText'],
 ]);
 

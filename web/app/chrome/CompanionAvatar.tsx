@@ -7,5 +7,5 @@ export interface CompanionAvatarProps {
 }
 
 export function CompanionAvatar({ size = 22 }: CompanionAvatarProps) {
-  return <img className="companion-avatar companion-avatar-brand" src={appIcon} width={size} height={size} alt="" aria-hidden="true" />;
+  return <img className="companion-avatar-brand" src={appIcon} width={size} height={size} alt="" aria-hidden="true" />;
 }

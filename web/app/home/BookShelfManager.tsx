@@ -113,7 +113,7 @@ export function BookShelfManager(props: BookShelfManagerProps) {
         >
           <strong className="entry-title">{book.title}</strong>
         </button>
-        <span className="entry-detail shelf-manager-page">{`讀到第 ${readingPage(book)} 頁`}</span>
+        <span className="entry-detail">{`讀到第 ${readingPage(book)} 頁`}</span>
       </span>
       {view.renaming?.contentHash === book.contentHash ? (
         <form className="shelf-manager-rename" onSubmit={(event) => submitRename(event, book)}>
@@ -157,7 +157,7 @@ export function BookShelfManager(props: BookShelfManagerProps) {
       <BookMark />
       <span className="entry-text">
         <strong className="entry-title">{book.title}</strong>
-        <span className="entry-detail shelf-manager-page">{`讀到第 ${readingPage(book)} 頁`}</span>
+        <span className="entry-detail">{`讀到第 ${readingPage(book)} 頁`}</span>
       </span>
       <span className="shelf-manager-actions">
         <button type="button" className="quiet-button" disabled={busy} onClick={() => restore(book)}>
