@@ -10,6 +10,9 @@ const BODY = [
   'line without a break of any kind until it ends here.',
 ];
 
+/** A line of text longer than any running head. */
+const LONG_LINE = 'Sollte die Option extrabottommargin verwendet worden sein, wird eine Warnung';
+
 /** The body text of a page, which no other page repeats. */
 const bodyOf = (pageIndex: number) => [`On page ${pageIndex + 1}, ${BODY[0].toLowerCase()}`, ...BODY.slice(1)];
 
@@ -136,6 +139,17 @@ describe('pageFurniture', () => {
       ),
       [],
     ],
+    [
+      'the short second line of a text block set from the very top of the page',
+      pageLines(130, [`${LONG_LINE} ausge-`, { text: 'geben, dass diese für den typearea-Satzspiegel wirkungslos ist.', width: 0.47 }, ...BODY], { top: 0.036 }),
+      [],
+    ],
+    [
+      'the short last line of a text block set down to the very foot of the page, above its folio',
+      pageLines(130, [...BODY, LONG_LINE, { text: 'and so the paragraph ends.', width: 0.3 }, { text: '131', x: 0.5, width: 0.03, gapBefore: 0.004 }], { top: 0.878 }),
+      ['131'],
+    ],
+    ['a head above a text block set from the very top of the page', pageLines(130, [{ text: 'Chapter 7. Layouts', width: 0.2 }, { text: LONG_LINE, gapBefore: 0.015 }, ...BODY], { top: 0.02 }), ['Chapter 7. Layouts']],
   ])('%s', (_, blocks, expected) => {
     expect(furnitureTexts(blocks)).toEqual(expected);
   });

@@ -49,6 +49,22 @@ export function isRunningHeadOrFolio(block: ContentBlock): boolean {
   );
 }
 
+/**
+ * Whether a short line at the very top or bottom of a page is a line of the text: a line too long
+ * for a running head stands on the row just above or below it, over the same stretch of the page,
+ * as the lines of a paragraph follow one another (heads and feet stand further off). A book set
+ * with a tall text block starts its text where other books set their heads, and the second line
+ * of its first paragraph is text, not a head.
+ */
+function continuesText(block: ContentBlock, textLines: readonly ContentBlock[]): boolean {
+  const height = block.rect.height;
+  return textLines.some((line) => {
+    if (line.rect.x >= block.rect.x + block.rect.width || block.rect.x >= line.rect.x + line.rect.width) return false;
+    const gap = line.rect.y < block.rect.y ? block.rect.y - bottomOf(line) : line.rect.y - bottomOf(block);
+    return gap >= -height / 2 && gap <= height;
+  });
+}
+
 /** Keys already made, by text: a book repeats the same few heads and feet on every page. */
 const repeatedKeys = new Map<string, string>();
 const KEPT_KEYS = 4096;
@@ -422,8 +438,12 @@ function pageEnds(page: readonly ContentBlock[]): PageEnds {
 export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock> {
   const furniture = new Set<ContentBlock>();
   const byPage = new Map<number, ContentBlock[]>();
+  const textLines = new Map<number, ContentBlock[]>();
   for (const block of blocks) {
-    if (isRunningHeadOrFolio(block)) {
+    if (block.text.trim().length > RUNNING_HEAD_MAX_LENGTH) addTo(textLines, block.pageIndex, block);
+  }
+  for (const block of blocks) {
+    if (isRunningHeadOrFolio(block) && !continuesText(block, textLines.get(block.pageIndex) ?? [])) {
       furniture.add(block);
       continue;
     }

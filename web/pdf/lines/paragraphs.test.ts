@@ -372,12 +372,48 @@ describe('groupBlocksIntoParagraphs', () => {
         ],
       ],
       [
+        'each reference set with a hanging indent is a paragraph, those opened by a dash or a lower-case name too',
+        [
+          'Glomm, G., and B. Ravikumar (1992) “Public versus private investment in human',
+          { text: 'capital endogenous growth and income inequality,” Journal of Political', x: 0.12, width: 0.7 },
+          { text: 'Economy 100, 813–34', x: 0.12, width: 0.2 },
+          '—— (1997) “Productive government expenditures and long-run growth,” Journal',
+          { text: 'of Economic Dynamics and Control 21, 183–204', x: 0.12, width: 0.4 },
+          'Mendoza, E. G. (1991) “Real business cycles in a small open economy,” American',
+          { text: 'Economic Review 81, 717–818', x: 0.12, width: 0.27 },
+          'van der Pol, M. M., and J. A. Cairns (2000) “Zero and negative time preference for',
+          { text: 'health,” Health Economics 9, 171–75', x: 0.12, width: 0.3 },
+        ],
+        [
+          'Glomm, G., and B. Ravikumar (1992) “Public versus private investment in human capital endogenous growth and income inequality,” Journal of Political Economy 100, 813–34',
+          '—— (1997) “Productive government expenditures and long-run growth,” Journal of Economic Dynamics and Control 21, 183–204',
+          'Mendoza, E. G. (1991) “Real business cycles in a small open economy,” American Economic Review 81, 717–818',
+          'van der Pol, M. M., and J. A. Cairns (2000) “Zero and negative time preference for health,” Health Economics 9, 171–75',
+        ],
+      ],
+      [
+        'text running on at the margin under a formula set in by a little stays in its paragraph',
+        ['The energy held by a body at rest is given by the formula', { text: 'E = mc² + pv (5)', x: 0.14, width: 0.7 }, 'where m is its mass and c the speed of light.'],
+        ['The energy held by a body at rest is given by the formula E = mc² + pv (5) where m is its mass and c the speed of light.'],
+      ],
+      [
         'numbered items after a colon are paragraphs',
         ['Read the chapter in this order, whatever your interest in it:', '1. the history of the field from its start', '2. the fields of today'],
         ['Read the chapter in this order, whatever your interest in it:', '1. the history of the field from its start', '2. the fields of today'],
       ],
     ])('%s', (_, lines, expected) => {
       expect(texts(groupBlocksIntoParagraphs(pageLines(0, lines)))).toEqual(expected);
+    });
+
+    test('the line after an indented line that was not seen to open a paragraph stays with it', () => {
+      const lines = [
+        { text: '\\execute@message@insert The procedure is like the one before in all', x: 0.05, width: 0.85 },
+        'respects but its penalty, and at the same time we prepare the box so that',
+        'these insertions can be dealt with by the handler that is called.',
+        { text: 'Note: If more insertions are added to LaTeX (presumably via \\newinsert),', x: 0.12, width: 0.78 },
+        'then they must be dealt with in a way entirely analogous to the notes.',
+      ];
+      expect(texts(groupBlocksIntoParagraphs(pageLines(0, lines))).at(-1)).toContain('(presumably via \\newinsert), then they must');
     });
   });
 

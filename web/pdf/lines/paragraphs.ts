@@ -411,6 +411,30 @@ function firstWordWouldFit(previous: ContentBlock, block: ContentBlock, columnRi
   return room > FIT_FACTOR * (word.length + 1) * characterWidth + FIT_SLACK;
 }
 
+/** A word of prose, long enough that a formula's operators and variables are not. */
+const PROSE_WORD = /\p{L}{4,}/gu;
+
+/**
+ * Whether B opens the next entry of a list set with hanging indents (references by author and
+ * year, a glossary): P, a line set in under its entry's first line, is followed by B standing
+ * out again by about that indent, at the margin where the entry began or beside the entry's
+ * other set-in lines. Such an entry may open with a dash for a repeated author ("—— (1997)") or
+ * a lower-case name ("van der Pol"); before a lower-case start, P must be prose, so that text
+ * running on at the margin below a display formula set in by a little stays in its paragraph.
+ */
+function returnsFromHangingIndent(previous: ContentBlock, block: ContentBlock, group: readonly ContentBlock[]): boolean {
+  if (group.length < 2 || previous !== group[group.length - 1]) return false;
+  const outdent = previous.rect.x - block.rect.x;
+  if (outdent < MIN_INDENT || outdent > MAX_INDENT) return false;
+  const before = group[group.length - 2];
+  const standsAt = (line: ContentBlock, x: number) => line.pageIndex === block.pageIndex && Math.abs(line.rect.x - x) <= MIN_INDENT / 2;
+  // Before P stands another set-in line, or the entry's first line, which runs on into P; a
+  // line that ends its sentence over an indented line is a paragraph's end over the next one's start.
+  const entryOpens = before === group[0] && standsAt(before, block.rect.x) && !endsSentence(before.text.trim());
+  if (!standsAt(before, previous.rect.x) && !entryOpens) return false;
+  return !LOWER_CASE_START.test(block.text.trim()) || (previous.text.match(PROSE_WORD)?.length ?? 0) >= 2;
+}
+
 /** Whether B starts a new paragraph below P in the same column, though no gap parts them. */
 function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group: readonly ContentBlock[], page: PageMeasures): boolean {
   const previousText = previous.text.trim();
@@ -436,6 +460,7 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
     const itemBefore = opensListItem(group[0].text);
     if (itemBefore || shortOfRoom || endsSentence(previousText) || /[:;]$/u.test(previousText)) return true;
   }
+  if (returnsFromHangingIndent(previous, block, group)) return true;
   if (!FRESH_START.test(text) || /,$/u.test(previousText)) return false;
   if (shortOfRoom) return true;
   // A list item's second line, set in from the item's mark, hangs under it.
