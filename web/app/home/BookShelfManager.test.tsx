@@ -43,7 +43,7 @@ describe('BookShelfManager', () => {
     expect(text('.shelf-manager-section h3')).toBe('書櫃中的書籍 2');
     expect(text('summary')).toBe('已隱藏書籍 1');
     expect(document.querySelector('details')?.open).toBe(false);
-    expect([...document.querySelectorAll('.shelf-manager-page')].map((node) => node.textContent)).toEqual(['讀到第 2 頁', '讀到第 3 頁', '讀到第 4 頁']);
+    expect([...document.querySelectorAll('.shelf-manager-row .entry-detail')].map((node) => node.textContent)).toEqual(['讀到第 2 頁', '讀到第 3 頁', '讀到第 4 頁']);
 
     search('  RENAL ');
     expect([...document.querySelectorAll('.shelf-manager-open')].map((node) => node.getAttribute('aria-label'))).toEqual(['開啟 Renal Physiology']);
