@@ -39,6 +39,12 @@ function insetPage(
   return [...heads, ...text, ...pageLines(pageIndex, foot.map((spec) => at(0.82, spec)), { firstOrder: heads.length + text.length })];
 }
 
+/** A page of a listing set close to its edges: its lines from `top` at their own spacing, with the given lines beside them. */
+function listingPage(top: number, count: number, others: LineSpec[]): ContentBlock[] {
+  const code = Array.from({ length: count }, (_, index) => ({ text: `${index + 1} \\def\\step${index}{%`, kind: 'table' as const, y: top + index * 0.0161, width: 0.3, height: 0.0095 }));
+  return pageLines(7, [...others, ...code]);
+}
+
 const furnitureTexts = (blocks: ContentBlock[]) => [...pageFurniture(blocks)].map((block) => block.text).sort();
 
 describe('pageFurniture', () => {
@@ -139,6 +145,12 @@ describe('pageFurniture', () => {
       ),
       [],
     ],
+    [
+      'the outermost lines of a listing set close to the page’s top and foot, under a head and over a folio',
+      listingPage(0.0305, 58, [{ text: 'Private additional support', x: 0.6, y: 0.004, width: 0.3 }, { text: '8', x: 0.5, y: 0.975, width: 0.01 }]),
+      ['8', 'Private additional support'],
+    ],
+    ['a head set in the listing’s type, apart from the listing under it', listingPage(0.05, 20, [{ text: 'texdate.sty', kind: 'table', y: 0.01, width: 0.2, height: 0.0095 }]), ['texdate.sty']],
     [
       'the short second line of a text block set from the very top of the page',
       pageLines(130, [`${LONG_LINE} ausge-`, { text: 'geben, dass diese für den typearea-Satzspiegel wirkungslos ist.', width: 0.47 }, ...BODY], { top: 0.036 }),

@@ -49,6 +49,44 @@ export function isRunningHeadOrFolio(block: ContentBlock): boolean {
   );
 }
 
+/** The lines looked at beside a line at a page's edge for the listing line next to it. */
+const LISTING_NEIGHBOURS = 8;
+
+/**
+ * The listing lines at the very top or bottom of their page that a listing runs on from or into:
+ * a listing set close to the page's edge keeps its outermost lines, which stand over (or under)
+ * its other lines at its line spacing, where a head or foot set in the listing's type stands apart.
+ */
+function listingLinesAtEdges(blocks: readonly ContentBlock[]): Set<ContentBlock> {
+  const kept = new Set<ContentBlock>();
+  const listingByPage = new Map<number, ContentBlock[]>();
+  for (const block of blocks) if (block.kind === 'table') addTo(listingByPage, block.pageIndex, block);
+  for (const page of listingByPage.values()) {
+    if (!page.some(isRunningHeadOrFolio)) continue;
+    page.sort((a, b) => a.rect.y - b.rect.y);
+    // A line next to the listing's body, or to a line kept already: from the body outwards.
+    const runsOn = (line: ContentBlock, step: 1 | -1, from: number) => {
+      for (let index = from + step, seen = 0; index >= 0 && index < page.length && seen < LISTING_NEIGHBOURS; index += step, seen += 1) {
+        const other = page[index];
+        const gap = step > 0 ? other.rect.y - (line.rect.y + line.rect.height) : line.rect.y - (other.rect.y + other.rect.height);
+        if (gap > APART_FACTOR * line.rect.height) return false;
+        const sameColumn = other.rect.x < line.rect.x + line.rect.width && line.rect.x < other.rect.x + other.rect.width;
+        if (gap >= 0 && sameColumn) return !isRunningHeadOrFolio(other) || kept.has(other);
+      }
+      return false;
+    };
+    for (let index = page.length - 1; index >= 0; index -= 1) {
+      const line = page[index];
+      if (line.rect.y < HALF_PAGE && isRunningHeadOrFolio(line) && runsOn(line, 1, index)) kept.add(line);
+    }
+    for (let index = 0; index < page.length; index += 1) {
+      const line = page[index];
+      if (line.rect.y >= HALF_PAGE && isRunningHeadOrFolio(line) && runsOn(line, -1, index)) kept.add(line);
+    }
+  }
+  return kept;
+}
+
 /**
  * Whether a short line at the very top or bottom of a page is a line of the text: a line too long
  * for a running head stands on the row just above or below it, over the same stretch of the page,
@@ -438,12 +476,13 @@ function pageEnds(page: readonly ContentBlock[]): PageEnds {
 export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock> {
   const furniture = new Set<ContentBlock>();
   const byPage = new Map<number, ContentBlock[]>();
+  const listingAtEdges = listingLinesAtEdges(blocks);
   const textLines = new Map<number, ContentBlock[]>();
   for (const block of blocks) {
     if (block.text.trim().length > RUNNING_HEAD_MAX_LENGTH) addTo(textLines, block.pageIndex, block);
   }
   for (const block of blocks) {
-    if (isRunningHeadOrFolio(block) && !continuesText(block, textLines.get(block.pageIndex) ?? [])) {
+    if (isRunningHeadOrFolio(block) && !listingAtEdges.has(block) && !continuesText(block, textLines.get(block.pageIndex) ?? [])) {
       furniture.add(block);
       continue;
     }
