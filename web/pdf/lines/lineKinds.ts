@@ -57,6 +57,11 @@ const MAX_HEADING_LENGTH = 120;
 const LARGE_TYPE_FACTOR = 1.15;
 const MAX_LARGE_TYPE_HEADING_WORDS = 15;
 const RUNNING_TEXT_END = /[.,;:]$/u;
+/**
+ * A line that ends with a sign of relation, or of operation set apart, runs on into the formula
+ * after it ("A =", "x +"); a name such as "C++" does not.
+ */
+const FORMULA_RUNS_ON = /(?:=|\s[+<>≤≥≠≈×÷])$/u;
 
 /** The type size of a line and of the page's body text (the size most of its characters are set in). */
 export interface LineTypeSizes {
@@ -82,12 +87,16 @@ const MAX_PUNCTUATED_HEADING_WORDS = 4;
 const MAX_NUMBERED_HEADING_WORDS = 12;
 
 /**
- * A numbered line that reads as a sentence ("1. The first step is to observe.", or a question
- * of many words): a list item, not a heading.
+ * A numbered line that reads as a sentence ("1. The first step is to observe.", a question of
+ * many words, or one that runs on into a formula, "4. 计算四阶行列式 A ="): a list item, not a heading.
  */
 function isNumberedSentence(text: string): boolean {
   const words = alphabeticWordCount(text);
-  return (RUNNING_TEXT_END.test(text) && words > MAX_PUNCTUATED_HEADING_WORDS) || words > MAX_NUMBERED_HEADING_WORDS;
+  return (
+    (RUNNING_TEXT_END.test(text) && words > MAX_PUNCTUATED_HEADING_WORDS) ||
+    words > MAX_NUMBERED_HEADING_WORDS ||
+    FORMULA_RUNS_ON.test(text)
+  );
 }
 
 /**

@@ -250,6 +250,16 @@ describe('groupBlocksIntoParagraphs', () => {
       expect(texts(groupBlocksIntoParagraphs([...first, ...second], 0)).at(-1)).toBe(runsOn ? `${item} ${text} ${second.slice(1).map((line) => line.text).join(' ')}` : item);
     });
 
+    test.each([
+      ['a Chinese numeral’s section', '三、计算题（共 6 小题，每小题 8 分，共 48 分）', false],
+      ['a line that opens with no mark', '计算题，每小题 8 分，共 48 分', true],
+    ])('an unfinished line across a page’s foot, then %s at the top of the next', (_, text, runsOn) => {
+      const option = '(C) 选项三的公式 f (x) dx = f (x)';
+      const first = pageLines(0, [...BODY, { text: option, gapBefore: 0.02 }], { top: 0.8 });
+      const second = pageLines(1, [{ text, width: 0.4 }, '1. 从正态总体中抽出样本容量为 16 的样本，算得其平均数为 3160，标准差为 100。']);
+      expect(texts(groupBlocksIntoParagraphs([...first, ...second], 0)).at(-1)).toBe(runsOn ? `${option} ${text}` : option);
+    });
+
     test('a paragraph read with the next page runs on past the labels and caption of a figure there', () => {
       const first = pageLines(0, [...BODY, { text: 'the sentence that crosses the page break keeps on', gapBefore: 0.02 }], { top: 0.8 });
       const second = pageLines(1, [

@@ -7,7 +7,7 @@ import { contentsTables } from './contentsTables';
 import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
 import { alphabeticWordCount, repeatsOneWord } from './lineKinds';
-import { followsEnumerator, isBareBullet, listEnumerator, opensListItem, opensWithBullet } from './listItems';
+import { followsEnumerator, isBareBullet, listEnumerator, opensListItem, opensWithBullet, opensWithChineseNumeral } from './listItems';
 import { median } from './median';
 import { pageFurniture } from './pageFurniture';
 import { MIN_RECT_EXTENT } from './rects';
@@ -553,12 +553,13 @@ function continuesAfterBreak(previous: ContentBlock, block: ContentBlock, previo
   if (HYPHENATED_END.test(previousText) && LOWER_CASE_START.test(block.text.trim())) return true;
   // At the foot of a column, a line that stops well short of its edge ends its paragraph,
   // sentence or not (at a page's foot, an unfinished sentence runs on, unless the next page's
-  // first line stands in from the margin: an indented paragraph, a display, an item of its own).
+  // first line stands in from the margin: an indented paragraph, a display, an item of its own;
+  // or opens with a bullet or a Chinese numeral's item or section, "三、计算题").
   const short = rightEdge(previous) < previousRight - SHORT_LINE_MARGIN;
   if (short && previous.pageIndex === block.pageIndex) return false;
   if (!endsSentence(previousText)) {
     const text = block.text.trim();
-    return !opensWithBullet(text) && !(short && !startsAtMargin(block, page));
+    return !opensWithBullet(text) && !opensWithChineseNumeral(text) && !(short && !startsAtMargin(block, page));
   }
   if (short) return false;
   const column = page.columns.edgesAt(block.rect.x);
