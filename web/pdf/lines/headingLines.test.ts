@@ -11,6 +11,11 @@ function line(text: string, left: number, top: number, right: number, size = BOD
   return { text, page: box, reading: box, framePageHeight: PAGE_HEIGHT, size, preformatted: false, characterWidth: 0 };
 }
 
+/** A listing's line, set out left of the column where its numbers stand in the margin. */
+function code(text: string, left: number, top: number): PageTextLine {
+  return { ...line(text, left, top, left + 6 * text.length), preformatted: true, characterWidth: 6 };
+}
+
 /** Body lines of a column from x 49 to 300, 12 points apart, from `top`. */
 function body(top: number, texts: readonly string[], { indent = false } = {}): PageTextLine[] {
   return texts.map((text, i) => line(text, i === 0 && indent ? 59 : 49, top + 12 * i, 300));
@@ -33,6 +38,7 @@ describe('headingKindsInContext', () => {
     ],
     ['a numbered line ending as a sentence does', line('A. Wundt wrote this down.', 49, 543, 164), after, 'paragraph'],
     ['an indented numbered item', line('2. Studying gender differences', 70, 543, 200), after, 'paragraph'],
+    ['a subsection named in lower case, as a manual names an option', line('30.5.7 per', 49, 543, 110), after, 'heading'],
   ])('%s', (_, title, below, kind) => {
     const lines = [...before, title, ...below];
     const kinds = headingKindsInContext(lines, lines.map(() => 'paragraph'), BODY);
@@ -54,6 +60,11 @@ describe('headingKindsInContext', () => {
     [
       'a short numbered heading close under a label stays a heading',
       [line('Chapter Outline', 49, 190, 130), line('1.1 What Is Psychology?', 49, 202, 160), line('1.2 History of Psychology', 49, 214, 170)],
+      'heading',
+    ],
+    [
+      'a subsection title between listings set out into the margin',
+      [code('}%', 29, 190), line('30.5.8 prstab', 49, 220, 120), ...body(240, ['There is no code specific to prstab.'])],
       'heading',
     ],
   ])('%s', (_, lines, kind) => {

@@ -8,6 +8,11 @@ import type { PageTextLine } from './pageTextLines';
 
 /** A section number and the start of its title: "A. Methods", "IV. RESULTS", "3.1 Traces", "2. Scope". */
 const NUMBERED_TITLE = /^(?:[A-Z]\.|[IVXLC]{1,6}\.|\d{1,2}(?:\.\d{1,2}){0,4}\.?)\s+[\p{Lu}\p{Lt}]/u;
+/**
+ * A section number of two parts or more and its title in lower case, as a manual names an option
+ * or a command ("30.5.7 per"); only set apart from the text is it read as a heading.
+ */
+const SUBSECTION_TITLE = /^\d{1,3}(?:\.\d{1,2}){1,4}\s+[\p{Ll}\\]/u;
 const MAX_TITLE_WORDS = 12;
 const RUNNING_TEXT_END = /[.,;:]$/u;
 const SENTENCE_OR_CLAUSE_END = /[.!?:;。！？：；]["'”’)]?$/u;
@@ -113,7 +118,7 @@ export function headingKindsInContext(lines: readonly PageTextLine[], kinds: rea
     const over = overIndex === undefined ? undefined : lines[overIndex];
     const under = underIndex === undefined ? undefined : lines[underIndex];
     const bodyType = line.size <= BODY_SIZE_SHARE * body;
-    if (kind === 'paragraph' && bodyType && NUMBERED_TITLE.test(text)) {
+    if (kind === 'paragraph' && bodyType && (NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text))) {
       const isTitle =
         alphabeticWordCount(text) <= MAX_TITLE_WORDS &&
         !RUNNING_TEXT_END.test(text) &&
@@ -139,8 +144,11 @@ export function headingKindsInContext(lines: readonly PageTextLine[], kinds: rea
 
 /** Whether a line starts at the left edge of the column its neighbours span, or stands centred in it. */
 function standsInColumn(line: PageTextLine, over: PageTextLine, under: PageTextLine): boolean {
-  const left = Math.min(over.reading.left, under.reading.left);
-  const right = Math.max(over.reading.right, under.reading.right);
+  // A listing beside it may be set out of the column, its line numbers in the margin: the
+  // column is the text's.
+  const edges = over.preformatted === under.preformatted ? [over, under] : [over.preformatted ? under : over];
+  const left = Math.min(...edges.map((edge) => edge.reading.left));
+  const right = Math.max(...edges.map((edge) => edge.reading.right));
   const tolerance = ALIGNMENT_SHARE * line.size;
   const centre = (line.reading.left + line.reading.right) / 2;
   return Math.abs(line.reading.left - left) <= tolerance || Math.abs(centre - (left + right) / 2) <= tolerance;

@@ -17,6 +17,12 @@ describe('monospacedFontNames', () => {
     ['runs of digits only (tabular figures)', [run('2020', 0.5), run('1999', 0.5), run('2010', 0.5)], false],
     ['one run', [courier('return result;')], false],
     ['runs that differ only in their numbers', [1, 2, 3, 4].map((n) => run(`Body line ${n} of the section runs on.`, 0.45)), false],
+    [
+      'code displayed and code set inline a little narrower, per character',
+      [run('\\multido{}{10}{\\TeX\\ }', 0.5148), run('\\multido{\\n=2+3}{10}', 0.5147), run('\\dx=4cm+5pt', 0.5126), run('\\n=3+7.05', 0.5126)],
+      true,
+    ],
+    ['prose runs a little apart, per character', [run('Two lines of prose', 0.45), run('that agree nearly', 0.4485), run('by chance alone', 0.4505)], false],
     ['runs of code among many that differ', [...proportional(['a one', 'a two', 'a three', 'a four']), courier('x = 1;'), courier('y = 2;')], false],
   ])('%s: %s', (_, items, expected) => {
     expect(monospacedFontNames(items, {}).has('F')).toBe(expected);

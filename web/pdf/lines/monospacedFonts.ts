@@ -15,6 +15,11 @@ const MIN_RUN_CHARACTERS = 4;
 const LETTERS = /\p{L}.*\p{L}/su;
 /** How far a run's advance per character may stray from the face's, as a share of it. */
 const ADVANCE_TOLERANCE = 0.0005;
+/**
+ * The same for a face whose every run is code: a typesetter that places each character of a run
+ * of code on its own grid (set inline in a sentence, say) may set it up to this share narrower.
+ */
+const CODE_ADVANCE_TOLERANCE = 0.005;
 const MIN_AGREEING_RUNS = 3;
 /** Two runs that agree are enough where they are code (a page may hold only a listing's first lines). */
 const CODE_MARK = /[{}[\]();=<>]/u;
@@ -28,10 +33,10 @@ function advanceShare(item: MeasuredItem, count: number): number | undefined {
 }
 
 /** The share most of the runs' shares lie within the tolerance of (their median), and how many do. */
-function agreement(shares: readonly number[]): number {
+function agreement(shares: readonly number[], tolerance: number): number {
   const sorted = [...shares].sort((x, y) => x - y);
   const middle = sorted[Math.floor(sorted.length / 2)];
-  return shares.filter((share) => Math.abs(share - middle) <= ADVANCE_TOLERANCE * middle).length;
+  return shares.filter((share) => Math.abs(share - middle) <= tolerance * middle).length;
 }
 
 /** Whether a face's runs, judged one by one (words and code, each pattern once), all advance alike. */
@@ -50,9 +55,10 @@ function advancesAlike(runs: readonly MeasuredItem[]): boolean {
     shares.push(share);
     if (CODE_MARK.test(run.str)) code += 1;
   }
-  const least = code === shares.length ? 2 : MIN_AGREEING_RUNS;
+  const allCode = code === shares.length;
+  const least = allCode ? 2 : MIN_AGREEING_RUNS;
   if (shares.length < least) return false;
-  const agreeing = agreement(shares);
+  const agreeing = agreement(shares, allCode ? CODE_ADVANCE_TOLERANCE : ADVANCE_TOLERANCE);
   return agreeing >= least && agreeing >= AGREEING_SHARE * shares.length;
 }
 
@@ -66,7 +72,7 @@ export function monospacedFontNames(
 ): Set<string> {
   const names = new Set<string>();
   // A first look at every run's advance: a face most of whose runs differ is set aside at once.
-  const runs = new Map<string, { items: MeasuredItem[]; shares: number[] }>();
+  const runs = new Map<string, { items: MeasuredItem[]; shares: number[]; allCode: boolean }>();
   for (const item of items as ReadonlyArray<MeasuredItem>) {
     const name = item.fontName;
     if (name === undefined || typeof item.str !== 'string' || names.has(name)) continue;
@@ -80,13 +86,15 @@ export function monospacedFontNames(
     if (face) {
       face.items.push(item);
       face.shares.push(share);
+      face.allCode &&= CODE_MARK.test(item.str);
     } else {
-      runs.set(name, { items: [item], shares: [share] });
+      runs.set(name, { items: [item], shares: [share], allCode: CODE_MARK.test(item.str) });
     }
   }
   for (const [name, face] of runs) {
     if (names.has(name) || face.shares.length < 2) continue;
-    if (agreement(face.shares) < FIRST_LOOK_SHARE * face.shares.length) continue;
+    const tolerance = face.allCode ? CODE_ADVANCE_TOLERANCE : ADVANCE_TOLERANCE;
+    if (agreement(face.shares, tolerance) < FIRST_LOOK_SHARE * face.shares.length) continue;
     if (advancesAlike(face.items)) names.add(name);
   }
   return names;
