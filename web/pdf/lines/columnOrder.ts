@@ -45,6 +45,12 @@ const MAX_LEVELS = 32;
 const MAX_BANDS_TRIED = 6;
 /** A blank band across a region at least this share of the type size high parts what is above it from what is below. */
 const MIN_BLANK_SHARE = 2.5;
+/**
+ * A line above a column's first prose stays at the head of the column when the space under it is
+ * at most this share of the type size: as close as a heading to its text or a list's items to one
+ * another. A running head or a table over both columns stands further off.
+ */
+const MAX_LINK_SHARE = 1.5;
 /** Lines on one row overlap by at least this share of the taller one's height. */
 const ROW_SHARE = 0.5;
 /** A sheet's gutter is at least this many times the type size wide: a page's margins on either side of it. */
@@ -292,8 +298,10 @@ function cutAt<T extends ColumnBox>(
     const top = columnsTop(left, right, minWidth);
     if (top !== undefined) {
       // Lines above the first prose of both columns (running heads, a page number, the last rows
-      // of a table over both columns) come first.
-      const above = new Set([...left, ...right].filter((piece) => piece.bottom <= top));
+      // of a table over both columns) come first; those set close over their column (its
+      // heading, the first items of a list in two columns) open it.
+      const maxLink = MAX_LINK_SHARE * Math.max(1, reading.typeSize);
+      const above = new Set([...detachedAbove(left, top, maxLink), ...detachedAbove(right, top, maxLink)]);
       if (above.size > 0) parts.push({ whole: [...above] });
       parts.push({ left: left.filter((piece) => !above.has(piece)), right: right.filter((piece) => !above.has(piece)) });
       columns = true;
@@ -303,6 +311,22 @@ function cutAt<T extends ColumnBox>(
     if (index < groups.length) parts.push({ crossing: groups[index].pieces.sort(byTopThenLeft) });
   });
   return columns ? { parts } : undefined;
+}
+
+/**
+ * The lines of one side above `top` that do not lead down into the side's column: walking up from
+ * the column's first line, each line joins it while the space under it is at most `maxLink`.
+ */
+function detachedAbove<T>(side: readonly Piece<T>[], top: number, maxLink: number): Piece<T>[] {
+  let reach = Infinity;
+  for (const piece of side) if (piece.bottom > top) reach = Math.min(reach, piece.top);
+  const above = side.filter((piece) => piece.bottom <= top).sort((a, b) => b.bottom - a.bottom);
+  const detached: Piece<T>[] = [];
+  for (const piece of above) {
+    if (reach - piece.bottom <= maxLink) reach = Math.min(reach, piece.top);
+    else detached.push(piece);
+  }
+  return detached;
 }
 
 /**

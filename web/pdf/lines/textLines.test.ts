@@ -102,6 +102,20 @@ describe('orderPositionedTextLines', () => {
       ['Journal of Tests', 'Author et al.', 'L1', 'L2', 'L3', 'R1', 'R2', 'R3'],
     ],
     [
+      'headings set close over both columns open their columns',
+      [fragment('ABSTRACT', 60, 86, 60), fragment('KEYWORDS', 300, 86, 60), ...columns(100, 3)],
+      ['ABSTRACT', 'L1', 'L2', 'L3', 'KEYWORDS', 'R1', 'R2', 'R3'],
+    ],
+    [
+      'a list in two columns whose first items are short reads down each column',
+      [
+        ...[['• amsmath', '• graphicx'], ['• fancyhdr', '• titlesec']].flatMap(([left, right], row) => [fragment(left, 60, 100 + row * 14, 50), fragment(right, 300, 100 + row * 14, 50)]),
+        ...column('• a longer item on the left ', 60, 128, 2, 200),
+        ...column('• a longer item on the right ', 300, 128, 2, 200),
+      ],
+      ['• amsmath', '• fancyhdr', '• a longer item on the left 1', '• a longer item on the left 2', '• graphicx', '• titlesec', '• a longer item on the right 1', '• a longer item on the right 2'],
+    ],
+    [
       'a spread reads its left page, then its right page',
       [
         ...column('P', 60, 100, 4, 400),
