@@ -102,6 +102,8 @@ describe('scrambled text layer', () => {
     ['end,start', true],
     ['example.com', false],
     ['file.pdf', false],
+    ['apsrmp.rtx.', false],
+    ['revtex.cls,', false],
     ['e.g.', false],
     ['ab.cde', false],
     ['word.Another', false],

@@ -177,6 +177,18 @@ describe('triagePageBlocks', () => {
     expect(triagePageBlocks(labels)).toMatchObject({ decision: 'source-only', reason: 'tabular' });
   });
 
+  test('short sentences among listings are translated on a page where a figure was found', () => {
+    const blocks = [
+      { blockId: 'h', text: '30.5.8 prstab', kind: 'heading' },
+      { blockId: 'p', text: 'There is no code specific to prstab.', kind: 'paragraph' },
+      { blockId: 'l', text: '\\def\\rtx@apsprstab{%', kind: 'table' },
+      { blockId: 'q', text: 'If this option has been selected, we read in the code from the file apsrmp.rtx.', kind: 'paragraph' },
+    ];
+    const result = triagePageBlocks(blocks, { hasFigure: true });
+    expect(result.decision).toBe('translate');
+    expect(texts(result.blocks)).toEqual(['30.5.8 prstab', 'There is no code specific to prstab.', blocks[3].text]);
+  });
+
   test.each([
     ['a part title with its folio', [['Part I', 'heading'], ['Foundations of Psychology', 'heading'], ['1', 'paragraph']], ['Part I', 'Foundations of Psychology']],
     ['a single large word', [['Foundations', 'heading']], ['Foundations']],

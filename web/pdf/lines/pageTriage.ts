@@ -199,11 +199,13 @@ export function triagePageBlocks<B extends TriageBlock>(
     return translate(tablePage.kept, [...citations, ...frontMatter, ...labels, ...tablePage.withheld]);
   };
   // Short text that fits no other reason is a figure's only where the page has a figure; on a
-  // page without one, body sentences among it (not a caption's or a note's) are translated, and
-  // the rest reads as a table.
+  // page without one, or where the text is the commentary of listings, body sentences among it
+  // (not a caption's or a note's) are translated, and the rest reads as a table.
   const isBodySentence = (block: B) => (block.kind === undefined || block.kind === 'paragraph') && isProseSentence(block.text);
   const otherwise = (): PageTriage<B> => {
-    if (hasFigure) return sourceOnly('figure', blocks);
+    // Short sentences among listings are the code's commentary (a documented program's page).
+    const listingCommentary = labels.some((block) => block.kind === 'table') && prose.some(isBodySentence);
+    if (hasFigure && !listingCommentary) return sourceOnly('figure', blocks);
     return prose.some(isBodySentence) ? translated() : sourceOnly('tabular', blocks);
   };
   const byReason = (reason: SourceOnlyReason | undefined) => (reason ? sourceOnly(reason, blocks) : otherwise());

@@ -15,7 +15,7 @@ const LATIN_LETTERS_ONLY = /^(?:(?=\p{L})\p{Script=Latin})+$/u;
 const CASE_CHANGE = /\p{Ll}\p{Lu}/gu;
 const NOT_PROSE_CHARACTER = /[\d()[\]{}<>_/@\\:'"`‘’“”]/u;
 const FILE_OR_DOMAIN_SUFFIX =
-  /\.(?:com|org|net|edu|gov|mil|int|io|co|uk|de|fr|jp|cn|htm|html|php|asp|aspx|pdf|txt|csv|tsv|json|xml|yml|yaml|md|py|js|ts|tsx|jsx|mjs|sh|rb|go|rs|cpp|java|css|scss|png|jpg|jpeg|gif|svg|zip|gz|tar|log|ini|cfg|conf|fits|dat|exe|dll|so)\b/iu;
+  /\.(?:com|org|net|edu|gov|mil|int|io|co|uk|de|fr|jp|cn|htm|html|php|asp|aspx|pdf|txt|csv|tsv|json|xml|yml|yaml|md|py|js|ts|tsx|jsx|mjs|sh|rb|go|rs|cpp|java|css|scss|png|jpg|jpeg|gif|svg|zip|gz|tar|log|ini|cfg|conf|fits|dat|exe|dll|so|tex|sty|cls|clo|dtx|ins|bib|bst|bbl|aux|ltx|def|rtx|dvi)\b/iu;
 // Tried only where a run of letters begins: a match inside a run is also one from its start.
 const WORDS_FUSED_AT_PUNCTUATION = /(?<!\p{L})\p{L}{3,}[.,;]\p{Ll}{3,}/u;
 const HAS_LETTER = /\p{L}/u;
