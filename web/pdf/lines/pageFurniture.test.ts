@@ -137,6 +137,13 @@ describe('pageFurniture', () => {
       ),
       ['25', '26', 'Version of May 27, 2020 - 11:24', 'Version of May 27, 2020 - 11:24'],
     ],
+    [
+      "folios set close under a short page's last line, in one place on each page",
+      [3, 4].flatMap((pageIndex) =>
+        pageLines(pageIndex, [...bodyOf(pageIndex).map((text, index) => ({ text, y: 0.79 + index * 0.0143 })), { text: String(pageIndex + 1), x: 0.5, y: 0.835, width: 0.01 }]),
+      ),
+      ['4', '5'],
+    ],
     ['a page of one line at its top and its folio at its foot', pageLines(8, [{ text: 'This is a page holding a destination', y: 0.087, width: 0.3 }, { text: '9', x: 0.5, y: 0.918, width: 0.01 }]), ['9']],
     [
       'headings in body type that open the text of two pages',

@@ -344,27 +344,36 @@ function furnitureInBands(lines: readonly EdgeLine[], isNearby: NearbyTest, furn
 /**
  * Folios found by their numbers wherever the text block stands: the outermost line at the top or
  * foot of a page (or the next one in, where the outermost row is furniture already, such as a
- * dated line under the folio), apart from the text, is a page number that a page near it
- * continues (page 5's "5" beside page 6's "6", whichever end each stands at). A row holding more
- * than one number is a table's, not a folio.
+ * dated line under the folio) is a page number that a page near it continues (page 5's "5"
+ * beside page 6's "6", whichever end each stands at) when both stand apart from the text, or when
+ * both stand in one place: a short page's folio is set close under its last line. A row holding
+ * more than one number is a table's, not a folio.
  */
 function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   const endOf = (line: EdgeLine) => `${line.block.pageIndex}\u0000${line.band}`;
   const outerRows = new Map<string, EdgeLine[]>();
   for (const line of lines) if (line.outermost) addTo(outerRows, endOf(line), line);
-  const isFolio = (line: EdgeLine) => line.apart && line.bodySize && folioNumber(line.block.text.trim()) !== undefined;
+  const isNumbered = (line: EdgeLine) => line.bodySize && folioNumber(line.block.text.trim()) !== undefined;
   const cleared = new Set<string>();
-  for (const [end, row] of outerRows) if (row.every((line) => furniture.has(line.block) && !isFolio(line))) cleared.add(end);
+  for (const [end, row] of outerRows) if (row.every((line) => furniture.has(line.block) && !(line.apart && isNumbered(line)))) cleared.add(end);
   const byEnd = new Map<string, EdgeLine[]>();
   for (const line of lines) {
     const outer = line.row === 0 || (line.row === 1 && cleared.has(endOf(line)));
-    if (outer && isFolio(line)) addTo(byEnd, endOf(line), line);
+    if (outer && isNumbered(line)) addTo(byEnd, endOf(line), line);
   }
-  const folios = [...byEnd.values()].filter((end) => end.length === 1).map(([line]) => ({ block: line.block, number: folioNumber(line.block.text.trim())! }));
+  const placeOf = ({ band, block }: EdgeLine) => (band === 'head' ? block.rect.y : bottomOf(block));
+  const folios = [...byEnd.values()]
+    .filter((end) => end.length === 1)
+    .map(([line]) => ({ line, number: folioNumber(line.block.text.trim())! }));
   for (const folio of folios) {
-    const own = folio.block.pageIndex;
-    const continued = folios.some(({ block, number }) => isNearby(own, block.pageIndex) && number - folio.number === block.pageIndex - own);
-    if (continued) furniture.add(folio.block);
+    const own = folio.line.block.pageIndex;
+    const continued = folios.some(
+      ({ line, number }) =>
+        isNearby(own, line.block.pageIndex) &&
+        number - folio.number === line.block.pageIndex - own &&
+        ((folio.line.apart && line.apart) || (line.band === folio.line.band && Math.abs(placeOf(line) - placeOf(folio.line)) <= SLOT_TOLERANCE)),
+    );
+    if (continued) furniture.add(folio.line.block);
   }
 }
 

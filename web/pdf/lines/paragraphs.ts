@@ -4,6 +4,8 @@ import { captionedTables } from './captionedTables';
 import { centredUnder, isCentredBlock } from './centredLines';
 import { PageColumns } from './columnEdges';
 import { contentsTables } from './contentsTables';
+import { joinDisplayLines } from './displayLines';
+import { gatherLooseMarks } from './looseMarks';
 import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
 import { alphabeticWordCount, repeatsOneWord } from './lineKinds';
@@ -244,14 +246,14 @@ function groupLines(
   blocks: ContentBlock[],
   measures: Map<number, PageMeasures>,
   lastPage: number,
-  cells: ReadonlyMap<ContentBlock, TableCell>,
+  { cells, inSentence, looseMarks }: Pick<GroupingContext, 'cells' | 'inSentence' | 'looseMarks'>,
 ): ContentBlock[][] {
   const documentRightEdge = blocks.length > 0 ? Math.max(...blocks.map(rightEdge)) : 0;
   const referenceEdge = (pageIndex: number) => {
     const page = measures.get(pageIndex)!;
     return page.count >= MIN_BLOCKS_FOR_OWN_EDGE ? page.rightEdge : documentRightEdge;
   };
-  const context: GroupingContext = { measures, referenceEdge, cells };
+  const context: GroupingContext = { measures, referenceEdge, cells, inSentence, looseMarks };
   const groups: ContentBlock[][] = [];
   const lengths: number[] = [];
   // The group that takes the next line: the last one made, except that a paragraph that a
@@ -267,7 +269,9 @@ function groupLines(
     let target = group && joinsGroup(block, group, context) ? current : -1;
     if (target < 0 && group && interruptsText(group) && block.kind === 'paragraph') {
       const body = interruptedGroup(groups, current);
-      const afterListing = groups.slice(body + 1, current + 1).some((between) => between[0].kind === 'table');
+      const afterListing = groups
+        .slice(body + 1, current + 1)
+        .some((between) => between[0].kind === 'table' && !context.looseMarks.has(between[0].blockId));
       if (body >= 0 && resumesAfterInterruption(block, groups[body], afterListing, context)) target = body;
     }
     // A listing runs on past the notes too, into the next column as into the next page.
@@ -377,6 +381,10 @@ interface GroupingContext {
   referenceEdge: (pageIndex: number) => number;
   /** The cells of the page's tables: a table's cells make one block, and only they. */
   cells: ReadonlyMap<ContentBlock, TableCell>;
+  /** Ids of the display lines a sentence runs through: lines of the paragraph around them. */
+  inSentence: ReadonlySet<string>;
+  /** Ids of the blocks of a page's loose marks: a block of its own, which the text reads on past. */
+  looseMarks: ReadonlySet<string>;
 }
 
 /** Whether B starts a new column to the right of P: it jumps up and stands beside P. */
@@ -479,7 +487,14 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
   const { medianLineHeight: m, paragraphGap: breakingGap } = page;
   const [table, firstTable] = [context.cells.get(block)?.table, context.cells.get(first)?.table];
   if (table !== undefined || firstTable !== undefined) return table === firstTable;
+  if (context.looseMarks.has(block.blockId) || context.looseMarks.has(first.blockId)) return false;
   if ((block.kind === 'table') !== (first.kind === 'table')) return false;
+  // A display that a sentence runs through is a line of its paragraph, as is the text after it
+  // (at the next page's top too), whatever the space set around the display.
+  if (context.inSentence.has(block.blockId)) return previous.pageIndex === block.pageIndex && !isApparatus(first);
+  if (context.inSentence.has(previous.blockId)) {
+    return block.pageIndex - previous.pageIndex <= 1 && !isApparatus(first) && !isApparatus(block);
+  }
   if (block.kind === 'table') {
     // A listing's lines stay together, whatever their sentences and however long the listing:
     // down its column, and on at the top of the next column or page.
@@ -850,15 +865,20 @@ const readAlone = new WeakMap<ContentBlock, { blocks: readonly ContentBlock[]; r
 
 function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, heldBefore?: () => ReadonlySet<string>): ParagraphLines {
   const furniture = pageFurniture(blocks);
-  const ordered = releaseListItemHeadings(
-    releaseBodyCaptions(
-      joinSectionNumbers(
-        blocks
-          .filter((block) => !furniture.has(block))
-          .sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder),
+  // The marks around the page's text are gathered first: a ruler's numbers set off each other's
+  // baselines are no formula.
+  const { blocks: marked, gathered: looseMarks } = gatherLooseMarks(
+    releaseListItemHeadings(
+      releaseBodyCaptions(
+        joinSectionNumbers(
+          blocks
+            .filter((block) => !furniture.has(block))
+            .sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder),
+        ),
       ),
     ),
   );
+  const { blocks: ordered, inSentence } = joinDisplayLines(marked);
   const firstMeasures = measurePages(ordered);
   const kept = releaseRunOnHeadings(dropDetachedTopLines(ordered, firstMeasures), firstMeasures);
   // The pages are measured again only where a line was dropped or a heading released.
@@ -868,7 +888,7 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
   const members: ContentBlock[][] = [];
   let carried: ParagraphLines['carried'];
   const { ordered: read, cells } = readTables(kept, measures, [captionedTables, contentsTables]);
-  const groups = groupLines(read, measures, onlyPage ?? Infinity, cells);
+  const groups = groupLines(read, measures, onlyPage ?? Infinity, { cells, inSentence, looseMarks });
   const making: TextMaking = { cells, atHand: new TextAtHand(() => kept.map((block) => block.text)) };
   // The lines of the page the page before reads, known once a group running on to the page is met.
   let held: ReadonlySet<string> | undefined;

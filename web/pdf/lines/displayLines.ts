@@ -1,0 +1,368 @@
+// Display mathematics and the text of a drawing's marks: the line builder makes a line of each
+// piece it finds apart (an integral sign, a fraction's numerator and its denominator, a limit set
+// under a sum, an equation's number far right, the dots of a chart), and the page's order puts
+// them by their tops, so a formula would read as a stream of one-symbol lines. Pieces stacked
+// within one band are one line again: read left to right, what stands above another before it.
+import type { ContentBlock } from '../../store';
+
+const MAX_PIECE_LENGTH = 100;
+/**
+ * A word of running text: letters (with a hyphen or an apostrophe), three lower-case ones in a
+ * row, between the marks of its edges ("the", "sin", "(see"; not "dx", "Bn", "ab12abc").
+ */
+const PROSE_WORD = /^[\p{P}\p{S}]*\p{L}*\p{Ll}{3}[\p{L}'’-]*[\p{P}\p{S}]*$/u;
+const MAX_PIECE_WORDS = 1;
+/** A relation or an operator of mathematics: "=", "+", "∑", "≤". */
+const MATH_SYMBOL = /\p{Sm}/u;
+/** In a formula's row at most one token in this many is a word. */
+const MAX_WORD_SHARE = 4;
+/** Lines overlapping by this share of the smaller one's height stand in one band. */
+const BAND_OVERLAP = 0.3;
+/** A line this close under a band, in shares of the smaller height, touches it (lines of text stand further apart). */
+const TOUCHING_GAP = 0.1;
+/** How close a limit or index hangs under the larger part it belongs to, and how much smaller it is set. */
+const LIMIT_GAP = 0.75;
+const LIMIT_SHARE = 0.9;
+/** Lines whose feet differ by more than this share of the smaller one's height sit on no one baseline. */
+const BASELINE_SHIFT = 0.25;
+/** A part set smaller than this share of another is a raised or lowered script, or a limit. */
+const SCRIPT_SHARE = 0.8;
+/** Marks and signs alone (dots, accents, brackets): no text of a list or a table. */
+const MARKS_ONLY = /^[\p{P}\p{S}\p{M}\s]+$/u;
+/** An equation's number: "(5)", "(12b)", "(2.6′)". */
+const EQUATION_NUMBER = /^\(\d{1,3}(?:\.\d{1,3})?[a-z]?['′]?\)$/u;
+/** A sentence's stop at a text's end, with a closing quote or bracket after it. */
+const SENTENCE_END = /[.!?。！？]["'”』」)\]）]?$/u;
+/** The text after a display that carries its sentence on: a lower-case word or a closing mark. */
+const CARRIES_ON = /^[\p{Ll},.;:)\]]/u;
+
+/** The page's lines with each display band as one line; see `joinDisplayLines`. */
+export interface DisplayLines {
+  blocks: ContentBlock[];
+  /**
+   * Ids of the display lines that a sentence runs through (the text before it is unfinished and
+   * the text after it, there or at the next page's top, carries on): lines of the paragraph around
+   * them, whatever the space.
+   */
+  inSentence: Set<string>;
+}
+
+function bottomOf(block: ContentBlock): number {
+  return block.rect.y + block.rect.height;
+}
+
+function rightOf(block: ContentBlock): number {
+  return block.rect.x + block.rect.width;
+}
+
+/**
+ * Whether a line is a piece of a formula or a drawing: short, with at most one word of running
+ * text, or a formula's whole row (a relation or an operator among tokens that are mostly no words,
+ * where a formula's letters run together into a word or two).
+ */
+export function isFormulaPiece(block: ContentBlock): boolean {
+  // A formula's lowest parts may stand in the zone of the notes at a column's foot.
+  if (block.kind !== 'paragraph' && block.kind !== 'heading' && block.kind !== 'footnote') return false;
+  const text = block.text.trim();
+  if (text === '' || text.length > MAX_PIECE_LENGTH) return false;
+  const tokens = text.split(/\s+/u);
+  let words = 0;
+  for (const token of tokens) if (PROSE_WORD.test(token)) words += 1;
+  return words <= MAX_PIECE_WORDS || (MATH_SYMBOL.test(text) && words * MAX_WORD_SHARE <= tokens.length);
+}
+
+function hasNoWords(line: ContentBlock): boolean {
+  return !line.text.trim().split(/\s+/u).some((token) => PROSE_WORD.test(token));
+}
+
+/** How far from the line above a paragraph's last line starts: at its margin. */
+const MARGIN_TOLERANCE = 0.005;
+
+/**
+ * Whether a short line ends the paragraph above it: it leads into what follows with a colon ("as:"),
+ * or it starts at the margin of the body line above, whose sentence it carries on.
+ */
+function endsParagraphAbove(line: ContentBlock, above: ContentBlock | undefined): boolean {
+  const text = line.text.trim();
+  if (text.endsWith(':')) return true;
+  return (
+    above !== undefined &&
+    above.pageIndex === line.pageIndex &&
+    above.kind === 'paragraph' &&
+    !isFormulaPiece(above) &&
+    Math.abs(above.rect.x - line.rect.x) <= MARGIN_TOLERANCE &&
+    !SENTENCE_END.test(above.text.trim())
+  );
+}
+
+function verticalOverlap(a: { top: number; bottom: number }, block: ContentBlock): number {
+  return Math.min(a.bottom, bottomOf(block)) - Math.max(a.top, block.rect.y);
+}
+
+function overlapsHorizontally(a: ContentBlock, b: ContentBlock): boolean {
+  return Math.min(rightOf(a), rightOf(b)) > Math.max(a.rect.x, b.rect.x);
+}
+
+/** Lines that overlap in height, chained: one row of a formula with what is set above and below it. */
+interface Band {
+  lines: ContentBlock[];
+  top: number;
+  bottom: number;
+}
+
+/**
+ * Whether a line belongs to the band above it: it overlaps the band in height, or touches it, or
+ * hangs close under a part of it set larger, with no word (a limit under its sum, an index under
+ * its integral).
+ */
+function joinsBand(band: Band, line: ContentBlock): boolean {
+  const smaller = Math.min(line.rect.height, band.bottom - band.top);
+  const overlap = verticalOverlap(band, line);
+  if (overlap >= BAND_OVERLAP * smaller || -overlap <= TOUCHING_GAP * smaller) return true;
+  return (
+    -overlap <= LIMIT_GAP * smaller &&
+    hasNoWords(line) &&
+    band.lines.some((part) => overlapsHorizontally(part, line) && line.rect.height < LIMIT_SHARE * part.rect.height)
+  );
+}
+
+/** The lines gathered into bands, by their tops; each line in the band whose height it shares. */
+function bandsOf(lines: readonly ContentBlock[]): Band[] {
+  const bands: Band[] = [];
+  for (const line of [...lines].sort((a, b) => a.rect.y - b.rect.y || a.rect.x - b.rect.x)) {
+    const last = bands.at(-1);
+    if (last && joinsBand(last, line)) {
+      last.lines.push(line);
+      last.bottom = Math.max(last.bottom, bottomOf(line));
+      continue;
+    }
+    bands.push({ lines: [line], top: line.rect.y, bottom: bottomOf(line) });
+  }
+  return bands;
+}
+
+/**
+ * Whether a band's lines are set as mathematics: two of them off each other's baseline (a raised
+ * or lowered part beside its base), or stacked one above the other as a fraction's parts (among
+ * relations or operators, or of marks alone) or a limit under its sign (set smaller) are; or an equation's number
+ * beside its formula. Cells of a table's row sit side by side on one baseline, and short lines of
+ * text one under the other are set in one size, with no operator among them.
+ */
+function isSetAsMathematics(band: Band): boolean {
+  const { lines } = band;
+  if (lines.length < 2) return false;
+  if (lines.some((line) => EQUATION_NUMBER.test(line.text.trim()))) return true;
+  const operators = lines.some((line) => MATH_SYMBOL.test(line.text));
+  const byLeft = [...lines].sort((a, b) => a.rect.x - b.rect.x);
+  for (let index = 1; index < byLeft.length; index += 1) {
+    const [a, b] = [byLeft[index - 1], byLeft[index]];
+    const [smaller, larger] = [Math.min(a.rect.height, b.rect.height), Math.max(a.rect.height, b.rect.height)];
+    if (overlapsHorizontally(a, b)) {
+      if (operators || smaller < SCRIPT_SHARE * larger || MARKS_ONLY.test(a.text) || MARKS_ONLY.test(b.text)) return true;
+    } else if (Math.abs(bottomOf(a) - bottomOf(b)) > BASELINE_SHIFT * smaller) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/**
+ * A row's text: its lines read left to right, lines that overlap in width (a fraction, a sum with
+ * its limits) as one stack read from the top down, its scripts after the parts they belong to.
+ */
+function rowText(lines: readonly ContentBlock[]): string {
+  const byLeft = [...lines].sort((a, b) => a.rect.x - b.rect.x || a.rect.y - b.rect.y);
+  const stacks: ContentBlock[][] = [];
+  let right = -Infinity;
+  for (const line of byLeft) {
+    if (line.rect.x < right) stacks.at(-1)!.push(line);
+    else stacks.push([line]);
+    right = Math.max(right, rightOf(line));
+  }
+  return stacks
+    .map((stack) => {
+      const tallest = Math.max(...stack.map((line) => line.rect.height));
+      const isScript = (line: ContentBlock) => (line.rect.height < SCRIPT_SHARE * tallest ? 1 : 0);
+      return stack
+        .sort((a, b) => isScript(a) - isScript(b) || a.rect.y - b.rect.y)
+        .map((line) => line.text.trim())
+        .join(' ');
+    })
+    .join(' ');
+}
+
+function centreOf(line: ContentBlock): number {
+  return line.rect.y + line.rect.height / 2;
+}
+
+/**
+ * A display's text: with two or more equation numbers, one row for each number, of the parts
+ * nearer its height than any other number's; else one row for each stretch of its bands that
+ * touch (a fraction's denominator reaches only a little into the row it hangs from); the rows
+ * one under the other.
+ */
+function displayRows(display: readonly Band[]): string[] {
+  const lines = display.flatMap((band) => band.lines);
+  const numbers = lines.filter((line) => EQUATION_NUMBER.test(line.text.trim())).map(centreOf);
+  if (numbers.length >= 2) {
+    numbers.sort((a, b) => a - b);
+    const rows: ContentBlock[][] = numbers.map(() => []);
+    for (const line of [...lines].sort((a, b) => centreOf(a) - centreOf(b))) {
+      const centre = centreOf(line);
+      let row = 0;
+      while (row + 1 < numbers.length && Math.abs(numbers[row + 1] - centre) < Math.abs(numbers[row] - centre)) row += 1;
+      rows[row].push(line);
+    }
+    return rows.map(rowText);
+  }
+  const rows: ContentBlock[][] = [];
+  let bottom = -Infinity;
+  for (const band of display) {
+    if (band.top < bottom) rows.at(-1)!.push(...band.lines);
+    else rows.push([...band.lines]);
+    bottom = Math.max(bottom, band.bottom);
+  }
+  return rows.map(rowText);
+}
+
+/** The lines as one: the first one's id and place in the order, the box over them all. */
+function joinedLine(lines: readonly ContentBlock[], kind: ContentBlock['kind'], text: string): ContentBlock {
+  const first = lines.reduce((a, b) => (b.readingOrder < a.readingOrder ? b : a));
+  const x = Math.min(...lines.map((line) => line.rect.x));
+  const y = Math.min(...lines.map((line) => line.rect.y));
+  return {
+    ...first,
+    kind,
+    text,
+    rect: {
+      x,
+      y,
+      width: Math.min(1 - x, Math.max(...lines.map(rightOf)) - x),
+      height: Math.min(1 - y, Math.max(...lines.map(bottomOf)) - y),
+    },
+    confidence: Math.min(...lines.map((line) => line.confidence)),
+  };
+}
+
+/**
+ * Whether a line of text beside a band stands on the band's row: it overlaps the band in height
+ * by half its own and stands clear of the pieces beside it (a heading with its formula after it).
+ */
+function standsBeside(line: ContentBlock | undefined, band: Band, page: number): line is ContentBlock {
+  return (
+    line !== undefined &&
+    line.pageIndex === page &&
+    (line.kind === 'paragraph' || line.kind === 'heading') &&
+    verticalOverlap(band, line) >= line.rect.height / 2 &&
+    band.lines.every((piece) => !overlapsHorizontally(piece, line))
+  );
+}
+
+function isBodyLine(line: ContentBlock | undefined, pages: readonly number[]): line is ContentBlock {
+  return line !== undefined && pages.includes(line.pageIndex) && line.kind === 'paragraph';
+}
+
+interface Run {
+  from: number;
+  to: number;
+  /** Whether the line before the run is still free to be read with it. */
+  beforeFree: boolean;
+}
+
+interface RunReading {
+  lines: ContentBlock[];
+  /** Whether the line before the run, or the one after it, was read into a band beside it. */
+  tookBefore: boolean;
+  tookAfter: boolean;
+}
+
+/** Reads a run of consecutive formula pieces (blocks from..to) into the lines that replace them. */
+function readRun(blocks: readonly ContentBlock[], { from, to, beforeFree }: Run, inSentence: Set<string>): RunReading {
+  const page = blocks[from].pageIndex;
+  const run = blocks.slice(from, to + 1);
+  const bands = bandsOf(run);
+  const reading: RunReading = { lines: [], tookBefore: false, tookAfter: false };
+  // Each piece of a display → the display's line, read where its first piece stands in the order.
+  const joined = new Map<ContentBlock, ContentBlock>();
+  const addDisplay = (pieces: readonly ContentBlock[], line: ContentBlock) => {
+    for (const piece of pieces) joined.set(piece, line);
+  };
+  let index = 0;
+  while (index < bands.length) {
+    if (!isSetAsMathematics(bands[index])) {
+      index += 1;
+      continue;
+    }
+    // Bands set as mathematics one under the other are one display (the rows of an alignment),
+    // with a row of symbols alone between two of them.
+    let end = index;
+    while (end + 1 < bands.length) {
+      if (isSetAsMathematics(bands[end + 1])) end += 1;
+      else if (end + 2 < bands.length && isSetAsMathematics(bands[end + 2]) && bands[end + 1].lines.every(hasNoWords)) end += 2;
+      else break;
+    }
+    const display = bands.slice(index, end + 1);
+    const pieces = display.flatMap((band) => band.lines);
+    const before = index === 0 && beforeFree ? blocks[from - 1] : undefined;
+    const after = end === bands.length - 1 ? blocks[to + 1] : undefined;
+    // A display of one row with a line of text beside it on its row is that line, with its marks.
+    const beside = display.length === 1 ? [before, after].find((line) => standsBeside(line, display[0], page)) : undefined;
+    if (beside) {
+      const lines = [...pieces, beside];
+      addDisplay(pieces, joinedLine(lines, beside.kind, rowText(lines)));
+      if (beside === before) reading.tookBefore = true;
+      else reading.tookAfter = true;
+    } else {
+      const flows =
+        isBodyLine(before, [page]) &&
+        isBodyLine(after, [page, page + 1]) &&
+        !SENTENCE_END.test(before.text.trim()) &&
+        CARRIES_ON.test(after.text.trim());
+      const line = joinedLine(pieces, flows ? 'paragraph' : 'table', displayRows(display).join(flows ? ' ' : '\n'));
+      if (flows) inSentence.add(line.blockId);
+      addDisplay(pieces, line);
+    }
+    index = end + 1;
+  }
+  const read = new Set<ContentBlock>();
+  for (const piece of run) {
+    const line = joined.get(piece);
+    if (line === undefined) reading.lines.push(piece);
+    else if (!read.has(line)) {
+      read.add(line);
+      reading.lines.push(line);
+    }
+  }
+  return reading;
+}
+
+/**
+ * The page's lines (of one or more pages, in reading order) with each band of formula pieces set
+ * as mathematics made one line: a display between lines of text is a block of its own kept as
+ * set (a table's kind: shown in its source form, never translated), or, where a sentence runs
+ * through it, a line of the paragraph around it; a row of pieces beside a line of text (dots
+ * after a heading's words) is that line's. Pieces alone in their band, and lines of text, are
+ * left as they are.
+ */
+export function joinDisplayLines(blocks: readonly ContentBlock[]): DisplayLines {
+  const inSentence = new Set<string>();
+  const out: ContentBlock[] = [];
+  let index = 0;
+  // The last line read into a band after its run: it is no longer free for the next run.
+  let taken = -1;
+  while (index < blocks.length) {
+    if (!isFormulaPiece(blocks[index]) || endsParagraphAbove(blocks[index], blocks[index - 1])) {
+      out.push(blocks[index]);
+      index += 1;
+      continue;
+    }
+    let to = index;
+    while (to + 1 < blocks.length && blocks[to + 1].pageIndex === blocks[index].pageIndex && isFormulaPiece(blocks[to + 1])) to += 1;
+    const reading = readRun(blocks, { from: index, to, beforeFree: index - 1 > taken }, inSentence);
+    if (reading.tookBefore) out.pop();
+    out.push(...reading.lines);
+    if (reading.tookAfter) taken = to + 1;
+    index = reading.tookAfter ? to + 2 : to + 1;
+  }
+  return { blocks: out, inSentence };
+}
