@@ -6,11 +6,22 @@
 import type { ContentBlock } from '../../store';
 
 const MAX_PIECE_LENGTH = 100;
+/** The marks at a word's edges ("(see", "work.,"). */
+const EDGE_MARKS = /^[\p{P}\p{S}]+|[\p{P}\p{S}]+$/gu;
+const LETTERS = /^[\p{L}'’-]+$/u;
+const THREE_LOWER = /\p{Ll}{3}/u;
+
 /**
- * A word of running text: letters (with a hyphen or an apostrophe), three lower-case ones in a
- * row, between the marks of its edges ("the", "sin", "(see"; not "dx", "Bn", "ab12abc").
+ * Whether a token is a word of running text: letters (with a hyphen or an apostrophe), three
+ * lower-case ones in a row, between the marks of its edges ("the", "sin", "(see"; not "dx", "Bn",
+ * "ab12abc").
  */
-const PROSE_WORD = /^[\p{P}\p{S}]*\p{L}*\p{Ll}{3}[\p{L}'’-]*[\p{P}\p{S}]*$/u;
+function isProseWord(token: string): boolean {
+  if (!THREE_LOWER.test(token)) return false;
+  const word = token.replace(EDGE_MARKS, '');
+  return LETTERS.test(word) && THREE_LOWER.test(word);
+}
+
 const MAX_PIECE_WORDS = 1;
 /** A relation or an operator of mathematics: "=", "+", "∑", "≤". */
 const MATH_SYMBOL = /\p{Sm}/u;
@@ -66,13 +77,15 @@ export function isFormulaPiece(block: ContentBlock): boolean {
   const text = block.text.trim();
   if (text === '' || text.length > MAX_PIECE_LENGTH) return false;
   const tokens = text.split(/\s+/u);
+  // Without a sign of mathematics a second word ends the count.
+  const mostWords = MATH_SYMBOL.test(text) ? Math.max(MAX_PIECE_WORDS, Math.floor(tokens.length / MAX_WORD_SHARE)) : MAX_PIECE_WORDS;
   let words = 0;
-  for (const token of tokens) if (PROSE_WORD.test(token)) words += 1;
-  return words <= MAX_PIECE_WORDS || (MATH_SYMBOL.test(text) && words * MAX_WORD_SHARE <= tokens.length);
+  for (const token of tokens) if (isProseWord(token) && (words += 1) > mostWords) return false;
+  return true;
 }
 
 function hasNoWords(line: ContentBlock): boolean {
-  return !line.text.trim().split(/\s+/u).some((token) => PROSE_WORD.test(token));
+  return !line.text.trim().split(/\s+/u).some(isProseWord);
 }
 
 /** How far from the line above a paragraph's last line starts: at its margin. */
