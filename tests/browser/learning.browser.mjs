@@ -205,3 +205,14 @@ test('the note review stops choosing at 100 notes', async ({ page, url }) => {
   await boxes.nth(0).uncheck();
   assert.equal(await boxes.nth(100).isDisabled(), false);
 });
+
+test('a long source passage in the note review shows whole lines: nothing of the line past the limit shows', async ({ page, url }) => {
+  await page.goto(url('/learning.html?view=review'));
+  await page.waitForSelector('.note-review-preview blockquote');
+  const quote = await page.locator('.note-review-preview blockquote').nth(1).evaluate((element) => {
+    const style = getComputedStyle(element);
+    return { shown: element.clientHeight, whole: element.scrollHeight, line: parseFloat(style.lineHeight), lines: Number(style.getPropertyValue('--quote-lines')) };
+  });
+  assert.ok(quote.whole > quote.shown, 'the passage was not cut');
+  assert.ok(Math.abs(quote.shown - quote.lines * quote.line) < 1, `${quote.shown} px shown for ${quote.lines} lines of ${quote.line} px`);
+});

@@ -181,7 +181,7 @@ function reviewNotes(count: number): StudyNote[] {
     noteId: `4d1b2c3d-4e5f-4a6b-8c7d-${n.toString(16).padStart(12, '0')}`,
     documentId,
     pageIndex: n,
-    sourceExcerpt: `第 ${n + 1} 段原文`,
+    sourceExcerpt: n === 0 ? 'The glomerulus filters plasma. '.repeat(30) : `第 ${n + 1} 段原文`,
     body: `理解 ${n + 1}`,
     createdAt: created,
     updatedAt: created,
