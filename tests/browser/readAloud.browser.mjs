@@ -154,3 +154,15 @@ test('a paragraph list that grows while speaking does not interrupt', async ({ p
   await page.getByText('分段 2 / 3').waitFor();
   assert.equal((await spoken(page)).length, 2);
 });
+
+test('the speed, the main button and stop stand on one line at one height', async ({ page, url }) => {
+  await open(page, url, [short]);
+  // Each control's bottom edge and height, select, main button, stop.
+  const edges = await page.evaluate(() =>
+    ['.read-aloud-controls select', '.read-aloud-main', '.read-aloud-controls > button:not(.read-aloud-main)'].map((selector) => {
+      const box = document.querySelector(selector).getBoundingClientRect();
+      return `bottom ${Math.round(box.bottom)}, height ${Math.round(box.height)}`;
+    }),
+  );
+  assert.deepEqual(edges, [edges[1], edges[1], edges[1]]);
+});
