@@ -22,6 +22,7 @@ describe('monospacedFontNames', () => {
       [run('\\multido{}{10}{\\TeX\\ }', 0.5148), run('\\multido{\\n=2+3}{10}', 0.5147), run('\\dx=4cm+5pt', 0.5126), run('\\n=3+7.05', 0.5126)],
       true,
     ],
+    ['a caption\'s credit in brackets, a little apart, per character', [run('(credit: Public', 0.45), run('Affairs Office Fort Wainwright)', 0.4485)], false],
     ['prose runs a little apart, per character', [run('Two lines of prose', 0.45), run('that agree nearly', 0.4485), run('by chance alone', 0.4505)], false],
     ['runs of code among many that differ', [...proportional(['a one', 'a two', 'a three', 'a four']), courier('x = 1;'), courier('y = 2;')], false],
   ])('%s: %s', (_, items, expected) => {

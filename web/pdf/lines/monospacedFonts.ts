@@ -23,6 +23,12 @@ const CODE_ADVANCE_TOLERANCE = 0.005;
 const MIN_AGREEING_RUNS = 3;
 /** Two runs that agree are enough where they are code (a page may hold only a listing's first lines). */
 const CODE_MARK = /[{}[\]();=<>]/u;
+/**
+ * Marks only code holds, for the wider tolerance: a backslash, braces, square brackets, semicolons
+ * and relations. Round brackets alone do not count: a caption's credit in parentheses is set in a
+ * proportional face.
+ */
+const CODE_ONLY_MARK = /[\\{}[\];=<>]/u;
 const AGREEING_SHARE = 0.8;
 
 function advanceShare(item: MeasuredItem, count: number): number | undefined {
@@ -43,6 +49,7 @@ function agreement(shares: readonly number[], tolerance: number): number {
 function advancesAlike(runs: readonly MeasuredItem[]): boolean {
   const shares: number[] = [];
   let code = 0;
+  let codeOnly = 0;
   // Runs that differ only in their digits (numbered lines of one pattern) are measured once.
   const seen = new Set<string>();
   for (const run of runs) {
@@ -54,11 +61,11 @@ function advancesAlike(runs: readonly MeasuredItem[]): boolean {
     seen.add(pattern);
     shares.push(share);
     if (CODE_MARK.test(run.str)) code += 1;
+    if (CODE_ONLY_MARK.test(run.str)) codeOnly += 1;
   }
-  const allCode = code === shares.length;
-  const least = allCode ? 2 : MIN_AGREEING_RUNS;
+  const least = code === shares.length ? 2 : MIN_AGREEING_RUNS;
   if (shares.length < least) return false;
-  const agreeing = agreement(shares, allCode ? CODE_ADVANCE_TOLERANCE : ADVANCE_TOLERANCE);
+  const agreeing = agreement(shares, codeOnly === shares.length ? CODE_ADVANCE_TOLERANCE : ADVANCE_TOLERANCE);
   return agreeing >= least && agreeing >= AGREEING_SHARE * shares.length;
 }
 
@@ -86,9 +93,9 @@ export function monospacedFontNames(
     if (face) {
       face.items.push(item);
       face.shares.push(share);
-      face.allCode &&= CODE_MARK.test(item.str);
+      face.allCode &&= CODE_ONLY_MARK.test(item.str);
     } else {
-      runs.set(name, { items: [item], shares: [share], allCode: CODE_MARK.test(item.str) });
+      runs.set(name, { items: [item], shares: [share], allCode: CODE_ONLY_MARK.test(item.str) });
     }
   }
   for (const [name, face] of runs) {
