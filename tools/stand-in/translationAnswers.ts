@@ -48,6 +48,7 @@ export interface ConceptMapInput {
   taskId: string;
   scope: ScopeInput;
   blocks: BlockInput[];
+  targetLanguage?: string;
 }
 
 export interface LayoutInput {
@@ -203,11 +204,13 @@ export function studyResult(request: StudyInput) {
   return { response: { taskId: request.taskId, keyPoints, quiz, flashcards }, ...standInIdentity };
 }
 
-export function conceptMapResult(request: ConceptMapInput) {
+export function conceptMapResult(request: ConceptMapInput, translate: Translator = renderTranslation) {
+  const target = request.targetLanguage ?? 'zh-TW';
   const blocks = readableBlocks(request.blocks);
+  // The service names each node in the language it was asked for, as it writes every other answer.
   const nodes = Array.from({ length: clamp(blocks.length, 2, 60) }, (_, k) => {
     const block = blocks[k % blocks.length];
-    return { id: `n${k + 1}`, label: `${snippet(block.text, 60)}（${k + 1}）`, sourceBlockIds: [block.blockId] };
+    return { id: `n${k + 1}`, label: `${snippet(translate(block.text, target), 60)}（${k + 1}）`, sourceBlockIds: [block.blockId] };
   });
   const edges = nodes.slice(1).map((node, k) => ({
     id: `e${k + 1}`,

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { agentLearningResultSchema, agentOutlineTranslateResultSchema } from '../../web/store/records/learningSchemas';
 import { agentStudyResultSchema } from '../../web/store/records/studySchemas';
+import { agentConceptMapResultSchema } from '../../web/store/records/conceptMapSchemas';
 import { blockId, learningRequest } from '../../web/api/testing/agentFixtures';
 import { listenOnLoopback } from './loopbackServer';
 import { createTranslationStandIn, faults, localDeveloperAccount } from './translationStandIn';
@@ -33,7 +34,7 @@ describe('answers derived from the request', () => {
     expect(agentOutlineTranslateResultSchema.safeParse(await outline.json()).success).toBe(true);
   });
 
-  it('render page runs and contents titles through the translator it is given', async () => {
+  it('render page runs, contents titles and concept-map labels through the translator it is given', async () => {
     const standIn = createTranslationStandIn({ translate: (text, target) => `${target}:${text.length}` });
     const request = learningRequest(2);
     const result = agentLearningResultSchema.parse(await (await post(standIn, '/v1/learning/run', request)).json());
@@ -41,6 +42,9 @@ describe('answers derived from the request', () => {
     const titles = [{ id: 's0', title: 'Memory' }];
     const outline = await post(standIn, '/v1/outline/translate', { taskId: crypto.randomUUID(), documentId: request.scope.documentId, titles, targetLanguage: 'ja' });
     expect(agentOutlineTranslateResultSchema.parse(await outline.json()).titles).toEqual([{ id: 's0', title: 'ja:6' }]);
+    const visualize = { taskId: crypto.randomUUID(), mode: 'visualize', scope: request.scope, blocks: request.blocks, targetLanguage: 'ja' };
+    const map = agentConceptMapResultSchema.parse(await (await post(standIn, '/v1/learning/visualize', visualize)).json());
+    expect(map.response.nodes.map((node) => node.label)).toEqual(request.blocks.map((block, k) => `ja:${block.text.length}（${k + 1}）`));
   });
 
   it.each([

@@ -290,7 +290,15 @@ export function createTranslationStandIn(options: TranslationStandInOptions = {}
         return studyResult({ taskId: checkTask(body), scope: checkScope(body.scope), sections });
       }
       case 'visualize':
-        return conceptMapResult({ taskId: checkTask(body), scope: checkScope(body.scope), blocks: checkBlocks(body.blocks) });
+        return conceptMapResult(
+          {
+            taskId: checkTask(body),
+            scope: checkScope(body.scope),
+            blocks: checkBlocks(body.blocks),
+            targetLanguage: typeof body.targetLanguage === 'string' ? body.targetLanguage : undefined,
+          },
+          options.translate,
+        );
       case 'layout': {
         const blocks = body.blocks;
         if (!isInteger(body.pageIndex) || !Array.isArray(blocks)) throw invalid('pageIndex and blocks are required');
