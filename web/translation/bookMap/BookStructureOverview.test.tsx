@@ -149,10 +149,7 @@ describe('BookCoverCanvas', () => {
     const source = { getPage: async () => ({ pageNumber: 1, render, getViewport }) } as unknown as CoverSource;
     vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue({} as CanvasRenderingContext2D);
     await act(async () => root.render(<BookCoverCanvas document={source} title="Renal Physiology" />));
-    await act(async () => {
-      await new Promise((resolve) => setTimeout(resolve, 0));
-    });
-    expect(host.querySelector('.book-cover-frame')!.hasAttribute('data-drawn')).toBe(true);
+    await vi.waitFor(() => expect(host.querySelector('.book-cover-frame')!.hasAttribute('data-drawn')).toBe(true));
     expect(host.querySelector('.book-cover-placeholder')).toBeNull();
   });
 });
