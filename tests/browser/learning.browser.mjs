@@ -72,10 +72,10 @@ test('a concept-map node jumps to its first known block; labels stay text', asyn
   await page.locator('.concept-map-node').nth(0).click();
   await page.locator('.concept-map-node').nth(2).click();
   assert.deepEqual(await events(page), [`jump:${block(2)}:4:Block 2`]);
-  assert.equal(await page.locator('.concept-map-edge').first().getAttribute('d'), 'M 176 70 C 224 70, 192 28, 240 28');
+  assert.equal(await page.locator('.concept-map-edge').first().getAttribute('d'), 'M 176 88 C 224 88, 192 38, 240 38');
 });
 
-test('a forty-node map fits its sheet: no sideways scroll, every box inside the drawing, every label at least 12 px', async ({ page, url }) => {
+test('a forty-node map fits its sheet: no sideways scroll, every box inside the drawing, no edge label on a box, every label at least 12 px', async ({ page, url }) => {
   await openView(page, url, 'view=long-map');
   await page.waitForSelector('.concept-map-node');
   const seen = await page.evaluate(() => {
@@ -87,7 +87,13 @@ test('a forty-node map fits its sheet: no sideways scroll, every box inside the 
     // The size a reader sees: the computed size times the drawing's scale.
     const scale = sizer.width / frame.querySelector('.concept-map-canvas').offsetWidth;
     const smallest = Math.min(...labels.map((label) => parseFloat(getComputedStyle(label).fontSize) * scale));
+    // As drawn: a box's text fits the height the layout gave it, so no edge label lands on a box.
+    const edgeLabels = [...frame.querySelectorAll('.concept-map-edge-label')].map((label) => label.getBoundingClientRect());
+    const covered = edgeLabels.filter((label) => boxes.some((box) => label.left < box.right && box.left < label.right && label.top < box.bottom && box.top < label.bottom));
+    const overfull = [...frame.querySelectorAll('.concept-map-node')].filter((node) => node.scrollHeight > node.clientHeight);
     return {
+      covered: covered.length,
+      overfull: overfull.length,
       nodes: boxes.length,
       outside: outside.length,
       sideways: frame.scrollWidth - frame.clientWidth,
@@ -98,6 +104,8 @@ test('a forty-node map fits its sheet: no sideways scroll, every box inside the 
   });
   assert.equal(seen.nodes, 40);
   assert.equal(seen.outside, 0);
+  assert.equal(seen.covered, 0);
+  assert.equal(seen.overfull, 0);
   assert.equal(seen.sideways, 0);
   assert.equal(seen.reachable, true);
   assert.ok(seen.smallest >= 12, `smallest label ${seen.smallest} px`);

@@ -72,7 +72,7 @@ export function ConceptMapView({ map, name, blocks, onJump }: ConceptMapViewProp
                   <g key={index}>
                     <path d={path} className="concept-map-edge" markerEnd="url(#concept-arrow)" />
                     {edge.label ? (
-                      <text x={at.x} y={at.y} textAnchor="middle" className="concept-map-edge-label">
+                      <text x={at.x} y={at.y} textAnchor="middle" dominantBaseline="central" className="concept-map-edge-label">
                         {edge.label}
                       </text>
                     ) : null}
@@ -90,7 +90,7 @@ export function ConceptMapView({ map, name, blocks, onJump }: ConceptMapViewProp
                   type="button"
                   className="concept-map-node"
                   title={placed.node.label}
-                  style={{ left: placed.x, top: placed.y, width: nodeWidth, minHeight: nodeHeight }}
+                  style={{ left: placed.x, top: placed.y, width: nodeWidth, height: nodeHeight }}
                   onClick={() => {
                     if (first) onJump({ blockId: first.blockId, pageIndex: first.pageIndex, excerpt: first.text });
                   }}

@@ -12,14 +12,14 @@ const map = (ids: string[], pairs: string[]) => ({
 
 describe('layoutConceptMap', () => {
   it.each([
-    ['a chain A→B→C', map(['A', 'B', 'C'], ['AB', 'BC']), [['A', 0, 0], ['B', 240, 0], ['C', 480, 0]], 720, 84, 2],
-    ['A to B and C, both to D', map(['A', 'B', 'C', 'D'], ['AB', 'AC', 'BD', 'CD']), [['A', 0, 42], ['B', 240, 0], ['C', 240, 84], ['D', 480, 42]], 720, 168, 4],
-    ['a two-node cycle', map(['A', 'B'], ['AB', 'BA']), [['A', 0, 0], ['B', 0, 84]], 240, 168, 2],
-    ['a self-loop', map(['A', 'B'], ['AA', 'AB']), [['A', 0, 0], ['B', 240, 0]], 480, 84, 1],
-    ['an edge to an unknown node', map(['A', 'B'], ['AX', 'AB']), [['A', 0, 0], ['B', 240, 0]], 480, 84, 1],
+    ['a chain A→B→C', map(['A', 'B', 'C'], ['AB', 'BC']), [['A', 0, 0], ['B', 240, 0], ['C', 480, 0]], 720, 100, 2],
+    ['A to B and C, both to D', map(['A', 'B', 'C', 'D'], ['AB', 'AC', 'BD', 'CD']), [['A', 0, 50], ['B', 240, 0], ['C', 240, 100], ['D', 480, 50]], 720, 200, 4],
+    ['a two-node cycle', map(['A', 'B'], ['AB', 'BA']), [['A', 0, 0], ['B', 0, 100]], 240, 200, 2],
+    ['a self-loop', map(['A', 'B'], ['AA', 'AB']), [['A', 0, 0], ['B', 240, 0]], 480, 100, 1],
+    ['an edge to an unknown node', map(['A', 'B'], ['AX', 'AB']), [['A', 0, 0], ['B', 240, 0]], 480, 100, 1],
     // C waits on B, which sits on a cycle with C: neither is ever queued, so both stay in layer 0.
-    ['A→B with B↔C', map(['A', 'B', 'C'], ['AB', 'BC', 'CB']), [['A', 0, 0], ['B', 0, 84], ['C', 0, 168]], 240, 252, 3],
-    ['repeated node ids', map(['A', 'B', 'A'], ['AB']), [['A', 0, 0], ['B', 240, 0]], 480, 84, 1],
+    ['A→B with B↔C', map(['A', 'B', 'C'], ['AB', 'BC', 'CB']), [['A', 0, 0], ['B', 0, 100], ['C', 0, 200]], 240, 300, 3],
+    ['repeated node ids', map(['A', 'B', 'A'], ['AB']), [['A', 0, 0], ['B', 240, 0]], 480, 100, 1],
   ])('%s', (_, given, expected, width, height, edgeCount) => {
     const layout = layoutConceptMap(given);
     expect(layout.nodes.map((placed) => [placed.node.id, placed.x, placed.y])).toEqual(expected);
@@ -33,7 +33,7 @@ describe('layoutConceptMap', () => {
   });
 
   it('draws A at (0, 0) to B at (240, 0) on the exact curve', () => {
-    expect(edgePath({ x: 0, y: 0 }, { x: 240, y: 0 })).toBe('M 176 28 C 224 28, 192 28, 240 28');
-    expect(edgeLabelPosition({ x: 0, y: 0 }, { x: 240, y: 84 })).toEqual({ x: 208, y: 64 });
+    expect(edgePath({ x: 0, y: 0 }, { x: 240, y: 0 })).toBe('M 176 38 C 224 38, 192 38, 240 38');
+    expect(edgeLabelPosition({ x: 0, y: 0 }, { x: 240, y: 100 })).toEqual({ x: 208, y: 78 });
   });
 });

@@ -3,9 +3,10 @@
 import type { ConceptMap, ConceptMapEdge, ConceptMapNode } from '../../store';
 
 export const columnWidth = 240;
-export const rowHeight = 84;
+export const rowHeight = 100;
 export const nodeWidth = 176;
-export const nodeHeight = 56;
+/** A box's drawn height: two lines of its label and its page line. */
+export const nodeHeight = 76;
 
 export interface PlacedNode {
   node: ConceptMapNode;
@@ -99,7 +100,7 @@ export function edgePath(from: Pick<PlacedNode, 'x' | 'y'>, to: Pick<PlacedNode,
   return `M ${point(startX, startY)} C ${point(startX + offset, startY)}, ${point(endX - offset, endY)}, ${point(endX, endY)}`;
 }
 
-/** Where an edge's label is centred. */
+/** Where an edge's label is centred: just above the middle of its curve. */
 export function edgeLabelPosition(from: Pick<PlacedNode, 'x' | 'y'>, to: Pick<PlacedNode, 'x' | 'y'>): { x: number; y: number } {
-  return { x: (from.x + nodeWidth + to.x) / 2, y: (from.y + to.y + nodeHeight) / 2 - 6 };
+  return { x: (from.x + nodeWidth + to.x) / 2, y: (from.y + to.y + nodeHeight) / 2 - 10 };
 }

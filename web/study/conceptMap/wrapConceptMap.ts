@@ -2,15 +2,15 @@
 // of its own, so a long chain is one row far wider than any sheet; here the columns are set in
 // bands, as many as fit the width, one band under the other like lines of text, and every layer of
 // a band is centred on that band's own height. A map that fits keeps the layered layout exactly.
-// Edges inside a band keep their curve from box side to box side.
+// Edges inside a band keep their curve from box side to box side; an edge to another band runs
+// through the gap between bands, clear of every box, with its label on its own line in that gap.
 import type { ConceptMapEdge } from '../../store';
 import { columnWidth, edgeLabelPosition, edgePath, nodeHeight, nodeWidth, rowHeight, type ConceptMapLayout, type PlacedNode } from './layoutConceptMap';
 
-/** The room between two bands, for the edges that run from one to the next. */
-export const bandGap = 64;
-/** Edges through one gap run in up to three lanes, 16 px apart. */
-const gapLanes = 3;
-const laneHeight = bandGap / (gapLanes + 1);
+/** Edges through the gap between two bands each run in a lane of their own, this far apart. */
+export const laneHeight = 18;
+/** The gap between two bands holds at least two lanes' room; more edges through it widen it. */
+const gapHeight = (lanes: number) => (Math.max(2, lanes) + 1) * laneHeight;
 /** The margin left and right of folded bands, for the edges that run down their sides. */
 export const sideMargin = 40;
 
@@ -66,6 +66,16 @@ export function wrapConceptMap(layout: ConceptMapLayout, availableWidth: number)
     if (layer) layer.push(placed);
     else byLayer.set(placed.layer, [placed]);
   }
+  const rowInLayer = new Map<string, number>();
+  const layerSize = new Map<string, number>();
+  for (const layer of byLayer.values()) {
+    layer.forEach((placed, row) => {
+      rowInLayer.set(placed.node.id, row);
+      layerSize.set(placed.node.id, layer.length);
+    });
+  }
+  const bandOfLayer = (layer: number) => Math.floor(layer / perBand);
+  const bandOf = new Map(layout.nodes.map((placed) => [placed.node.id, bandOfLayer(placed.layer)]));
   const bandCount = Math.ceil(layerCount / perBand);
   const bandRows: number[] = [];
   for (let band = 0; band < bandCount; band += 1) {
@@ -73,67 +83,87 @@ export function wrapConceptMap(layout: ConceptMapLayout, availableWidth: number)
     for (let layer = band * perBand; layer < (band + 1) * perBand; layer += 1) rows = Math.max(rows, byLayer.get(layer)?.length ?? 0);
     bandRows.push(rows);
   }
+
+  // The gap under band g is the one an edge down into band g + 1, or up into band g, runs through.
+  const gapOf = (edge: ConceptMapEdge) => {
+    const fromBand = bandOf.get(edge.from)!;
+    const toBand = bandOf.get(edge.to)!;
+    if (fromBand === toBand) return undefined;
+    return toBand > fromBand ? toBand - 1 : toBand;
+  };
+  const lanesInGap = new Array<number>(Math.max(0, bandCount - 1)).fill(0);
+  for (const edge of layout.edges) {
+    const gap = gapOf(edge);
+    if (gap !== undefined) lanesInGap[gap] += 1;
+  }
   const bandTops: number[] = [];
   let top = 0;
-  for (const rows of bandRows) {
+  bandRows.forEach((rows, band) => {
     bandTops.push(top);
-    top += (rows - 1) * rowHeight + nodeHeight + bandGap;
-  }
+    top += (rows - 1) * rowHeight + nodeHeight + (band < bandCount - 1 ? gapHeight(lanesInGap[band]) : 0);
+  });
+  const bandBottom = (band: number) => bandTops[band] + (bandRows[band] - 1) * rowHeight + nodeHeight;
 
   const nodes: PlacedNode[] = [];
-  const bandOf = new Map<string, number>();
   const placedById = new Map<string, PlacedNode>();
-  const rowInLayer = new Map<PlacedNode, number>();
-  for (const layer of byLayer.values()) layer.forEach((placed, row) => rowInLayer.set(placed, row));
   for (const placed of layout.nodes) {
-    const band = Math.floor(placed.layer / perBand);
-    const size = byLayer.get(placed.layer)!.length;
+    const band = bandOfLayer(placed.layer);
+    const id = placed.node.id;
     const moved: PlacedNode = {
       ...placed,
       x: (bandCount > 1 ? sideMargin : 0) + (placed.layer - band * perBand) * columnWidth,
-      y: bandTops[band] + ((bandRows[band] - size) / 2) * rowHeight + rowInLayer.get(placed)! * rowHeight,
+      y: bandTops[band] + ((bandRows[band] - layerSize.get(id)!) / 2) * rowHeight + rowInLayer.get(id)! * rowHeight,
     };
     nodes.push(moved);
-    bandOf.set(placed.node.id, band);
-    placedById.set(placed.node.id, moved);
+    placedById.set(id, moved);
   }
 
-  // An edge to another band leaves its box on the right, runs down (or up) the gutter beside the
-  // box's column, along the gap next to the target's band, up or down the gutter left of the
-  // target's column, and enters the target from the left: gutters and gaps hold no box.
+  // An edge to another band leaves its box by the side facing the gap when nothing stands between
+  // (its lower side into the gap under its band, the nearest box of its column), otherwise by its
+  // right side and down (or up) the gutter beside its column; it runs along its lane in the gap and
+  // enters its target by the side facing the gap when nothing stands between, otherwise from the
+  // gutter on its left. Gutters and gaps hold no box.
   const gutter = (columnWidth - nodeWidth) / 2;
-  const bandBottom = (band: number) => bandTops[band] + (bandRows[band] - 1) * rowHeight + nodeHeight;
-  // Edges through one gap run in lanes of their own, so their lines and labels stay apart.
-  const lanesUsed = new Map<number, number>();
+  const lanesUsed = new Array<number>(lanesInGap.length).fill(0);
   const edges = layout.edges.map((edge): WrappedEdge => {
     const from = placedById.get(edge.from)!;
     const to = placedById.get(edge.to)!;
-    const fromBand = bandOf.get(edge.from)!;
-    const toBand = bandOf.get(edge.to)!;
-    if (fromBand === toBand) return { edge, path: edgePath(from, to), label: edgeLabelPosition(from, to) };
-    const gapTop = toBand > fromBand ? bandTops[toBand] - bandGap : bandBottom(toBand);
-    const lane = lanesUsed.get(gapTop) ?? 0;
-    lanesUsed.set(gapTop, lane + 1);
-    const gapY = gapTop + laneHeight * ((lane % gapLanes) + 1);
-    const startX = from.x + nodeWidth;
-    const startY = from.y + nodeHeight / 2;
-    const outX = startX + gutter;
-    const inX = to.x - gutter;
-    const endY = to.y + nodeHeight / 2;
-    return {
-      edge,
-      path: roundedPath([[startX, startY], [outX, startY], [outX, gapY], [inX, gapY], [inX, endY], [to.x, endY]]),
-      label: { x: (outX + inX) / 2, y: gapY - 6 },
-    };
+    const gap = gapOf(edge);
+    if (gap === undefined) return { edge, path: edgePath(from, to), label: edgeLabelPosition(from, to) };
+    const down = bandOf.get(edge.to)! > bandOf.get(edge.from)!;
+    const lane = lanesUsed[gap];
+    lanesUsed[gap] += 1;
+    const gapTop = bandBottom(gap);
+    const lanes = Math.max(2, lanesInGap[gap]);
+    const laneY = gapTop + ((lane + 1) * gapHeight(lanesInGap[gap])) / (lanes + 1);
+    const isLast = (id: string) => rowInLayer.get(id) === layerSize.get(id)! - 1;
+    const isFirst = (id: string) => rowInLayer.get(id) === 0;
+
+    const points: [number, number][] = [];
+    const fromMiddle = from.x + nodeWidth / 2;
+    const fromFacesGap = down ? bandOf.get(edge.from) === gap && isLast(edge.from) : false;
+    if (fromFacesGap) points.push([fromMiddle, from.y + nodeHeight]);
+    else {
+      const outX = from.x + nodeWidth + gutter;
+      points.push([from.x + nodeWidth, from.y + nodeHeight / 2], [outX, from.y + nodeHeight / 2]);
+    }
+    const runStart = fromFacesGap ? fromMiddle : points[points.length - 1][0];
+    points.push([runStart, laneY]);
+    const toMiddle = to.x + nodeWidth / 2;
+    const toFacesGap = down ? isFirst(edge.to) : isLast(edge.to);
+    const runEnd = toFacesGap ? toMiddle : to.x - gutter;
+    points.push([runEnd, laneY]);
+    if (toFacesGap) points.push([toMiddle, down ? to.y : to.y + nodeHeight]);
+    else points.push([runEnd, to.y + nodeHeight / 2], [to.x, to.y + nodeHeight / 2]);
+    return { edge, path: roundedPath(points), label: { x: (runStart + runEnd) / 2, y: laneY } };
   });
 
   // One band is the layered layout itself, drawn on its own canvas size.
   if (bandCount === 1) return { nodes, edges, width: layout.width + nodeWidth, height: layout.height + nodeHeight };
-  const lastBand = bandCount - 1;
   return {
     nodes,
     edges,
     width: sideMargin + (perBand - 1) * columnWidth + nodeWidth + sideMargin,
-    height: bandTops[lastBand] + (bandRows[lastBand] - 1) * rowHeight + nodeHeight,
+    height: bandBottom(bandCount - 1),
   };
 }
