@@ -126,6 +126,18 @@ test.each<[string, readonly Row[], string[]]>([
     ],
     [],
   ],
+  [
+    'notes over a folio set well above the page foot are notes, an address in a typewriter face among them',
+    [
+      ...Array.from({ length: 30 }, (_, i): Row => [BODY_LINE, 40, 700 - 12 * i, 10]),
+      ['∗ This manual describes version 3.', 40, 320, 8],
+      ['† The Computer Centre', 40, 311, 8],
+      ['Egham Hill', 44, 302, 8],
+      ['someone@example.org', 44, 293, 8, 'code'],
+      ['1', 300, 250, 10],
+    ],
+    ['∗ This manual describes version 3.', '† The Computer Centre', 'Egham Hill', 'someone@example.org'],
+  ],
 ])('%s', async (_, rows, notes) => {
   const documentId = deriveDocumentId('notes');
   const blocks = await extractPageContentBlocks(itemsPage(rows), documentId, 0);

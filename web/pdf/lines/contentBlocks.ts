@@ -3,6 +3,7 @@ import { headingKindsInContext, joinHeadingLines } from './headingLines';
 import { classifyLine, relabelHeadingOnlyPage } from './lineKinds';
 import { listingTexts } from './listingLines';
 import { median } from './median';
+import { isFolioText } from './pageFurniture';
 import { readPagesInOrder } from './pageTextContent';
 import { pageTextLines, type PageTextLine, type TextPage } from './pageTextLines';
 import { normalizePageBox } from './rects';
@@ -29,11 +30,14 @@ const NOTE_ZONE_TOP = 0.5;
 const FOLIO_ZONE = 0.945;
 const FOLIO_MAX_LENGTH = 70;
 /** A note's start: its number or sign, or a permission or copyright note's opening. */
-const NOTE_START = /^(?:\d{1,3}(?!\d)|[*†‡§¶©]|copyright\b|permission to\b)/iu;
+const NOTE_START = /^(?:\d{1,3}(?!\d)|[*∗†‡§¶©]|copyright\b|permission to\b)/iu;
 /** The columns whose notes are looked for: beyond this many, the rest of the page is not searched. */
 const MAX_NOTE_COLUMNS = 64;
 /** Lines whose bottoms differ by at most this share of their size stand on one baseline. */
 const BASELINE_SHARE = 0.3;
+
+/** A page number stands apart from the lines above it by more than this many of its heights. */
+const FOLIO_APART = 1.5;
 
 interface NoteRun {
   left: number;
@@ -48,6 +52,22 @@ interface NoteRun {
 
 function overlaps(a: { left: number; right: number }, b: { left: number; right: number }): boolean {
   return Math.min(a.right, b.right) > Math.max(a.left, b.left);
+}
+
+/**
+ * Whether a line under the notes is the page's folio: short and in the band at the page's foot, or
+ * a bare page number that is the page's lowest line and stands apart from the lines above it (a
+ * book with a tall bottom margin sets its folio well above that band).
+ */
+function isFolio(line: PageTextLine, position: number, upright: ReadonlyArray<{ line: PageTextLine }>): boolean {
+  if (line.reading.bottom > FOLIO_ZONE * line.framePageHeight && line.text.length <= FOLIO_MAX_LENGTH) return true;
+  const above = upright[position + 1]?.line;
+  const height = line.reading.bottom - line.reading.top;
+  return (
+    position === 0 &&
+    isFolioText(line.text.trim()) &&
+    (above === undefined || line.reading.top - above.reading.bottom > FOLIO_APART * height)
+  );
 }
 
 /**
@@ -67,14 +87,15 @@ function noteZone(lines: readonly PageTextLine[], body: number, listing: Readonl
   const runs: NoteRun[] = [];
   // Stretches of the page's width whose foot holds body text: notes stand under it, never above.
   const bodyFeet: Array<{ left: number; right: number }> = [];
-  for (const { line, index } of upright) {
+  for (const [position, { line, index }] of upright.entries()) {
     if (runs.length + bodyFeet.length > MAX_NOTE_COLUMNS || line.reading.top < NOTE_ZONE_TOP * line.framePageHeight) break;
     const span = line.reading;
     const open = runs.filter((run) => !run.closed && overlaps(run, span));
-    // A listing stands in the body, however small its type (its line numbers are no notes' numbers).
-    if (line.size > NOTE_SIZE_SHARE * body || listing.has(index)) {
-      const isFolio = line.reading.bottom > FOLIO_ZONE * line.framePageHeight && line.text.length <= FOLIO_MAX_LENGTH;
-      if (open.length === 0 && isFolio) continue;
+    // A listing stands in the body, however small its type (its line numbers are no notes'
+    // numbers); a lone line in a typewriter face set as small as notes may be a note's (an address).
+    const inListing = listing.has(index) && [position - 1, position + 1].some((at) => at >= 0 && at < upright.length && listing.has(upright[at].index));
+    if (line.size > NOTE_SIZE_SHARE * body || inListing) {
+      if (open.length === 0 && isFolio(line, position, upright)) continue;
       for (const run of open) run.closed = true;
       bodyFeet.push({ left: span.left, right: span.right });
       continue;
@@ -88,7 +109,7 @@ function noteZone(lines: readonly PageTextLine[], body: number, listing: Readonl
     run.left = Math.min(run.left, span.left);
     run.right = Math.max(run.right, span.right);
     run.lines.push(index);
-    if (NOTE_START.test(line.text)) run.top = index;
+    if (!listing.has(index) && NOTE_START.test(line.text)) run.top = index;
   }
   for (const run of runs) {
     if (run.top === undefined) continue;
@@ -125,11 +146,11 @@ export async function extractPageContentBlocks(
   const listing = listingTexts(lines);
   const notes = noteZone(lines, body, listing);
   const kinds = headingKindsInContext(lines, relabelHeadingOnlyPage(guessed), body).map((kind, index) =>
-    listing.has(index) ? ('table' as const) : notes.has(index) ? ('footnote' as const) : kind,
+    notes.has(index) ? ('footnote' as const) : listing.has(index) ? ('table' as const) : kind,
   );
   const entries = joinHeadingLines(
     lines.flatMap((line, index) => {
-      const text = listing.has(index) ? listing.get(index) : line.text;
+      const text = listing.has(index) && !notes.has(index) ? listing.get(index) : line.text;
       return text === null || text === undefined ? [] : [{ line: { ...line, text }, kind: kinds[index] }];
     }),
   );

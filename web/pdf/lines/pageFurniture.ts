@@ -121,6 +121,11 @@ function repeatedKey(text: string): string {
   return key;
 }
 
+/** Whether a line's text is a page number alone ("17", "- 3 -", "xiv", "Page 3 of 9"). */
+export function isFolioText(text: string): boolean {
+  return FOLIO.test(text);
+}
+
 /** The page number a folio's text gives, arabic or roman. */
 function folioNumber(text: string): number | undefined {
   const digits = FOLIO.exec(text)?.[1];

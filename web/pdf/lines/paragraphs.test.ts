@@ -628,6 +628,15 @@ describe('groupBlocksIntoParagraphs', () => {
     expect(groupBlocksIntoParagraphs(blocks).map((b) => b.kind)).toEqual(['paragraph', 'heading', 'footnote', 'footnote']);
   });
 
+  test('notes at a page foot are one note per mark, each with its lines joined', () => {
+    const notes = ['† The Computer Centre', 'Egham Hill', 'Tel: +44 1784 443172', '∗ This manual describes version 3.'];
+    const blocks = pageLines(0, [...BODY, ...notes.map((text, index) => ({ text, kind: 'footnote' as const, gapBefore: index === 0 ? 0.03 : 0 }))]);
+    expect(groupBlocksIntoParagraphs(blocks).filter((b) => b.kind === 'footnote').map((b) => b.text)).toEqual([
+      '† The Computer Centre Egham Hill Tel: +44 1784 443172',
+      '∗ This manual describes version 3.',
+    ]);
+  });
+
   const LISTED_80 = `Society for the Study of ${'x'.repeat(55)}`;
 
   test.each([

@@ -48,7 +48,7 @@ const BARE_CAPTION_LABEL = /^(?:figure|fig\.|table)\s*\d+(?:\.\d+)*(?:[.:])?$/iu
 const HYPHENATED_END = /\p{Ll}[-\u2010]$/u;
 const NUMBER_HYPHEN_END = /\p{N}[-\u2010]$/u;
 /** The start of a note at a page's foot: its number or sign, raised or not. */
-const NOTE_START = /^(?:\d{1,3}(?!\d)|[*†‡§¶]|[⁰¹²³⁴⁵⁶⁷⁸⁹]+)/u;
+const NOTE_START = /^(?:\d{1,3}(?!\d)|[*∗†‡§¶]|[⁰¹²³⁴⁵⁶⁷⁸⁹]+)/u;
 const LOWER_CASE_START = /^\p{Ll}/u;
 /** Punctuation, modifier marks and the dots of mathematics, with white space: no word among them. */
 const MARKS_ONLY = /^[\s\p{Po}\p{Pc}\p{Sk}\p{Mn}\u22c5\u22ee-\u22f1]+$/u;
