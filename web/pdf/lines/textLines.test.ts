@@ -239,6 +239,51 @@ describe('orderPositionedTextLines', () => {
   });
 });
 
+describe('scripts of inline mathematics', () => {
+  /** A run given by its edges, as a page's text gives it. */
+  const run = (text: string, left: number, right: number, top: number, bottom: number): PositionedFragment => ({ text, left, top, right, bottom });
+  /** A letter with a superscript set over a subscript (7 points, under 10-point type on a baseline at `base`), as mathematics sets them. */
+  const scripted = (letter: string, upper: string, lower: string, left: number, base: number, raise = 4.5): PositionedFragment[] => [
+    run(letter, left, left + 6, base - 10, base),
+    run(upper, left + 6, left + 6 + 3.5 * upper.length, base - raise - 7, base - raise),
+    run(lower, left + 6, left + 6 + 3.5 * lower.length, base - 3.6, base + 3.4),
+  ];
+
+  test.each<[string, PositionedFragment[], string[]]>([
+    [
+      'a superscript raised over a subscript, reaching above its line, stays on its line',
+      [
+        run('Here we utilized the fact that', 106, 222, 303, 313),
+        ...scripted('B', '1,2', '1,39', 225, 313),
+        run('\u226a', 247, 256, 303, 313),
+        ...scripted('A', '1,2', '1,39', 259, 313),
+        run('. While the resonant enhancement is provided by the', 278, 489, 303, 313),
+      ],
+      ['Here we utilized the fact that B1,2 1,39 \u226a A1,2 1,39. While the resonant enhancement is provided by the'],
+    ],
+    [
+      'superscripts that touch the line above are read on their own line, not the one above',
+      [
+        run('Mie coefficient here, the translational coefficient reduces the effect. That is why if one tries', 106, 489, 315, 325),
+        run('to couple the light to the dipole transition the effect is much weaker as', 106, 431, 327, 337),
+        ...scripted('A', '0,1', '1,39', 434, 337, 4.5),
+        run('.', 486, 489, 327, 337),
+      ],
+      [
+        'Mie coefficient here, the translational coefficient reduces the effect. That is why if one tries',
+        'to couple the light to the dipole transition the effect is much weaker as A0,1 1,39.',
+      ],
+    ],
+    [
+      "a logo's raised letter kerned under the letter before it keeps its place",
+      [run('sions (lengths, in L', 140.2, 234.8, 202.1, 214.1), run('A', 230.6, 237, 203.3, 211.3), run('TEX parlance).', 235.2, 300, 202.1, 214.1)],
+      ['sions (lengths, in LATEX parlance).'],
+    ],
+  ])('%s', (_, fragments, expected) => {
+    expect(texts(fragments)).toEqual(expected);
+  });
+});
+
 describe('orderSelectionFragments', () => {
   test('joins a CJK line break without a space and removes space before closing marks', () => {
     const result = orderSelectionFragments(

@@ -1,6 +1,8 @@
 import { characterCount } from './characterCount';
 import { orderByGutters } from './columnOrder';
 import { joinAcrossLooseGaps } from './looseGaps';
+import { isStackedOver, withStackedScriptsInTurn } from './stackedScripts';
+import { withStrayScriptsPlaced } from './strayScripts';
 import { accented, isSpacingAccent, normaliseGlyphForms } from './glyphForms';
 import { median } from './median';
 import { CJK_CHAR } from './scripts';
@@ -613,7 +615,7 @@ function lineText(line: LineGroup, size: number): string {
   const byLeft = withoutCopies(line.fragments);
   const fragments = rightToLeft
     ? byLeft.sort((a, b) => b.right - a.right || a.top - b.top)
-    : withAccentsPlaced(withoutOverprintedStarts(byLeft));
+    : withStackedScriptsInTurn(withAccentsPlaced(withoutOverprintedStarts(byLeft)), size);
   // Space items in reading order: one between two fragments stands for a space there.
   const spaces = line.spaces.map(centreOf).sort((a, b) => (rightToLeft ? b - a : a - b));
   const before = (a: number, b: number) => (rightToLeft ? a > b : a < b);
@@ -650,7 +652,8 @@ function lineText(line: LineGroup, size: number): string {
     const previous = fragments[index - 1];
     const gap = rightToLeft ? previous.left - fragment.right : fragment.left - previous.right;
     const fontSize = Math.max(1, Math.min(height(previous), height(fragment)));
-    const drawnSpace = spaced || spaceBefore;
+    // A script set under the one before it is read after it, a space apart.
+    const drawnSpace = spaced || spaceBefore || (!rightToLeft && isStackedOver(previous, fragment, size));
     text += needsSpace(text, piece, drawnSpace ? Infinity : gap, fontSize) ? ` ${piece}` : piece;
   });
   return normaliseGlyphForms(text);
@@ -715,7 +718,15 @@ function preformattedText(line: LineGroup, characterWidth: number): string {
 export function orderPositionedTextLines(fragments: readonly PositionedFragment[], width: number, height?: number): PositionedLine[] {
   if (!(width > 0)) throw new RangeError('Page width must be positive');
   const { lines: grouped, typeSize: pageTypeSize } = groupIntoLines(fragments, width);
-  const found = joinAcrossLooseGaps(grouped, {
+  const withScripts = withStrayScriptsPlaced(grouped, {
+    band: (line) => ({ top: line.bandTop, bottom: line.bandBottom }),
+    fragments: (line) => line.fragments,
+    merge: (line, script) => {
+      for (const fragment of script.fragments) addToLine(line, fragment);
+      line.spaces.push(...script.spaces);
+    },
+  });
+  const found = joinAcrossLooseGaps(withScripts, {
     height: (line) => line.bandBottom - line.bandTop,
     sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
     join: joinedLines,
