@@ -724,6 +724,20 @@ describe('listings', () => {
     expect(texts(groupBlocksIntoParagraphs(blocks).filter((b) => b.kind !== 'table'))).toEqual(expected);
   });
 
+  // Documented code: the listing runs on at the next page's top, then a macro's name stands in
+  // the margin over the macro's code (or a short line of the listing stands at its own edge).
+  test.each([
+    ['a name set in the margin opens a listing of its own', { text: '\\gl', x: 0.2, width: 0.024 }, ['a = 1\nb = 2\nc = 3', '\\gl\nd = 4']],
+    ['a one-word line at the listing’s own edge stays in it', { text: '    }', x: 0.236, width: 0.008 }, ['a = 1\nb = 2\nc = 3\n}\nd = 4']],
+  ])('%s', (_, oneWord, expected) => {
+    const indented = (texts: string[]) => texts.map((text) => ({ text: `    ${text}`, kind: 'table' as const, x: 0.236, width: 0.2 }));
+    const blocks = [
+      ...pageLines(0, indented(['a = 1', 'b = 2']), { top: 0.85 }),
+      ...pageLines(1, [...indented(['c = 3']), { ...oneWord, kind: 'table', gapBefore: 0.012 }, { ...indented(['d = 4'])[0], x: 0.277 }]),
+    ];
+    expect(listingsOf(groupBlocksIntoParagraphs(blocks))).toEqual(expected);
+  });
+
   test('a listing of 50,000 lines stays whole', () => {
     const lines = Array.from({ length: 50_000 }, (_, i) => `x${i} = ${i % 7}`);
     const blocks = lines.map((text, readingOrder) =>

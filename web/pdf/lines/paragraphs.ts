@@ -7,6 +7,7 @@ import { contentsTables } from './contentsTables';
 import { joinDisplayLines } from './displayLines';
 import { gatherLooseMarks } from './looseMarks';
 import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
+import { itemNameLines } from './listingNames';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
 import { alphabeticWordCount, repeatsOneWord } from './lineKinds';
 import { followsEnumerator, isBareBullet, listEnumerator, opensListItem, opensWithBullet, opensWithChineseNumeral } from './listItems';
@@ -246,14 +247,14 @@ function groupLines(
   blocks: ContentBlock[],
   measures: Map<number, PageMeasures>,
   lastPage: number,
-  { cells, inSentence, looseMarks }: Pick<GroupingContext, 'cells' | 'inSentence' | 'looseMarks'>,
+  { cells, inSentence, looseMarks, itemNames }: Pick<GroupingContext, 'cells' | 'inSentence' | 'looseMarks' | 'itemNames'>,
 ): ContentBlock[][] {
   const documentRightEdge = blocks.length > 0 ? Math.max(...blocks.map(rightEdge)) : 0;
   const referenceEdge = (pageIndex: number) => {
     const page = measures.get(pageIndex)!;
     return page.count >= MIN_BLOCKS_FOR_OWN_EDGE ? page.rightEdge : documentRightEdge;
   };
-  const context: GroupingContext = { measures, referenceEdge, cells, inSentence, looseMarks };
+  const context: GroupingContext = { measures, referenceEdge, cells, inSentence, looseMarks, itemNames };
   const groups: ContentBlock[][] = [];
   const lengths: number[] = [];
   // The group that takes the next line: the last one made, except that a paragraph that a
@@ -385,6 +386,8 @@ interface GroupingContext {
   inSentence: ReadonlySet<string>;
   /** Ids of the blocks of a page's loose marks: a block of its own, which the text reads on past. */
   looseMarks: ReadonlySet<string>;
+  /** Ids of the names documented code sets in the margin over an item's code: each opens a listing. */
+  itemNames: ReadonlySet<string>;
 }
 
 /** Whether B starts a new column to the right of P: it jumps up and stands beside P. */
@@ -496,6 +499,7 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
     return block.pageIndex - previous.pageIndex <= 1 && !isApparatus(first) && !isApparatus(block);
   }
   if (block.kind === 'table') {
+    if (context.itemNames.has(block.blockId)) return false;
     // A listing's lines stay together, whatever their sentences and however long the listing:
     // down its column, and on at the top of the next column or page.
     if (previous.pageIndex !== block.pageIndex) return block.pageIndex === previous.pageIndex + 1;
@@ -648,25 +652,29 @@ function joinLines(texts: readonly string[], atHand: TextAtHand): string {
 
 /**
  * A listing keeps its lines and their indentation; a listing whose parts stand on several pages
- * or columns is set flush: the indentation all of its lines share is taken off.
+ * or columns is set flush: the indentation all of its lines share is taken off (the code's, under
+ * the name in the margin that opens it).
  */
-function listingText(group: readonly ContentBlock[]): string {
+function listingText(group: readonly ContentBlock[], itemNames: ReadonlySet<string>): string {
   const lines = group.map((b) => b.text.trimEnd());
+  const indent = (line: string) => line.length - line.trimStart().length;
   let shared = Infinity;
-  for (const line of lines) if (line !== '') shared = Math.min(shared, line.length - line.trimStart().length);
-  const flush = shared > 0 && shared < Infinity ? lines.map((line) => line.slice(Math.min(shared, line.length))) : lines;
+  const code = itemNames.has(group[0].blockId) ? lines.slice(1) : lines;
+  for (const line of code) if (line !== '') shared = Math.min(shared, indent(line));
+  const flush = shared > 0 && shared < Infinity ? lines.map((line) => line.slice(Math.min(shared, indent(line)))) : lines;
   return flush.join('\n').replace(/^\n+|\n+$/gu, '');
 }
 
-/** How a paragraph's text is made: a table's cells and the spellings the text at hand shows. */
+/** How a paragraph's text is made: a table's cells, the names that open listings and the spellings the text at hand shows. */
 interface TextMaking {
   cells: ReadonlyMap<ContentBlock, TableCell>;
+  itemNames: ReadonlySet<string>;
   atHand: TextAtHand;
 }
 
-function paragraphText(group: readonly ContentBlock[], { cells, atHand }: TextMaking): string {
+function paragraphText(group: readonly ContentBlock[], { cells, itemNames, atHand }: TextMaking): string {
   if (cells.has(group[0])) return tableText(group, cells);
-  if (group[0].kind === 'table') return listingText(group);
+  if (group[0].kind === 'table') return listingText(group, itemNames);
   return repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== ''), atHand));
 }
 
@@ -888,8 +896,9 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
   const members: ContentBlock[][] = [];
   let carried: ParagraphLines['carried'];
   const { ordered: read, cells } = readTables(kept, measures, [captionedTables, contentsTables]);
-  const groups = groupLines(read, measures, onlyPage ?? Infinity, { cells, inSentence, looseMarks });
-  const making: TextMaking = { cells, atHand: new TextAtHand(() => kept.map((block) => block.text)) };
+  const itemNames = itemNameLines(read);
+  const groups = groupLines(read, measures, onlyPage ?? Infinity, { cells, inSentence, looseMarks, itemNames });
+  const making: TextMaking = { cells, itemNames, atHand: new TextAtHand(() => kept.map((block) => block.text)) };
   // The lines of the page the page before reads, known once a group running on to the page is met.
   let held: ReadonlySet<string> | undefined;
   const nextOrder = (pageIndex: number) => {
