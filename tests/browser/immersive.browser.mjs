@@ -211,6 +211,16 @@ test('the chapter text is justified; where two marks meet one takes half its wid
   }
 });
 
+test('the passage sheet sets its passage as the page does: justified, a short Latin name on one line', async ({ page, url }) => {
+  await open(page, url, 0);
+  await texts(page).first().click();
+  const quote = passageSheet(page).locator('.immersive-passage-quote');
+  await quote.waitFor();
+  assert.equal(await quote.evaluate((box) => getComputedStyle(box).textAlign), 'justify');
+  const name = quote.locator('.cjk-keep', { hasText: '（John Nash）' });
+  assert.equal(await name.evaluate((group) => new Set([...group.getClientRects()].map((rect) => Math.round(rect.top))).size), 1);
+});
+
 test('where the engine does not trim them, the opening brackets that start a line are marked and set at half width', async ({ page, url }) => {
   await open(page, url, 0);
   const sweep = await page.evaluate(() => {

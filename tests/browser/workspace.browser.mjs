@@ -273,6 +273,9 @@ test('the comparison: three sources at most, two needed, and a passage opens at 
   await page.getByRole('button', { name: '找原文對照' }).click();
   await page.getByRole('heading', { name: '「Alpha   75」的原文對照' }).waitFor();
   const match = page.locator('.source-research-match', { hasText: 'Alpha paragraph 75:' });
+  // The words found are marked in the passage, which is set justified as reading text is.
+  assert.deepEqual(await match.locator('mark').allTextContents(), ['Alpha', '75', '75']);
+  assert.equal(await match.locator('.source-research-passage p').evaluate((line) => getComputedStyle(line).textAlign), 'justify');
   await match.getByRole('button', { name: '回到原文' }).click();
   await page.locator('article.local-readable-document').waitFor();
   await waitInPage(page, () => document.querySelector('.local-readable-navigation [role="status"]')?.textContent === '第 61–90 段，共 90 段', undefined, 'the passage window did not show');

@@ -9,6 +9,7 @@ export type { ReaderSettings, ReadingMode } from './readerSettings';
 export { recordFunnelEvent } from './funnelJournal';
 export { FormulaText } from './formulas/FormulaText';
 export { markLineStartBrackets } from './typesetting/lineStartBrackets';
+export { CjkText } from './typesetting/CjkText';
 export { installReadableStreamIteration } from './readableStreamIteration';
 export { ReaderErrorBoundary } from './ReaderErrorBoundary';
 export { BrandLink, type BrandLinkProps } from './chrome/BrandLink';

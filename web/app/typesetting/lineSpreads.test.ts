@@ -49,6 +49,8 @@ describe('keptToRelease', () => {
 
   it.each<[string, MeasuredLine[], number[], number | undefined]>([
     ['a group that leaves the line before it loose is let go', [line(0, 11, 100), line(11, 24, 260)], [11], 11],
+    // 40 px over ten spaced characters: a fifth of an em between them reads as gaps.
+    ['a group that leaves a fifth of an em between the characters before it is let go', [line(0, 11, 170), line(11, 24, 260)], [11], 11],
     ['a group after a line that is only a little short stays kept', [line(0, 11, 190), line(11, 24, 260)], [11], undefined],
     ['a group inside its line is not looked at', [line(0, 11, 100), line(11, 24, 260)], [12], undefined],
   ])('%s', (_, lines, kept, released) => {

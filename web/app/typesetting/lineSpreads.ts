@@ -59,8 +59,9 @@ const SAFETY_PX = 0.5;
 /** A line looser than this (a short line before a long unbreakable group) is left unjustified. */
 const LOOSEST_EM = 0.5;
 
-/** A kept group that leaves the line before it looser than this is let go, to break as text does. */
-const LOOSE_BEFORE_KEPT_EM = 0.25;
+/** A kept group that leaves the line before it looser than this is let go, to break as text does:
+    an eighth of an em between characters still reads as set, a quarter em reads as gaps. */
+const LOOSE_BEFORE_KEPT_EM = 0.125;
 
 /** The spacing that brings `line` to the `edge`, and whether its last character takes it too. */
 function lineSpacing(text: string, line: MeasuredLine, edge: number): { spacing: number; trailing: boolean } | undefined {
@@ -100,11 +101,14 @@ export function keptToRelease(text: string, lines: MeasuredLine[], edge: number,
   return undefined;
 }
 
-function pieceText(piece: CjkPiece): string {
+/** The characters a piece holds, as set or as prepared. */
+export function setPieceText(piece: SetPiece): string {
   if (typeof piece === 'string') return piece;
   if ('half' in piece) return piece.half;
   if ('open' in piece) return piece.open;
-  return piece.keep.map(pieceText).join('');
+  if ('tight' in piece) return piece.tight;
+  if ('spread' in piece) return piece.pieces.map(setPieceText).join('');
+  return piece.keep.map(setPieceText).join('');
 }
 
 interface Marks {
@@ -117,7 +121,7 @@ function slice(pieces: CjkPiece[], from: number, to: number, marks: Marks, at = 
   const out: SetPiece[] = [];
   let start = at;
   for (const piece of pieces) {
-    const length = pieceText(piece).length;
+    const length = setPieceText(piece).length;
     const end = start + length;
     if (end > from && start < to) {
       if (typeof piece === 'string') out.push(piece.slice(Math.max(0, from - start), Math.min(length, to - start)));
@@ -151,7 +155,7 @@ function tighten(piece: SetPiece): SetPiece | SetPiece[] {
 /** The prepared pieces set by `layout`: its lines spread, its line-start brackets marked, the kept
     groups it lets go set as plain text. */
 export function setPieces(pieces: CjkPiece[], layout: LineLayout): SetPiece[] {
-  const length = pieces.map(pieceText).join('').length;
+  const length = pieces.map(setPieceText).join('').length;
   const marks = { lineStarts: new Set(layout.lineStarts), released: new Set(layout.released) };
   const out: SetPiece[] = [];
   let at = 0;

@@ -15,13 +15,17 @@ export function lineBlock(run: HTMLElement): HTMLElement | null {
   return null;
 }
 
+/** Text set justified: translated reading text, and other passages set as it is (a quoted passage,
+    a search's results). */
+const JUSTIFIED = "[data-reading-kind='translation'], .cjk-justified";
+
 /**
- * Whether the run is justified by letter spacing: translated reading text, set flush left (not a
- * centred heading), by an engine that neither trims punctuation nor spreads a line's slack between
+ * Whether the run is justified by letter spacing: justified text, set flush left (not a centred
+ * heading), by an engine that neither trims punctuation nor spreads a line's slack between
  * characters itself.
  */
 export function spreadsLines(run: HTMLElement): boolean {
-  if (trimsLineStarts() || !run.closest("[data-reading-kind='translation']")) return false;
+  if (trimsLineStarts() || !run.closest(JUSTIFIED)) return false;
   const block = lineBlock(run);
   if (!block) return false;
   const align = getComputedStyle(block).textAlign;
@@ -66,7 +70,8 @@ export function measureLayout(run: HTMLElement, text: string): LineLayout | unde
 
   const blockRect = block.getBoundingClientRect();
   const blockStyle = getComputedStyle(block);
-  const edge = blockRect.right - parseFloat(blockStyle.paddingRight) - parseFloat(blockStyle.borderRightWidth);
+  // The content's right edge, inside a scroll bar the block may show.
+  const edge = blockRect.left + block.clientLeft + block.clientWidth - parseFloat(blockStyle.paddingRight);
   const em = parseFloat(getComputedStyle(run).fontSize);
 
   const kept = new Map<number, HTMLElement>();

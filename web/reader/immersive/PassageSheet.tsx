@@ -73,7 +73,7 @@ export function PassageSheet({
   return (
     <ReaderSheet title="這一段" eyebrow={eyebrow} desktopSide className="immersive-passage-sheet" onClose={onClose}>
       {passage.text ? (
-        <div className="immersive-passage-quote">
+        <div className="immersive-passage-quote cjk-justified">
           <FormulaText text={passage.text} />
         </div>
       ) : null}

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
-import { ReaderSheet } from '../../app';
+import { CjkText, ReaderSheet } from '../../app';
 import { createConceptRelation, type ConceptRelation, type RelationEnd } from './conceptRelations';
 import { SourceResearchValidationError } from './researchErrors';
 import { endLabel, endOfKey, initialChoice, listedRelations, passageKey, sourcesKey, togglePassage } from './researchSheetModel';
-import { compareSources, comparisonLimits, groupedNumber, matchSegments, type ComparisonResult, type ResearchSource } from './sourceComparison';
+import { compareSources, comparisonLimits, groupedNumber, matchedLines, type ComparisonResult, type ResearchSource } from './sourceComparison';
 import './research.css';
 
 export interface SourceResearchSheetProps {
@@ -280,11 +280,13 @@ export function SourceResearchSheet({
                     return (
                       <li key={matchKey} className="source-research-match">
                         <span className="source-research-label">{match.label}</span>
-                        <p>
-                          {matchSegments(match.text, result.query).map((segment, index) =>
-                            segment.match ? <mark key={index}>{segment.text}</mark> : segment.text,
-                          )}
-                        </p>
+                        <div className="source-research-passage cjk-justified">
+                          {matchedLines(match.text, result.query).map((line, index) => (
+                            <p key={index}>
+                              <CjkText text={line.text} marks={line.marks} />
+                            </p>
+                          ))}
+                        </div>
                         <button
                           type="button"
                           aria-pressed={chosen}

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { hashText } from '../../store';
 import { ConceptRelationStore, relationsAccountKey, sourceResearchDatabaseName, type ConceptRelationRecord } from './conceptRelationStore';
 import { createConceptRelation, validateConceptRelation } from './conceptRelations';
-import { compareSources, labelPosition, matchSegments, type ResearchSource } from './sourceComparison';
+import { compareSources, labelPosition, matchedLines, matchSegments, type ResearchSource } from './sourceComparison';
 
 const source = (id: string, passages: Array<[string, string, string]>): ResearchSource => ({
   id,
@@ -96,6 +96,33 @@ describe('matchSegments', () => {
     ['nothing in text whose lower case changes its length', 'İstanbul memory', 'memory', 'İstanbul memory'],
   ])('marks %s', (_, text, query, expected) => {
     expect(marked(text, query)).toBe(expected);
+  });
+});
+
+describe('matchedLines', () => {
+  it.each([
+    ['a passage of one line', '記憶會重建。', '記憶', [{ text: '記憶會重建。', marks: [[0, 2]] }]],
+    [
+      'a processed passage, its Chinese over its source',
+      '記憶會重建。\nMemory is rebuilt.',
+      '記憶 memory',
+      [
+        { text: '記憶會重建。', marks: [[0, 2]] },
+        { text: 'Memory is rebuilt.', marks: [[0, 6]] },
+      ],
+    ],
+    [
+      "each line's marks counted from its own start",
+      'ab\nab',
+      'b',
+      [
+        { text: 'ab', marks: [[1, 2]] },
+        { text: 'ab', marks: [[1, 2]] },
+      ],
+    ],
+    ['an empty passage', '', '記憶', [{ text: '', marks: [] }]],
+  ])('%s', (_, text, query, expected) => {
+    expect(matchedLines(text, query)).toEqual(expected);
   });
 });
 

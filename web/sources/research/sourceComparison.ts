@@ -186,3 +186,27 @@ export function matchSegments(text: string, query: string): MatchSegment[] {
   }
   return segments;
 }
+
+export interface MatchedLine {
+  text: string;
+  /** The query's words in this line, as ranges [from, to) of its text. */
+  marks: [number, number][];
+}
+
+/**
+ * A matched passage's lines (a processed page's passage is its Chinese over its source, a line
+ * each), each with where the query's words occur in it, for the comparison to set each line as a
+ * passage of its own with its words marked.
+ */
+export function matchedLines(text: string, query: string): MatchedLine[] {
+  const lines: MatchedLine[] = [{ text: '', marks: [] }];
+  for (const segment of matchSegments(text, query)) {
+    segment.text.split('\n').forEach((part, index) => {
+      if (index > 0) lines.push({ text: '', marks: [] });
+      const line = lines[lines.length - 1];
+      if (segment.match && part !== '') line.marks.push([line.text.length, line.text.length + part.length]);
+      line.text += part;
+    });
+  }
+  return lines;
+}
