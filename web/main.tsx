@@ -1,8 +1,9 @@
-// The front end's entry: make the platform's streams iterable before anything touches pdf.js, create
-// the authentication client, and render the shell under its error boundary.
+// The front end's entry: make the platform's streams iterable before anything touches pdf.js, keep
+// focus rings for the keyboard, create the authentication client, and render the shell under its
+// error boundary.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { installReadableStreamIteration, ReaderErrorBoundary } from './app';
+import { installFocusModality, installReadableStreamIteration, ReaderErrorBoundary } from './app';
 import { ReaderApp } from './app/shell/ReaderApp';
 import { isLocalDevelopment } from './buildConfig';
 import './app/theme.css';
@@ -19,6 +20,7 @@ if (isLocalDevelopment) Object.defineProperty(window, 'quillmereAccount', { valu
 account.deleteWithAccount(localSourcesDatabaseNames);
 
 installReadableStreamIteration();
+installFocusModality();
 
 // The shelf's store is looked for (and, where there is one, opened) now rather than after the first
 // frame: on a first start the answer often comes before that frame, which is then the home itself.

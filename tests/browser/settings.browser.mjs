@@ -46,6 +46,21 @@ test('each control changes the stored record, the root and the shell’s copy', 
   assert.equal(await reports(page), 9);
 });
 
+test('focus rings are for the keyboard: none on what a script or a click focuses, one after a key', async ({ page, url }) => {
+  await openSheet(page, url);
+  const ring = () => page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+  const tab = (name) => page.locator('.settings-tab', { hasText: name });
+  await tab('AI 與隱私').evaluate((button) => button.focus());
+  assert.equal(await ring(), 'none');
+  await page.keyboard.press('Tab');
+  assert.equal(await ring(), 'solid');
+  await tab('閱讀外觀').click();
+  await tab('AI 與隱私').evaluate((button) => button.focus());
+  assert.equal(await ring(), 'none');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await ring(), 'solid');
+});
+
 test('expand shows the instruction field; ten characters are stored each and reported once', async ({ page, url }) => {
   await page.addInitScript(() => {
     window.storedInstructions = [];

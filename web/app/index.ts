@@ -11,5 +11,6 @@ export { FormulaText } from './formulas/FormulaText';
 export { markLineStartBrackets } from './typesetting/lineStartBrackets';
 export { CjkText } from './typesetting/CjkText';
 export { installReadableStreamIteration } from './readableStreamIteration';
+export { installFocusModality } from './focusModality';
 export { ReaderErrorBoundary } from './ReaderErrorBoundary';
 export { BrandLink, type BrandLinkProps } from './chrome/BrandLink';

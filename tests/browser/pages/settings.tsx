@@ -3,6 +3,7 @@
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../web/app/theme.css';
+import { installFocusModality } from '../../../web/app/focusModality';
 import { SettingsModal } from '../../../web/app/settings/index';
 import type { ReaderSettings } from '../../../web/app/readerSettings';
 import { currentReaderStore } from '../../../web/store';
@@ -89,6 +90,8 @@ function Page() {
     />
   );
 }
+
+installFocusModality();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

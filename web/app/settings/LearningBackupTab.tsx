@@ -66,7 +66,7 @@ export function LearningBackupTab({ isOpen, visible, deps = defaultBackupDeps }:
       <div className="settings-backup-actions">
         <button
           type="button"
-          className="primary-button"
+          className="secondary-button"
           disabled={state.selected.size === 0 || state.busy}
           onClick={() => void backup.exportSelected()}
         >

@@ -33,11 +33,11 @@ export function CorrectionSheet({ title, eyebrow, edit, restoreLabel, saveLabel,
         )}
         <div className="correction-sheet-actions">
           {edit.restore && (
-            <button type="button" className="correction-sheet-secondary" disabled={edit.saving} onClick={() => void edit.restore?.()}>
+            <button type="button" className="secondary-button correction-sheet-secondary" disabled={edit.saving} onClick={() => void edit.restore?.()}>
               {restoreLabel}
             </button>
           )}
-          <button type="submit" disabled={!edit.canSave}>
+          <button type="submit" className="primary-button" disabled={!edit.canSave}>
             {edit.saving ? '儲存中…' : saveLabel}
           </button>
         </div>

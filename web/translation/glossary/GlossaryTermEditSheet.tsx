@@ -56,7 +56,7 @@ export function GlossaryTermEditSheet({ term, revision, onSave, onRestore, onClo
         我的譯名
         <input value={edit.value} onChange={(event) => edit.setValue(event.target.value)} />
       </label>
-      <button type="button" className="correction-sheet-secondary" onClick={() => edit.setValue(term.sourceTerm)}>
+      <button type="button" className="secondary-button correction-sheet-secondary" onClick={() => edit.setValue(term.sourceTerm)}>
         保留英文
       </button>
     </CorrectionSheet>

@@ -46,7 +46,7 @@ function ChapterSummary({
       <div className="book-overview-summary">
         <FormulaText text={chapter.summary} />
       </div>
-      <button type="button" onClick={() => onOpenChapter({ sectionId: sectionIdOfSegment(chapter.sectionId), pageStart: chapter.pageStart })}>
+      <button type="button" className="secondary-button book-overview-open" onClick={() => onOpenChapter({ sectionId: sectionIdOfSegment(chapter.sectionId), pageStart: chapter.pageStart })}>
         閱讀本章
       </button>
       <details>
