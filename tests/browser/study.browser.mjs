@@ -167,11 +167,11 @@ test('"加入複習" stays active after a failed add and marks the card once the
   assert.deepEqual(await page.evaluate(() => window.pageEvents), ['add:【測驗複習】第 1 題問什麼？']);
 });
 
-test('a study refused to a signed-out reader says so beside the card and signs in from the dialog', async ({ page, url }) => {
+test('a study refused to a signed-out reader says so beside the card and offers sign-in, not another generation', async ({ page, url }) => {
   await openReview(page, url, '&cards=1&studyError=sign-in');
   const notice = page.locator('.sign-in-notice');
   assert.equal(await notice.getAttribute('role'), 'alert');
-  assert.match(await notice.textContent(), /^記憶卡產生失敗，請重試。目前沒有登入帳號；登入後即可使用雲端 AI 產生這些內容。登入重新產生記憶卡$/);
+  assert.match(await notice.textContent(), /^記憶卡產生失敗，請重試。目前沒有登入帳號；登入後即可使用雲端 AI 產生這些內容。登入$/);
   assert.equal(await page.locator('.study-failure').count(), 0);
   assert.equal(await counter(page), '卡片 1 / 1');
   await notice.getByRole('button', { name: '登入', exact: true }).click();

@@ -478,9 +478,7 @@ export function ChapterDesk(props: ChapterDeskProps) {
         ) : (
           <ReaderSheet title="本章測驗" onClose={() => setQuizOpen(false)}>
             {props.studyError && props.studyErrorCode === 'study-sign-in' && props.onOpenAuth ? (
-              <SignInNotice failure={quizFailureText} onSignIn={() => signInFromQuiz(props.onOpenAuth!)}>
-                {quizRetryButton}
-              </SignInNotice>
+              <SignInNotice failure={quizFailureText} onSignIn={() => signInFromQuiz(props.onOpenAuth!)} />
             ) : (
               <>
                 {props.studyError ? (

@@ -32,10 +32,11 @@ describe('FlashcardReviewDialog', () => {
     ['a study being prepared', { studyLoading: true }, ['正在產生本章記憶卡…'], ['還沒有記憶卡']],
     ['a failed study', { studyError: 'x', studyErrorCode: 'study-failed', onRetryStudy: () => undefined, onSignIn: () => undefined }, ['記憶卡產生失敗，請重試。', '重新產生記憶卡'], ['還沒有記憶卡', signInNoticeText]],
     [
+      // Generating needs sign-in: the way on is to sign in, not to generate again.
       'a study refused to a signed-out reader who has a card',
       { cards: [card(1)], studyError: 'x', studyErrorCode: 'study-sign-in', onRetryStudy: () => undefined, onSignIn: () => undefined },
-      ['記憶卡產生失敗，請重試。', signInNoticeText, '登入', '重新產生記憶卡', '卡片 1 / 1'],
-      [],
+      ['記憶卡產生失敗，請重試。', signInNoticeText, '登入', '卡片 1 / 1'],
+      ['重新產生記憶卡'],
     ],
   ])('shows the state of %s', (_name, props, shown, hidden) => {
     show(props);

@@ -215,9 +215,7 @@ export function FlashcardReviewDialog({
       </div>
       {studyLoading && <p className="study-notice">正在產生本章記憶卡…</p>}
       {!studyLoading && studyError && studyErrorCode === 'study-sign-in' && onSignIn ? (
-        <SignInNotice failure={studyFailureText} onSignIn={onSignIn}>
-          {retryButton}
-        </SignInNotice>
+        <SignInNotice failure={studyFailureText} onSignIn={onSignIn} />
       ) : !studyLoading && studyError ? (
         <div className="study-actions" data-align="start">
           <p className="study-failure" role="alert">
