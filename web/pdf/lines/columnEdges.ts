@@ -8,6 +8,8 @@ const COLUMN_REACH = 0.03;
 const BUCKETS = 100;
 /** How far past a line's start the lines that measure its column's right edge reach at least. */
 const SPAN_BEYOND = 0.05;
+/** Lines starting this close to a column's left edge stand at its margin, not at a paragraph's indent. */
+const MARGIN_REACH = 0.008;
 /** The share of a column's lines that reach its right edge at least. */
 const RIGHT_QUANTILE = 0.75;
 const LEFT_QUANTILE = 0.25;
@@ -29,7 +31,8 @@ const bucketOf = (x: number) => Math.max(0, Math.min(BUCKETS, Math.round(x * BUC
  * Finds the column edges of lines on one page; each bucket of lefts is measured once. A column's
  * left edge comes from the lines that start near the line; its right edge from the lines that
  * start no further right and run on past it, so that an indented list measures against the
- * text around it and a column beside it does not count.
+ * text around it and a column beside it does not count, and of those from the lines at the
+ * column's margin where there are any.
  */
 export class PageColumns {
   private readonly lines: ReadonlyArray<{ left: number; right: number }>;
@@ -45,15 +48,19 @@ export class PageColumns {
     const known = this.measured.get(bucket);
     if (known) return known;
     const lefts: number[] = [];
+    for (const line of this.lines) if (Math.abs(line.left - x) <= COLUMN_REACH) lefts.push(line.left);
+    const left = lefts.length === 0 ? x : quantile(lefts.sort((a, b) => a - b), LEFT_QUANTILE);
+    // The right edge is measured from the lines at the column's margin, which run on from the line
+    // above: a paragraph's indented first line may stop short (a page of one-line comments).
     const rights: number[] = [];
+    const marginRights: number[] = [];
     for (const line of this.lines) {
-      if (Math.abs(line.left - x) <= COLUMN_REACH) lefts.push(line.left);
-      if (line.left <= x + COLUMN_REACH && line.right >= x + SPAN_BEYOND) rights.push(line.right);
+      if (line.left > x + COLUMN_REACH || line.right < x + SPAN_BEYOND) continue;
+      rights.push(line.right);
+      if (line.left <= left + MARGIN_REACH) marginRights.push(line.right);
     }
-    const edges = {
-      left: lefts.length === 0 ? x : quantile(lefts.sort((a, b) => a - b), LEFT_QUANTILE),
-      right: rights.length === 0 ? x : quantile(rights.sort((a, b) => a - b), RIGHT_QUANTILE),
-    };
+    const measuring = marginRights.length > 0 ? marginRights : rights;
+    const edges = { left, right: measuring.length === 0 ? x : quantile(measuring.sort((a, b) => a - b), RIGHT_QUANTILE) };
     this.measured.set(bucket, edges);
     return edges;
   }
