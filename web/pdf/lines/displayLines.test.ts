@@ -57,6 +57,46 @@ describe('display lines', () => {
         'paragraph: The section tests the dots in a heading and in the contents of the book.',
       ],
     ],
+    [
+      'the two pages of a sheet read one after the other keep apart, though their lines stand at the same heights',
+      [
+        ['三、计算题（共 6 小题，每小题 8 分，共 48 分）', 0.071, 0.0841, 0.214, 0.0143],
+        ['1. 从正态总体 N(μ, σ²) 中抽出样本容量为 16 的样本，算得其平均数为 3160，标准', 0.071, 0.1198, 0.357, 0.0143],
+        ['差为 100．试检验假设 H0: μ = 3140 是否成立 (α = 0.01)．', 0.071, 0.142, 0.249, 0.0169],
+        ['2. 设每发炮弹命中飞机的概率是 0.2 且相互独立，现在发射 100 发炮弹．', 0.071, 0.5107, 0.321, 0.0143],
+        ['(1) 用切贝谢夫不等式估计命中数目 ξ 在 10 发到 30 发之间的概率．', 0.071, 0.5329, 0.294, 0.0143],
+        ['3. 用配方法将二次型 f = x1² + 2x1x2 − 6x1x3 化为标准形 f =', 0.571, 0.0841, 0.357, 0.0189],
+        ['d1y1² + d2y2² + d3y3²．', 0.571, 0.1064, 0.093, 0.0189],
+        ['4. 计算行列式 A =', 0.571, 0.5107, 0.101, 0.0143],
+        ['1 2', 0.68, 0.5, 0.04, 0.0134],
+        ['3 4', 0.68, 0.5222, 0.04, 0.0134],
+      ],
+      [
+        'paragraph: 三、计算题（共 6 小题，每小题 8 分，共 48 分）',
+        'paragraph: 1. 从正态总体 N(μ, σ²) 中抽出样本容量为 16 的样本，算得其平均数为 3160，标准差为 100．试检验假设 H0: μ = 3140 是否成立 (α = 0.01)．',
+        'paragraph: 2. 设每发炮弹命中飞机的概率是 0.2 且相互独立，现在发射 100 发炮弹．',
+        'paragraph: (1) 用切贝谢夫不等式估计命中数目 ξ 在 10 发到 30 发之间的概率．',
+        'paragraph: 3. 用配方法将二次型 f = x1² + 2x1x2 − 6x1x3 化为标准形 f = d1y1² + d2y2² + d3y3²．',
+        'table: 4. 计算行列式 A = 1 2 3 4',
+      ],
+    ],
+    [
+      "a determinant's rows above and below the two its text stands between are the determinant's",
+      [
+        ['We take the determinant of the matrix set out below, whose rows turn by one place:', 0.1, 0.46, 0.6, 0.0143],
+        ['0 1 2 3', 0.32, 0.4842, 0.04, 0.0134],
+        ['1 2 3 0', 0.32, 0.5064, 0.04, 0.0134],
+        ['A =', 0.28, 0.5161, 0.03, 0.0143],
+        ['2 3 0 1', 0.32, 0.5287, 0.04, 0.0134],
+        ['3 0 1 2', 0.32, 0.5509, 0.04, 0.0134],
+        ['Its value is the same whichever row we expand it by.', 0.1, 0.58, 0.4, 0.0143],
+      ],
+      [
+        'paragraph: We take the determinant of the matrix set out below, whose rows turn by one place:',
+        'table: A = 0 1 2 3 1 2 3 0 2 3 0 1 3 0 1 2',
+        'paragraph: Its value is the same whichever row we expand it by.',
+      ],
+    ],
   ])('%s', (_, specs, expected) => {
     const blocks = lines(specs);
     // The heading line is one the classifier would make a heading.

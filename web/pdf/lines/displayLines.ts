@@ -4,6 +4,7 @@
 // them by their tops, so a formula would read as a stream of one-symbol lines. Pieces stacked
 // within one band are one line again: read left to right, what stands above another before it.
 import type { ContentBlock } from '../../store';
+import { readingGutters, sideOf } from './readingGutters';
 
 const MAX_PIECE_LENGTH = 100;
 /** The marks at a word's edges ("(see", "work.,"). */
@@ -34,6 +35,8 @@ const TOUCHING_GAP = 0.1;
 /** How close a limit or index hangs under the larger part it belongs to, and how much smaller it is set. */
 const LIMIT_GAP = 0.75;
 const LIMIT_SHARE = 0.9;
+/** An array's row stands at the spacing of the rows above it within this share of its height. */
+const ARRAY_PITCH_SHARE = 0.2;
 /** Lines whose feet differ by more than this share of the smaller one's height sit on no one baseline. */
 const BASELINE_SHIFT = 0.25;
 /** A part set smaller than this share of another is a raised or lowered script, or a limit. */
@@ -151,7 +154,103 @@ function bandsOf(lines: readonly ContentBlock[]): Band[] {
     }
     bands.push({ lines: [line], top: line.rect.y, bottom: bottomOf(line) });
   }
-  return bands;
+  return withArrayRows(bands);
+}
+
+/** An array of a band (a matrix, a determinant): the stretch of the width it stands in, its rows' spacing, its first row and its last. */
+interface ArrayRows {
+  left: number;
+  right: number;
+  pitch: number;
+  first: ContentBlock;
+  last: ContentBlock;
+}
+
+/**
+ * The arrays of a band, in order of left: lines without words stacked one under the other in one
+ * stretch of the width, two or more.
+ */
+function arraysOf(band: Band): ArrayRows[] {
+  const stacks: ContentBlock[][] = [];
+  let right = -Infinity;
+  for (const line of band.lines.filter(hasNoWords).sort((a, b) => a.rect.x - b.rect.x)) {
+    if (line.rect.x < right) stacks.at(-1)!.push(line);
+    else stacks.push([line]);
+    right = Math.max(right, rightOf(line));
+  }
+  return stacks
+    .filter((rows) => rows.length >= 2)
+    .map((rows) => {
+      const left = rows[0].rect.x;
+      const right = Math.max(...rows.map(rightOf));
+      rows.sort((a, b) => a.rect.y - b.rect.y);
+      return { left, right, pitch: rows[1].rect.y - rows[0].rect.y, first: rows[0], last: rows.at(-1)! };
+    });
+}
+
+/** The array a line is one more row of, under its last row (or, `up`, over its first) at the spacing of its rows. */
+function arrayExtended(arrays: readonly ArrayRows[], line: ContentBlock, up: boolean): ArrayRows | undefined {
+  if (!hasNoWords(line)) return undefined;
+  // The first array that reaches right of the line's left edge; the arrays stand apart in width.
+  let low = 0;
+  let high = arrays.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (arrays[middle].right <= line.rect.x) low = middle + 1;
+    else high = middle;
+  }
+  for (let index = low; index < arrays.length && arrays[index].left < rightOf(line); index += 1) {
+    const rows = arrays[index];
+    const edge = up ? rows.first : rows.last;
+    const shift = Math.abs(Math.abs(edge.rect.y - line.rect.y) - rows.pitch);
+    if (overlapsHorizontally(line, edge) && shift <= ARRAY_PITCH_SHARE * Math.min(line.rect.height, edge.rect.height)) return rows;
+  }
+  return undefined;
+}
+
+/** The array each line of a band is one more row of; undefined when a line is none's. */
+function arraysExtended(arrays: readonly ArrayRows[], band: Band, up: boolean): ArrayRows[] | undefined {
+  const extended: ArrayRows[] = [];
+  for (const line of band.lines) {
+    const array = arrayExtended(arrays, line, up);
+    if (array === undefined) return undefined;
+    extended.push(array);
+  }
+  return extended;
+}
+
+/**
+ * The bands with the rows of an array standing above and below a band that holds two of them
+ * gathered into it: a matrix beside the text of its row ("A =") overlaps that text only with its
+ * middle rows, the others standing at the same spacing above and below.
+ */
+function withArrayRows(bands: readonly Band[]): Band[] {
+  const out: Band[] = [];
+  let index = 0;
+  while (index < bands.length) {
+    const band: Band = { ...bands[index], lines: [...bands[index].lines] };
+    index += 1;
+    // An array needs two rows of the band.
+    const arrays = band.lines.length >= 2 ? arraysOf(band) : [];
+    const gather = (next: Band | undefined, up: boolean): boolean => {
+      const extended = next && arraysExtended(arrays, next, up);
+      if (!next || !extended) return false;
+      next.lines.forEach((line, at) => {
+        if (up) extended[at].first = line;
+        else extended[at].last = line;
+        band.lines.push(line);
+      });
+      band.top = Math.min(band.top, next.top);
+      band.bottom = Math.max(band.bottom, next.bottom);
+      return true;
+    };
+    if (arrays.length > 0) {
+      while (gather(out.at(-1), true)) out.pop();
+      while (gather(bands[index], false)) index += 1;
+    }
+    out.push(band);
+  }
+  return out;
 }
 
 /**
@@ -280,6 +379,8 @@ interface Run {
   to: number;
   /** Whether the line before the run is still free to be read with it. */
   beforeFree: boolean;
+  /** The side of the page's reading gutters each line stands on (see `readingGutters`). */
+  sides: readonly number[];
 }
 
 interface RunReading {
@@ -290,7 +391,7 @@ interface RunReading {
 }
 
 /** Reads a run of consecutive formula pieces (blocks from..to) into the lines that replace them. */
-function readRun(blocks: readonly ContentBlock[], { from, to, beforeFree }: Run, inSentence: Set<string>): RunReading {
+function readRun(blocks: readonly ContentBlock[], { from, to, beforeFree, sides }: Run, inSentence: Set<string>): RunReading {
   const page = blocks[from].pageIndex;
   const run = blocks.slice(from, to + 1);
   const bands = bandsOf(run);
@@ -318,8 +419,10 @@ function readRun(blocks: readonly ContentBlock[], { from, to, beforeFree }: Run,
     const pieces = display.flatMap((band) => band.lines);
     const before = index === 0 && beforeFree ? blocks[from - 1] : undefined;
     const after = end === bands.length - 1 ? blocks[to + 1] : undefined;
-    // A display of one row with a line of text beside it on its row is that line, with its marks.
-    const beside = display.length === 1 ? [before, after].find((line) => standsBeside(line, display[0], page)) : undefined;
+    // A display of one row with a line of text beside it on its row, on its side of the page's
+    // gutters, is that line, with its marks.
+    const besides = [sides[from - 1] === sides[from] ? before : undefined, sides[to + 1] === sides[from] ? after : undefined];
+    const beside = display.length === 1 ? besides.find((line) => standsBeside(line, display[0], page)) : undefined;
     if (beside) {
       const lines = [...pieces, beside];
       addDisplay(pieces, joinedLine(lines, beside.kind, rowText(lines)));
@@ -349,15 +452,32 @@ function readRun(blocks: readonly ContentBlock[], { from, to, beforeFree }: Run,
   return reading;
 }
 
+/** For each line, the side of its page's reading gutters it stands on. */
+function gutterSides(blocks: readonly ContentBlock[]): number[] {
+  const sides: number[] = [];
+  let start = 0;
+  while (start < blocks.length) {
+    let end = start + 1;
+    while (end < blocks.length && blocks[end].pageIndex === blocks[start].pageIndex) end += 1;
+    const page = blocks.slice(start, end);
+    const gutters = readingGutters(page);
+    for (const line of page) sides.push(sideOf(line, gutters));
+    start = end;
+  }
+  return sides;
+}
+
 /**
  * The page's lines (of one or more pages, in reading order) with each band of formula pieces set
  * as mathematics made one line: a display between lines of text is a block of its own kept as
  * set (a table's kind: shown in its source form, never translated), or, where a sentence runs
  * through it, a line of the paragraph around it; a row of pieces beside a line of text (dots
  * after a heading's words) is that line's. Pieces alone in their band, and lines of text, are
- * left as they are.
+ * left as they are. Nothing is joined across a gutter the page was read apart at (the two pages
+ * of a sheet, two columns).
  */
 export function joinDisplayLines(blocks: readonly ContentBlock[]): DisplayLines {
+  const sides = gutterSides(blocks);
   const inSentence = new Set<string>();
   const out: ContentBlock[] = [];
   let index = 0;
@@ -370,8 +490,10 @@ export function joinDisplayLines(blocks: readonly ContentBlock[]): DisplayLines 
       continue;
     }
     let to = index;
-    while (to + 1 < blocks.length && blocks[to + 1].pageIndex === blocks[index].pageIndex && isFormulaPiece(blocks[to + 1])) to += 1;
-    const reading = readRun(blocks, { from: index, to, beforeFree: index - 1 > taken }, inSentence);
+    const continues = (at: number) =>
+      at < blocks.length && blocks[at].pageIndex === blocks[index].pageIndex && sides[at] === sides[index] && isFormulaPiece(blocks[at]);
+    while (continues(to + 1)) to += 1;
+    const reading = readRun(blocks, { from: index, to, beforeFree: index - 1 > taken, sides }, inSentence);
     if (reading.tookBefore) out.pop();
     out.push(...reading.lines);
     if (reading.tookAfter) taken = to + 1;
