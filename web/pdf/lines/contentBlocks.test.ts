@@ -76,6 +76,20 @@ test.each([
   },
 );
 
+test('readers of the same pages (the book map, the page run) share the blocks of each page, built once', async () => {
+  const events: string[] = [];
+  const document = loggingDocument(events);
+  const pages = new Map<number, Promise<TextPage>>();
+  const stable: TextDocument = {
+    getPage: (number) => pages.get(number) ?? pages.set(number, document.getPage(number)).get(number)!,
+  };
+  const documentId = deriveDocumentId('scope');
+  const first = await extractScopeContentBlocks(stable, documentId, 2, 3);
+  const second = await extractScopeContentBlocks(stable, documentId, 3, 4);
+  expect(second[0]).toBe(first[1]);
+  expect(events.filter((event) => event.startsWith('read '))).toEqual(['read 3', 'read 4', 'read 5']);
+});
+
 type Row = [string, number, number, number] | [string, number, number, number, 'code'];
 
 /** A page of text items: each row is [text, left, baseline from the page's foot, type size], and "code" for a monospaced face. */

@@ -4,6 +4,7 @@ import { classifyLine, relabelHeadingOnlyPage } from './lineKinds';
 import { listingTexts } from './listingLines';
 import { median } from './median';
 import { isFolioText } from './pageFurniture';
+import { pageLineBlocks } from './pageLineBlocks';
 import { readPagesInOrder } from './pageTextContent';
 import { pageTextLines, type PageTextLine, type TextPage } from './pageTextLines';
 import { normalizePageBox } from './rects';
@@ -171,7 +172,8 @@ export async function extractPageContentBlocks(
 
 /**
  * The line blocks of pages first..last (0-based, inclusive), page by page: each page is read
- * after the one before it, with the next page's text already asked for.
+ * after the one before it, with the next page's text already asked for. A page another range
+ * reader read lately gives the same blocks again.
  */
 export function extractPagesContentBlocks(
   document: TextDocument,
@@ -180,7 +182,7 @@ export function extractPagesContentBlocks(
   lastPageIndex: number,
 ): Promise<ContentBlock[][]> {
   return readPagesInOrder(document, firstPageIndex, lastPageIndex, (page, pageIndex) =>
-    extractPageContentBlocks(page, documentId, pageIndex),
+    pageLineBlocks(page, documentId, pageIndex, () => extractPageContentBlocks(page, documentId, pageIndex)),
   );
 }
 
