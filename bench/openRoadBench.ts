@@ -1,12 +1,9 @@
 import { performance } from 'node:perf_hooks';
-import { deriveDocumentId, type ContentBlock } from '../web/store';
+import { loadStoredSettings } from '../web/app/readerSettings';
+import { deriveDocumentId } from '../web/store';
 import type { PDFWorker } from 'pdfjs-dist/legacy/build/pdf.mjs';
-import { extractPageContentBlocks } from '../web/pdf/lines/contentBlocks';
 import { pageTextContent, readPagesInOrder } from '../web/pdf/lines/pageTextContent';
-import { findNeighbourFigureLines, findPageFigureLines } from '../web/pdf/figures/pageFigureLines';
 import { median } from '../web/pdf/lines/median';
-import { assemblePage } from '../web/pdf/lines/pageAssembly';
-import { groupBlocksIntoParagraphs, groupParagraphLines } from '../web/pdf/lines/paragraphs';
 import { triagePageBlocks } from '../web/pdf/lines/pageTriage';
 import { extractPrintedTocSections } from '../web/pdf/structure/contentsPageSections';
 import { extractDocumentOutline } from '../web/pdf/structure/outlineSections';
@@ -14,6 +11,10 @@ import { openPdfBytes } from '../web/pdf/testing/nodePdf';
 import { startPdfWorkerThread } from '../web/pdf/testing/pdfWorkerThread';
 import { buildPaintedPdf, type PageGeometry } from '../web/pdf/testing/paintedPdfs';
 import { buildPdf } from '../web/pdf/testing/pdfFixtures';
+import { buildBookMap } from '../web/translation/bookMap/bookMapBuilder';
+import { analysePage } from '../web/translation/pageRun/expandPage';
+import { clearPageBlockCache } from '../web/translation/pageRun/pageBlocks';
+import { pageRunLabel } from '../web/translation/pageRun/pageRunner';
 import { book } from './pdfAnalysisBench';
 
 const ANALYSED_PAGES = 20;
@@ -57,55 +58,45 @@ async function pdfjsOpenAndExtract(bytes: Uint8Array, worker: PDFWorker): Promis
 }
 
 /**
- * The road of opening a book: open, the outline, then (as the program does once the outline is
- * read) the printed contents read while the first 20 pages are walked (the book map). The walk
- * asks for the next page's text before it analyses a page, and analyses each page as soon as the
- * page after it has its line blocks: the page's paragraphs (over it and the next page) and its
- * triage. The opening pages the page run prepares first are also read as the page run reads them,
- * beside the walk as the opening preparation runs beside the book map: the page alone, its
- * figures and its neighbours' figures, its paragraphs over it and both neighbours outside them,
- * and their triage.
+ * The road of opening a book as the program runs it: open, the outline, then (as the program does
+ * once the outline is read) the printed contents where there is no outline, the book map over the
+ * first 20 pages (each page's line blocks, its paragraphs and its fold into the map, the next
+ * page's text asked for meanwhile; its pauses, which wait and do no work, left out), and beside it
+ * the opening preparation's reading of its first pages, one after another as the page run reads a
+ * page: its blocks and its neighbours', its figures and theirs, its paragraphs, and its triage.
  */
 async function openRoad(bytes: Uint8Array, worker: PDFWorker): Promise<void> {
   const pdf = await openPdfBytes(bytes, { worker });
   try {
+    // The program empties the page run's blocks whenever a book is opened.
+    clearPageBlockCache();
     const documentId = deriveDocumentId('open road');
     const outline = await extractDocumentOutline(pdf.document, documentId).catch(() => []);
     const count = Math.min(ANALYSED_PAGES, pdf.document.numPages);
-    const lines: ContentBlock[][] = [];
-    const analysed: Array<Promise<void>> = [];
-    const getPage = (index: number) => pdf.document.getPage(index + 1);
-    /** The page run's reading of an opening page, figures and its neighbours' figures left out. */
-    const readAsPageRun = async (index: number) => {
-      const [earlier, previous, page, next] = [lines[index - 2] ?? [], lines[index - 1] ?? [], lines[index], lines[index + 1] ?? []];
-      const alone = groupParagraphLines(page);
-      const figures = await findPageFigureLines(() => getPage(index), index, page, alone.paragraphs);
-      const neighbourFigureLines = await findNeighbourFigureLines([
-        { page: () => getPage(index - 1), pageIndex: index - 1, lines: previous },
-        { page: () => getPage(index + 1), pageIndex: index + 1, lines: next },
-      ]);
-      const figureLineIds = new Set([...figures.figureLineIds, ...neighbourFigureLines]);
-      triagePageBlocks(assemblePage({ pageIndex: index, earlier, previous, lines: page, next, figureLineIds, alone }).paragraphs);
-    };
-    const analyse = async (index: number) => {
-      triagePageBlocks(groupBlocksIntoParagraphs([...lines[index], ...(lines[index + 1] ?? [])], index));
-      if (index < OPENING_PAGES) await readAsPageRun(index);
-    };
-    const startAnalysis = (index: number) => {
-      const analysing = analyse(index);
-      // Its failure is reported once the walk is over.
-      analysing.catch(() => undefined);
-      analysed.push(analysing);
+    const { signal } = new AbortController();
+    const settings = loadStoredSettings();
+    const prepareOpeningPages = async () => {
+      for (let pageIndex = 0; pageIndex < Math.min(OPENING_PAGES, count); pageIndex += 1) {
+        const label = pageRunLabel('open road', pageIndex);
+        const { paragraphs, hasFigure } = await analysePage({ document: pdf.document, documentId, pageIndex, label, signal }, settings);
+        triagePageBlocks(paragraphs, { hasFigure });
+      }
     };
     await Promise.all([
       outline.length > 0 ? [] : extractPrintedTocSections(pdf.document, documentId).catch(() => []),
-      readPagesInOrder(pdf.document, 0, count - 1, async (page, index) => {
-        lines[index] = await extractPageContentBlocks(page, documentId, index);
-        if (index > 0) startAnalysis(index - 1);
+      buildBookMap({
+        document: pdf.document,
+        documentId,
+        pageCount: count,
+        sections: outline,
+        currentPage: 0,
+        store: undefined,
+        signal,
+        onMap: () => undefined,
+        sleep: () => Promise.resolve(),
       }),
+      prepareOpeningPages(),
     ]);
-    startAnalysis(count - 1);
-    await Promise.all(analysed);
   } finally {
     await pdf.close();
   }
@@ -162,7 +153,7 @@ export async function runOpenRoadBench(): Promise<void> {
     ['book (first 20 pages)', await buildPdf({ pages: await book(60) })],
     ['drawing (1 page, 380,000 operations)', await drawing(380_000)],
   ];
-  console.log(`\nopen road (open, structure, analysis of the first 20 pages, the page run's reading of the opening pages), fastest of ${RUNS}`);
+  console.log(`\nopen road (open, structure, the book map over the first 20 pages, the page run's reading of the opening pages), fastest of ${RUNS}`);
   const thread = startPdfWorkerThread();
   try {
     for (const [name, bytes] of files) await timeFile(name, bytes, thread.worker);

@@ -4,12 +4,12 @@
 // (goal: at most 1.3 times), for that book and for a one-page drawing of 380,000 operations. The
 // road and its baseline run pdf.js in its worker on a thread of its own, as the web view does.
 //   node bench/pdf-analysis.mjs [pages]
-import { importWebModule } from './importWebModule.mjs';
+import { importWebModule, withWebModule } from './importWebModule.mjs';
 import { printMachineLoad } from './machineLoad.mjs';
 
 printMachineLoad();
 
 const module = await importWebModule(new URL('./pdfAnalysisBench.ts', import.meta.url));
 await module.runPdfAnalysisBench(Number(process.argv[2] ?? 300));
-const road = await importWebModule(new URL('./openRoadBench.ts', import.meta.url));
-await road.runOpenRoadBench();
+// The page run loads its analysis on first use, so the road runs while its module runner is open.
+await withWebModule(new URL('./openRoadBench.ts', import.meta.url), (road) => road.runOpenRoadBench());
