@@ -284,6 +284,48 @@ describe('scripts of inline mathematics', () => {
   });
 });
 
+describe('dots and accents stacked on a line', () => {
+  /** A glyph boxed as the page's text gives it: as tall as its type (14.3 points) from its own baseline. */
+  const glyph = (text: string, left: number, width: number, baseline: number): PositionedFragment => ({
+    text,
+    left,
+    top: baseline - 14.3,
+    right: left + width,
+    bottom: baseline,
+  });
+  // "TOC: ⋱, ⋮, ⋰, X⃛ and": the dots of each symbol drawn one by one above the baseline at 93.1.
+  const heading = [
+    glyph('Testing in headers and TOC:', 90.3, 205.1, 93.1),
+    glyph('. ', 301.6, 5.5, 83.2),
+    glyph('. ', 307.1, 5.5, 87.4),
+    glyph('.', 312.6, 3.9, 91.7),
+    glyph(',', 317.3, 4.5, 93.1),
+    glyph('.', 327.1, 3.9, 81.8),
+    glyph('.', 327.1, 3.9, 87.4),
+    glyph('.', 327.1, 3.9, 93.1),
+    glyph(',', 331, 4.5, 93.1),
+    glyph('. ', 341.7, 5.5, 91.7),
+    glyph('. ', 347.2, 5.5, 87.4),
+    glyph('.', 352.7, 3.9, 83.2),
+    glyph(',', 356.6, 4.5, 93.1),
+    glyph('˙˙˙', 368.9, 9.6, 89.4),
+    glyph('X', 366.5, 11.7, 93.1),
+    glyph('and', 384.6, 25.8, 93.1),
+  ];
+  const spaces = [295.4, 321.8, 335.5, 361.1, 378.1].map((left) => ({ text: ' ', left, top: 92.1, right: left + 6, bottom: 93.1 }));
+
+  test.each<[string, PositionedFragment[], string[]]>([
+    ['the dots of symbols raised over the baseline are read in their places along it', [...heading, ...spaces], ['Testing in headers and TOC: ..., ..., ..., Ẋ˙˙ and']],
+    [
+      'a row of dots between two lines stays a row of its own',
+      [glyph('The line above.', 90, 100, 93.1), glyph('. . .', 130, 20, 110), glyph('The line below.', 90, 100, 127)],
+      ['The line above.', '. . .', 'The line below.'],
+    ],
+  ])('%s', (_, fragments, expected) => {
+    expect(texts(fragments)).toEqual(expected);
+  });
+});
+
 describe('orderSelectionFragments', () => {
   test('joins a CJK line break without a space and removes space before closing marks', () => {
     const result = orderSelectionFragments(

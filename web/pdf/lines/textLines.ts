@@ -6,6 +6,7 @@ import { withStrayScriptsPlaced } from './strayScripts';
 import { accented, isSpacingAccent, normaliseGlyphForms } from './glyphForms';
 import { median } from './median';
 import { CJK_CHAR } from './scripts';
+import { inInkOrder, placeStackedMarks } from './stackedMarks';
 import { collapseWhiteSpace } from './whiteSpace';
 
 /** A run of text with its box; y grows downwards. */
@@ -90,6 +91,7 @@ const WORD_GAP_REACH_MIN_SHARE = 0.5;
 
 const CLOSING_MARK_START = /^[,.;:!?%\])}，。；：！？、]/u;
 const OPENING_MARK_END = /[(\[{（「『《]$/u;
+const PAUSE_END = /[,:;]$/u;
 const CJK_END = new RegExp(`${CJK_CHAR.source}$`, 'u');
 const CJK_START = new RegExp(`^${CJK_CHAR.source}`, 'u');
 const LETTER = /\p{L}/u;
@@ -232,8 +234,9 @@ interface Column {
 
 /**
  * The lines that can still take fragments, filed by columns of the page as wide as the largest
- * reach, so that a fragment is compared only with the lines near it. Fragments come by top, so a
- * line whose band ends above the current top can take no more and is dropped when met.
+ * reach, so that a fragment is compared only with the lines near it. Fragments come by top (a dot
+ * or accent alone by its middle, which no line it sits on ends above), so a line whose band ends
+ * above the current top can take no more and is dropped when met.
  */
 class OpenLines {
   private readonly cells = new Map<number, Column>();
@@ -416,7 +419,7 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
   const open = new OpenLines(maxReach);
   // The lines the fragment could join: the first `candidateCount` entries (the storage is kept).
   const candidates: LineGroup[] = [];
-  for (const fragment of ordered) {
+  for (const fragment of inInkOrder(ordered)) {
     const space = isSpaceItem(fragment);
     const centre = (fragment.top + fragment.bottom) / 2;
     let candidateCount = 0;
@@ -466,7 +469,20 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
       open.file(line);
     }
   }
-  return { lines: lines.filter((line) => line.fragments.length > 0).sort(byTopThenLeft), typeSize: m };
+  const placed = placeStackedMarks<PositionedFragment, LineGroup>(lines, m, {
+    text: (fragment) => fragment.text,
+    reach: reachOf,
+    widestReach: maxReach,
+    sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
+    add: addToLine,
+    merge: (into, from) => {
+      for (const piece of from.fragments) addToLine(into, piece);
+      into.spaces.push(...from.spaces);
+      from.fragments = [];
+      from.spaces = [];
+    },
+  });
+  return { lines: placed.filter((line) => line.fragments.length > 0).sort(byTopThenLeft), typeSize: m };
 }
 
 function pickBox(box: Box): Box {
@@ -654,7 +670,10 @@ function lineText(line: LineGroup, size: number): string {
     const fontSize = Math.max(1, Math.min(height(previous), height(fragment)));
     // A script set under the one before it is read after it, a space apart.
     const drawnSpace = spaced || spaceBefore || (!rightToLeft && isStackedOver(previous, fragment, size));
-    text += needsSpace(text, piece, drawnSpace ? Infinity : gap, fontSize) ? ` ${piece}` : piece;
+    // A space drawn after a comma, colon or semicolon stands before a full stop too: dots that open
+    // the next item (an ellipsis, the dots of a symbol, ".NET").
+    const dotsAfterPause = drawnSpace && piece.startsWith('.') && PAUSE_END.test(text);
+    text += dotsAfterPause || needsSpace(text, piece, drawnSpace ? Infinity : gap, fontSize) ? ` ${piece}` : piece;
   });
   return normaliseGlyphForms(text);
 }
