@@ -87,6 +87,22 @@ describe('pageFurniture', () => {
       }),
       ['4', '5'],
     ],
+    [
+      'the last page’s head, in other words than the head before it, numbering on from it (a raised mark makes it taller)',
+      [...insetPage(19, { head: [{ text: '20 A. One, A. Two and A. Three', width: 0.35 }] }), ...insetPage(20, { head: [{ text: 'Guide to the class 21', x: 0.5, width: 0.25, height: 0.0145 }] })],
+      ['20 A. One, A. Two and A. Three', 'Guide to the class 21'],
+    ],
+    ['numbered titles out of turn with the pages', [...insetPage(19, { head: [{ text: '3 Results', width: 0.2 }] }), ...insetPage(20, { head: [{ text: '5 Discussion', width: 0.2 }] })], []],
+    [
+      'a journal’s name across the foot of two pages, as wide as the text and set smaller',
+      [19, 20].flatMap((pageIndex) => insetPage(pageIndex, { foot: [{ text: 'Canadian Journal of Economics / Revue canadienne', x: 0.1 + 0.05 * (pageIndex - 19), width: 0.75, height: 0.01 }] })),
+      ['Canadian Journal of Economics / Revue canadienne', 'Canadian Journal of Economics / Revue canadienne'],
+    ],
+    [
+      'a line as wide as the text, in its type, at the foot of two pages',
+      [19, 20].flatMap((pageIndex) => insetPage(pageIndex, { foot: [{ text: 'Canadian Journal of Economics / Revue canadienne', width: 0.8 }] })),
+      [],
+    ],
     ['page numbers out of turn', [...insetPage(4, { head: [{ text: '4', width: 0.02 }] }), ...insetPage(5, { head: [{ text: '9', width: 0.02 }] })], []],
     [
       'a row of numbers at the top of two pages',

@@ -33,8 +33,8 @@ const MIN_ECHO_LETTERS = 4;
 
 /** A page number alone: "17", "- 3 -", "xiv", "Page 3 of 9", "1 von 2"; its number is the first group. */
 const FOLIO = /^(?:(?:page|seite|p\.)\s*)?(?:[-–—]\s*)?(\d{1,4}|[ivxlc]{1,7})(?:\s*[-–—])?(?:\s*(?:of|von|\/)\s*\d{1,4})?$/iu;
-/** A head or foot that carries the folio at either end: "12 Introduction", "CHAPTER 1 · 13". */
-const WITH_FOLIO = /^\d{1,3}(?:\s*[|·•–—-])?\s+\S.*\D$|^\D.*\S\s+(?:[|·•–—-]\s*)?\d{1,3}$/u;
+/** A head or foot that carries the folio at either end: "12 Introduction", "CHAPTER 1 · 13"; the folio is its first or second group. */
+const WITH_FOLIO = /^(\d{1,3})(?:\s*[|·•–—-])?\s+\S.*\D$|^\D.*\S\s+(?:[|·•–—-]\s*)?(\d{1,3})$/u;
 /** A head with its folio is narrower than the text by this much at least (a full line is body text). */
 const FOLIO_TITLE_SHORTFALL = 0.12;
 const HEIGHT_FACTOR = 1.05;
@@ -157,6 +157,10 @@ interface EdgeLine {
   bodySize: boolean;
   /** Whether it is well narrower than the page's text and no taller, and the page has other lines. */
   narrow: boolean;
+  /** Whether it is well narrower than the page's text, however tall (a head with a raised mark in it). */
+  short: boolean;
+  /** Whether it is set smaller than the page's text. */
+  smaller: boolean;
 }
 
 /** Whether two lines sit on one row. */
@@ -215,7 +219,7 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
   }
   // Furniture is set no larger than the text.
   const bodySize = (block: ContentBlock) => block.rect.height <= HEIGHT_FACTOR * lineHeight;
-  const narrow = (block: ContentBlock) => page.length > 1 && block.rect.width <= rightmost - leftmost - FOLIO_TITLE_SHORTFALL && bodySize(block);
+  const short = (block: ContentBlock) => page.length > 1 && block.rect.width <= rightmost - leftmost - FOLIO_TITLE_SHORTFALL;
   const isApart = (block: ContentBlock, neighbour: ContentBlock | undefined, upwards: boolean) => {
     if (neighbour === undefined) return true;
     const gap = upwards ? block.rect.y - bottomOf(neighbour) : neighbour.rect.y - bottomOf(block);
@@ -237,7 +241,9 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
           row: index,
           apart: isApart(block, neighbour, upwards),
           bodySize: bodySize(block),
-          narrow: narrow(block),
+          narrow: short(block) && bodySize(block),
+          short: short(block),
+          smaller: HEIGHT_FACTOR * block.rect.height < lineHeight,
         });
       }
     });
@@ -383,14 +389,40 @@ function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furnit
 }
 
 /**
+ * Heads that carry the folio whatever their words: the outermost line at the top or foot of a
+ * page, apart from the text and well narrower than it, with a page number at one end, where a page
+ * near it has such a line at the same end whose number the page numbers continue. A book's left and
+ * right pages set different words in their heads ("20 A. One, A. Two" over "Guide to the class
+ * 21"), so the last page's head has no page after it that repeats it.
+ */
+function numberedHeads(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
+  const byPage = new Map<number, Array<{ line: EdgeLine; number: number }>>();
+  for (const line of lines) {
+    const text = line.block.text.trim();
+    if (!line.outermost || !line.apart || !line.short || text.length > FOLIO_TITLE_MAX_LENGTH || !mayBeFurniture(line)) continue;
+    const folio = WITH_FOLIO.exec(text);
+    if (folio) addTo(byPage, line.block.pageIndex, { line, number: Number(folio[1] ?? folio[2]) });
+  }
+  for (const [own, heads] of byPage) {
+    for (const head of heads) {
+      for (let other = own - MAX_PAGE_DISTANCE; other <= own + MAX_PAGE_DISTANCE && !furniture.has(head.line.block); other += 1) {
+        const continued = isNearby(own, other) && byPage.get(other)?.some(({ line, number }) => line.band === head.line.band && number - head.number === other - own);
+        if (continued) furniture.add(head.line.block);
+      }
+    }
+  }
+}
+
+/**
  * Heads and feet found by their repetition wherever the text block stands: a line apart from the
- * text (or in the bands near the page's edges), no larger than it, in the same words (page numbers
- * aside) and at the same height as a line at the same end of a page near it.
+ * text (or in the bands near the page's edges), narrower than it or set smaller (a journal's name
+ * across the foot), in the same words (page numbers aside) and at the same height as a line at the
+ * same end of a page near it.
  */
 function repeatedInPlace(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   const byKey = new Map<string, EdgeLine[]>();
   for (const line of lines) {
-    if (!(line.apart || line.inBand) || !line.narrow || !mayBeFurniture(line)) continue;
+    if (!(line.apart || line.inBand) || !(line.narrow || line.smaller) || !mayBeFurniture(line)) continue;
     const key = repeatedKey(line.block.text.trim());
     if (key !== '') addTo(byKey, `${line.band}\u0000${key}`, line);
   }
@@ -514,6 +546,7 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   repeatedInPlace(lines, isNearby, furniture);
   echoedTitles(lines, byPage, lineHeights, furniture);
   numberedFolios(lines, isNearby, furniture);
+  numberedHeads(lines, isNearby, furniture);
   restOfRows(lines, furniture);
   return furniture;
 }
