@@ -276,6 +276,24 @@ describe('groupBlocksIntoParagraphs', () => {
       ]);
     });
 
+    test.each([
+      ['the next entry, standing out over its set-in lines', 'Glomm, G., and B. Ravikumar (1992) “Public versus private investment in human', 0.1, false],
+      ['the entry’s own lines, set in as its others', 'and Company, a publisher of books on economics and public finance, with', 0.12, true],
+    ])('a reference set with a hanging indent at a page’s foot, then %s', (_, text, x, runsOn) => {
+      const first = pageLines(0, [
+        ...BODY,
+        { text: 'Atkinson, A., and J. Stiglitz (1980) Lectures on Public Economics, New York:', gapBefore: 0.02 },
+        { text: 'McGraw-Hill', x: 0.12, width: 0.1 },
+      ], { top: 0.8 });
+      const second = pageLines(1, [
+        { text, x },
+        { text: 'capital endogenous growth,” Journal of Political Economy 100, 813–34', x: 0.12, width: 0.7 },
+      ]);
+      const entry = 'Atkinson, A., and J. Stiglitz (1980) Lectures on Public Economics, New York: McGraw-Hill';
+      const next = second.map((line) => line.text).join(' ');
+      expect(texts(groupBlocksIntoParagraphs([...first, ...second])).slice(1)).toEqual(runsOn ? [`${entry} ${next}`] : [entry, next]);
+    });
+
     test('a heading never joins across the break', () => {
       const first = pageLines(0, ['an unfinished line of text that'], { top: 0.85 });
       const second = [lineBlock('Chapter 4', { pageIndex: 1, kind: 'heading' })];

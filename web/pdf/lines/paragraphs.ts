@@ -254,7 +254,12 @@ function groupLines(
     const page = measures.get(pageIndex)!;
     return page.count >= MIN_BLOCKS_FOR_OWN_EDGE ? page.rightEdge : documentRightEdge;
   };
-  const context: GroupingContext = { measures, referenceEdge, cells, inSentence, looseMarks, itemNames };
+  const secondLines = new Map<ContentBlock, ContentBlock>();
+  for (let index = 1; index < blocks.length; index += 1) {
+    const first = blocks[index - 1];
+    if (blocks[index].pageIndex === first.pageIndex && (index === 1 || blocks[index - 2].pageIndex !== first.pageIndex)) secondLines.set(first, blocks[index]);
+  }
+  const context: GroupingContext = { measures, referenceEdge, cells, inSentence, looseMarks, itemNames, secondLines };
   const groups: ContentBlock[][] = [];
   const lengths: number[] = [];
   // The group that takes the next line: the last one made, except that a paragraph that a
@@ -388,6 +393,8 @@ interface GroupingContext {
   looseMarks: ReadonlySet<string>;
   /** Ids of the names documented code sets in the margin over an item's code: each opens a listing. */
   itemNames: ReadonlySet<string>;
+  /** The second line of each page, by the page's first line. */
+  secondLines: ReadonlyMap<ContentBlock, ContentBlock>;
 }
 
 /** Whether B starts a new column to the right of P: it jumps up and stands beside P. */
@@ -513,7 +520,7 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
   if (opensNextItem(first, block)) return false;
   if (previous.pageIndex < block.pageIndex) {
     // A caption, heading or note ends with its page, whatever lines it took in.
-    return !isApparatus(first) && crossesPage(previous, block, context);
+    return !isApparatus(first) && crossesPage(group, block, context);
   }
   if (!isApparatus(block) && !isApparatus(first) && startsColumnBeside(previous, block, m)) {
     // A centred block ends with its column: the block beside it is another author's.
@@ -594,7 +601,23 @@ function fullLineEdge(previous: ContentBlock, context: GroupingContext): number 
   return Math.min(context.referenceEdge(previous.pageIndex), page.columns.edgesAt(previous.rect.x).right + SHORT_LINE_MARGIN / 2);
 }
 
-function crossesPage(previous: ContentBlock, block: ContentBlock, context: GroupingContext): boolean {
+/**
+ * Whether B, first on the next page, opens the next entry of a list set with hanging indents: the
+ * entry before the break stands out at its first line, its other lines set in by one indent, and B
+ * stands out by that indent from the line under it, as an entry's first line does (a reference
+ * whose last line ends without a full stop is no sentence running on).
+ */
+function opensEntryAfterHangingIndent(group: readonly ContentBlock[], block: ContentBlock, below: ContentBlock | undefined): boolean {
+  const [first, previous] = [group[0], group[group.length - 1]];
+  const hang = previous.rect.x - first.rect.x;
+  if (below === undefined || group.length < 2 || first.pageIndex !== previous.pageIndex || hang < MIN_INDENT || hang > MAX_INDENT) return false;
+  if (group.some((line, index) => index > 0 && Math.abs(line.rect.x - previous.rect.x) > MIN_INDENT / 2)) return false;
+  return Math.abs(below.rect.x - block.rect.x - hang) <= MIN_INDENT / 2;
+}
+
+function crossesPage(group: readonly ContentBlock[], block: ContentBlock, context: GroupingContext): boolean {
+  const previous = group[group.length - 1];
+  if (opensEntryAfterHangingIndent(group, block, context.secondLines.get(block))) return false;
   return continuesAfterBreak(previous, block, fullLineEdge(previous, context), context.measures.get(block.pageIndex)!);
 }
 
@@ -620,7 +643,7 @@ function resumesAfterInterruption(
   // Text that opens afresh after a listing is text of its own: the line before the listing
   // named it (an example's title) or led into it.
   if (afterListing && FRESH_START.test(block.text.trim())) return false;
-  if (previous.pageIndex < block.pageIndex) return crossesPage(previous, block, context);
+  if (previous.pageIndex < block.pageIndex) return crossesPage(group, block, context);
   const below = block.rect.y > previous.rect.y;
   const previousRight = page.columns.edgesAt(previous.rect.x).right + SHORT_LINE_MARGIN / 2;
   return (below || startsColumnBeside(previous, block, page.medianLineHeight)) && continuesAfterBreak(previous, block, previousRight, page);
