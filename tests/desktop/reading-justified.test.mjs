@@ -1,8 +1,8 @@
 // Chinese reading text is justified in the real window. WebKitGTK justifies a line only at its
 // spaces, so the page spreads each full line's slack between its characters itself: in the sample's
-// chapter flow, at the window's first width and again once it is made narrower, every full line of a
-// translated paragraph ends at the column's right edge (a stop may hang past it), no space on it
-// opens into a hole, and no line starts with a closing mark.
+// chapter flow, at the window's first width and again once it is made narrower, and in a passage's
+// sheet, every full line of a translated paragraph ends at the column's right edge (a stop may hang
+// past it), no space on it opens into a hole, and no line starts with a closing mark.
 //   node tests/desktop/reading-justified.test.mjs BUILT_PROGRAM
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -17,21 +17,22 @@ const workDir = mkdtempSync(join(tmpdir(), 'quillmere-reading-justified-'));
 let run;
 
 /**
- * The full lines of the chapter flow's translated paragraphs on show, read in the page, and what is wrong
- * with them. A character's box takes in the letter spacing after it, which the line gives back at
- * its end; the engine gives these boxes to about a pixel.
+ * The full lines of the paragraphs under `blocks` on show, read in the page, and what is wrong with
+ * them. A character's box takes in the letter spacing after it, which the line gives back at its
+ * end; the engine gives these boxes to about a pixel.
  */
-const justification = `
+const justificationOf = (blocks) => `
   const closing = '）」』】〕〉》］｝，。、；：！？';
   const hanging = '，。、．,.';
   const range = document.createRange();
   const faults = [];
   let lines = 0;
-  for (const block of document.querySelectorAll('.chapter-flow [data-reading-kind="translation"][data-reading-text]')) {
+  for (const block of document.querySelectorAll('${blocks}')) {
     const box = block.getBoundingClientRect();
     if (box.bottom < 0 || box.top > innerHeight) continue;
     const style = getComputedStyle(block);
-    const edge = block.getBoundingClientRect().right - parseFloat(style.paddingRight) - parseFloat(style.borderRightWidth);
+    // The content's right edge, inside a scroll bar the block may show.
+    const edge = box.left + block.clientLeft + block.clientWidth - parseFloat(style.paddingRight);
     const em = parseFloat(style.fontSize);
     const rows = [];
     const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
@@ -62,6 +63,7 @@ const justification = `
     }
   }
   return { lines, faults };`;
+const justification = justificationOf('.chapter-flow [data-reading-kind="translation"][data-reading-text]');
 
 /**
  * Reads the chapter flow down a screen at a time, waiting at each until what is on show is
@@ -116,4 +118,18 @@ test("the sample's chapter flow is justified at two widths, no line starting wit
   assert.ok((await justifiedLines('the chapter flow to be justified at 1,280 px')) >= 30);
   await resize(960, 640);
   assert.ok((await justifiedLines('the chapter flow to be justified again at 960 px')) >= 30);
+});
+
+test("a passage's sheet sets the passage justified as the flow does", async () => {
+  const { app } = run;
+  await app.execute('window.scrollTo(0, 0); document.querySelector(".chapter-flow .immersive-translation-text").click();');
+  await app.waitFor('document.querySelector(".immersive-passage-quote .cjk-text") !== null', 20000);
+  let last;
+  await pollUntil(
+    async () => {
+      last = await app.execute(justificationOf('.immersive-passage-quote'));
+      return last.lines >= 3 && last.faults.length === 0;
+    },
+    { what: "the passage sheet's passage to be justified", explain: () => JSON.stringify(last) },
+  );
 });

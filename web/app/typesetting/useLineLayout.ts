@@ -63,9 +63,22 @@ export function useLineLayout(ref: RefObject<HTMLElement | null>, text: string):
 
   useLayoutEffect(() => {
     const run = ref.current;
-    if (!run || typeof ResizeObserver === 'undefined' || typeof IntersectionObserver === 'undefined' || !spreadsLines(run)) return undefined;
-    setNear(isNear(run));
-    return watchNearness(run, (entry) => setNear(entry.isIntersecting));
+    if (!run || typeof ResizeObserver === 'undefined' || typeof IntersectionObserver === 'undefined') return undefined;
+    let live = true;
+    let stop: (() => void) | undefined;
+    const watch = () => {
+      if (!live || !spreadsLines(run)) return;
+      setNear(isNear(run));
+      stop = watchNearness(run, (entry) => setNear(entry.isIntersecting));
+    };
+    // A sheet draws its content into a layer that joins the page only after its content is set
+    // up: a run there has no style to read yet, and is looked at once the layer has joined.
+    if (run.isConnected) watch();
+    else queueMicrotask(watch);
+    return () => {
+      live = false;
+      stop?.();
+    };
   }, [ref]);
 
   useLayoutEffect(() => {
