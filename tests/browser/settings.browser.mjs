@@ -52,6 +52,10 @@ test('focus rings are for the keyboard: none on what a script or a click focuses
   const tab = (name) => page.locator('.settings-tab', { hasText: name });
   await tab('AI 與隱私').evaluate((button) => button.focus());
   assert.equal(await ring(), 'none');
+  // A key a script makes is not the reader's.
+  await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab' })));
+  await tab('閱讀外觀').evaluate((button) => button.focus());
+  assert.equal(await ring(), 'none');
   await page.keyboard.press('Tab');
   assert.equal(await ring(), 'solid');
   await tab('閱讀外觀').click();

@@ -12,11 +12,12 @@ const FOCUS_KEYS = new Set(['Tab', 'Enter', ' ', 'Escape', 'ArrowUp', 'ArrowDown
 export function installFocusModality(root: HTMLElement = document.documentElement): () => void {
   const view = root.ownerDocument.defaultView ?? window;
   root.dataset.focus = 'pointer';
+  // Only the reader's own input counts: an event a script makes says nothing of how they move.
   const onKey = (event: KeyboardEvent) => {
-    if (FOCUS_KEYS.has(event.key) && !event.altKey && !event.ctrlKey && !event.metaKey) root.dataset.focus = 'keyboard';
+    if (event.isTrusted && FOCUS_KEYS.has(event.key) && !event.altKey && !event.ctrlKey && !event.metaKey) root.dataset.focus = 'keyboard';
   };
-  const onPointer = () => {
-    root.dataset.focus = 'pointer';
+  const onPointer = (event: PointerEvent) => {
+    if (event.isTrusted) root.dataset.focus = 'pointer';
   };
   view.addEventListener('keydown', onKey, true);
   view.addEventListener('pointerdown', onPointer, true);
