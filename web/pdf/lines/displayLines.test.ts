@@ -97,6 +97,23 @@ describe('display lines', () => {
         'paragraph: Its value is the same whichever row we expand it by.',
       ],
     ],
+    [
+      'a large integral sign set over the row it hangs down into is read in that row',
+      [
+        ['We now find the following integral, which the reader may check by parts:', 0.071, 0.47, 0.5, 0.0143],
+        ['∫', 0.137, 0.4938, 0.006, 0.0134],
+        ['I =', 0.1, 0.5143, 0.03, 0.0143],
+        ['e', 0.148, 0.5151, 0.005, 0.0134],
+        ['2x', 0.153, 0.5136, 0.007, 0.0089],
+        ['(tan x + 1) dx', 0.162, 0.5143, 0.069, 0.0143],
+        ['Its value follows from the rule for products given in the last chapter.', 0.071, 0.56, 0.5, 0.0143],
+      ],
+      [
+        'paragraph: We now find the following integral, which the reader may check by parts:',
+        'table: I = ∫ e 2x (tan x + 1) dx',
+        'paragraph: Its value follows from the rule for products given in the last chapter.',
+      ],
+    ],
   ])('%s', (_, specs, expected) => {
     const blocks = lines(specs);
     // The heading line is one the classifier would make a heading.

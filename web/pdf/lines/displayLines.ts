@@ -37,6 +37,8 @@ const LIMIT_GAP = 0.75;
 const LIMIT_SHARE = 0.9;
 /** An array's row stands at the spacing of the rows above it within this share of its height. */
 const ARRAY_PITCH_SHARE = 0.2;
+/** Large operators alone: integral, sum, product, union and intersection signs. */
+const LARGE_OPERATORS = /^[∫∬∭∮∯∰∑∏∐⋃⋂⋁⋀⨀⨁⨂⨄⨆]+$/u;
 /** Lines whose feet differ by more than this share of the smaller one's height sit on no one baseline. */
 const BASELINE_SHIFT = 0.25;
 /** A part set smaller than this share of another is a raised or lowered script, or a limit. */
@@ -129,12 +131,15 @@ interface Band {
 /**
  * Whether a line belongs to the band above it: it overlaps the band in height, or touches it, or
  * hangs close under a part of it set larger, with no word (a limit under its sum, an index under
- * its integral).
+ * its integral), or the band is a large operator alone standing over it by no more than its own
+ * height: the typesetter's large integral and sum signs hang below the box their glyph is given,
+ * down into the row they stand in.
  */
 function joinsBand(band: Band, line: ContentBlock): boolean {
   const smaller = Math.min(line.rect.height, band.bottom - band.top);
   const overlap = verticalOverlap(band, line);
   if (overlap >= BAND_OVERLAP * smaller || -overlap <= TOUCHING_GAP * smaller) return true;
+  if (band.lines.every((part) => LARGE_OPERATORS.test(part.text.trim())) && -overlap <= band.bottom - band.top) return true;
   return (
     -overlap <= LIMIT_GAP * smaller &&
     hasNoWords(line) &&
