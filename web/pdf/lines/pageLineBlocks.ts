@@ -41,3 +41,8 @@ export function pageLineBlocks(
   }
   return entry.blocks;
 }
+
+/** Forgets every kept page; called whenever a book is opened. */
+export function clearPageLineBlocks(): void {
+  kept.clear();
+}

@@ -2,6 +2,7 @@
 // is read as the run's page, as the neighbour of the two pages beside it, and by the page two after.
 import type { ContentBlock, SourceLanguage } from '../../store';
 import type { AnalysedDocument } from '../../pdf';
+import { clearPageLineBlocks } from '../../pdf/lines/pageLineBlocks';
 import { throwIfCancelled } from './pageRunErrors';
 
 export const pageBlockCacheLimit = 48;
@@ -34,9 +35,10 @@ function rememberPage(key: string, blocks: ContentBlock[]): void {
   }
 }
 
-/** Empties the page-block cache and the recognition cache; called whenever a book is opened. */
+/** Empties the page-block cache, the shared line blocks and the recognition cache; called whenever a book is opened. */
 export function clearPageBlockCache(): void {
   pageBlockCache.clear();
+  clearPageLineBlocks();
   ocrModule?.clearPageOcrCache();
 }
 
