@@ -12,6 +12,8 @@
  * across the sheet each page leaves at its own heights.
  */
 
+import { isCentredBlockRegion } from './centredBlocks';
+
 export interface ColumnBox {
   left: number;
   top: number;
@@ -45,6 +47,8 @@ const MAX_LEVELS = 32;
 const MAX_BANDS_TRIED = 6;
 /** A blank band across a region at least this share of the type size high parts what is above it from what is below. */
 const MIN_BLANK_SHARE = 2.5;
+/** In a region of centred blocks, a blank band this share of the type size high parts one row of blocks from the next. */
+const MIN_ROW_BLANK_SHARE = 0.75;
 /**
  * A line above a column's first prose stays at the head of the column when the space under it is
  * at most this share of the type size: as close as a heading to its text or a list's items to one
@@ -441,6 +445,7 @@ function sheetPages<T extends ColumnBox>(pieces: readonly Piece<T>[], reading: C
 export function orderByGutters<T extends ColumnBox>(lines: readonly T[], reading: ColumnReading<T>): T[] {
   const minGutter = MIN_GUTTER_SHARE * Math.max(1, reading.typeSize);
   const minBlank = MIN_BLANK_SHARE * Math.max(1, reading.typeSize);
+  const minRowBlank = MIN_ROW_BLANK_SHARE * Math.max(1, reading.typeSize);
   const ordered: T[] = [];
   // Regions are ordered from a stack (last in, first out), so that no page nests calls deeply;
   // past the work allowed, a region is read by top, then left.
@@ -460,7 +465,10 @@ export function orderByGutters<T extends ColumnBox>(lines: readonly T[], reading
     let cut: Cut<T> | undefined;
     if (region.length >= 2 * MIN_COLUMN_LINES && work > 0) {
       work -= region.length;
-      const parted = slabs(region, minBlank);
+      let parted = slabs(region, minBlank);
+      // Centred blocks side by side (a paper's authors in a grid) are read row of blocks by row,
+      // each row block by block, instead of down the page under each block.
+      if (parted.length === 1 && isCentredBlockRegion(region, reading.typeSize, reading.width)) parted = slabs(region, minRowBlank);
       if (parted.length > 1) {
         pushInOrder(parted.map((slab) => ({ region: slab })));
         continue;

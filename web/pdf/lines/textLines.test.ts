@@ -11,6 +11,11 @@ function column(prefix: string, left: number, top: number, count: number, width 
   return Array.from({ length: count }, (_, i) => fragment(`${prefix}${i + 1}`, left, top + i * 14, width));
 }
 
+/** A block of lines centred on `centre`, 12 points apart, one line of each width. */
+function centredBlock(prefix: string, centre: number, top: number, widths: readonly number[]): PositionedFragment[] {
+  return widths.map((width, i) => fragment(`${prefix}${i + 1}`, centre - width / 2, top + i * 12, width));
+}
+
 const texts = (fragments: PositionedFragment[], width = 600) =>
   orderPositionedTextLines(fragments, width).map((line) => line.text);
 
@@ -135,6 +140,21 @@ describe('orderPositionedTextLines', () => {
         ...columns(190, 3),
       ],
       ['A title set large over the whole page', 'Second', 'Ann 1', 'Ann 2', 'Ann 3', 'Ben 1', 'Ben 2', 'Ben 3', 'Cy 1', 'Cy 2', 'Cy 3', 'L1', 'L2', 'L3', 'R1', 'R2', 'R3'],
+    ],
+    [
+      'a grid of centred author blocks is read block by block, row by row',
+      [
+        fragment('The Name of the Title', 190, 78, 232, 17),
+        ...centredBlock('A', 142, 106, [64, 68, 106, 138, 152, 76]),
+        ...centredBlock('B', 306, 106, [69, 84, 58, 82]),
+        ...centredBlock('C', 470, 106, [82, 102, 89]),
+        ...centredBlock('D', 142, 191, [64, 98, 146]),
+        ...centredBlock('E', 306, 191, [63, 83, 125]),
+        ...centredBlock('F', 470, 191, [74, 121, 102, 73]),
+        ...centredBlock('G', 224, 249, [55, 84, 58, 90]),
+        ...centredBlock('H', 388, 249, [87, 107, 63, 115]),
+      ],
+      ['The Name of the Title', ...['A1', 'A2', 'A3', 'A4', 'A5', 'A6', 'B1', 'B2', 'B3', 'B4', 'C1', 'C2', 'C3'], ...['D1', 'D2', 'D3', 'E1', 'E2', 'E3', 'F1', 'F2', 'F3', 'F4'], ...['G1', 'G2', 'G3', 'G4', 'H1', 'H2', 'H3', 'H4']],
     ],
     [
       'names on one row whose tops differ by a hair are read from the left',
