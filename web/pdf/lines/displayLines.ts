@@ -5,6 +5,7 @@
 // within one band are one line again: read left to right, what stands above another before it.
 import type { ContentBlock } from '../../store';
 import { readingGutters, sideOf } from './readingGutters';
+import { isWhiteSpaceAt } from './whiteSpace';
 
 const MAX_PIECE_LENGTH = 100;
 /** The marks at a word's edges ("(see", "work.,"). */
@@ -81,16 +82,40 @@ export function isFormulaPiece(block: ContentBlock): boolean {
   if (block.kind !== 'paragraph' && block.kind !== 'heading' && block.kind !== 'footnote') return false;
   const text = block.text.trim();
   if (text === '' || text.length > MAX_PIECE_LENGTH) return false;
-  const tokens = text.split(/\s+/u);
   // Without a sign of mathematics a second word ends the count.
-  const mostWords = MATH_SYMBOL.test(text) ? Math.max(MAX_PIECE_WORDS, Math.floor(tokens.length / MAX_WORD_SHARE)) : MAX_PIECE_WORDS;
+  const mostWords = MATH_SYMBOL.test(text) ? Math.max(MAX_PIECE_WORDS, Math.floor(tokenCount(text) / MAX_WORD_SHARE)) : MAX_PIECE_WORDS;
   let words = 0;
-  for (const token of tokens) if (isProseWord(token) && (words += 1) > mostWords) return false;
-  return true;
+  return !someToken(text, (token) => isProseWord(token) && (words += 1) > mostWords);
 }
 
 function hasNoWords(line: ContentBlock): boolean {
-  return !line.text.trim().split(/\s+/u).some(isProseWord);
+  return !someToken(line.text.trim(), isProseWord);
+}
+
+/** The number of tokens (runs between white space) of a trimmed text. */
+function tokenCount(text: string): number {
+  let count = 0;
+  let inToken = false;
+  for (let i = 0; i < text.length; i += 1) {
+    const space = isWhiteSpaceAt(text, i);
+    if (!space && !inToken) count += 1;
+    inToken = !space;
+  }
+  return count;
+}
+
+/**
+ * Whether `test` holds for one of the tokens of a trimmed text, tried in order: each line of a
+ * page is looked at, and most are settled by their first tokens, so the rest are never cut out.
+ */
+function someToken(text: string, test: (token: string) => boolean): boolean {
+  let start = 0;
+  for (let i = 0; i <= text.length; i += 1) {
+    if (i < text.length && !isWhiteSpaceAt(text, i)) continue;
+    if (i > start && test(text.slice(start, i))) return true;
+    start = i + 1;
+  }
+  return false;
 }
 
 /** How far from the line above a paragraph's last line starts: at its margin. */

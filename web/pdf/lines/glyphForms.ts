@@ -84,8 +84,22 @@ function combineSpacingAccents(text: string): string {
  */
 const DRAWN_COPYRIGHT = /(?<!\p{L})(?:c\s?[©\u20dd\u25cb\u25ef]|©c)(?!\p{L})/gu;
 
+/**
+ * Whether a text holds a character any of the rewritings below looks for: each starts at a
+ * spacing accent, a copyright sign or circle, or a presentation form, all past U+00A7 but the
+ * grave accent. Most lines of a page are settled by this one look at their characters.
+ */
+function mayNeedNormalising(text: string): boolean {
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code > 0xa7 || code === 0x60) return true;
+  }
+  return false;
+}
+
 /** The text with ligatures and presentation forms spelt out, spacing accents combined and a drawn copyright sign read as one. */
 export function normaliseGlyphForms(text: string): string {
+  if (!mayNeedNormalising(text)) return text;
   const spelt = text.replace(PRESENTATION_FORM, (form) => form.normalize('NFKC'));
   const signs = spelt.includes('c') ? spelt.replace(DRAWN_COPYRIGHT, '©') : spelt;
   return combineSpacingAccents(signs);

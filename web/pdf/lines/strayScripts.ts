@@ -70,8 +70,13 @@ export function withStrayScriptsPlaced<T extends ScriptBox, F extends ScriptBox>
   reading: StrayScriptReading<T, F>,
 ): T[] {
   const placed = new Set<T>();
+  // The height of the tallest type of any line, or more: a run set larger than a script of it is
+  // no script, and most lines of a page are settled by that alone.
+  let tallest = -Infinity;
+  for (const line of lines) tallest = Math.max(tallest, bandHeight(reading.band(line)));
   lines.forEach((script, index) => {
     const own = reading.band(script);
+    if (bandHeight(own) > SCRIPT_SHARE * tallest) return;
     const middle = (own.top + own.bottom) / 2;
     let best: T | undefined;
     let bestDistance = Infinity;
@@ -90,6 +95,7 @@ export function withStrayScriptsPlaced<T extends ScriptBox, F extends ScriptBox>
     if (!best) return;
     reading.merge(best, script);
     placed.add(script);
+    tallest = Math.max(tallest, bandHeight(reading.band(best)));
   });
   if (placed.size === 0) return [...lines];
   return lines.filter((line) => !placed.has(line)).sort((a, b) => a.top - b.top || a.left - b.left);

@@ -522,6 +522,8 @@ function needsSpace(previous: string, next: string, gap: number, fontSize: numbe
 
 /** Whether most of the line's lettered text is written right to left. */
 function isRightToLeft(fragments: readonly PositionedFragment[]): boolean {
+  // Only fragments written right to left weigh for it: a line without one needs no count.
+  if (!fragments.some((fragment) => fragment.dir === 'rtl')) return false;
   let balance = 0;
   for (const fragment of fragments) {
     if (fragment.dir === undefined || !LETTER.test(fragment.text)) continue;

@@ -23,14 +23,24 @@ function isGap(char: string): boolean {
   return LEADER.test(char) || WHITE_SPACE.test(char);
 }
 
+/** The longest label: two letters and four digits, or a Roman numeral of seven letters. */
+const MAX_LABEL_LENGTH = 7;
+
+function isAsciiLetterOrDigit(code: number): boolean {
+  const lower = code | 0x20;
+  return (code >= 0x30 && code <= 0x39) || (lower >= 0x61 && lower <= 0x7a);
+}
+
 /**
  * Whether the run after the text's last gap character is a label: no entry line ends otherwise.
- * Every gap character lies in the Basic Multilingual Plane, so UTF-16 units find the run; most
- * lines (prose) end here.
+ * Every gap character lies in the Basic Multilingual Plane, so UTF-16 units find the run. A label
+ * is a few ASCII letters and digits, so the run is read back only while it may still be one: most
+ * lines (prose) end at their last word's first character that is none, or at its length.
  */
 export function endsInLabel(text: string): boolean {
   let start = text.length;
-  while (start > 0 && !isGap(text[start - 1])) start -= 1;
+  while (start > 0 && text.length - start <= MAX_LABEL_LENGTH && isAsciiLetterOrDigit(text.charCodeAt(start - 1))) start -= 1;
+  if (start > 0 && !isGap(text[start - 1])) return false;
   return LABEL.test(text.slice(start));
 }
 
