@@ -81,6 +81,17 @@ describe('listingTexts', () => {
     expect(read(lines)).toEqual(['a = 1;', ' ', 'b = 2;']);
   });
 
+  const lone = (row: number) => line('43', 40, row, { size: 5, preformatted: false });
+  test.each([
+    ['under its last line, alone on its row, is its closing blank line, left out', [lone(2), prose('Some words.', 3)], null],
+    ['with text beside it on its row numbers that text: no listing line', [lone(2), prose('default = {x},', 2)], undefined],
+    ['standing off below it is no line of it', [lone(4), prose('Some words.', 5)], undefined],
+  ])('a number alone that carries on a listing’s numbering %s', (_, after, expected) => {
+    const lines = [line('41 a = 1;', 40, 0), line('42 b = 2;', 40, 1), ...after];
+    expect(listingTexts(lines).get(2)).toBe(expected);
+    expect(read(lines).slice(0, 2)).toEqual(['a = 1;', 'b = 2;']);
+  });
+
   test('a name set in the margin over a one-line listing stays apart from it, which loses its number', () => {
     const lines = [line('419 }', 40, 0), { ...line('\\gl', 20, 1), marginLabel: true }, line('420 \\providecommand{\\gl}', 40, 2)];
     expect(read(lines).map((text) => text.trim())).toEqual(['}', '\\gl', '\\providecommand{\\gl}']);

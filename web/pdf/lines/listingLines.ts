@@ -191,15 +191,15 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
     };
     const continues = (i: number) => i < lines.length && !lines[i].marginLabel && (lines[i].preformatted || numbers.has(i));
     // The listing's own line numbers, wherever the text layer read them, do not end it, nor does
-    // a number alone that goes on with its numbering (a blank line's); a name set in the margin
-    // stands apart from it.
+    // a number alone that goes on with its numbering (a blank line's) where code follows it or
+    // where it closes the listing at its numbers' margin; a name set in the margin stands apart from it.
     if (!numbers.has(start)) take(start);
     let end = start + 1;
     while (!lines[start].marginLabel && end < lines.length) {
       const line = lines[end];
       if (continues(end)) {
         if (!numbers.has(end)) take(end);
-      } else if (!(BARE_NUMBER.test(line.text) && follows(Number(line.text), values.at(-1)) && continues(end + 1))) {
+      } else if (!(BARE_NUMBER.test(line.text) && follows(Number(line.text), values.at(-1)) && (continues(end + 1) || closesListing(lines, start, end)))) {
         break;
       } else {
         take(end);
@@ -211,6 +211,26 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
     start = end;
   }
   return runs;
+}
+
+/**
+ * Whether the line at `end` stands under the listing's lines from `start` as its next row would:
+ * one line's step under its last line, at the left edge of its numbers, alone on its row (a blank
+ * line numbered at the listing's close; a number with text beside it numbers that text).
+ */
+function closesListing(lines: readonly PageTextLine[], start: number, end: number): boolean {
+  const line = lines[end];
+  if (end + 1 < lines.length && sameRow(lines[end + 1], line)) return false;
+  let left = Infinity;
+  let bottom = -Infinity;
+  let size = line.size;
+  for (let i = start; i < end; i += 1) {
+    left = Math.min(left, lines[i].reading.left);
+    bottom = Math.max(bottom, lines[i].reading.bottom);
+    size = Math.max(size, lines[i].size);
+  }
+  const step = line.reading.bottom - bottom;
+  return step > 0 && step <= WRAPPED_LINE_STEP * size && Math.abs(line.reading.left - left) <= size / 2;
 }
 
 /** Whether a number follows another within a listing's numbering. */
@@ -276,7 +296,10 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
     for (const row of code) if (row.text.trim() !== '') edge = Math.min(edge, row.left);
     // A name in the margin stands outside any column: it is set flush.
     if (!lines[start].marginLabel) edge = columnMargin(lines, start, end, edge, width);
-    for (const row of code) {
+    // Numbered rows with no code closing the listing are left out with their numbers.
+    let last = code.length;
+    while (last > 0 && code[last - 1].text.trim() === '') texts.set(code[--last].index, null);
+    for (const row of code.slice(0, last)) {
       const indent = width > 0 && edge < Infinity ? Math.max(0, Math.round((row.left - edge) / width)) : 0;
       // A numbered row with no code is a blank line of the listing.
       texts.set(row.index, row.text.trim() === '' ? ' ' : ' '.repeat(indent) + row.text);
