@@ -45,6 +45,23 @@ describe('placeMarginLabels', () => {
       [PROSE, '\\obj Object language.', 'code: \\providecommand{\\obj}', PROSE],
     ],
     [
+      'a name beside a line further down a paragraph stands before the paragraph, out of its sentence',
+      [
+        line(PROSE, 0),
+        line('The British also have their own ways of writing dates, which', 2, { left: TEXT_LEFT + 15 }),
+        line('correspond largely to the way the military writes them (which', 3),
+        label('\\printfdate{british}', 4),
+        line('are called military dates). These are the two forms they use.', 4),
+      ],
+      [
+        PROSE,
+        'label: \\printfdate{british}',
+        'The British also have their own ways of writing dates, which',
+        'correspond largely to the way the military writes them (which',
+        'are called military dates). These are the two forms they use.',
+      ],
+    ],
+    [
       'a one-word line of code inside the text column is no label',
       [line(PROSE, 0), code('\\maketitle', 1), line(PROSE, 2)],
       [PROSE, 'code: \\maketitle', PROSE],

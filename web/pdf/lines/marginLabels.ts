@@ -93,11 +93,64 @@ function labelledLine(stack: readonly PageTextLine[], lines: readonly PageTextLi
   return best;
 }
 
+/** A line's text ends a sentence. */
+const SENTENCE_END = /[.!?]["'”’)\]]?$/u;
+
+/** The line a line carries on from is looked for among this many lines before it in reading order. */
+const LINES_LOOKED_BACK = 8;
+/** Lines of one paragraph differ in type size by at most this share. */
+const SAME_SIZE_SHARE = 0.1;
+/** How far a paragraph's first line may be set in from the lines under it, in type sizes. */
+const MAX_INDENT = 4;
+
+/**
+ * The line a prose line carries on from: the line nearest above it, overlapping it across, within
+ * two of its steps, set in its type at its left edge (or indented from it, as a paragraph's first
+ * line) and filling the measure to its right edge, whose sentence runs on; or -1 where the line
+ * opens its paragraph.
+ */
+function carriedFrom(lines: readonly PageTextLine[], index: number): number {
+  const line = lines[index];
+  const { size } = line;
+  let above = -1;
+  for (let at = Math.max(0, index - LINES_LOOKED_BACK); at < index; at += 1) {
+    const other = lines[at];
+    if (other.reading.bottom > line.reading.top || line.reading.top - other.reading.bottom > 2 * size) continue;
+    if (!overlapsAcross(other.reading, line.reading)) continue;
+    if (above < 0 || other.reading.bottom > lines[above].reading.bottom) above = at;
+  }
+  if (above < 0) return -1;
+  const other = lines[above];
+  const runsOn =
+    !other.preformatted &&
+    Math.abs(other.size - size) <= SAME_SIZE_SHARE * size &&
+    other.reading.left >= line.reading.left - BASELINE_SHARE * size &&
+    other.reading.left <= line.reading.left + MAX_INDENT * size &&
+    other.reading.right >= line.reading.right - size &&
+    !SENTENCE_END.test(other.text.trim());
+  return runsOn ? above : -1;
+}
+
+/**
+ * The first line of the paragraph a prose line stands in, found up the lines it carries on from,
+ * as far as a line indented from the one under it.
+ */
+function paragraphStart(lines: readonly PageTextLine[], index: number): number {
+  let start = index;
+  for (let above = carriedFrom(lines, start); above >= 0; above = carriedFrom(lines, start)) {
+    const indented = lines[above].reading.left > lines[start].reading.left + BASELINE_SHARE * lines[start].size;
+    start = above;
+    if (indented) break;
+  }
+  return start;
+}
+
 /**
  * The lines of one reading frame, in reading order, with the margin labels read with their
- * items: a stack of labels beside a line of prose opens that line; one beside code or nothing
- * stands before the item, a line of code of its own (`marginLabel`), never part of the listing
- * beside it.
+ * items: a stack of labels beside the first line of a paragraph of prose opens that line; one
+ * beside a line further down a paragraph (the names it mentions, set in the margin for the index)
+ * stands before the paragraph, and one beside code or nothing stands before the item: a line of
+ * code of its own (`marginLabel`), never part of the listing or the sentence beside it.
  */
 export function placeMarginLabels(lines: readonly PageTextLine[]): PageTextLine[] {
   const candidates = lines.filter(isCandidate);
@@ -111,9 +164,14 @@ export function placeMarginLabels(lines: readonly PageTextLine[]): PageTextLine[
   const alone: PageTextLine[] = [];
   for (const stack of stacks([...labels])) {
     const item = labelledLine(stack, lines, labels);
-    if (item < 0) alone.push(...stack.map(standingAlone));
-    else if (!lines[item].preformatted && sameBaseline(stack[0], lines[item]) && !opening.has(item)) opening.set(item, stack);
-    else before.set(item, [...(before.get(item) ?? []), ...stack.map(standingAlone)]);
+    if (item < 0) {
+      alone.push(...stack.map(standingAlone));
+      continue;
+    }
+    const prose = !lines[item].preformatted && sameBaseline(stack[0], lines[item]);
+    const start = prose ? paragraphStart(lines, item) : item;
+    if (prose && start === item && !opening.has(item)) opening.set(item, stack);
+    else before.set(start, [...(before.get(start) ?? []), ...stack.map(standingAlone)]);
   }
   const placed: PageTextLine[] = [];
   lines.forEach((line, index) => {

@@ -785,6 +785,19 @@ describe('listings', () => {
     expect(listingsOf(groupBlocksIntoParagraphs(blocks))).toEqual(expected);
   });
 
+  test('a line opened by names set in the margin after a sentence’s end starts the item it names', () => {
+    const blocks = pageLines(0, [
+      { text: 'Now we try to get the accents to behave nicely.', x: 0.276, width: 0.505 },
+      { text: '\\dddot \\ddddot We add a kern to keep TeX from centering it. I', x: 0.187, width: 0.643 },
+      { text: 'do not know if the command is needed, but it does not hurt at', x: 0.251, width: 0.579 },
+      { text: 'all, so it stays in the definition of both of the accents.', x: 0.251, width: 0.5 },
+    ]);
+    expect(texts(groupBlocksIntoParagraphs(blocks))).toEqual([
+      'Now we try to get the accents to behave nicely.',
+      '\\dddot \\ddddot We add a kern to keep TeX from centering it. I do not know if the command is needed, but it does not hurt at all, so it stays in the definition of both of the accents.',
+    ]);
+  });
+
   test('a listing of 50,000 lines stays whole', () => {
     const lines = Array.from({ length: 50_000 }, (_, i) => `x${i} = ${i % 7}`);
     const blocks = lines.map((text, readingOrder) =>

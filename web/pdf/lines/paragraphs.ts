@@ -407,6 +407,8 @@ function startsColumnBeside(previous: ContentBlock, block: ContentBlock, m: numb
 
 /** A mark that starts text of its own: an upper-case letter, a digit, an opening quote or bracket. */
 const FRESH_START = /^(?:\p{Lu}|\p{N}|["'“‘])/u;
+/** A command's name, as documented code sets an item's names in the margin before its description. */
+const CODE_NAME_START = /^\\\p{L}/u;
 const MIN_INDENT = 0.008;
 /** How much wider than the usual step between lines, in line heights, a step parts two items. */
 const WIDE_STEP_SHARE = 0.3;
@@ -472,6 +474,9 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
   // A centred block (authors, their affiliations) runs on from line to line, short as each is.
   if (!endsSentence(previousText) && centredUnder(previous, block)) return false;
   const column = page.columns.edgesAt(previous.rect.x);
+  // After a sentence's end, a line opened by the names of the item it describes, set in the
+  // margin left of the column, is the item's first line.
+  if (endsSentence(previousText) && CODE_NAME_START.test(text) && block.rect.x < column.left - MIN_INDENT) return true;
   const shortOfRoom = firstWordWouldFit(previous, block, column.right);
   const enumerator = listEnumerator(text);
   if (enumerator !== undefined) {
