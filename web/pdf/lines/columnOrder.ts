@@ -138,7 +138,8 @@ function candidateBands<T>(pieces: readonly Piece<T>[], minGutter: number): Band
   let count = 0;
   for (let index = 0; index < edges.length - 1; index += 1) {
     count += edges[index][1];
-    const [x, next] = [edges[index][0], edges[index + 1][0]];
+    const x = edges[index][0];
+    const next = edges[index + 1][0];
     if (next <= x) continue;
     from.push(x);
     to.push(next);

@@ -34,7 +34,10 @@ function entryOf(row: Row): Entry | undefined {
   const text = last.text.trim();
   const labelRight = last.rect.x + last.rect.width;
   // One entry to a row: a second page number on it is another column's entry.
-  if (row.lines.slice(0, -1).some((line) => LABEL.test(line.text.trim()) || endsInLabel(line.text.trim()))) return undefined;
+  for (let index = 0; index < row.lines.length - 1; index += 1) {
+    const before = row.lines[index].text.trim();
+    if (LABEL.test(before) || endsInLabel(before)) return undefined;
+  }
   let label: string | undefined;
   if (row.lines.length >= 2 && LABEL.test(text)) {
     label = text;
@@ -80,6 +83,8 @@ export const contentsTables: TableFinder = (blocks, pages, isFree) => {
     const between = new Map<Entry, Row[]>();
     let bottom = -Infinity;
     const close = () => {
+      // Most rows of a page are no entry and close a run that holds nothing.
+      if (entries.length === 0 && waiting.length === 0) return;
       if (entries.length >= MIN_ENTRIES && pagesRise(entries)) found.push(contentsRows(entries, between));
       entries = [];
       waiting = [];

@@ -124,7 +124,8 @@ const USUAL_GAP_FACTOR = 1.5;
 function usualLineStep(page: readonly ContentBlock[], lineHeight: number): number | undefined {
   const counts = new Map<number, number>();
   for (let i = 1; i < page.length; i += 1) {
-    const [above, below] = [page[i - 1], page[i]];
+    const above = page[i - 1];
+    const below = page[i];
     if (isApparatus(above) || isApparatus(below)) continue;
     const step = below.rect.y + below.rect.height - (above.rect.y + above.rect.height);
     if (step <= 0 || step > MAX_STEP_FACTOR * lineHeight) continue;
@@ -500,7 +501,8 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
   const previous = group[group.length - 1];
   const page = measures.get(block.pageIndex)!;
   const { medianLineHeight: m, paragraphGap: breakingGap } = page;
-  const [table, firstTable] = [context.cells.get(block)?.table, context.cells.get(first)?.table];
+  const table = context.cells.get(block)?.table;
+  const firstTable = context.cells.get(first)?.table;
   if (table !== undefined || firstTable !== undefined) return table === firstTable;
   if (context.looseMarks.has(block.blockId) || context.looseMarks.has(first.blockId)) return false;
   if ((block.kind === 'table') !== (first.kind === 'table')) return false;
