@@ -785,17 +785,36 @@ describe('listings', () => {
     expect(listingsOf(groupBlocksIntoParagraphs(blocks))).toEqual(expected);
   });
 
-  test('a line opened by names set in the margin after a sentence’s end starts the item it names', () => {
-    const blocks = pageLines(0, [
-      { text: 'Now we try to get the accents to behave nicely.', x: 0.276, width: 0.505 },
-      { text: '\\dddot \\ddddot We add a kern to keep TeX from centering it. I', x: 0.187, width: 0.643 },
-      { text: 'do not know if the command is needed, but it does not hurt at', x: 0.251, width: 0.579 },
-      { text: 'all, so it stays in the definition of both of the accents.', x: 0.251, width: 0.5 },
-    ]);
-    expect(texts(groupBlocksIntoParagraphs(blocks))).toEqual([
-      'Now we try to get the accents to behave nicely.',
-      '\\dddot \\ddddot We add a kern to keep TeX from centering it. I do not know if the command is needed, but it does not hurt at all, so it stays in the definition of both of the accents.',
-    ]);
+  // Documented code sets an item's names in the margin, opening the first line of its description.
+  test.each([
+    [
+      'a line opened by names after a sentence’s end starts the item it names',
+      [
+        { text: 'Now we try to get the accents to behave nicely.', x: 0.276, width: 0.505 },
+        { text: '\\dddot \\ddddot We add a kern to keep TeX from centering it. I', x: 0.187, width: 0.643 },
+        { text: 'do not know if the command is needed, but it does not hurt at', x: 0.251, width: 0.579 },
+        { text: 'all, so it stays in the definition of both of the accents.', x: 0.251, width: 0.5 },
+      ],
+      [
+        'Now we try to get the accents to behave nicely.',
+        '\\dddot \\ddddot We add a kern to keep TeX from centering it. I do not know if the command is needed, but it does not hurt at all, so it stays in the definition of both of the accents.',
+      ],
+    ],
+    [
+      'an indented paragraph after an item opened by names starts a paragraph of its own',
+      [
+        { text: '\\execute@insert The procedure is like the one before in all re-', x: 0.08, width: 0.75 },
+        { text: 'spects except that its penalty arranges for the handler to deal', x: 0.251, width: 0.579 },
+        { text: 'with the insertions, and so the insertions are dealt with too.', x: 0.251, width: 0.579 },
+        { text: 'Note: If more insertions are added, they are dealt with alike.', x: 0.276, width: 0.55 },
+      ],
+      [
+        '\\execute@insert The procedure is like the one before in all respects except that its penalty arranges for the handler to deal with the insertions, and so the insertions are dealt with too.',
+        'Note: If more insertions are added, they are dealt with alike.',
+      ],
+    ],
+  ])('%s', (_, lines, expected) => {
+    expect(texts(groupBlocksIntoParagraphs(pageLines(0, lines)))).toEqual(expected);
   });
 
   test('a listing of 50,000 lines stays whole', () => {

@@ -419,6 +419,11 @@ const MAX_INDENT = 0.08;
 const FIT_FACTOR = 1.1;
 const FIT_SLACK = 0.004;
 
+/** Whether a line opens with names set in the margin, left of its column's left edge. */
+function opensWithMarginNames(line: ContentBlock, columnLeft: number): boolean {
+  return CODE_NAME_START.test(line.text.trim()) && line.rect.x < columnLeft - MIN_INDENT;
+}
+
 /**
  * Whether B's first word would have fitted at the end of P, the line above it in its column: a
  * line that stops short of the room it had ends its paragraph (or its heading, or list item).
@@ -477,7 +482,7 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
   const column = page.columns.edgesAt(previous.rect.x);
   // After a sentence's end, a line opened by the names of the item it describes, set in the
   // margin left of the column, is the item's first line.
-  if (endsSentence(previousText) && CODE_NAME_START.test(text) && block.rect.x < column.left - MIN_INDENT) return true;
+  if (endsSentence(previousText) && opensWithMarginNames(block, column.left)) return true;
   const shortOfRoom = firstWordWouldFit(previous, block, column.right);
   const enumerator = listEnumerator(text);
   if (enumerator !== undefined) {
@@ -491,7 +496,10 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
   if (previous === group[0] && opensListItem(previousText)) return false;
   // The indented first line of a paragraph, under a line at the column's margin that ends a sentence.
   const indent = block.rect.x - previous.rect.x;
-  const groupLeft = Math.min(group[0].rect.x, (group[1] ?? group[0]).rect.x, previous.rect.x);
+  // A first line opened by names set in the margin stands left of the paragraph's margin.
+  const opensWithNames = group.length > 1 && opensWithMarginNames(group[0], column.left);
+  const first = opensWithNames ? group[1] : group[0];
+  const groupLeft = Math.min(first.rect.x, (group[opensWithNames ? 2 : 1] ?? first).rect.x, previous.rect.x);
   return endsSentence(previousText) && indent >= MIN_INDENT && indent <= MAX_INDENT && previous.rect.x <= groupLeft + MIN_INDENT / 2;
 }
 
