@@ -504,24 +504,25 @@ function gutterSides(blocks: readonly ContentBlock[]): number[] {
  * through it, a line of the paragraph around it; a row of pieces beside a line of text (dots
  * after a heading's words) is that line's. Pieces alone in their band, and lines of text, are
  * left as they are. Nothing is joined across a gutter the page was read apart at (the two pages
- * of a sheet, two columns).
+ * of a sheet, two columns). The cells of a table's grid (`cells`) are no pieces of a formula.
  */
-export function joinDisplayLines(blocks: readonly ContentBlock[]): DisplayLines {
+export function joinDisplayLines(blocks: readonly ContentBlock[], cells: ReadonlySet<ContentBlock> = new Set()): DisplayLines {
   const sides = gutterSides(blocks);
+  const isPiece = (block: ContentBlock) => !cells.has(block) && isFormulaPiece(block);
   const inSentence = new Set<string>();
   const out: ContentBlock[] = [];
   let index = 0;
   // The last line read into a band after its run: it is no longer free for the next run.
   let taken = -1;
   while (index < blocks.length) {
-    if (!isFormulaPiece(blocks[index]) || endsParagraphAbove(blocks[index], blocks[index - 1])) {
+    if (!isPiece(blocks[index]) || endsParagraphAbove(blocks[index], blocks[index - 1])) {
       out.push(blocks[index]);
       index += 1;
       continue;
     }
     let to = index;
     const continues = (at: number) =>
-      at < blocks.length && blocks[at].pageIndex === blocks[index].pageIndex && sides[at] === sides[index] && isFormulaPiece(blocks[at]);
+      at < blocks.length && blocks[at].pageIndex === blocks[index].pageIndex && sides[at] === sides[index] && isPiece(blocks[at]);
     while (continues(to + 1)) to += 1;
     const reading = readRun(blocks, { from: index, to, beforeFree: index - 1 > taken, sides }, inSentence);
     if (reading.tookBefore) out.pop();

@@ -1,6 +1,7 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
 import { isCitationBlock, isFigureCaptionText, isProseSentence, isTableCaptionText } from './blockTests';
 import { captionedTables } from './captionedTables';
+import { cellGridTables, findCellGrids } from './cellGrids';
 import { centredUnder, isCentredBlock } from './centredLines';
 import { PageColumns } from './columnEdges';
 import { contentsTables } from './contentsTables';
@@ -924,7 +925,9 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
       ),
     ),
   );
-  const { blocks: ordered, inSentence } = joinDisplayLines(marked);
+  // A grid of cells is found before the displays are joined: its cells would read as a formula's pieces.
+  const grids = findCellGrids(marked);
+  const { blocks: ordered, inSentence } = joinDisplayLines(marked, new Set(grids.flat(2)));
   const firstMeasures = measurePages(ordered);
   const kept = releaseRunOnHeadings(dropDetachedTopLines(ordered, firstMeasures), firstMeasures);
   // The pages are measured again only where a line was dropped or a heading released.
@@ -933,7 +936,7 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
   const paragraphs: ContentBlock[] = [];
   const members: ContentBlock[][] = [];
   let carried: ParagraphLines['carried'];
-  const { ordered: read, cells } = readTables(kept, measures, [captionedTables, contentsTables]);
+  const { ordered: read, cells } = readTables(kept, measures, [captionedTables, contentsTables, cellGridTables(grids)]);
   const itemNames = itemNameLines(read);
   const groups = groupLines(read, measures, onlyPage ?? Infinity, { cells, inSentence, looseMarks, itemNames });
   const making: TextMaking = { cells, itemNames, atHand: new TextAtHand(() => kept.map((block) => block.text)) };

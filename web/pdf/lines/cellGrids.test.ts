@@ -1,0 +1,77 @@
+import { describe, expect, test } from 'vitest';
+import { groupBlocksIntoParagraphs } from './paragraphs';
+import { lineBlock } from '../testing/blockFixtures';
+
+const PROSE_BEFORE = 'Here is a complete table of the beautiful letters drawn by the artist:';
+const PROSE_AFTER = 'The letters are used in place of the calligraphic ones in formulas.';
+
+/** A cell: its text, its left edge and width, and its row's top. */
+type Cell = [text: string, x: number, width: number, y: number];
+
+/** A page of prose, then the cells in reading order (row by row), then prose again. */
+function page(cells: readonly Cell[], { before = PROSE_BEFORE, after = PROSE_AFTER } = {}) {
+  const last = Math.max(...cells.map(([, , , y]) => y));
+  return [
+    lineBlock(before, { readingOrder: 0, y: 0.1 }),
+    ...cells.map(([text, x, width, y], index) => lineBlock(text, { readingOrder: index + 1, x, width, y })),
+    lineBlock(after, { readingOrder: cells.length + 1, x: 0.1, y: last + 0.03 }),
+  ];
+}
+
+/** Rows of cells at the given left edges, each cell 0.03 wide, one row every 0.014 from `top`. */
+const grid = (rows: readonly (readonly string[])[], lefts: readonly number[], top = 0.13): Cell[] =>
+  rows.flatMap((row, at) => row.map((text, column): Cell => [text, lefts[column], 0.03, top + 0.014 * at]));
+
+const readings = (cells: readonly Cell[], prose?: { before?: string; after?: string }) =>
+  groupBlocksIntoParagraphs(page(cells, prose)).map((block) => [block.kind, block.text]);
+
+describe('a grid of short cells among prose', () => {
+  test.each([
+    [
+      'letters in columns, some read together as one line',
+      grid([['A B', 'C', 'D'], ['E', 'F G', 'H'], ['I', 'J', 'K L']], [0.3, 0.4, 0.5]),
+      'A B C D\nE F G H\nI J K L',
+    ],
+    [
+      // A header centred over two columns each, over a header row and the body.
+      'a header spanning columns over the table',
+      [
+        ['D4h', 0.32, 0.03, 0.13],
+        ['D5h', 0.5, 0.03, 0.13],
+        ...grid(
+          [['Ion', '1st alternative', '2nd alternative', 'lst alternative'], ['K', '(2e) + (2f)', '(4i)', '(2c) + (2d)'], ['Mn', '(2g)', '(4e)', '(2a) + (2b)']],
+          [0.17, 0.25, 0.42, 0.58],
+          0.144,
+        ),
+      ] as Cell[],
+      'D4h D5h\nIon 1st alternative 2nd alternative lst alternative\nK (2e) + (2f) (4i) (2c) + (2d)\nMn (2g) (4e) (2a) + (2b)',
+    ],
+  ])('%s is one table read row by row', (_, cells, table) => {
+    expect(readings(cells)).toEqual([
+      ['paragraph', PROSE_BEFORE],
+      ['table', table],
+      ['paragraph', PROSE_AFTER],
+    ]);
+  });
+
+  test.each([
+    ['short lines whose columns the rows do not share', [['one', 0.3, 0.03, 0.13], ['two', 0.5, 0.03, 0.13], ['three', 0.36, 0.03, 0.144], ['four', 0.6, 0.03, 0.144]] as Cell[]],
+    ['list items side by side', grid([['• apples and pears', '• plums'], ['• figs', '• dates and nuts']], [0.2, 0.5])],
+    ['sentences side by side', grid([['It rains.', 'It pours.'], ['We stay.', 'They go.']], [0.2, 0.5])],
+  ])('%s are no table', (_, cells) => {
+    const read = readings(cells);
+    expect(read.some(([kind]) => kind === 'table')).toBe(false);
+    expect(read.map(([, text]) => text).join(' ')).toContain(cells[0][0]);
+  });
+
+  test('a grid a sentence runs on through is left to the sentence', () => {
+    const cells = grid([['1', '0'], ['0', '1']], [0.4, 0.5]);
+    const read = readings(cells, { before: 'so the matrix of the map, which we write as', after: 'is the identity, as the reader may check by hand.' });
+    expect(read.some(([kind]) => kind === 'table')).toBe(false);
+  });
+
+  test('a page of thousands of one-character columns has no table', () => {
+    const cells = Array.from({ length: 5000 }, (_, index): Cell => ['x', 0.1 + index * 0.00016, 0.00012, 0.13]);
+    expect(readings(cells).some(([kind]) => kind === 'table')).toBe(false);
+  });
+});
