@@ -130,7 +130,11 @@ export async function extractPageContentBlocks(
 ): Promise<ContentBlock[]> {
   const { width: W, height: H } = page.getViewport({ scale: 1 });
   const lines = await pageTextLines(page);
-  const heights = lines.map((line) => line.reading.bottom - line.reading.top).filter((h) => h > 0);
+  const heights: number[] = [];
+  for (const line of lines) {
+    const height = line.reading.bottom - line.reading.top;
+    if (height > 0) heights.push(height);
+  }
   const medianLineHeight = heights.length > 0 ? median(heights) : undefined;
   const body = bodyTypeSize(lines);
   const guessed = lines.map((line) => ({
@@ -149,12 +153,13 @@ export async function extractPageContentBlocks(
   const kinds = headingKindsInContext(lines, relabelHeadingOnlyPage(guessed), body).map((kind, index) =>
     notes.has(index) ? ('footnote' as const) : listing.has(index) ? ('table' as const) : kind,
   );
-  const entries = joinHeadingLines(
-    lines.flatMap((line, index) => {
-      const text = listing.has(index) && !notes.has(index) ? listing.get(index) : line.text;
-      return text === null || text === undefined ? [] : [{ line: { ...line, text }, kind: kinds[index] }];
-    }),
-  );
+  // A listing's line is read as the listing gives it; one it leaves out (a line number) makes no block.
+  const kept: Array<{ line: PageTextLine; kind: (typeof kinds)[number] }> = [];
+  lines.forEach((line, index) => {
+    const text = listing.has(index) && !notes.has(index) ? listing.get(index) : line.text;
+    if (text !== null && text !== undefined) kept.push({ line: text === line.text ? line : { ...line, text }, kind: kinds[index] });
+  });
+  const entries = joinHeadingLines(kept);
   // Every field is valid by construction (finite line boxes clamped into the page), so the
   // records are built as they are rather than run through the schema line by line.
   return entries.map(({ line, kind }, readingOrder) => ({

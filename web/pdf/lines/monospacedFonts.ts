@@ -2,6 +2,7 @@
 // so (a flag many typesetters never set), so a face is also judged by its own advances: every
 // text run it sets is as wide as its characters times one fixed share of its size.
 import { characterCount } from './characterCount';
+import { median } from './median';
 
 interface MeasuredItem {
   str: string;
@@ -32,17 +33,19 @@ const CODE_ONLY_MARK = /[\\{}[\];=<>]/u;
 const AGREEING_SHARE = 0.8;
 
 function advanceShare(item: MeasuredItem, count: number): number | undefined {
-  const [a = 0, b = 0] = item.transform ?? [];
-  const size = Math.hypot(a, b);
+  const a = item.transform?.[0];
+  const b = item.transform?.[1];
+  const size = Math.hypot(a === undefined ? 0 : a, b === undefined ? 0 : b);
   if (!(size > 0) || !(item.width !== undefined && item.width > 0) || count < MIN_RUN_CHARACTERS) return undefined;
   return item.width / (count * size);
 }
 
 /** The share most of the runs' shares lie within the tolerance of (their median), and how many do. */
 function agreement(shares: readonly number[], tolerance: number): number {
-  const sorted = [...shares].sort((x, y) => x - y);
-  const middle = sorted[Math.floor(sorted.length / 2)];
-  return shares.filter((share) => Math.abs(share - middle) <= tolerance * middle).length;
+  const middle = median(shares);
+  let agreeing = 0;
+  for (const share of shares) if (Math.abs(share - middle) <= tolerance * middle) agreeing += 1;
+  return agreeing;
 }
 
 /** Whether a face's runs, judged one by one (words and code, each pattern once), all advance alike. */

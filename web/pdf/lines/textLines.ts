@@ -400,8 +400,16 @@ function pageWordGaps(ordered: readonly PositionedFragment[], widestReach: (size
 
 /** The fragments gathered into lines, by top, then left, with the type size of the page (the median fragment height). */
 function groupIntoLines(fragments: readonly PositionedFragment[], width: number): { lines: LineGroup[]; typeSize: number } {
-  const ordered = fragments.filter((fragment) => isUsable(fragment) || isSpaceItem(fragment)).sort(byTopThenLeft);
-  const m = Math.max(1, median(ordered.filter(isUsable).map(height)));
+  const ordered: PositionedFragment[] = [];
+  const heights: number[] = [];
+  for (const fragment of fragments) {
+    if (isUsable(fragment)) {
+      ordered.push(fragment);
+      heights.push(height(fragment));
+    } else if (isSpaceItem(fragment)) ordered.push(fragment);
+  }
+  ordered.sort(byTopThenLeft);
+  const m = Math.max(1, median(heights));
   const maxReach = REACH_WIDTH_SHARE * width;
   // The reach grows with the larger type of the pair: a word set large keeps its wide spaces. Where
   // the page sets enough words of that size apart, it is bounded by their spacing, so a margin note
@@ -536,12 +544,19 @@ function characterWidth(fragment: PositionedFragment, length: number): number {
   return (fragment.right - fragment.left) / Math.max(1, length);
 }
 
+/** Whether a fragment (in order of left) starts before the one just before it ends. */
+function overlapsPrevious(byLeft: readonly PositionedFragment[]): boolean {
+  for (let index = 1; index < byLeft.length; index += 1) if (!(byLeft[index].left >= byLeft[index - 1].right)) return true;
+  return false;
+}
+
 /**
  * Drops the start of a fragment that repeats the end of the fragment before it at the same
  * place: a copy drawn over the same glyphs at a small offset (overprint, shadow, fake bold set
  * glyph by glyph), which the text content gives as runs that overlap ("Te", "es", "st", "t").
  */
 function withoutOverprintedStarts(byLeft: PositionedFragment[]): PositionedFragment[] {
+  if (!overlapsPrevious(byLeft)) return byLeft;
   return byLeft.map((fragment, index) => {
     const previous = byLeft[index - 1];
     if (!previous || fragment.left >= previous.right) return fragment;
