@@ -20,8 +20,9 @@ const THREE_LOWER = /\p{Ll}{3}/u;
  */
 function isProseWord(token: string): boolean {
   if (!THREE_LOWER.test(token)) return false;
-  const word = token.replace(EDGE_MARKS, '');
-  return LETTERS.test(word) && THREE_LOWER.test(word);
+  // Taking off the marks at the edges leaves the three lower-case letters, and a token of letters
+  // alone is the word it leaves: most tokens are words and need no cutting.
+  return LETTERS.test(token) || LETTERS.test(token.replace(EDGE_MARKS, ''));
 }
 
 const MAX_PIECE_WORDS = 1;

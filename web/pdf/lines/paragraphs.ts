@@ -770,20 +770,20 @@ function isPartSeparator(code: number): boolean {
 /**
  * Whether the text may be a list of at least three short parts: it has two commas or semicolons
  * and no part between them runs over the longest a listed part may be, once trimmed. Read in
- * place, since most paragraphs fail at once and need not be split.
+ * place, since most paragraphs fail at once and need not be split: the reading stops at the
+ * first mark of a part that stands too far past the part's first one.
  */
 function mayBeShortList(text: string): boolean {
   let separators = 0;
-  let start = 0;
-  for (let end = 0; end <= text.length; end += 1) {
-    if (end < text.length && !isPartSeparator(text.charCodeAt(end))) continue;
-    let from = start;
-    let to = end;
-    while (from < to && isWhiteSpaceAt(text, from)) from += 1;
-    while (to > from && isWhiteSpaceAt(text, to - 1)) to -= 1;
-    if (to - from > MAX_LISTED_PART_LENGTH) return false;
-    if (end < text.length) separators += 1;
-    start = end + 1;
+  // Where the part read so far starts, past its leading white space; -1 before its first mark.
+  let partStart = -1;
+  for (let index = 0; index < text.length; index += 1) {
+    if (isPartSeparator(text.charCodeAt(index))) {
+      separators += 1;
+      partStart = -1;
+    } else if (partStart < 0) {
+      if (!isWhiteSpaceAt(text, index)) partStart = index;
+    } else if (index - partStart >= MAX_LISTED_PART_LENGTH && !isWhiteSpaceAt(text, index)) return false;
   }
   return separators >= 2;
 }
