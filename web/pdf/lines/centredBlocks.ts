@@ -1,3 +1,5 @@
+import type { TextBox } from './pageTextLines';
+
 /**
  * Whether a region's lines are set in centred blocks (a paper's authors, each name over its
  * affiliation and address, in a grid of blocks): the lines stacked in one block share their middle
@@ -5,13 +7,6 @@
  * lines of a column of prose or of a list do. A line as wide as half the frame is prose, never such
  * a block's.
  */
-
-export interface CentredBox {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
 
 /** Lines whose middles lie within this share of the type size of one another share their middle. */
 const MIDDLE_SHARE = 0.3;
@@ -22,11 +17,11 @@ const PROSE_SHARE = 0.5;
 /** Each line is compared with at most this many lines below it, for the first that stands under it. */
 const LOOKED_BELOW = 8;
 
-function middle(box: CentredBox): number {
+function middle(box: TextBox): number {
   return (box.left + box.right) / 2;
 }
 
-export function isCentredBlockRegion(lines: readonly CentredBox[], typeSize: number, width: number): boolean {
+export function isCentredBlockRegion(lines: readonly TextBox[], typeSize: number, width: number): boolean {
   if (lines.some((line) => line.right - line.left >= PROSE_SHARE * width)) return false;
   const byTop = [...lines].sort((a, b) => a.top - b.top || a.left - b.left);
   let centred = 0;

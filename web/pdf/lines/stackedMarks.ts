@@ -4,6 +4,8 @@
 // builder gathers the raised dots of a line into a line of their own. Their ink stands inside
 // the line's type, though: they are the line's, in their places along it.
 
+import type { TextBox } from './pageTextLines';
+
 /** Text of dots and accents alone. */
 const MARKS = /^[\s.\u00b7\u02d9\u00a8\u00b4\u0060\u02c6\u02dc\u00b8\u02da\u02c7\u00af\u02d8\u02dd\u02db\u2024-\u2026\u22c5\u22ee-\u22f1]+$/u;
 /** A mark's foot stands at least this far, in the line's type heights, below the top of the line's type. */
@@ -15,21 +17,14 @@ const MAX_SIZE_SHARE = 1.1;
 /** A line filed under more cells than this is looked at for every mark. */
 const MAX_FILED_CELLS = 256;
 
-export interface MarkBox {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
-
 /** A line as the line builder makes it: its fragments, its box, and the vertical extent of its type. */
-export interface MarkedLine<F extends MarkBox> extends MarkBox {
+export interface MarkedLine<F extends TextBox> extends TextBox {
   fragments: F[];
   bandTop: number;
   bandBottom: number;
 }
 
-export interface StackedMarkReading<F extends MarkBox, L extends MarkedLine<F>> {
+export interface StackedMarkReading<F extends TextBox, L extends MarkedLine<F>> {
   text(fragment: F): string;
   /** The widest gap between the line and a fragment that is still a space between words. */
   reach(line: L, fragment: F): number;
@@ -43,7 +38,7 @@ export interface StackedMarkReading<F extends MarkBox, L extends MarkedLine<F>> 
   merge(into: L, from: L): void;
 }
 
-function isMarkLine<F extends MarkBox>(line: MarkedLine<F>, text: (fragment: F) => string): boolean {
+function isMarkLine<F extends TextBox>(line: MarkedLine<F>, text: (fragment: F) => string): boolean {
   return line.fragments.every((fragment) => MARKS.test(text(fragment)));
 }
 
@@ -52,7 +47,7 @@ function isMarkLine<F extends MarkBox>(line: MarkedLine<F>, text: (fragment: F) 
  * accent alone by the middle of its box, nearer its ink, so that a dot raised a little over its
  * line's baseline comes after the text that begins the line and does not give the line its band.
  */
-export function inInkOrder<F extends MarkBox & { text: string }>(ordered: readonly F[]): readonly F[] {
+export function inInkOrder<F extends TextBox & { text: string }>(ordered: readonly F[]): readonly F[] {
   if (!ordered.some((fragment) => fragment.text.trim() !== '' && MARKS.test(fragment.text))) return ordered;
   const keyed = ordered.map((fragment) => ({
     fragment,
@@ -62,7 +57,7 @@ export function inInkOrder<F extends MarkBox & { text: string }>(ordered: readon
 }
 
 /** Whether a mark's ink, at the foot of its box, stands inside the line's type. */
-function inkInType<F extends MarkBox>(line: MarkedLine<F>, mark: F): boolean {
+function inkInType<F extends TextBox>(line: MarkedLine<F>, mark: F): boolean {
   const band = line.bandBottom - line.bandTop;
   return (
     mark.bottom - mark.top <= MAX_SIZE_SHARE * band &&
@@ -71,7 +66,7 @@ function inkInType<F extends MarkBox>(line: MarkedLine<F>, mark: F): boolean {
   );
 }
 
-function gapBetween(line: MarkBox, box: MarkBox): number {
+function gapBetween(line: TextBox, box: TextBox): number {
   return Math.max(box.left - line.right, line.left - box.right, 0);
 }
 
@@ -79,7 +74,7 @@ function gapBetween(line: MarkBox, box: MarkBox): number {
  * The lines of text filed by cells of the page (as wide as the widest reach, as tall as the
  * type), each under the cells its type spans, so that a mark is compared only with lines near it.
  */
-class TextLineCells<F extends MarkBox, L extends MarkedLine<F>> {
+class TextLineCells<F extends TextBox, L extends MarkedLine<F>> {
   private readonly cells = new Map<string, L[]>();
   private readonly wide: L[] = [];
 
@@ -116,7 +111,7 @@ class TextLineCells<F extends MarkBox, L extends MarkedLine<F>> {
   }
 
   /** The lines filed in the mark's row of cells, within a cell of it either side. */
-  near(mark: MarkBox): Set<L> {
+  near(mark: TextBox): Set<L> {
     const found = new Set<L>(this.wide);
     const row = this.row(mark.bottom);
     for (let column = this.column(mark.left) - 1; column <= this.column(mark.right) + 1; column += 1) {
@@ -133,7 +128,7 @@ class TextLineCells<F extends MarkBox, L extends MarkedLine<F>> {
  * that a mark stands between (kept apart by the gap the raised marks left) become one. A line of
  * marks any of which stands inside no line of text stays as it is.
  */
-export function placeStackedMarks<F extends MarkBox, L extends MarkedLine<F>>(
+export function placeStackedMarks<F extends TextBox, L extends MarkedLine<F>>(
   lines: readonly L[],
   typeSize: number,
   reading: StackedMarkReading<F, L>,
