@@ -35,6 +35,7 @@ export {
   type LineKind,
 } from './lines/lineKinds';
 export { extractPageContentBlocks, extractScopeContentBlocks, type TextDocument } from './lines/contentBlocks';
+export { clearPageLineBlocks } from './lines/pageLineBlocks';
 export { askPageTextAhead } from './lines/pageTextContent';
 export { assemblePage, assemblePages, type ContinuedParagraph, type PageAssembly, type PageLines } from './lines/pageAssembly';
 export {

@@ -1,8 +1,7 @@
 // The line blocks of the pages a run reads, shared by every run through a small cache: each page
 // is read as the run's page, as the neighbour of the two pages beside it, and by the page two after.
 import type { ContentBlock, SourceLanguage } from '../../store';
-import type { AnalysedDocument } from '../../pdf';
-import { clearPageLineBlocks } from '../../pdf/lines/pageLineBlocks';
+import { clearPageLineBlocks, type AnalysedDocument } from '../../pdf';
 import { throwIfCancelled } from './pageRunErrors';
 
 export const pageBlockCacheLimit = 48;
