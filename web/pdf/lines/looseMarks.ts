@@ -4,6 +4,7 @@
 // paragraphs or notes of one number each. Outside the text they are gathered, after the page's
 // text, into one block kept as set.
 import type { ContentBlock } from '../../store';
+import type { TextBox } from './pageTextLines';
 
 const LETTER = /\p{L}/u;
 /** Only numbers and marks, a few characters each: "5", "20 15 10", "+", "1 2 3 4 5 6 7 8 9". */
@@ -12,13 +13,6 @@ const MARKS = /^[\p{N}\p{P}\p{S}](?:[\p{N}\p{P}\p{S}]{0,3})(?:\s+[\p{N}\p{P}\p{S
 const MIN_MARKS = 3;
 /** Lines overlapping by this share of the smaller one's height stand on one row. */
 const ROW_OVERLAP = 0.3;
-
-interface Extent {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
 
 function bottomOf(block: ContentBlock): number {
   return block.rect.y + block.rect.height;
@@ -33,8 +27,8 @@ function isMarkLine(block: ContentBlock): boolean {
 }
 
 /** The box over a page's lines of words. */
-function textExtent(page: readonly ContentBlock[]): Extent | undefined {
-  let extent: Extent | undefined;
+function textExtent(page: readonly ContentBlock[]): TextBox | undefined {
+  let extent: TextBox | undefined;
   for (const block of page) {
     if (!LETTER.test(block.text)) continue;
     extent = {
@@ -47,7 +41,7 @@ function textExtent(page: readonly ContentBlock[]): Extent | undefined {
   return extent;
 }
 
-function isOutside(block: ContentBlock, extent: Extent): boolean {
+function isOutside(block: ContentBlock, extent: TextBox): boolean {
   return rightOf(block) <= extent.left || block.rect.x >= extent.right || bottomOf(block) <= extent.top || block.rect.y >= extent.bottom;
 }
 

@@ -6,12 +6,10 @@
  * neighbour (the A of LaTeX) or dots stacked over a letter into a symbol stay as they are.
  */
 
-export interface ScriptFragment {
+import type { TextBox } from './pageTextLines';
+
+export interface ScriptFragment extends TextBox {
   text: string;
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
 }
 
 /** Runs on one baseline that touch or overlap by this share of their height are one run. */
