@@ -98,9 +98,14 @@ test('a page the service keeps refusing gets its soft block and a retry', async 
 }, { timeout: 30_000 });
 
 test('a spent monthly allowance shows its notice without a retry', async ({ page, url, translationStandIn }) => {
-  const { url: agent } = await translationStandIn({ monthlyPageAllowance: 1 });
+  const { standIn, url: agent } = await translationStandIn({ monthlyPageAllowance: 1 });
+  // The workers ask for the chapter's pages at once: the later two wait until the first page has
+  // taken the one page left, whichever request reaches the service first.
+  const later = [standIn.hold({ endpoint: 'run', page: 4 }), standIn.hold({ endpoint: 'run', page: 5 })];
   await openDesk(page, url, agent, { pageIndex: 3 });
   await page.getByRole('button', { name: '開始讀這一章' }).click();
+  await page.locator('.immersive-translation[data-page-index="3"]').waitFor();
+  for (const hold of later) hold.release();
   await page.locator('.chapter-flow-source[data-page-index="4"]').getByText('本月翻譯額度已用完').waitFor();
   await page.locator('.chapter-desk-card').getByText('第 5 頁翻譯未完成').waitFor();
   assert.equal(await page.getByRole('button', { name: '重試未完成頁面' }).count(), 0);
