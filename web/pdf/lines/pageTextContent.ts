@@ -32,8 +32,11 @@ export function pageTextContent<T>(page: TextContentSource<T>): Promise<T> {
   return reading;
 }
 
-/** How many pages past the one being read a reader of consecutive pages asks for text. */
-export const textReadAhead = 1;
+/**
+ * How many pages past the one being read a reader of consecutive pages asks for text: enough that
+ * pdf.js's worker still has a page queued while this thread reads one, so it never waits on it.
+ */
+export const textReadAhead = 3;
 
 /** A document whose pages have text (pdf.js's document proxy is one). */
 export interface TextContentDocument<P extends TextContentSource<unknown>> {

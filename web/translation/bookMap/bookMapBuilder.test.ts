@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type LocalPdf, buildDocumentSections, type TextDocument, type TextPage } from '../../pdf';
+import { type LocalPdf, buildDocumentSections, textReadAhead, type TextDocument, type TextPage } from '../../pdf';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import { buildPdf, textBlock } from '../../pdf/testing/pdfFixtures';
 import { deriveDocumentId, type BookMap } from '../../store';
@@ -122,8 +122,8 @@ describe('buildBookMap', () => {
 
 /**
  * The fixture book as a document that notes, in order, each page it opens and each text it
- * extracts. A failing page fails to open, or fails its first extraction; a held page opens only
- * once released. Each page is one object, as pdf.js keeps one per page, so the shared text cache
+ * extracts. A failing page fails to open, or fails its first extraction; held, the pages past the
+ * third open only once released. Each page is one object, as pdf.js keeps one per page, so the shared text cache
  * sees it as one page.
  */
 function recordingDocument(events: string[], failing?: { page: number; how: 'open' | 'first text' }, held?: Promise<void>) {
@@ -137,7 +137,7 @@ function recordingDocument(events: string[], failing?: { page: number; how: 'ope
       let opening = pages.get(pageIndex);
       if (!opening) {
         opening = (async () => {
-          if (held && pageIndex === 3) await held;
+          if (held && pageIndex >= 3) await held;
           const page = await pdf.document.getPage(pageNumber);
           return {
             getViewport: (options: { scale: number }) => page.getViewport(options),
@@ -177,7 +177,7 @@ const once = (pages: readonly number[], more: Record<number, number> = {}): Reco
 const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
 const fromTwenty = [...range(20, 24), ...range(10, 19).reverse()];
 
-describe('buildBookMap reads the next pending page ahead', () => {
+describe('buildBookMap reads the next pending pages ahead', () => {
   it.each([
     {
       name: 'over the pages left to fold, from the current one, and none past the last of them',
@@ -188,11 +188,11 @@ describe('buildBookMap reads the next pending page ahead', () => {
       extracted: once(fromTwenty),
     },
     {
-      name: 'until it is cancelled: a page ahead that opens after the cancel is not extracted',
+      name: 'until it is cancelled: pages ahead that open after the cancel are not extracted',
       currentPage: 0,
       cancelAtFold: 2,
       folded: [0, 1, 2],
-      opened: [0, 1, 2, 3],
+      opened: range(0, 2 + textReadAhead),
       extracted: once([0, 1, 2]),
     },
     {

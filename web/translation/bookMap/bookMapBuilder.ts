@@ -1,12 +1,13 @@
 import { bookMapSchema, type BookMap, type ContentBlock, type DocumentSection } from '../../store';
-import { askPageTextAhead, extractScopeContentBlocks, type TextDocument, groupBlocksIntoParagraphs } from '../../pdf';
+import { askPageTextAhead, extractScopeContentBlocks, type TextDocument, groupBlocksIntoParagraphs, textReadAhead } from '../../pdf';
 import { createBookMap, foldPageIntoBookMap, isBookMapCompatibleWithSections, isPageBuilt } from './bookMap';
 
 /**
  * The background builder of the book map: it walks the pages from the one being read to the end
  * and then back to the first, folds each into the map, and saves as it goes, yielding to the
- * page often so that reading never stalls. While a page is read and folded, the next page's text
- * is already asked for, so that pdf.js's worker extracts it meanwhile.
+ * page often so that reading never stalls. While a page is read and folded, the text of the next
+ * few pages is already asked for, so that pdf.js's worker always has a page to extract meanwhile
+ * (with one page asked ahead it waited whenever this thread was busy as it finished that page).
  */
 
 export const bookMapSaveInterval = 10;
@@ -103,8 +104,7 @@ export async function buildBookMap(options: BookMapBuildOptions): Promise<BookMa
   for (const [position, pageIndex] of pending.entries()) {
     if (signal.aborted) return map;
     const reading = readPage(options, pageIndex);
-    const next = pending[position + 1];
-    if (next !== undefined) askPageTextAhead(options.document, next, signal);
+    for (const next of pending.slice(position + 1, position + 1 + textReadAhead)) askPageTextAhead(options.document, next, signal);
     const { lines, paragraphs } = await reading;
     if (signal.aborted) return map;
     map = foldPageIntoBookMap(map, sectionForPage(options.sections, pageIndex), pageIndex, paragraphs, lines);
