@@ -72,7 +72,7 @@ export function ConceptMapView({ map, name, blocks, onJump }: ConceptMapViewProp
                   <g key={index}>
                     <path d={path} className="concept-map-edge" markerEnd="url(#concept-arrow)" />
                     {edge.label ? (
-                      <text x={at.x} y={at.y} textAnchor="middle" dominantBaseline="central" className="concept-map-edge-label">
+                      <text x={at.x} y={at.y} textAnchor={at.end ? 'end' : 'middle'} dominantBaseline="central" className="concept-map-edge-label">
                         {edge.label}
                       </text>
                     ) : null}

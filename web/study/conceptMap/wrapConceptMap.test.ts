@@ -21,8 +21,11 @@ const overlaps = (a: Box, b: Box) => a.left < b.right && b.left < a.right && a.t
 /** A box's inside, a pixel in from its border, where an edge may end but never pass. */
 const nodeBoxes = (wrapped: WrappedConceptMap) =>
   wrapped.nodes.map((placed) => ({ left: placed.x + 1, top: placed.y + 1, right: placed.x + nodeWidth - 1, bottom: placed.y + nodeHeight - 1 }));
-/** A 12 px label with its 2 px halo around its centre. */
-const labelBox = (at: { x: number; y: number }, text: string): Box => ({ left: at.x - text.length * 6 - 2, right: at.x + text.length * 6 + 2, top: at.y - 8, bottom: at.y + 8 });
+/** A 12 px label with its 2 px halo, around its centre or ending at its point. */
+const labelBox = (at: { x: number; y: number; end?: true }, text: string): Box => {
+  const left = at.end ? at.x - text.length * 12 : at.x - text.length * 6;
+  return { left: left - 2, right: left + text.length * 12 + 2, top: at.y - 8, bottom: at.y + 8 };
+};
 /** The straight runs of an orthogonal path, its rounded corners taken at their corner points. */
 function runs(path: string): Box[] {
   const numbers = path.match(/-?\d+(\.\d+)?/g)!.map(Number);
@@ -98,17 +101,20 @@ describe('wrapConceptMap', () => {
     ['an edge back along a cycle', 'ABCDE', ['AB', 'BC', 'CD', 'DE', 'ED'], 540],
     ['an edge over a band', 'ABCDEF', ['AB', 'BC', 'CD', 'DE', 'EF', 'AF'], 540],
     ['a spine of twenty with a leaf each', spine + leaves, [...chainOf(spine), ...[...leaves].map((leaf, n) => spine[n] + leaf)], 870],
-  ])('%s: edges between bands pass no box, and no label between layers covers a box or another label', (_, ids, pairs, width) => {
+    // Every node on or behind a cycle stays in the first column, so these edges run between boxes of one column.
+    ['a chain behind a two-node cycle', 'ABCDEF', ['AB', 'BC', 'CB', 'CD', 'DE', 'EF'], 540],
+    ['a cycle of three, its edge back passing a box', 'ABC', ['AB', 'BC', 'CA'], 540],
+    ['two edges back into one box', 'ABCDE', ['AB', 'BC', 'CD', 'DE', 'DA', 'EA'], 540],
+    ['a cycle beside a chain in a map that fits', 'ABCXYZ', ['AB', 'BC', 'CA', 'AX', 'XY', 'YZ'], 2000],
+  ])('%s: edges between bands and within a column pass no box, and no label covers a box or another label', (_, ids, pairs, width) => {
     const wrapped = wrap(ids, pairs, width);
     const boxes = nodeBoxes(wrapped);
-    const between = wrapped.edges.filter((drawn) => !drawn.path.includes('C'));
+    // Only an edge from one column to the next in a band keeps its curve, which passes no box.
+    const layerOf = new Map(wrapped.nodes.map((placed) => [placed.node.id, placed.layer]));
+    const between = wrapped.edges.filter((drawn) => layerOf.get(drawn.edge.from) === layerOf.get(drawn.edge.to) || !drawn.path.includes('C'));
     expect(between.length).toBeGreaterThan(0);
     for (const drawn of between) for (const run of runs(drawn.path)) expect(boxes.filter((box) => crosses(run, box))).toEqual([]);
-    // An edge between two boxes of one column (a cycle) keeps its curve across them.
-    const layerOf = new Map(wrapped.nodes.map((placed) => [placed.node.id, placed.layer]));
-    const labels = wrapped.edges
-      .filter((drawn) => layerOf.get(drawn.edge.from) !== layerOf.get(drawn.edge.to))
-      .map((drawn) => labelBox(drawn.label, drawn.edge.label!));
+    const labels = wrapped.edges.map((drawn) => labelBox(drawn.label, drawn.edge.label!));
     labels.forEach((label, index) => {
       expect(boxes.filter((box) => overlaps(label, box))).toEqual([]);
       expect(labels.filter((other, at) => at !== index && overlaps(label, other))).toEqual([]);

@@ -2,10 +2,13 @@
 // of its own, so a long chain is one row far wider than any sheet; here the columns are set in
 // bands, as many as fit the width, one band under the other like lines of text, and every layer of
 // a band is centred on that band's own height. A map that fits keeps the layered layout exactly.
-// Edges inside a band keep their curve from box side to box side; an edge to another band runs
-// through the gap between bands, clear of every box, with its label on its own line in that gap.
+// Edges between two columns of a band keep their curve from box side to box side, and an edge
+// between two boxes of one column runs beside that column (columnEdges); an edge to another band
+// runs through the gap between bands, clear of every box, with its label on its own line in that gap.
 import type { ConceptMapEdge } from '../../store';
+import { columnEdges } from './columnEdges';
 import { columnWidth, edgeLabelPosition, edgePath, nodeHeight, nodeWidth, rowHeight, type ConceptMapLayout, type PlacedNode } from './layoutConceptMap';
+import { roundedPath } from './roundedPath';
 
 /** Edges through the gap between two bands each run in a lane of their own, this far apart. */
 export const laneHeight = 18;
@@ -17,7 +20,8 @@ export const sideMargin = 40;
 export interface WrappedEdge {
   edge: ConceptMapEdge;
   path: string;
-  label: { x: number; y: number };
+  /** Where the label is centred, or where it ends. */
+  label: { x: number; y: number; end?: true };
 }
 
 export interface WrappedConceptMap {
@@ -32,28 +36,6 @@ export interface WrappedConceptMap {
 export function layersPerBand(availableWidth: number, layerCount: number): number {
   if (!(availableWidth > 0) || layerCount * columnWidth + nodeWidth <= availableWidth) return Math.max(1, layerCount);
   return Math.max(1, Math.floor((availableWidth - 2 * sideMargin - nodeWidth) / columnWidth) + 1);
-}
-
-const cornerRadius = 8;
-
-/** An orthogonal path through the given points, its corners rounded. */
-function roundedPath(points: readonly (readonly [number, number])[]): string {
-  const parts = [`M ${points[0][0]} ${points[0][1]}`];
-  for (let index = 1; index < points.length - 1; index += 1) {
-    const [x, y] = points[index];
-    const [px, py] = points[index - 1];
-    const [nx, ny] = points[index + 1];
-    const before = Math.min(cornerRadius, Math.hypot(x - px, y - py) / 2);
-    const after = Math.min(cornerRadius, Math.hypot(nx - x, ny - y) / 2);
-    const inX = x - Math.sign(x - px) * before;
-    const inY = y - Math.sign(y - py) * before;
-    const outX = x + Math.sign(nx - x) * after;
-    const outY = y + Math.sign(ny - y) * after;
-    parts.push(`L ${inX} ${inY}`, `Q ${x} ${y} ${outX} ${outY}`);
-  }
-  const [lastX, lastY] = points[points.length - 1];
-  parts.push(`L ${lastX} ${lastY}`);
-  return parts.join(' ');
 }
 
 export function wrapConceptMap(layout: ConceptMapLayout, availableWidth: number): WrappedConceptMap {
@@ -125,9 +107,13 @@ export function wrapConceptMap(layout: ConceptMapLayout, availableWidth: number)
   // gutter on its left. Gutters and gaps hold no box.
   const gutter = (columnWidth - nodeWidth) / 2;
   const lanesUsed = new Array<number>(lanesInGap.length).fill(0);
+  const ends = (edge: ConceptMapEdge) => ({ edge, from: placedById.get(edge.from)!, to: placedById.get(edge.to)! });
+  const inColumn = layout.edges.map(ends).filter(({ from, to }) => from.layer === to.layer);
+  const columnRoutes = new Map(columnEdges(inColumn).map((route, index) => [inColumn[index].edge, route]));
   const edges = layout.edges.map((edge): WrappedEdge => {
-    const from = placedById.get(edge.from)!;
-    const to = placedById.get(edge.to)!;
+    const { from, to } = ends(edge);
+    const route = columnRoutes.get(edge);
+    if (route) return { edge, ...route };
     const gap = gapOf(edge);
     if (gap === undefined) return { edge, path: edgePath(from, to), label: edgeLabelPosition(from, to) };
     const down = bandOf.get(edge.to)! > bandOf.get(edge.from)!;
