@@ -2,7 +2,7 @@
 // the body's own type (a paper's "A. Methods", a small-capitals "IV. RESULTS"), a body line that
 // merely opens with a number ("4.0 International License …", carried on from the line above), and
 // a heading set on two or more lines, which is one heading.
-import { alphabeticWordCount, type LineKind } from './lineKinds';
+import { alphabeticWordCount, RUNNING_TEXT_END, type LineKind } from './lineKinds';
 import { median } from './median';
 import type { PageTextLine } from './pageTextLines';
 
@@ -14,7 +14,6 @@ const NUMBERED_TITLE = /^(?:[A-Z]\.|[IVXLC]{1,6}\.|\d{1,2}(?:\.\d{1,2}){0,4}\.?)
  */
 const SUBSECTION_TITLE = /^\d{1,3}(?:\.\d{1,2}){1,4}\s+[\p{Ll}\\]/u;
 const MAX_TITLE_WORDS = 12;
-const RUNNING_TEXT_END = /[.,;:]$/u;
 const SENTENCE_OR_CLAUSE_END = /[.!?:;。！？：；]["'”’)]?$/u;
 /** A line set in the body's type: at most this much larger than the body. */
 const BODY_SIZE_SHARE = 1.05;

@@ -56,7 +56,8 @@ const TALL_LINE = 0.028;
 const MAX_HEADING_LENGTH = 120;
 const LARGE_TYPE_FACTOR = 1.15;
 const MAX_LARGE_TYPE_HEADING_WORDS = 15;
-const RUNNING_TEXT_END = /[.,;:]$/u;
+/** A line that ends as running text does (a full stop, comma, semicolon or colon), not as a title. */
+export const RUNNING_TEXT_END = /[.,;:]$/u;
 /**
  * A line that ends with a sign of relation, or of operation set apart, runs on into the formula
  * after it ("A =", "x +"); a name such as "C++" does not.
