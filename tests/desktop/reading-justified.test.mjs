@@ -1,8 +1,8 @@
 // Chinese reading text is justified in the real window. WebKitGTK justifies a line only at its
 // spaces, so the page spreads each full line's slack between its characters itself: in the sample's
 // chapter flow, at the window's first width and again once it is made narrower, and in a passage's
-// sheet, every full line of a translated paragraph ends at the column's right edge (a stop may hang
-// past it), no space on it opens into a hole, and no line starts with a closing mark.
+// sheet, every full line of a translated paragraph ends at the column's right edge (a stop at its end
+// too, never hanging past it), no space on it opens into a hole, and no line starts with a closing mark.
 //   node tests/desktop/reading-justified.test.mjs BUILT_PROGRAM
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -23,7 +23,6 @@ let run;
  */
 const justificationOf = (blocks) => `
   const closing = '）」』】〕〉》］｝，。、；：！？';
-  const hanging = '，。、．,.';
   const range = document.createRange();
   const faults = [];
   let lines = 0;
@@ -52,10 +51,12 @@ const justificationOf = (blocks) => `
       const shown = row.characters.filter(({ character }) => character.trim() !== '');
       const text = shown.map(({ character }) => character).join('');
       if (closing.includes(text[0])) faults.push('a line starts with a closing mark: ' + text);
-      if (at === rows.length - 1) continue;
+      const last = shown.at(-1);
+      if (at === rows.length - 1) {
+        if (last.right > edge + 2) faults.push('a last line passes the edge by ' + (last.right - edge).toFixed(1) + ' px: ' + text);
+        continue;
+      }
       lines += 1;
-      let last = shown.at(-1);
-      if (hanging.includes(last.character) && last.right > edge + 0.5) last = shown.at(-2);
       if (Math.abs(edge - last.right) > 2) faults.push('a full line ends ' + (edge - last.right).toFixed(1) + ' px from the edge: ' + text);
       for (const { character, width } of row.characters) {
         if (character === ' ' && width > 0.8 * em) faults.push('a space ' + (width / em).toFixed(2) + ' em wide: ' + text);

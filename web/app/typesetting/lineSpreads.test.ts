@@ -32,6 +32,27 @@ describe('lineSpreads', () => {
       [{ from: 0, to: 15, spacing: 4.28, trailing: false }],
     ],
     [
+      // Ten characters end at 200 px and the stop after them hangs to 220 px: each of the ten gives up a pixel.
+      'a line whose stop hangs past the edge is drawn in, its stop ending half a pixel short of the edge',
+      '心理學是研究心智科學。它有應用',
+      [line(0, 11, 220), line(11, 15, 80)],
+      [{ from: 0, to: 11, spacing: -1, trailing: true }],
+    ],
+    [
+      'a citation closing on a half-width bracket draws in the stop that hangs after it',
+      '他記不得早餐吃了什麼（Sacks, 2007）。',
+      [line(0, 24, 226)],
+      // Spaced before the stop: 他 記 不 得 早 餐 吃 了 什 麼 （ , ␣ ）.
+      [{ from: 0, to: 24, spacing: -1.15, trailing: true }],
+    ],
+    ['the last line is drawn in when its stop hangs', '心理學是研究心智科學。', [line(0, 11, 220)], [{ from: 0, to: 11, spacing: -1, trailing: true }]],
+    [
+      'a line of few characters beside a Latin name leaves its stop hanging rather than set that tight',
+      'John Nash 說，',
+      [line(0, 12, 230)],
+      [],
+    ],
+    [
       'a character outside the basic plane counts once',
       '𠀋'.repeat(5) + '字'.repeat(5),
       [line(0, 15, 190), line(15, 16, 20)],

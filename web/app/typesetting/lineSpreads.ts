@@ -2,12 +2,13 @@
 // (WebKitGTK): each full line of a run of Chinese text gets the spacing that brings its last
 // character to the column's right edge, so the slack is spread evenly after its Chinese characters,
 // marks and spaces rather than into the spaces around a Latin name; a Latin word or a number stays
-// set tight. The spacing is worked out here from measured lines; CjkText measures them and sets the
-// pieces.
+// set tight. A line whose stop the engine hangs past the edge is drawn in the same way, so that its
+// stop ends at the edge too. The spacing is worked out here from measured lines; CjkText measures
+// them and sets the pieces.
 import type { CjkPiece } from './cjkRuns';
 
 /** A line of the run as laid out unjustified: the characters [`from`, `to`) that are spread (its
-    trailing spaces and a stop hanging past the edge left out) and where the last of them ends. */
+    trailing spaces left out) and where the last of them ends, past the edge when it is a hanging stop. */
 export interface MeasuredLine {
   from: number;
   to: number;
@@ -59,32 +60,39 @@ const SAFETY_PX = 0.5;
 /** A line looser than this (a short line before a long unbreakable group) is left unjustified. */
 const LOOSEST_EM = 0.5;
 
+/** A line that would have to be set tighter than this to take in its hanging stop (a line of few
+    characters beside a Latin name) leaves it hanging. */
+const TIGHTEST_EM = 0.125;
+
 /** A kept group that leaves the line before it looser than this is let go, to break as text does:
     an eighth of an em between characters still reads as set, a quarter em reads as gaps. */
 const LOOSE_BEFORE_KEPT_EM = 0.125;
 
-/** The spacing that brings `line` to the `edge`, and whether its last character takes it too. */
+/** The spacing that brings `line` to the `edge` (less than nothing for a line past it), and whether
+    its last character takes it too; none for a line that ends at the edge already. */
 function lineSpacing(text: string, line: MeasuredLine, edge: number): { spacing: number; trailing: boolean } | undefined {
   const lineText = text.slice(line.from, line.to);
   if (lineText === '') return undefined;
   const lastStart = lineText.length - [...lineText].at(-1)!.length;
   const { count, last } = spaced(lineText, lastStart);
   const slack = edge - line.right - SAFETY_PX;
-  if (count === 0 || slack <= 0) return undefined;
+  if (count === 0 || (slack <= 0 && line.right <= edge + SAFETY_PX)) return undefined;
   return { spacing: slack / count, trailing: last };
 }
 
 /**
- * The spreads that justify the lines of `text` against the right `edge`: every line but the last (which
- * ends the run and stays ragged), when it falls short of the edge and has two characters or more.
+ * The spreads that justify the lines of `text` against the right `edge`: every line that falls short
+ * of the edge and has two characters or more, but the last (which ends the run and stays ragged);
+ * and every line, the last too, whose stop hangs past the edge.
  */
 export function lineSpreads(text: string, lines: MeasuredLine[], edge: number, emPx: number): LineSpread[] {
   const spreads: LineSpread[] = [];
-  for (const line of lines.slice(0, -1)) {
+  lines.forEach((line, index) => {
     const set = lineSpacing(text, line, edge);
-    if (!set || set.spacing > LOOSEST_EM * emPx) continue;
+    if (!set || set.spacing > LOOSEST_EM * emPx || set.spacing < -TIGHTEST_EM * emPx) return;
+    if (set.spacing > 0 && index === lines.length - 1) return;
     spreads.push({ from: line.from, to: line.to, spacing: Math.floor(set.spacing * 100) / 100, trailing: set.trailing });
-  }
+  });
   return spreads;
 }
 

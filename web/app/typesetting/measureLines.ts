@@ -3,9 +3,6 @@
 import { markLineStartBrackets, trimsLineStarts } from './lineStartBrackets';
 import { keptToRelease, lineSpreads, type LineLayout, type MeasuredLine } from './lineSpreads';
 
-/** Stops that may hang past the line's end (hanging-punctuation: allow-end). */
-const HANGING = '，。、．,.';
-
 /** The block whose lines the run is set on. */
 export function lineBlock(run: HTMLElement): HTMLElement | null {
   for (let element = run.parentElement; element; element = element.parentElement) {
@@ -63,10 +60,6 @@ export function measureLayout(run: HTMLElement, text: string): LineLayout | unde
     // A character that starts a line also gives an empty box at the end of the line before.
     return [...range.getClientRects()].findLast((rect) => rect.width > 0);
   };
-  const rightAt = (offset: number) => {
-    const holder = placed.findLast((entry) => entry.at <= offset);
-    return holder && offset - holder.at < holder.node.data.length ? rectAt(holder.node, offset - holder.at)?.right : undefined;
-  };
 
   const blockRect = block.getBoundingClientRect();
   const blockStyle = getComputedStyle(block);
@@ -82,7 +75,7 @@ export function measureLayout(run: HTMLElement, text: string): LineLayout | unde
   const released: number[] = [];
   for (;;) {
     markLineStartBrackets(run);
-    const lines = readLines(placed, text, edge, em, rectAt, rightAt);
+    const lines = readLines(placed, em, rectAt);
     const release = keptToRelease(text, lines, edge, em, [...kept.keys()].filter((at) => !released.includes(at)));
     if (release === undefined) {
       const lineStarts = placed.filter(({ node }) => node.parentElement?.classList.contains('cjk-line-start')).map(({ at }) => at);
@@ -95,27 +88,15 @@ export function measureLayout(run: HTMLElement, text: string): LineLayout | unde
   }
 }
 
-/** The run's lines as laid out now. */
-function readLines(
-  placed: Placed[],
-  text: string,
-  edge: number,
-  em: number,
-  rectAt: (node: Text, index: number) => DOMRect | undefined,
-  rightAt: (offset: number) => number | undefined,
-): MeasuredLine[] {
+/** The run's lines as laid out now; a stop the engine hangs (hanging-punctuation) ends its line. */
+function readLines(placed: Placed[], em: number, rectAt: (node: Text, index: number) => DOMRect | undefined): MeasuredLine[] {
   const tolerance = em / 2;
   const lines: MeasuredLine[] = [];
   let line: { from: number; top: number; last?: { index: number; right: number } } | undefined;
   const finish = () => {
     if (!line?.last) return;
-    let { index, right } = line.last;
-    const hangingRight = HANGING.includes(text[index]) && right > edge + 0.5 ? rightAt(index - 1) : undefined;
-    if (hangingRight !== undefined) {
-      right = hangingRight;
-      index -= 1;
-    }
-    if (index >= line.from) lines.push({ from: line.from, to: index + 1, right });
+    const { index, right } = line.last;
+    lines.push({ from: line.from, to: index + 1, right });
   };
 
   for (const { node, at } of placed) {
