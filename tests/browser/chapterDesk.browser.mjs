@@ -37,9 +37,13 @@ test('the desk starts with its card, waits for the first passage, streams passag
   assert.match(await card.textContent(), /中文閱讀.*以中文閱讀這一章，需要時再對照原文。/u);
 
   // Both pages with text are held at their replies: no passage arrives until the test says so;
-  // the first then stops after its first passage.
-  const held = [standIn.hold({ endpoint: 'run', call: 1 }), standIn.hold({ endpoint: 'run', call: 2 })];
-  const firstPassage = standIn.hold({ endpoint: 'run', call: 1, afterSections: 1 });
+  // the first then stops after its first passage. The workers ask for both at once, so each hold
+  // names its page, whichever request reaches the service first.
+  const held = [standIn.hold({ endpoint: 'run', page: 0 }), standIn.hold({ endpoint: 'run', page: 1 })];
+  const firstPassage = standIn.hold({ endpoint: 'run', page: 0, afterSections: 1 });
+  // The wait is counted on the page's clock, stopped until the count is read, however long a busy
+  // machine takes to ask for the pages.
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1_000));
   await page.getByRole('button', { name: '開始讀這一章' }).click();
   await page.getByText('正在翻譯第一段').waitFor();
   await page.getByText('已等待 0 秒。譯文會逐段顯示，不必等整章完成。').waitFor();
@@ -47,6 +51,7 @@ test('the desk starts with its card, waits for the first passage, streams passag
   await page.clock.fastForward(15_000);
   await page.getByText('翻譯回應比平常久').waitFor();
   assert.match(await page.locator('.chapter-desk-card').textContent(), /已等待 1[5-9] 秒/u);
+  await page.clock.resume();
 
   held[0].release();
   await firstPassage.reached;
