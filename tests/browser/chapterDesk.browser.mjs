@@ -92,10 +92,12 @@ test('a page the service keeps refusing gets its soft block and a retry', async 
   assert.match(await block.textContent(), /第 5 頁 · 原文/u);
   await page.getByRole('button', { name: '開啟第 5 頁原文' }).click();
   await page.locator('.chapter-desk-card').getByText('第 5 頁翻譯未完成').waitFor();
-  const runsBefore = standIn.requests.filter((entry) => entry.endpoint === 'run').length;
+  // The other pages' requests may still be on their way: only the refused page's own tell the retry.
+  const refusedPageRuns = () => standIn.requests.filter((entry) => entry.endpoint === 'run' && entry.body.scope.pageStart === 4).length;
+  const runsBefore = refusedPageRuns();
   await page.getByRole('button', { name: '重試未完成頁面' }).click();
   const until = Date.now() + scaledLimitMs(15_000);
-  while (standIn.requests.filter((entry) => entry.endpoint === 'run').length === runsBefore) {
+  while (refusedPageRuns() === runsBefore) {
     assert.ok(Date.now() < until, 'the retry did not ask again');
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
