@@ -59,8 +59,12 @@ test('a user without name or e-mail, signed in by e-mail, and signing out', asyn
     assert.equal(await page.locator('.auth-provider-badge').textContent(), 'EMAIL 登入');
     assert.equal(await page.locator('.auth-user-email').textContent(), '無電子郵件');
     assert.equal(await page.locator('.auth-title-group h2').textContent(), '帳號');
+    // The panel closes 800 ms after the sign-out by the page's clock, stopped so that the farewell
+    // is read before it goes however busy the machine is.
+    await stopPageClock(page);
     await page.click('text=登出帳號');
     assert.equal(await status(page), '已成功登出。');
+    await page.clock.runFor(800);
     await page.waitForSelector('.auth-dialog', { state: 'detached' });
     assert.deepEqual(await events(page), ['session:none', 'close']);
   });
@@ -141,6 +145,8 @@ test('deletion with the store connection open removes the account’s databases 
   await withStandIn('auth', origin(url), async ({ url: server, standIn }) => {
     const { userId, storeName, kept } = await accountWithDatabases(page, url, server);
     assert.equal(storeName, `reader-store:${userId}`);
+    // The outcome shows for 1.2 s of the page's clock, stopped until it has been read.
+    await stopPageClock(page);
     await page.click('.delete-account-btn');
     await page.click('text=確認永久刪除');
     await waitInPage(page, () => document.querySelector('.auth-status-toast')?.textContent === '帳號刪除完成。', undefined, 'not deleted');
@@ -149,6 +155,7 @@ test('deletion with the store connection open removes the account’s databases 
     const keys = await page.evaluate(() => Object.keys(localStorage));
     assert.deepEqual(keys, [`quillmere-reading-position:${userId}:abc`]);
     assert.equal(standIn.findUser(standInEmail), undefined);
+    await page.clock.runFor(1_200);
     await page.waitForSelector('.auth-dialog', { state: 'detached' });
     assert.deepEqual(await events(page), ['session:none', 'close']);
   });
