@@ -221,7 +221,11 @@ test('closing the add sheet mid-import is silent; a silent service times out aft
       await page.getByRole('button', { name: '匯入文章連結' }).click();
       const articleRequests = () => standIn.requests.filter((request) => request.endpoint === 'article').length;
       const expected = ending === 'close' ? 1 : 2;
-      for (let attempt = 0; attempt < 100 && articleRequests() < expected; attempt += 1) await page.clock.runFor(10);
+      // Until the import's request has reached the service, however long a busy machine takes to send it.
+      for (const limit = Date.now() + scaledLimitMs(15_000); articleRequests() < expected; ) {
+        assert.ok(Date.now() < limit, 'the import did not reach the service');
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
       assert.equal(articleRequests(), expected);
       if (ending === 'close') {
         await page.keyboard.press('Escape');
