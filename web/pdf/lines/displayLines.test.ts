@@ -114,6 +114,58 @@ describe('display lines', () => {
         'paragraph: Its value follows from the rule for products given in the last chapter.',
       ],
     ],
+    [
+      'a formula alone on its line, centred, that a sentence runs through is a line of its paragraph',
+      [
+        ['Formule D’Euler: La formule d’Euler, aussi connue sous le nom d’identite d’Euler, nous', 0.144, 0.133, 0.712, 0.0133],
+        ['dit que', 0.144, 0.15, 0.056, 0.0133],
+        ['eıx = cos(x) + ı sin(x),', 0.408, 0.165, 0.182, 0.0147],
+        ['ou ı est l’unite imaginaire.', 0.144, 0.193, 0.207, 0.0133],
+        ['On peut etendre la formule d’Euler a une serie', 0.181, 0.21, 0.372, 0.0133],
+      ],
+      [
+        'paragraph: Formule D’Euler: La formule d’Euler, aussi connue sous le nom d’identite d’Euler, nous dit que eıx = cos(x) + ı sin(x), ou ı est l’unite imaginaire.',
+        'paragraph: On peut etendre la formule d’Euler a une serie',
+      ],
+    ],
+    [
+      'a formula alone on its line, indented, that a sentence runs through is a line of its paragraph',
+      [
+        ['such token lists α and β that τ is composed as ασβ, i.e.,', 0.225, 0.718, 0.249, 0.0119],
+        ['τ = ασβ', 0.267, 0.742, 0.062, 0.0119],
+        ['and in this case we want to get α and β of this kind with α being the shortest', 0.225, 0.765, 0.578, 0.0119],
+        ['possible.', 0.225, 0.779, 0.06, 0.0119],
+      ],
+      [
+        'paragraph: such token lists α and β that τ is composed as ασβ, i.e., τ = ασβ and in this case we want to get α and β of this kind with α being the shortest possible.',
+      ],
+    ],
+    [
+      'a formula alone on its line that a colon introduces is a block of its own',
+      [
+        ['it is usually reported as its distance from the mean in units of the standard deviation σ:', 0.144, 0.133, 0.712, 0.0133],
+        ['z = (x − μ)/σ', 0.45, 0.165, 0.1, 0.0133],
+        ['so that a score one deviation above the mean has z = 1, whatever the test.', 0.144, 0.193, 0.6, 0.0133],
+      ],
+      [
+        'paragraph: it is usually reported as its distance from the mean in units of the standard deviation σ:',
+        'paragraph: z = (x − μ)/σ',
+        'paragraph: so that a score one deviation above the mean has z = 1, whatever the test.',
+      ],
+    ],
+    [
+      'a formula alone on its line after a finished sentence stays apart from the text after it',
+      [
+        ['We write the identity of Euler, which holds for every real x.', 0.144, 0.133, 0.45, 0.0133],
+        ['eıx = cos(x) + ı sin(x)', 0.408, 0.165, 0.182, 0.0147],
+        ['and so on for the other functions of the circle.', 0.144, 0.193, 0.35, 0.0133],
+      ],
+      [
+        'paragraph: We write the identity of Euler, which holds for every real x.',
+        'paragraph: eıx = cos(x) + ı sin(x)',
+        'paragraph: and so on for the other functions of the circle.',
+      ],
+    ],
   ])('%s', (_, specs, expected) => {
     const blocks = lines(specs);
     // The heading line is one the classifier would make a heading.

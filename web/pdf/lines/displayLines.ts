@@ -405,6 +405,39 @@ function isBodyLine(line: ContentBlock | undefined, pages: readonly number[]): l
   return line !== undefined && pages.includes(line.pageIndex) && line.kind === 'paragraph';
 }
 
+/**
+ * Whether a sentence runs through a display on `page`: the body line before it is unfinished and
+ * the body line after it, there or at the next page's top, carries it on.
+ */
+function flowsThrough(before: ContentBlock | undefined, after: ContentBlock | undefined, page: number): boolean {
+  return (
+    isBodyLine(before, [page]) &&
+    isBodyLine(after, [page, page + 1]) &&
+    !SENTENCE_END.test(before.text.trim()) &&
+    CARRIES_ON.test(after.text.trim())
+  );
+}
+
+/** How far a display stands in from the lines of text around it, in shares of the page's width. */
+const DISPLAY_INDENT = 0.02;
+
+/**
+ * Whether a line alone is a display within the sentence of the lines of text around it: a formula
+ * (with a relation or an operator) set in from both, as a display is centred or indented (a line
+ * of text at the margin that is mostly formula is no display), and not set out after a colon, as
+ * a formula the text introduces is a block of its own.
+ */
+function isDisplayedLine(line: ContentBlock, before: ContentBlock | undefined, after: ContentBlock | undefined): boolean {
+  return (
+    before !== undefined &&
+    after !== undefined &&
+    !before.text.trim().endsWith(':') &&
+    MATH_SYMBOL.test(line.text) &&
+    line.rect.x >= before.rect.x + DISPLAY_INDENT &&
+    line.rect.x >= after.rect.x + DISPLAY_INDENT
+  );
+}
+
 interface Run {
   from: number;
   to: number;
@@ -425,6 +458,15 @@ interface RunReading {
 function readRun(blocks: readonly ContentBlock[], { from, to, beforeFree, sides }: Run, inSentence: Set<string>): RunReading {
   const page = blocks[from].pageIndex;
   const run = blocks.slice(from, to + 1);
+  if (run.length === 1) {
+    // A formula the line builder made one line (its scripts read into it) is a display where it
+    // stands set in between the lines of a sentence that runs through it, on its side of the
+    // page's gutters (or at the next page's top).
+    const before = beforeFree && sides[from - 1] === sides[from] ? blocks[from - 1] : undefined;
+    const after = blocks[to + 1]?.pageIndex !== page || sides[to + 1] === sides[from] ? blocks[to + 1] : undefined;
+    if (isDisplayedLine(run[0], before, after) && flowsThrough(before, after, page)) inSentence.add(run[0].blockId);
+    return { lines: run, tookBefore: false, tookAfter: false };
+  }
   const bands = bandsOf(run);
   const reading: RunReading = { lines: [], tookBefore: false, tookAfter: false };
   // Each piece of a display → the display's line, read where its first piece stands in the order.
@@ -460,11 +502,7 @@ function readRun(blocks: readonly ContentBlock[], { from, to, beforeFree, sides 
       if (beside === before) reading.tookBefore = true;
       else reading.tookAfter = true;
     } else {
-      const flows =
-        isBodyLine(before, [page]) &&
-        isBodyLine(after, [page, page + 1]) &&
-        !SENTENCE_END.test(before.text.trim()) &&
-        CARRIES_ON.test(after.text.trim());
+      const flows = flowsThrough(before, after, page);
       const line = joinedLine(pieces, flows ? 'paragraph' : 'table', displayRows(display).join(flows ? ' ' : '\n'));
       if (flows) inSentence.add(line.blockId);
       addDisplay(pieces, line);
