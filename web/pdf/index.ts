@@ -36,7 +36,7 @@ export {
 } from './lines/lineKinds';
 export { extractPageContentBlocks, extractScopeContentBlocks, type TextDocument } from './lines/contentBlocks';
 export { clearPageLineBlocks } from './lines/pageLineBlocks';
-export { askPageTextAhead, textReadAhead } from './lines/pageTextContent';
+export { askPageAhead, askPageTextAhead, pageReadAhead, textReadAhead } from './lines/pageTextContent';
 export { assemblePage, assemblePages, type ContinuedParagraph, type PageAssembly, type PageLines } from './lines/pageAssembly';
 export {
   groupBlocksIntoParagraphs,

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { extractPrintedTocSections } from '../structure/contentsPageSections';
 import { pageTextLines } from './pageTextLines';
-import { keptTextContents, pageTextContent } from './pageTextContent';
+import { keptTextContents, pageReadAhead, pageTextContent, readPagesInOrder, textReadAhead } from './pageTextContent';
 import { openPdfBytes } from '../testing/nodePdf';
 import { buildPdf } from '../testing/pdfFixtures';
 
@@ -60,5 +60,32 @@ describe('pageTextContent', () => {
     };
     await pageTextContent(first);
     expect(again).toBe(1);
+  });
+});
+
+describe('readPagesInOrder', () => {
+  test('opens pages further ahead than it asks their text, so their text can be asked for at once, and nothing past the range', async () => {
+    const events: string[] = [];
+    const document = {
+      getPage: async (pageNumber: number) => {
+        events.push(`open ${pageNumber - 1}`);
+        return {
+          getTextContent: async () => {
+            events.push(`text ${pageNumber - 1}`);
+            return { items: [] };
+          },
+        };
+      },
+    };
+    const highest = (seen: readonly string[], step: string) =>
+      Math.max(...seen.filter((event) => event.startsWith(`${step} `)).map((event) => Number(event.split(' ')[1])));
+    const last = 12;
+    await readPagesInOrder(document, 0, last, (_, pageIndex) => {
+      events.push(`read ${pageIndex}`);
+      const before = events.slice(0, -1);
+      expect(highest(before, 'text'), `text asked before page ${pageIndex}`).toBe(Math.min(last, pageIndex + textReadAhead));
+      expect(highest(before, 'open'), `pages open before page ${pageIndex}`).toBe(Math.min(last, pageIndex + pageReadAhead));
+    });
+    expect(events.filter((event) => event.startsWith('read '))).toHaveLength(last + 1);
   });
 });

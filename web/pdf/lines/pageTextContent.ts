@@ -38,6 +38,15 @@ export function pageTextContent<T>(page: TextContentSource<T>): Promise<T> {
  */
 export const textReadAhead = 3;
 
+/**
+ * How many pages past the one being read a reader of consecutive pages asks pdf.js for the page
+ * itself. pdf.js's worker answers in the order it was asked, after the texts queued before, so a
+ * page asked for only when its text is wanted comes back once the worker has run out of text to
+ * extract, and the worker then waits on this thread for the next request. Asked further ahead,
+ * the page is at hand by the time its text is asked for.
+ */
+export const pageReadAhead = 2 * textReadAhead;
+
 /** A document whose pages have text (pdf.js's document proxy is one). */
 export interface TextContentDocument<P extends TextContentSource<unknown>> {
   getPage(pageNumber: number): Promise<P>;
@@ -64,12 +73,18 @@ export function askPageTextAhead<P extends TextContentSource<unknown>>(
   );
 }
 
+/** Asks pdf.js for one page (0-based) ahead of its text; see `pageReadAhead`. A page that cannot be opened fails its reader later. */
+export function askPageAhead(document: { getPage(pageNumber: number): Promise<unknown> }, pageIndex: number, signal?: AbortSignal): void {
+  if (!signal?.aborted) document.getPage(pageIndex + 1).catch(() => undefined);
+}
+
 /**
  * Reads pages first..last (0-based, inclusive) one after another with `read`, and asks for the
- * text of the next `textReadAhead` pages before each page is read: in the web view pdf.js's worker then
- * extracts the next page while this thread reads the current one. The results come in page
- * order; a page that cannot be opened or extracted fails when its turn comes, after the pages
- * before it were read, and nothing past `last` is asked for. Text asked for ahead of a read that
+ * text of the next `textReadAhead` pages, and for the pages up to `pageReadAhead` ahead, before
+ * each page is read: in the web view pdf.js's worker then extracts the next page while this thread
+ * reads the current one. The results come in page order; a page that cannot be opened or
+ * extracted fails when its turn comes, after the pages before it were read, and nothing past
+ * `last` is asked for. Text asked for ahead of a read that
  * failed stays in the shared cache for the next reader.
  */
 export async function readPagesInOrder<P extends TextContentSource<unknown>, T>(
@@ -92,6 +107,7 @@ export async function readPagesInOrder<P extends TextContentSource<unknown>, T>(
   const results: T[] = [];
   for (let pageIndex = first; pageIndex <= last; pageIndex += 1) {
     for (let next = pageIndex; next <= pageIndex + textReadAhead; next += 1) ask(next);
+    for (let next = pageIndex + textReadAhead + 1; next <= Math.min(last, pageIndex + pageReadAhead); next += 1) askPageAhead(document, next);
     const page = await asked.get(pageIndex)!;
     asked.delete(pageIndex);
     results.push(await read(page, pageIndex));

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { type LocalPdf, buildDocumentSections, textReadAhead, type TextDocument, type TextPage } from '../../pdf';
+import { type LocalPdf, buildDocumentSections, pageReadAhead, type TextDocument, type TextPage } from '../../pdf';
 import { openPdfBytes } from '../../pdf/testing/nodePdf';
 import { buildPdf, textBlock } from '../../pdf/testing/pdfFixtures';
 import { deriveDocumentId, type BookMap } from '../../store';
@@ -192,7 +192,7 @@ describe('buildBookMap reads the next pending pages ahead', () => {
       currentPage: 0,
       cancelAtFold: 2,
       folded: [0, 1, 2],
-      opened: range(0, 2 + textReadAhead),
+      opened: range(0, 2 + pageReadAhead),
       extracted: once([0, 1, 2]),
     },
     {

@@ -1,5 +1,13 @@
 import { bookMapSchema, type BookMap, type ContentBlock, type DocumentSection } from '../../store';
-import { askPageTextAhead, extractScopeContentBlocks, type TextDocument, groupBlocksIntoParagraphs, textReadAhead } from '../../pdf';
+import {
+  askPageAhead,
+  askPageTextAhead,
+  extractScopeContentBlocks,
+  groupBlocksIntoParagraphs,
+  pageReadAhead,
+  textReadAhead,
+  type TextDocument,
+} from '../../pdf';
 import { createBookMap, foldPageIntoBookMap, isBookMapCompatibleWithSections, isPageBuilt } from './bookMap';
 
 /**
@@ -7,7 +15,8 @@ import { createBookMap, foldPageIntoBookMap, isBookMapCompatibleWithSections, is
  * and then back to the first, folds each into the map, and saves as it goes, yielding to the
  * page often so that reading never stalls. While a page is read and folded, the text of the next
  * few pages is already asked for, so that pdf.js's worker always has a page to extract meanwhile
- * (with one page asked ahead it waited whenever this thread was busy as it finished that page).
+ * (with one page asked ahead it waited whenever this thread was busy as it finished that page),
+ * and the pages after those are opened, so that their text can be asked for without waiting.
  */
 
 export const bookMapSaveInterval = 10;
@@ -105,6 +114,7 @@ export async function buildBookMap(options: BookMapBuildOptions): Promise<BookMa
     if (signal.aborted) return map;
     const reading = readPage(options, pageIndex);
     for (const next of pending.slice(position + 1, position + 1 + textReadAhead)) askPageTextAhead(options.document, next, signal);
+    for (const next of pending.slice(position + 1 + textReadAhead, position + 1 + pageReadAhead)) askPageAhead(options.document, next, signal);
     const { lines, paragraphs } = await reading;
     if (signal.aborted) return map;
     map = foldPageIntoBookMap(map, sectionForPage(options.sections, pageIndex), pageIndex, paragraphs, lines);
