@@ -58,6 +58,8 @@ function rowAt(blocks: readonly ContentBlock[], from: number): Row {
   const first = blocks[from];
   let to = from + 1;
   while (to < blocks.length && blocks[to].pageIndex === first.pageIndex && sharesRow(first, blocks[to])) to += 1;
+  // Most rows of a page are one line of text, measured as it stands.
+  if (to === from + 1) return { from, to, lines: [first], top: first.rect.y, bottom: bottomOf(first), height: first.rect.height };
   const lines = blocks.slice(from, to).sort((a, b) => a.rect.x - b.rect.x);
   return {
     from,

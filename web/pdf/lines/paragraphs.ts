@@ -789,7 +789,8 @@ function mayBeShortList(text: string): boolean {
 }
 
 function isEndorsingBodyList(text: string): boolean {
-  if (!mayBeShortList(text)) return false;
+  // All parts but one name a body, so the text names one somewhere: most lists of names do not.
+  if (!mayBeShortList(text) || !ENDORSING_BODY.test(text)) return false;
   const parts = text
     .split(/[,，;；]/u)
     .map((part) => part.trim())
