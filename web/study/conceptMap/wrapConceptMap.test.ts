@@ -92,6 +92,16 @@ describe('wrapConceptMap', () => {
     expect(back.path.endsWith(`L ${d.x} ${d.y + 38}`)).toBe(true);
   });
 
+  it.each([
+    ['six edges back across a map that fits', 'ABCDEFGXY', [...chainOf('ABCDEFG'), 'XY', 'YX', 'BX', 'CX', 'DX', 'EX', 'FX', 'GX'], 2000],
+    ['an edge passing a column in the last band', 'ABCDEF', [...chainOf('ABCDEF'), 'DF'], 870],
+  ])('%s: the drawing holds the lanes under its last band', (_, ids, pairs, width) => {
+    const wrapped = wrap(ids, pairs, width);
+    const lowest = Math.max(...wrapped.edges.flatMap((drawn) => runs(drawn.path).map((run) => run.bottom)));
+    expect(lowest).toBeGreaterThan(Math.max(...wrapped.nodes.map((placed) => placed.y + nodeHeight)));
+    expect(lowest + 8).toBeLessThanOrEqual(wrapped.height);
+  });
+
   const spine = Array.from({ length: 20 }, (_, n) => String.fromCharCode(0x4e00 + n)).join('');
   const leaves = Array.from({ length: 20 }, (_, n) => String.fromCharCode(0x4f00 + n)).join('');
   it.each([
@@ -106,12 +116,19 @@ describe('wrapConceptMap', () => {
     ['a cycle of three, its edge back passing a box', 'ABC', ['AB', 'BC', 'CA'], 540],
     ['two edges back into one box', 'ABCDE', ['AB', 'BC', 'CD', 'DE', 'DA', 'EA'], 540],
     ['a cycle beside a chain in a map that fits', 'ABCXYZ', ['AB', 'BC', 'CA', 'AX', 'XY', 'YZ'], 2000],
+    // A node on a cycle stays in the first column, so an edge into it from a later column goes back across the band.
+    ['an edge back across a band to a cycle', 'ABCDE', ['AB', 'BC', 'CD', 'DE', 'ED'], 2000],
+    ['edges back from a box with a box under it, and into the last box of a column', 'ABCDE', ['AB', 'AC', 'BD', 'CE', 'DE', 'ED'], 2000],
+    ['two edges back into one box, and one passing a column', 'ABCDE', ['AB', 'BC', 'AC', 'CD', 'BD', 'DE', 'ED'], 2000],
+    ['five edges back into one box', 'ABCDEFXY', [...chainOf('ABCDEF'), 'XY', 'YX', 'BX', 'CX', 'DX', 'EX', 'FX'], 2000],
+    ['an edge back in a band with an edge down beside it', 'ABCDXY', ['AB', 'BC', 'CD', 'BX', 'XY', 'YX'], 540],
+    ['an edge passing a column in the last band', 'ABCDEF', [...chainOf('ABCDEF'), 'DF'], 870],
   ])('%s: edges between bands and within a column pass no box, and no label covers a box or another label', (_, ids, pairs, width) => {
     const wrapped = wrap(ids, pairs, width);
     const boxes = nodeBoxes(wrapped);
     // Only an edge from one column to the next in a band keeps its curve, which passes no box.
     const layerOf = new Map(wrapped.nodes.map((placed) => [placed.node.id, placed.layer]));
-    const between = wrapped.edges.filter((drawn) => layerOf.get(drawn.edge.from) === layerOf.get(drawn.edge.to) || !drawn.path.includes('C'));
+    const between = wrapped.edges.filter((drawn) => layerOf.get(drawn.edge.to) !== layerOf.get(drawn.edge.from)! + 1 || !drawn.path.includes('C'));
     expect(between.length).toBeGreaterThan(0);
     for (const drawn of between) for (const run of runs(drawn.path)) expect(boxes.filter((box) => crosses(run, box))).toEqual([]);
     const labels = wrapped.edges.map((drawn) => labelBox(drawn.label, drawn.edge.label!));
