@@ -71,6 +71,17 @@ describe('headingKindsInContext', () => {
     const guessed = lines.map((l) => (/^\d/u.test(l.text) ? 'heading' : 'paragraph') as LineKind);
     expect(headingKindsInContext(lines, guessed, BODY)[1]).toBe(kind);
   });
+
+  // A chapter's opening page: its label in the body's type over the title set large, the label
+  // the only other text of the page.
+  test.each<[string, PageTextLine, PageTextLine, LineKind]>([
+    ['a label over a larger title at its left edge', line('Hoofdstuk 5', 49, 200, 130), line('Besluit', 49, 230, 120, 20), 'heading'],
+    ['a label with a Roman number centred over a larger title', line('Kapitel III', 260, 200, 330), line('Zum Arbeiten mit LaTeX', 200, 230, 390, 20), 'heading'],
+    ['a word and a number over a title of its own size', line('Hoofdstuk 5', 49, 200, 130), line('Besluit', 49, 215, 120, 10.2), 'paragraph'],
+    ['a word and a number over a larger title set elsewhere', line('Hoofdstuk 5', 49, 200, 130), line('Besluit', 300, 230, 370, 20), 'paragraph'],
+  ])('%s', (_, label, title, kind) => {
+    expect(headingKindsInContext([label, title], ['paragraph', 'heading'], BODY)[0]).toBe(kind);
+  });
 });
 
 describe('joinHeadingLines', () => {

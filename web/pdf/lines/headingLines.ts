@@ -27,6 +27,10 @@ const NEIGHBOUR_REACH = 48;
 /** A bare label that names the title set under it, which stays a line of its own. */
 const BARE_LABEL = /^(?:(?:chapter|part|unit|section|article|annex|appendix|book|title)\s+(?:\d{1,3}|[IVXLC]{1,6})|§\s*\d{1,3}|第\s*[0-9一二三四五六七八九十百]+\s*[章節篇])$/iu;
 const BARE_NUMBER = /^(?:[A-Z]\.|[IVXLC]{1,6}\.?|\d{1,2}(?:\.\d{1,2}){0,4}\.?)$/u;
+/** A word and a number alone on a line, in whatever language: "Hoofdstuk 5", "Kapitel III". */
+const WORD_AND_NUMBER = /^[\p{Lu}\p{Lt}]\p{Ll}+\s+(?:\d{1,3}|[IVXLC]{1,6})$/u;
+/** A chapter's title is set at least this much larger than the label over it. */
+const TITLE_OVER_LABEL = 1.15;
 
 function isBareLabel(text: string): boolean {
   return BARE_LABEL.test(text) || BARE_NUMBER.test(text);
@@ -100,6 +104,8 @@ function usualGap(lines: readonly PageTextLine[], { above }: Neighbours, body: n
  * Corrects the kinds the line classifier gave from each line's text alone:
  * - a short numbered title in the body's type, with room above and below it and standing at its
  *   column's left edge or centre, is a heading;
+ * - a word and a number alone on a line ("Hoofdstuk 5") over a title in larger type is the
+ *   chapter's label, a heading of its own;
  * - a line taken for a numbered heading that carries on the body line right above it (no room
  *   between them, both as wide as the column, the line above ending no sentence) is body text.
  */
@@ -128,6 +134,9 @@ export function headingKindsInContext(lines: readonly PageTextLine[], kinds: rea
         standsInColumn(line, over, under);
       return isTitle ? 'heading' : kind;
     }
+    if (kind === 'paragraph' && under !== undefined && underIndex !== undefined && WORD_AND_NUMBER.test(text)) {
+      return labelsTitle(line, under, kinds[underIndex]) ? 'heading' : kind;
+    }
     if (kind === 'heading' && bodyType && NUMBERED_TITLE.test(text) && over !== undefined && overIndex !== undefined) {
       const carriesOn =
         kinds[overIndex] === 'paragraph' &&
@@ -139,6 +148,19 @@ export function headingKindsInContext(lines: readonly PageTextLine[], kinds: rea
     }
     return kind;
   });
+}
+
+/**
+ * Whether a word and a number name the title set under them, as a chapter's label does: the title
+ * is a heading in clearly larger type, at the label's left edge or centred under it.
+ */
+function labelsTitle(label: PageTextLine, title: PageTextLine, titleKind: LineKind): boolean {
+  const tolerance = ALIGNMENT_SHARE * label.size;
+  return (
+    titleKind === 'heading' &&
+    title.size >= TITLE_OVER_LABEL * label.size &&
+    (Math.abs(title.reading.left - label.reading.left) <= tolerance || Math.abs(centreOf(title) - centreOf(label)) <= tolerance)
+  );
 }
 
 /** Whether a line starts at the left edge of the column its neighbours span, or stands centred in it. */
