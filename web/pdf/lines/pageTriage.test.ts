@@ -199,6 +199,24 @@ describe('triagePageBlocks', () => {
     expect(texts(result.blocks)).toEqual(translated);
   });
 
+  // A chapter's opening page of a thesis: its label and title, then a short paragraph or two.
+  test.each<[string, Array<[string, string]>]>([
+    ['a title and one short sentence', [['Chapter 1', 'heading'], ['Conclusions', 'heading'], ['We conclude that graduate students like coffee.', 'paragraph']]],
+    [
+      'numbered headings and a paragraph among short lines',
+      [
+        ['Chapter 1', 'heading'],
+        ['Chapter 1', 'heading'],
+        ['Here you type the text for the first chapter of your thesis.', 'paragraph'],
+        ['5', 'paragraph'],
+        ['Version of May 15, 2019– Created May 15, 2019 - 00:12', 'footnote'],
+      ],
+    ],
+  ])('a chapter’s opening is translated, not held as a table: %s', (_, entries) => {
+    const blocks = entries.map(([text, kind], i) => ({ blockId: `b${i}`, text, kind }));
+    expect(triagePageBlocks(blocks).decision).toBe('translate');
+  });
+
   test('short labels beside a heading still read as a table', () => {
     const blocks = [
       { blockId: 'h', text: 'Results', kind: 'heading' },

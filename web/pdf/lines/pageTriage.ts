@@ -3,6 +3,7 @@ import {
   isBareCellBlock,
   isBylineBlock,
   isCitationBlock,
+  isClosedSentence,
   isCopyrightLine,
   isFigureCaptionText,
   isProseSentence,
@@ -26,6 +27,7 @@ const TABULAR_BARE_CELL_SHARE = 0.4;
 const LONG_BLOCK_WORDS = 20;
 const BODY_PROSE_WORDS = 40;
 const SHORT_CONTINUATION_WORDS = 12;
+const MIN_SENTENCE_WORDS = 3;
 const DASH_END = /[-–—]\s*$/u;
 const BARE_CHAPTER_LABEL = /^(?:chapter|part|section|unit)\s+(?:\d{1,3}|[IVXLC]{1,6})\.?$/iu;
 const BARE_NUMBER = /^\d{1,3}$/u;
@@ -137,6 +139,11 @@ export function partitionTablePageBlocks<B extends { text: string }>(blocks: rea
   );
 }
 
+/** A sentence of the body that ends as one does, of a few words at least: "We conclude that students like coffee." */
+function isShortSentence(block: TriageBlock): boolean {
+  return (block.kind === undefined || block.kind === 'paragraph') && isClosedSentence(block.text) && words(block) >= MIN_SENTENCE_WORDS;
+}
+
 function sourceOnlyReason(n: number, c: number, d: number, b: number): SourceOnlyReason | undefined {
   if (b > 0) return 'tabular';
   if (n > 0 && c / n >= REFERENCES_SHARE) return 'references';
@@ -214,18 +221,19 @@ export function triagePageBlocks<B extends TriageBlock>(
   const text = blocks.filter((block) => block.kind !== 'table');
   if (n === 0 || hasScrambledTextLayer(text) || hasUnreadableTextLayer(blocks)) return sourceOnly('figure', blocks);
   if (prose.length === 0) return byReason(sourceOnlyReason(n, c, 0, b));
-  // A page of headings alone (a part's or a chapter's title page, its folio beside them) is no
-  // table: its headings are translated.
+  // A page of headings alone (a part's or a chapter's title page, its folio beside them), or of
+  // headings and whole sentences however short (a chapter's opening), is no table: it is translated.
   if (!hasFigure && b === 0 && prose.some((block) => block.kind === 'heading')) {
     const titles = split(prose, (block) => BARE_NUMBER.test(block.text.trim()));
-    if (titles.kept.every((block) => block.kind === 'heading')) {
+    if (titles.kept.every((block) => block.kind === 'heading' || isShortSentence(block))) {
       return translate(titles.kept, [...citations, ...frontMatter, ...labels, ...titles.withheld]);
     }
   }
   if (c >= minBibliographyEntries && c / n >= maxCitationShare) return sourceOnly('references', blocks);
 
   const wordCounts = prose.map(words);
-  const d = prose.filter((block) => isBareCellBlock(block)).length / prose.length;
+  // A heading is set apart as a title, not a table's cell, however short and numbered.
+  const d = prose.filter((block) => block.kind !== 'heading' && isBareCellBlock(block)).length / prose.length;
   const f = wordCounts.reduce((sum, count) => sum + count, 0) / prose.length;
   const p = wordCounts.filter((count) => count >= LONG_BLOCK_WORDS).length;
   const r = b === 0 && prose.some((block) => isReviewApparatusHeading(block.text));
