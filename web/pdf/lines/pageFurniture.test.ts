@@ -184,6 +184,12 @@ describe('pageFurniture', () => {
       pageLines(130, [...BODY, LONG_LINE, { text: 'and so the paragraph ends.', width: 0.3 }, { text: '131', x: 0.5, width: 0.03, gapBefore: 0.004 }], { top: 0.878 }),
       ['131'],
     ],
+    ...['1 von 1', 'Seite 2 von 3', 'Page 2 of 5', '2 / 5'].map((folio): [string, ContentBlock[], string[]] => [
+      `a folio with the count of pages, "${folio}", under an inset page of a document of one page`,
+      insetPage(0, { foot: [{ text: folio, x: 0.45, width: 0.08 }] }),
+      [folio],
+    ]),
+    ['a count whose number passes the count', insetPage(0, { foot: [{ text: '5 / 3', x: 0.45, width: 0.05 }] }), []],
     ['a head above a text block set from the very top of the page', pageLines(130, [{ text: 'Chapter 7. Layouts', width: 0.2 }, { text: LONG_LINE, gapBefore: 0.015 }, ...BODY], { top: 0.02 }), ['Chapter 7. Layouts']],
   ])('%s', (_, blocks, expected) => {
     expect(furnitureTexts(blocks)).toEqual(expected);

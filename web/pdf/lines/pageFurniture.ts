@@ -33,6 +33,8 @@ const MIN_ECHO_LETTERS = 4;
 
 /** A page number alone: "17", "- 3 -", "xiv", "Page 3 of 9", "1 von 2"; its number is the first group. */
 const FOLIO = /^(?:(?:page|seite|p\.)\s*)?(?:[-–—]\s*)?(\d{1,4}|[ivxlc]{1,7})(?:\s*[-–—])?(?:\s*(?:of|von|\/)\s*\d{1,4})?$/iu;
+/** A page number with the count of pages: "1 von 1", "Page 2 of 5", "2 / 5"; the number and the count are its groups. */
+const COUNTED_FOLIO = /^(?:(?:page|seite|p\.)\s*)?(\d{1,4})\s*(?:of|von|\/)\s*(\d{1,4})$/iu;
 /** A head or foot that carries the folio at either end: "12 Introduction", "CHAPTER 1 · 13"; the folio is its first or second group. */
 const WITH_FOLIO = /^(\d{1,3})(?:\s*[|·•–—-])?\s+\S.*\D$|^\D.*\S\s+(?:[|·•–—-]\s*)?(\d{1,3})$/u;
 /** A head with its folio is narrower than the text by this much at least (a full line is body text). */
@@ -389,6 +391,19 @@ function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furnit
 }
 
 /**
+ * Folios that give the count of pages ("1 von 1", "Page 2 of 5"): the outermost line at the top or
+ * foot of a page, standing apart from the text, whose number is no greater than the count. Such a
+ * folio names itself wherever the text block ends, even in a document of one page.
+ */
+function countedFolios(lines: readonly EdgeLine[], furniture: Set<ContentBlock>): void {
+  for (const line of lines) {
+    if (!line.outermost || !line.apart || !line.bodySize || line.block.kind !== 'paragraph') continue;
+    const counted = COUNTED_FOLIO.exec(line.block.text.trim());
+    if (counted && Number(counted[1]) >= 1 && Number(counted[1]) <= Number(counted[2])) furniture.add(line.block);
+  }
+}
+
+/**
  * Heads that carry the folio whatever their words: the outermost line at the top or foot of a
  * page, apart from the text and well narrower than it, with a page number at one end, where a page
  * near it has such a line at the same end whose number the page numbers continue. A book's left and
@@ -515,7 +530,8 @@ function pageEnds(page: readonly ContentBlock[]): PageEnds {
 /**
  * The running heads, running feet and folios among blocks of one or more pages: a short line at
  * the very top or bottom; in the bands near the page's edges, lines known by their place (see
- * `furnitureInBands`); wherever the text block stands, folios that number the pages in turn,
+ * `furnitureInBands`); wherever the text block stands, folios that number the pages in turn or
+ * give their count,
  * lines repeated in one place on nearby pages and heads that repeat a title; and the lines
  * beside any of these on their row.
  */
@@ -546,6 +562,7 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   repeatedInPlace(lines, isNearby, furniture);
   echoedTitles(lines, byPage, lineHeights, furniture);
   numberedFolios(lines, isNearby, furniture);
+  countedFolios(lines, furniture);
   numberedHeads(lines, isNearby, furniture);
   restOfRows(lines, furniture);
   return furniture;
