@@ -46,6 +46,11 @@ describe('a grid of short cells among prose', () => {
       ] as Cell[],
       'D4h D5h\nIon 1st alternative 2nd alternative lst alternative\nK (2e) + (2f) (4i) (2c) + (2d)\nMn (2g) (4e) (2a) + (2b)',
     ],
+    [
+      'an exam’s points table whose last row holds only its label, its other cells left empty',
+      grid([['Aufgabe', 'A 1', 'Σ'], ['Punkte', '15', '15'], ['erreicht']], [0.3, 0.4, 0.5]),
+      'Aufgabe A 1 Σ\nPunkte 15 15\nerreicht',
+    ],
   ])('%s is one table read row by row', (_, cells, table) => {
     expect(readings(cells)).toEqual([
       ['paragraph', PROSE_BEFORE],
@@ -62,6 +67,11 @@ describe('a grid of short cells among prose', () => {
     const read = readings(cells);
     expect(read.some(([kind]) => kind === 'table')).toBe(false);
     expect(read.map(([, text]) => text).join(' ')).toContain(cells[0][0]);
+  });
+
+  test('a short line under the grid, out of its first column, stays out of it', () => {
+    const read = readings(grid([['Aufgabe', 'A 1', 'Σ'], ['Punkte', '15', '15'], ['', 'erreicht']], [0.3, 0.4, 0.5]).filter(([text]) => text !== ''));
+    expect(read).toContainEqual(['table', 'Aufgabe A 1 Σ\nPunkte 15 15']);
   });
 
   test('a grid a sentence runs on through is left to the sentence', () => {

@@ -3,7 +3,8 @@
 // cells one after the other. Each cell is a line of its own, so without this they would be read
 // as a paragraph each. A grid is rows of two or more cells, the rows following one another in the
 // reading, each row's cells at column positions the row next to it shares; a row of cells just
-// over the grid (a header spanning columns) is its own too. A sentence or a list item is no cell,
+// over the grid (a header spanning columns) is its own too, and so is a last row of one cell in
+// its first column, the others left empty. A sentence or a list item is no cell,
 // and a grid is looked for only on a page that holds prose.
 import type { ContentBlock } from '../../store';
 import { isClosedSentence } from './blockTests';
@@ -94,6 +95,19 @@ function followsClosely(upper: Row, lower: Row): boolean {
   return lower.lines[0].pageIndex === upper.lines[0].pageIndex && gap > -ROW_SHARE * upper.height && gap <= MAX_ROW_GAP * Math.max(upper.height, lower.height);
 }
 
+/**
+ * Whether a row of one cell closely under the grid, in its first column, is the grid's last row:
+ * a row whose other cells are empty (an exam's "reached" row of points still to fill in).
+ */
+function closesGrid(last: Row, row: Row): boolean {
+  return (
+    row.lines.length === 1 &&
+    isCell(row.lines[0]) &&
+    followsClosely(last, row) &&
+    Math.abs(row.lines[0].rect.x - last.lines[0].rect.x) <= COLUMN_TOLERANCE
+  );
+}
+
 /** Whether a row of cells just over the grid stands within its width: its header. */
 function headsGrid(row: Row, grid: readonly Row[]): boolean {
   const left = Math.min(...grid.map((gridRow) => gridRow.lines[0].rect.x)) - COLUMN_TOLERANCE;
@@ -137,8 +151,12 @@ export function findCellGrids(blocks: readonly ContentBlock[]): TableRows[] {
       while (grid.at(-1)!.to < blocks.length) {
         const next = rowAt(blocks, grid.at(-1)!.to);
         const last = grid.at(-1)!;
-        if (!isCellRow(next) || !followsClosely(last, next) || sharedColumns(last, next) < MIN_SHARED_COLUMNS) break;
-        grid.push(next);
+        if (isCellRow(next) && followsClosely(last, next) && sharedColumns(last, next) >= MIN_SHARED_COLUMNS) {
+          grid.push(next);
+          continue;
+        }
+        if (grid.length >= MIN_GRID_ROWS && closesGrid(last, next)) grid.push(next);
+        break;
       }
     }
     if (grid.length < MIN_GRID_ROWS) {
