@@ -106,6 +106,19 @@ describe('listingTexts', () => {
     expect(listingTexts(lines).has(2)).toBe(isListing);
   });
 
+  // An item's text runs into an option's code, which wraps onto a line of its own.
+  const ITEM = '• geometry - by default, this is set';
+  const intoCode = (opensWithProse: boolean) => ({ ...line('to \\geometry{top = 2.5cm,', 70, 1), ...(opensWithProse ? { opensWithProse } : {}) });
+  test.each([
+    ['opening with a word of the sentence under its unfinished line is the sentence’s', prose(ITEM, 0), true, false],
+    ['under the indented first line of its paragraph is the sentence’s', prose('Many packages are available, for instance,', 0, 84), true, false],
+    ['under a line that leads into it with a colon is a listing', prose('The options are set so:', 0), true, true],
+    ['opening in its own face is a listing', prose(ITEM, 0), false, true],
+  ])('code over two lines %s', (_, above, opensWithProse, isListing) => {
+    const lines = [above, intoCode(opensWithProse), line('bottom = 2.5cm}', 70, 2)];
+    expect([listingTexts(lines).has(1), listingTexts(lines).has(2)]).toEqual([isListing, isListing]);
+  });
+
   test('a listing of 50,000 lines is read in one pass', () => {
     const lines = Array.from({ length: 50_000 }, (_, row) => line(`x${row} = ${row % 7};`, 60 + (row % 3) * CHAR, row));
     const texts = listingTexts(lines);

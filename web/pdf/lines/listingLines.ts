@@ -154,13 +154,38 @@ function wrapsProse(lines: readonly PageTextLine[], index: number): boolean {
   const previous = lines[index - 1];
   if (!previous || previous.preformatted || BARE_NUMBER.test(previous.text)) return false;
   const size = Math.max(1, previous.size, line.size);
-  const step = line.reading.bottom - previous.reading.bottom;
-  return (
-    step > 0 &&
-    step <= WRAPPED_LINE_STEP * size &&
-    line.reading.left >= previous.reading.left - size / 2 &&
-    previous.reading.right >= proseColumnRight(lines, previous) - size
-  );
+  return stepsUnder(previous, line) && previous.reading.right >= proseColumnRight(lines, previous) - size;
+}
+
+/**
+ * Whether a line stands one line's step under another and no further left than `reach` type sizes:
+ * the next line of its text.
+ */
+function stepsUnder(above: PageTextLine, line: PageTextLine, reach = 0.5): boolean {
+  const size = Math.max(1, above.size, line.size);
+  const step = line.reading.bottom - above.reading.bottom;
+  return step > 0 && step <= WRAPPED_LINE_STEP * size && line.reading.left >= above.reading.left - reach * size;
+}
+
+/** How far left of a paragraph's indented first line its next line may start, in type sizes. */
+const PARAGRAPH_INDENT = 2;
+
+/** A text that ends its sentence, or leads into what is set out after it. */
+const CLOSED_TEXT = /[.!?:]$/u;
+
+/**
+ * Whether the lines from `start` to `end`, set in the face of code, are code a sentence runs into
+ * (an option with its value, wrapped over two lines): the first opens with a word of the sentence
+ * in the face of prose and stands one line's step under the unfinished prose line before it (the
+ * paragraph's indented first line, it may be), and each further line one line's step under the one before. A listing opens in its own face, set off
+ * from a text that ends or leads into it.
+ */
+function runsOnFromProse(lines: readonly PageTextLine[], start: number, end: number): boolean {
+  const previous = lines[start - 1];
+  if (!lines[start].opensWithProse || !previous || previous.preformatted || CLOSED_TEXT.test(previous.text.trim())) return false;
+  if (!stepsUnder(previous, lines[start], PARAGRAPH_INDENT)) return false;
+  for (let index = start + 1; index < end; index += 1) if (!stepsUnder(lines[index - 1], lines[index])) return false;
+  return true;
 }
 
 /** The listings of the page in reading order, each with its rows (line numbers drawn apart left out). */
@@ -206,8 +231,9 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
       }
       end += 1;
     }
-    const isWrappedWord = end - start === 1 && values.length === 0 && !lines[start].marginLabel && wrapsProse(lines, start);
-    if (rows.length > 0 && !isWrappedWord) runs.push({ start, end, rows, numbers: values });
+    const inProse =
+      values.length === 0 && !lines[start].marginLabel && ((end - start === 1 && wrapsProse(lines, start)) || runsOnFromProse(lines, start, end));
+    if (rows.length > 0 && !inProse) runs.push({ start, end, rows, numbers: values });
     start = end;
   }
   return runs;

@@ -45,6 +45,8 @@ export interface PageTextLine {
   /** Whether the line is set in a monospaced face (a listing), with the width of its characters. */
   preformatted: boolean;
   characterWidth: number;
+  /** Whether a preformatted line opens with a word in a face of prose: a sentence that runs into code. */
+  opensWithProse?: boolean;
   /** A name set in the margin beside the item it labels, read as a line of its own. */
   marginLabel?: boolean;
 }
@@ -221,6 +223,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
         size: line.size,
         preformatted: line.preformatted,
         characterWidth: line.characterWidth,
+        ...(line.opensWithProse ? { opensWithProse: true } : {}),
       });
     }
     directions.push(placeMarginLabels(frameLines));

@@ -364,11 +364,13 @@ describe('orderSelectionFragments', () => {
 describe('listing lines', () => {
   const mono = (text: string, left: number, top = 10): PositionedFragment => ({ ...fragment(text, left, top, text.length * 6), monospace: true });
   test.each([
-    ['a line of code', [mono('return a;', 40)], true],
-    ['code after its line number set in the body face', [fragment('16', 30, 10, 8), mono('}', 40)], true],
-    ['a list item whose bullet comes in a face called monospaced', [mono('• it gathers the runs of lines', 40)], false],
-    ['prose with a word of code in it', [fragment('The function', 20, 10, 60), mono('f', 84), fragment('returns its sum and stops there.', 92, 10, 160)], false],
-  ])('%s: preformatted %s', (_, fragments, expected) => {
-    expect(orderPositionedTextLines(fragments, 600)[0].preformatted).toBe(expected);
+    ['a line of code', [mono('return a;', 40)], true, false],
+    ['code after its line number set in the body face', [fragment('16', 30, 10, 8), mono('}', 40)], true, false],
+    ['a list item whose bullet comes in a face called monospaced', [mono('• it gathers the runs of lines', 40)], false, false],
+    ['prose with a word of code in it', [fragment('The function', 20, 10, 60), mono('f', 84), fragment('returns its sum and stops there.', 92, 10, 160)], false, false],
+    ['code a sentence runs into', [fragment('to', 20, 10, 10), mono('\\geometry{top = 2.5cm,', 34)], true, true],
+  ])('%s: preformatted %s, opens with prose %s', (_, fragments, preformatted, opensWithProse) => {
+    const [line] = orderPositionedTextLines(fragments, 600);
+    expect([line.preformatted, line.opensWithProse ?? false]).toEqual([preformatted, opensWithProse]);
   });
 });

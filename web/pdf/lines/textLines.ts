@@ -35,6 +35,8 @@ export interface PositionedLine {
   preformatted: boolean;
   /** The width of one character of a preformatted line (0 for other lines). */
   characterWidth: number;
+  /** Whether a preformatted line opens with a word in a face of prose: a sentence that runs into code. */
+  opensWithProse?: boolean;
 }
 
 interface Box {
@@ -722,6 +724,15 @@ function isPreformatted(fragments: readonly PositionedFragment[]): boolean {
   return all > 0 && mono >= PREFORMATTED_SHARE * all && ascii >= PREFORMATTED_SHARE * all && !BULLET_START.test(first.text.trim());
 }
 
+const WORD_START = /^\p{L}/u;
+
+/** Whether the line's leftmost fragment is a word set in a face that is not monospaced. */
+function opensWithProseWord(fragments: readonly PositionedFragment[]): boolean {
+  let first = fragments[0];
+  for (const fragment of fragments) if (fragment.left < first.left) first = fragment;
+  return !first.monospace && WORD_START.test(first.text.trim());
+}
+
 /** The width of one character of the line's monospaced fragments. */
 function monospaceWidth(fragments: readonly PositionedFragment[]): number {
   const widths = fragments
@@ -775,7 +786,18 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
     const size = typeSize(line.fragments);
     const text = preformatted ? preformattedText(line, characterWidth) : lineText(line, size);
     if (text !== '') {
-      result.push({ text, left: line.left, top: line.top, right: line.right, bottom: line.bottom, size, preformatted, characterWidth });
+      const opensWithProse = preformatted && opensWithProseWord(line.fragments);
+      result.push({
+        text,
+        left: line.left,
+        top: line.top,
+        right: line.right,
+        bottom: line.bottom,
+        size,
+        preformatted,
+        characterWidth,
+        ...(opensWithProse ? { opensWithProse } : {}),
+      });
     }
   }
   return result;
