@@ -190,6 +190,21 @@ describe('pageFurniture', () => {
       [folio],
     ]),
     ['a count whose number passes the count', insetPage(0, { foot: [{ text: '5 / 3', x: 0.45, width: 0.05 }] }), []],
+    [
+      'the large labels of chapters opening on pages side by side, over short texts',
+      [9, 10].flatMap((pageIndex) =>
+        pageLines(
+          pageIndex,
+          [
+            { text: `Chapter ${pageIndex - 7}`, kind: 'heading', width: 0.15, height: 0.03 },
+            { text: `The title of chapter ${pageIndex - 7}`, kind: 'heading', width: 0.4, height: 0.03, gapBefore: 0.07 },
+            { text: `This is the only sentence of chapter ${pageIndex - 7}.`, width: 0.4, gapBefore: 0.06 },
+          ],
+          { top: 0.235 },
+        ),
+      ),
+      [],
+    ],
     ['a head above a text block set from the very top of the page', pageLines(130, [{ text: 'Chapter 7. Layouts', width: 0.2 }, { text: LONG_LINE, gapBefore: 0.015 }, ...BODY], { top: 0.02 }), ['Chapter 7. Layouts']],
   ])('%s', (_, blocks, expected) => {
     expect(furnitureTexts(blocks)).toEqual(expected);

@@ -1,6 +1,7 @@
 // Running heads, running feet and folios: the lines a book repeats at the top or foot of its pages,
 // which are no part of the text a reader follows.
 import type { ContentBlock } from '../../store';
+import { median } from './median';
 
 const RUNNING_HEAD_TOP = 0.055;
 const RUNNING_HEAD_BOTTOM = 0.945;
@@ -163,6 +164,8 @@ interface EdgeLine {
   short: boolean;
   /** Whether it is set smaller than the page's text. */
   smaller: boolean;
+  /** Whether it is set larger than the page's body lines (a chapter's label over its opening text). */
+  overBody: boolean;
 }
 
 /** Whether two lines sit on one row. */
@@ -221,6 +224,10 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
   }
   // Furniture is set no larger than the text.
   const bodySize = (block: ContentBlock) => block.rect.height <= HEIGHT_FACTOR * lineHeight;
+  // On a page of few lines the usual height may be a heading's: the body's lines are measured alone.
+  const bodyHeights: number[] = [];
+  for (const block of page) if (block.kind === 'paragraph') bodyHeights.push(block.rect.height);
+  const bodyHeight = bodyHeights.length > 0 ? median(bodyHeights) : lineHeight;
   const short = (block: ContentBlock) => page.length > 1 && block.rect.width <= rightmost - leftmost - FOLIO_TITLE_SHORTFALL;
   const isApart = (block: ContentBlock, neighbour: ContentBlock | undefined, upwards: boolean) => {
     if (neighbour === undefined) return true;
@@ -246,6 +253,7 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
           narrow: short(block) && bodySize(block),
           short: short(block),
           smaller: HEIGHT_FACTOR * block.rect.height < lineHeight,
+          overBody: block.rect.height > HEIGHT_FACTOR * bodyHeight,
         });
       }
     });
@@ -301,11 +309,15 @@ function addTo<K, V>(map: Map<K, V[]>, key: K, value: V): void {
   else map.set(key, [value]);
 }
 
-/** Whether a line may be furniture at all: body text, or a heading or note set no larger than the text. */
+/**
+ * Whether a line may be furniture at all: body text, or a heading or note set no larger than the
+ * text. A heading set larger than the page's body lines is the page's own ("Chapter 2" over its
+ * title), however many pages open the same way.
+ */
 function mayBeFurniture(line: EdgeLine): boolean {
   const { kind, text } = line.block;
   if (text.trim().length > FURNITURE_MAX_LENGTH) return false;
-  return kind === 'paragraph' || ((kind === 'heading' || kind === 'footnote') && line.bodySize);
+  return kind === 'paragraph' || (kind === 'heading' && line.bodySize && !line.overBody) || (kind === 'footnote' && line.bodySize);
 }
 
 /**
