@@ -112,9 +112,9 @@ function pageHeadingLines(paragraphs: readonly ContentBlock[], pageIndex: number
   const paired = new Set(pairs.values());
   const lines: HeadingLine[] = [];
   for (const block of onPage) {
+    if (block.kind !== 'heading' || labels.includes(block) || paired.has(block)) continue;
     const text = collapse(block.text);
-    if (block.kind !== 'heading' || text === '' || labels.includes(block) || paired.has(block)) continue;
-    lines.push({ text, pageIndex, readingOrder: block.readingOrder });
+    if (text !== '') lines.push({ text, pageIndex, readingOrder: block.readingOrder });
   }
   for (const label of labels) {
     lines.push({ text: collapse(label.text), pageIndex, readingOrder: label.readingOrder });
