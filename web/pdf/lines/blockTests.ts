@@ -10,12 +10,13 @@ export interface TextBlock {
 const CLOSED_SENTENCE = /[.。?？!！]['"’”)\]]*$/u;
 const MIN_PROSE_SENTENCE_WORDS = 8;
 
-const CITATION_PATTERNS = [
-  /\b(?:19|20)\d{2}\s*;\s*\d+(?:\s*\(\s*\d+(?:[–—-]\d+)?\s*\))?\s*:\s*\d+/u,
-  /\bdoi\s*[:：]\s*10\.|\bdoi\.org\/10\./iu,
-  /\b\d{1,4}\s*:\s*\d{1,5}[A-Za-z]?\s*[–—-]\s*\d{1,5}[A-Za-z]?\s*,\s*(?:19|20)\d{2}\b/u,
-  /^\p{Lu}[\p{L}'’-]+\s\p{Lu}{1,3}(?:\s*,\s*(?:\p{Lu}[\p{L}'’-]+\s\p{Lu}{1,3}|et\s+al\.?|editors?|eds?\.?))+\s*[:：]/u,
-];
+/** A journal's year; volume(issue): pages ("2019;45(3):112"). */
+const YEAR_VOLUME_PAGES = /\b(?:19|20)\d{2}\s*;\s*\d+(?:\s*\(\s*\d+(?:[–—-]\d+)?\s*\))?\s*:\s*\d+/u;
+const DOI = /\bdoi\s*[:：]\s*10\.|\bdoi\.org\/10\./iu;
+/** Volume: pages, year ("45:112-118, 2019"). */
+const VOLUME_PAGES_YEAR = /\b\d{1,4}\s*:\s*\d{1,5}[A-Za-z]?\s*[–—-]\s*\d{1,5}[A-Za-z]?\s*,\s*(?:19|20)\d{2}\b/u;
+/** Authors as surname and initials, listed before a colon ("Smith AB, Jones C:"). */
+const AUTHOR_LIST = /^\p{Lu}[\p{L}'’-]+\s\p{Lu}{1,3}(?:\s*,\s*(?:\p{Lu}[\p{L}'’-]+\s\p{Lu}{1,3}|et\s+al\.?|editors?|eds?\.?))+\s*[:：]/u;
 const WEB_ADDRESS = /\bhttps?:\/\/|\bwww\./iu;
 const ACCESS_PHRASE = /\b(?:available\s+from|accessed\s+(?:on\s+)?|retrieved\s+(?:from|on)|last\s+accessed)\b/iu;
 const AUTHOR_TOKEN = /\p{Lu}[\p{L}'’-]+\s\p{Lu}{1,3}(?=\s*[,.;]|\s+et\s+al)/gu;
@@ -59,11 +60,25 @@ export function isProseSentence(text: string): boolean {
   return isClosedSentence(text) && alphabeticWordCount(text) >= MIN_PROSE_SENTENCE_WORDS;
 }
 
+/**
+ * Whether a text holds a reference's telltale form. A pattern whose marks the text lacks is not
+ * tried: most prose has no semicolon, or no colon, and the search for one is far cheaper.
+ */
+function hasCitationPattern(text: string): boolean {
+  const colon = text.includes(':');
+  return (
+    (colon && text.includes(';') && YEAR_VOLUME_PAGES.test(text)) ||
+    DOI.test(text) ||
+    (colon && VOLUME_PAGES_YEAR.test(text)) ||
+    ((colon || text.includes('：')) && text.includes(',') && AUTHOR_LIST.test(text))
+  );
+}
+
 /** Whether a block is (part of) a bibliography entry. */
 export function isCitationBlock({ text }: TextBlock): boolean {
   const trimmed = text.trim();
   if (trimmed === '') return false;
-  if (CITATION_PATTERNS.some((pattern) => pattern.test(trimmed))) return true;
+  if (hasCitationPattern(trimmed)) return true;
   const hasWebAddress = WEB_ADDRESS.test(trimmed);
   if (hasWebAddress && ACCESS_PHRASE.test(trimmed)) return true;
   if (trimmed.length > MAX_CITATION_LENGTH) return false;

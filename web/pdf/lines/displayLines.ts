@@ -546,7 +546,8 @@ function gutterSides(blocks: readonly ContentBlock[]): number[] {
  * of a sheet, two columns). The cells of a table's grid (`cells`) are no pieces of a formula.
  */
 export function joinDisplayLines(blocks: readonly ContentBlock[], cells: ReadonlySet<ContentBlock> = new Set()): DisplayLines {
-  const sides = gutterSides(blocks);
+  // The sides of the gutters are found once a piece is met: most pages hold none.
+  let sides: number[] | undefined;
   const isPiece = (block: ContentBlock) => !cells.has(block) && isFormulaPiece(block);
   const inSentence = new Set<string>();
   const out: ContentBlock[] = [];
@@ -560,10 +561,11 @@ export function joinDisplayLines(blocks: readonly ContentBlock[], cells: Readonl
       continue;
     }
     let to = index;
+    const sidesOf = (sides ??= gutterSides(blocks));
     const continues = (at: number) =>
-      at < blocks.length && blocks[at].pageIndex === blocks[index].pageIndex && sides[at] === sides[index] && isPiece(blocks[at]);
+      at < blocks.length && blocks[at].pageIndex === blocks[index].pageIndex && sidesOf[at] === sidesOf[index] && isPiece(blocks[at]);
     while (continues(to + 1)) to += 1;
-    const reading = readRun(blocks, { from: index, to, beforeFree: index - 1 > taken, sides }, inSentence);
+    const reading = readRun(blocks, { from: index, to, beforeFree: index - 1 > taken, sides: sidesOf }, inSentence);
     if (reading.tookBefore) out.pop();
     out.push(...reading.lines);
     if (reading.tookAfter) taken = to + 1;

@@ -110,7 +110,7 @@ function usualGap(lines: readonly PageTextLine[], { above }: Neighbours, body: n
  *   between them, both as wide as the column, the line above ending no sentence) is body text.
  */
 export function headingKindsInContext(lines: readonly PageTextLine[], kinds: readonly LineKind[], body: number): LineKind[] {
-  if (lines.length < 2 || body <= 0) return [...kinds];
+  if (lines.length < 2 || body <= 0 || !lines.some((line, index) => mayChangeKind(line, kinds[index], body))) return [...kinds];
   const neighbours = columnNeighbours(lines);
   const gap = usualGap(lines, neighbours, body);
   const apart = (upper: PageTextLine, lower: PageTextLine, size: number) =>
@@ -161,6 +161,18 @@ function labelsTitle(label: PageTextLine, title: PageTextLine, titleKind: LineKi
     title.size >= TITLE_OVER_LABEL * label.size &&
     (Math.abs(title.reading.left - label.reading.left) <= tolerance || Math.abs(centreOf(title) - centreOf(label)) <= tolerance)
   );
+}
+
+/**
+ * Whether the line's neighbours may change its kind: a numbered title in the body's type (read as
+ * a paragraph, or as a heading that may carry on the line above), or a word and a number that may
+ * label the title under it. Most pages hold none, and their neighbours are not looked for.
+ */
+function mayChangeKind(line: PageTextLine, kind: LineKind, body: number): boolean {
+  const text = line.text.trim();
+  const bodyType = line.size <= BODY_SIZE_SHARE * body;
+  if (kind === 'paragraph') return (bodyType && (NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text))) || WORD_AND_NUMBER.test(text);
+  return kind === 'heading' && bodyType && NUMBERED_TITLE.test(text);
 }
 
 /** Whether a line starts at the left edge of the column its neighbours span, or stands centred in it. */

@@ -302,6 +302,8 @@ function numberedRuns(runs: readonly Run[], numberedCode: ReadonlySet<number>): 
  */
 export function listingTexts(lines: readonly PageTextLine[]): Map<number, string | null> {
   const texts = new Map<number, string | null>();
+  // Listings and the code their numbers stand beside are set in a monospaced face: most pages have none.
+  if (!lines.some((line) => line.preformatted)) return texts;
   const numbers = separateLineNumbers(lines);
   for (const index of numbers.keys()) texts.set(index, null);
   const numberedCode = new Set(numbers.values());

@@ -61,11 +61,13 @@ const NOTICE_PATTERNS = [
   /^received\s*[:：]/iu,
   /^accepted\s*[:：]/iu,
   /^corresponding author/iu,
-  /\p{Lu}\p{Ll}+,\d{1,2}(?=\p{Lu})/u,
   // A paper's permission and copyright notes.
   /^permission to (?:make digital|copy|reproduce)\b/iu,
   /^(?:copyright\s*)?(?:©|\(c\))\s*(?:19|20)\d{2}\b/iu,
 ];
+/** A name run into an affiliation's number ("Smith,1Jones"), found where a comma stands before a digit. */
+const NAME_RUN_INTO_NUMBER = /\p{Lu}\p{Ll}+,\d{1,2}(?=\p{Lu})/u;
+const COMMA_BEFORE_DIGIT = /,\d/u;
 /** A year as references give it. */
 const YEAR = /\b(?:1[6-9]|20)\d{2}\b/u;
 /** An initial as an author's name has it ("K. Danziger"). */
@@ -801,7 +803,11 @@ function isEndorsingBodyList(text: string): boolean {
 }
 
 function isFrontMatterNotice(text: string): boolean {
-  return NOTICE_PATTERNS.some((pattern) => pattern.test(text)) || isEndorsingBodyList(text);
+  return (
+    NOTICE_PATTERNS.some((pattern) => pattern.test(text)) ||
+    (COMMA_BEFORE_DIGIT.test(text) && NAME_RUN_INTO_NUMBER.test(text)) ||
+    isEndorsingBodyList(text)
+  );
 }
 
 /**
