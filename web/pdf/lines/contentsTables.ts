@@ -28,6 +28,12 @@ interface Entry {
   page?: number;
 }
 
+/** Whether a line may end a contents entry: a page number alone, or a title, leaders and page number. */
+function mayEndEntry(line: ContentBlock): boolean {
+  const text = line.text.trim();
+  return LABEL.test(text) || endsInLabel(text);
+}
+
 /** The row as an entry: its last line a page number standing right of its title, or a title, leaders and number in one line. */
 function entryOf(row: Row): Entry | undefined {
   const last = row.lines[row.lines.length - 1];
@@ -77,6 +83,8 @@ export const contentsTables: TableFinder = (blocks, pages, isFree) => {
   }
   const found: ContentBlock[][][] = [];
   for (const [pageIndex, lines] of byPage) {
+    // A page none of whose lines ends in a page number holds no entry, and its rows are not read.
+    if (!lines.some(mayEndEntry)) continue;
     const maxGap = MAX_ENTRY_GAP * (pages.get(pageIndex)?.medianLineHeight ?? 0);
     let entries: Entry[] = [];
     let waiting: Row[] = [];

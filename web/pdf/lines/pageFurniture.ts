@@ -190,18 +190,25 @@ function nextRow(page: readonly ContentBlock[], block: ContentBlock, upwards: bo
 
 /**
  * The first rows of a page from its top (or its foot), in the page's upper (or lower) half,
- * leaving out the lines already taken.
+ * leaving out the lines already taken (marked by their place on the page).
  */
-function edgeRows(page: readonly ContentBlock[], band: Band, taken: Set<ContentBlock>): ContentBlock[][] {
+function edgeRows(page: readonly ContentBlock[], band: Band, taken: Uint8Array): ContentBlock[][] {
   const rows: ContentBlock[][] = [];
   const outer = (a: ContentBlock, b: ContentBlock) => (band === 'head' ? a.rect.y < b.rect.y : bottomOf(a) > bottomOf(b));
   const inHalf = (block: ContentBlock) => (band === 'head' ? block.rect.y < HALF_PAGE : bottomOf(block) > HALF_PAGE);
   while (rows.length < EDGE_ROWS) {
     let first: ContentBlock | undefined;
-    for (const block of page) if (!taken.has(block) && inHalf(block) && (first === undefined || outer(block, first))) first = block;
+    for (let index = 0; index < page.length; index += 1) {
+      const block = page[index];
+      if (taken[index] === 0 && inHalf(block) && (first === undefined || outer(block, first))) first = block;
+    }
     if (first === undefined) break;
-    const row = page.filter((block) => !taken.has(block) && sameRow(block, first));
-    for (const block of row) taken.add(block);
+    const row: ContentBlock[] = [];
+    for (let index = 0; index < page.length; index += 1) {
+      if (taken[index] !== 0 || !sameRow(page[index], first)) continue;
+      row.push(page[index]);
+      taken[index] = 1;
+    }
     rows.push(row);
   }
   return rows;
@@ -234,7 +241,7 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
     const gap = upwards ? block.rect.y - bottomOf(neighbour) : neighbour.rect.y - bottomOf(block);
     return gap > APART_FACTOR * lineHeight;
   };
-  const taken = new Set<ContentBlock>();
+  const taken = new Uint8Array(page.length);
   for (const band of ['head', 'foot'] as const) {
     const upwards = band === 'foot';
     edgeRows(page, band, taken).forEach((row, index) => {
