@@ -205,6 +205,52 @@ describe('pageFurniture', () => {
       ),
       [],
     ],
+    [
+      'lines apart under heads found by their place, at one height on two pages (a name block, a list item)',
+      [
+        ['John Doe', '• A bogus item'],
+        ['Notes', 'Works Cited'],
+      ].flatMap(([first, second]) =>
+        [first, second].flatMap((text, pageIndex) =>
+          pageLines(pageIndex, [
+            { text: `Doe ${pageIndex + 1}`, x: 0.8, y: 0.05, width: 0.05 },
+            { text, y: 0.086, width: 0.12 },
+            ...bodyOf(pageIndex).map((line, index) => ({ text: line, y: 0.12 + index * 0.0143 })),
+          ]),
+        ),
+      ),
+      ['Doe 1', 'Doe 1', 'Doe 2', 'Doe 2'],
+    ],
+    [
+      'short last lines apart over folios found by their place, at one height on two pages',
+      [10, 11].flatMap((pageIndex) =>
+        pageLines(pageIndex, [
+          ...bodyOf(pageIndex).map((text, index) => ({ text, y: 0.8 + index * 0.0143 })),
+          { text: pageIndex === 10 ? 'Proof. This is a proof.' : 'Cite one bib [1], cite two [1,2].', y: 0.915, width: 0.2 },
+          { text: String(pageIndex + 1), x: 0.5, y: 0.951, width: 0.01 },
+        ]),
+      ),
+      ['11', '12'],
+    ],
+    [
+      'the third row of a head set close under two rows found by their place, on two pages',
+      [12, 13].flatMap((pageIndex) =>
+        pageLines(pageIndex, [
+          { text: 'Commonwealth (Designated Realms) Bill', y: 0.0378, width: 0.27 },
+          { text: 'Schedule 1 — Register of designated Realms', y: 0.052, width: 0.3 },
+          { text: pageIndex === 12 ? 'Part 1 — Realms which are independent' : 'Part 2 — Realms which are not independent', y: 0.0692, width: 0.3 },
+          ...bodyOf(pageIndex).map((text, index) => ({ text, y: 0.11 + index * 0.0143 })),
+        ]),
+      ),
+      [
+        'Commonwealth (Designated Realms) Bill',
+        'Commonwealth (Designated Realms) Bill',
+        'Part 1 — Realms which are independent',
+        'Part 2 — Realms which are not independent',
+        'Schedule 1 — Register of designated Realms',
+        'Schedule 1 — Register of designated Realms',
+      ],
+    ],
     ['a head above a text block set from the very top of the page', pageLines(130, [{ text: 'Chapter 7. Layouts', width: 0.2 }, { text: LONG_LINE, gapBefore: 0.015 }, ...BODY], { top: 0.02 }), ['Chapter 7. Layouts']],
   ])('%s', (_, blocks, expected) => {
     expect(furnitureTexts(blocks)).toEqual(expected);

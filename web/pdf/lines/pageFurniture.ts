@@ -328,13 +328,34 @@ function mayBeFurniture(line: EdgeLine): boolean {
 }
 
 /**
+ * Whether a head or foot found by its place alone stands beyond a line at its end of the page, apart
+ * from it: that head is the page's outermost line, and the line under it opens the text (the first
+ * line of a paper's name block under its head; the last line of a page over its folio). A row set
+ * close under the nearest head row is that head's next row.
+ */
+function beyondPlacedFurniture({ block, band }: EdgeLine, placed: readonly ContentBlock[]): boolean {
+  let nearest = Infinity;
+  for (const other of placed) {
+    const gap = band === 'head' ? block.rect.y - bottomOf(other) : other.rect.y - bottomOf(block);
+    if (gap >= 0 && gap < nearest) nearest = gap;
+  }
+  return nearest !== Infinity && nearest > APART_FACTOR * block.rect.height;
+}
+
+/**
  * The furniture that only a short line's place and its page number tell: a bare page number that
  * is its page's outermost line; a line standing apart that carries a page number at either end;
  * a line that another page near it repeats (page numbers aside); and a line standing apart at the
  * very top or foot where a page near it has such a line at the same height, as alternate pages set
- * their heads in one place whatever each writes there (a title on one, an author on the next).
+ * their heads in one place whatever each writes there (a title on one, an author on the next),
+ * unless a head or foot found by its place stands apart beyond it (see `beyondPlacedFurniture`).
  */
-function furnitureInBands(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
+function furnitureInBands(
+  lines: readonly EdgeLine[],
+  isNearby: NearbyTest,
+  placed: ReadonlyMap<number, readonly ContentBlock[]>,
+  furniture: Set<ContentBlock>,
+): void {
   // Band and key → the pages where such a line stands.
   const repeated = new Map<string, Set<number>>();
   const candidates: Array<{ line: EdgeLine; key: string }> = [];
@@ -362,7 +383,9 @@ function furnitureInBands(lines: readonly EdgeLine[], isNearby: NearbyTest, furn
   const slotted = candidates.filter(({ line }) => {
     const { rect, text } = line.block;
     const inSlotBand = line.band === 'head' ? rect.y < SLOT_HEAD_BAND : rect.y + rect.height > SLOT_FOOT_BAND;
-    return line.outermost && line.apart && line.narrow && inSlotBand && text.trim().length <= FOLIO_TITLE_MAX_LENGTH && !LOWER_CASE_START.test(text.trim());
+    if (!line.outermost || !line.apart || !line.narrow || !inSlotBand) return false;
+    if (text.trim().length > FOLIO_TITLE_MAX_LENGTH || LOWER_CASE_START.test(text.trim())) return false;
+    return !beyondPlacedFurniture(line, placed.get(line.block.pageIndex) ?? []);
   });
   for (const { line } of slotted) {
     const pages = slots.get(slotOf(line));
@@ -559,12 +582,14 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   const byPage = new Map<number, ContentBlock[]>();
   const listingAtEdges = listingLinesAtEdges(blocks);
   const textLines = new Map<number, ContentBlock[]>();
+  const placed = new Map<number, ContentBlock[]>();
   for (const block of blocks) {
     if (block.text.trim().length > RUNNING_HEAD_MAX_LENGTH) addTo(textLines, block.pageIndex, block);
   }
   for (const block of blocks) {
     if (isRunningHeadOrFolio(block) && !listingAtEdges.has(block) && !continuesText(block, textLines.get(block.pageIndex) ?? [])) {
       furniture.add(block);
+      addTo(placed, block.pageIndex, block);
       continue;
     }
     addTo(byPage, block.pageIndex, block);
@@ -577,7 +602,7 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
     for (const line of ends.lines) lines.push(line);
   }
   const isNearby = nearbyTest(longestLinesOf(byPage));
-  furnitureInBands(lines, isNearby, furniture);
+  furnitureInBands(lines, isNearby, placed, furniture);
   repeatedInPlace(lines, isNearby, furniture);
   echoedTitles(lines, byPage, lineHeights, furniture);
   numberedFolios(lines, isNearby, furniture);
