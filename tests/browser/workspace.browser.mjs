@@ -218,14 +218,13 @@ test('closing the add sheet mid-import is silent; a silent service times out aft
     for (const ending of ['close', 'timeout']) {
       await page.getByRole('button', { name: '加入文件' }).first().click();
       await page.getByLabel('公開文章連結').fill(address);
+      // Held until it has reached the service, however long a busy machine takes to send it.
+      const request = standIn.hold({ endpoint: 'article' });
       await page.getByRole('button', { name: '匯入文章連結' }).click();
+      await request.reached;
+      request.release();
       const articleRequests = () => standIn.requests.filter((request) => request.endpoint === 'article').length;
       const expected = ending === 'close' ? 1 : 2;
-      // Until the import's request has reached the service, however long a busy machine takes to send it.
-      for (const limit = Date.now() + scaledLimitMs(15_000); articleRequests() < expected; ) {
-        assert.ok(Date.now() < limit, 'the import did not reach the service');
-        await new Promise((resolve) => setTimeout(resolve, 10));
-      }
       assert.equal(articleRequests(), expected);
       if (ending === 'close') {
         await page.keyboard.press('Escape');
