@@ -1,6 +1,18 @@
 // Loads a TypeScript bench module through Vite with the front end's folder as root, so that it
 // imports the web/ code as the program does.
+import { readFileSync } from 'node:fs';
 import { createServer, createServerModuleRunner, runnerImport } from 'vite';
+
+// pdf.js needs a newer Node than the machine's own: on an older one it reads text as usual but
+// cuts a page's operator list short where it meets what that Node lacks, with only a warning, so a
+// bench or the corpus tools would find other figures and print another reading of the same page.
+const { engines } = JSON.parse(readFileSync(new URL('../package.json', import.meta.url), 'utf8'));
+const lowestMajor = Number(/^>=\s*(\d+)/.exec(engines.node)?.[1]);
+if (Number(process.versions.node.split('.')[0]) < lowestMajor) {
+  throw new Error(
+    `Node ${process.versions.node} is older than the project's (${engines.node}): run \`source tools/env.sh\` first to put the pinned Node on PATH`,
+  );
+}
 
 const web = new URL('../web', import.meta.url).pathname;
 
