@@ -20,8 +20,12 @@ import { book } from './pdfAnalysisBench';
 const ANALYSED_PAGES = 20;
 /** The pages the opening pre-translation runs first: the page run reads these as it translates them. */
 const OPENING_PAGES = 2;
-/** Timed turns per file; a loaded machine needs many to show the floor. */
-const RUNS = 15;
+/**
+ * Timed turns per file. The goal is judged on the median of the turns' own ratios (road over
+ * pdf.js alone, timed one right after the other): a busy machine slows both of a turn alike,
+ * where the fastest of each, taken from different turns, depends on which turns it spared.
+ */
+const TURNS = 25;
 
 /** A one-page drawing: a mesh of short strokes (three operations each) under twelve labels. */
 async function drawing(operations: number): Promise<Uint8Array> {
@@ -115,20 +119,26 @@ interface Turns {
 
 /**
  * Both runs in turns, after an untimed warm-up turn that compiles both, so that a busy machine
- * weighs on both alike.
+ * weighs on both alike; every other turn runs the road first, so that neither always runs in the
+ * wake of the other.
  */
 async function timeInTurns(pdfjs: () => Promise<void>, road: () => Promise<void>): Promise<Turns> {
   await pdfjs();
   await road();
   const turns: Turns = { pdfjs: [], road: [] };
-  for (let i = 0; i < RUNS; i += 1) {
-    turns.pdfjs.push(await timed(pdfjs));
-    turns.road.push(await timed(road));
+  for (let i = 0; i < TURNS; i += 1) {
+    if (i % 2 === 0) {
+      turns.pdfjs.push(await timed(pdfjs));
+      turns.road.push(await timed(road));
+    } else {
+      turns.road.push(await timed(road));
+      turns.pdfjs.push(await timed(pdfjs));
+    }
   }
   return turns;
 }
 
-/** Times one file's road beside pdf.js alone and prints the fastest of each and the median by turn. */
+/** Times one file's road beside pdf.js alone: the median of the turns' ratios, and the fastest of each beside it. */
 async function timeFile(name: string, bytes: Uint8Array, worker: PDFWorker): Promise<void> {
   const turns = await timeInTurns(
     () => pdfjsOpenAndExtract(bytes, worker),
@@ -138,13 +148,13 @@ async function timeFile(name: string, bytes: Uint8Array, worker: PDFWorker): Pro
   const road = Math.min(...turns.road);
   const turnRatio = median(turns.road.map((time, i) => time / turns.pdfjs[i]));
   console.log(
-    `  ${name.padEnd(38)} pdf.js ${pdfjs.toFixed(0).padStart(6)} ms  road ${road.toFixed(0).padStart(6)} ms  ratio ${(road / pdfjs).toFixed(2)}, median by turn ${turnRatio.toFixed(2)} (goal: at most 1.30)`,
+    `  ${name.padEnd(38)} median by turn ${turnRatio.toFixed(2)} (goal: at most 1.30); fastest: pdf.js ${pdfjs.toFixed(0).padStart(4)} ms, road ${road.toFixed(0).padStart(4)} ms, ratio ${(road / pdfjs).toFixed(2)}`,
   );
 }
 
 /**
  * Prints the whole open road beside pdf.js's own open and extraction, for a book and a drawing:
- * the fastest of each, and the median of the ratios turn by turn (steadier on a loaded machine).
+ * the median of the ratios turn by turn, which the goal is judged on, and the fastest of each.
  * pdf.js parses in its worker on a thread of its own, as in the web view, so that the road's
  * analysis on this thread goes on while the worker extracts the next page.
  */
@@ -153,7 +163,7 @@ export async function runOpenRoadBench(): Promise<void> {
     ['book (first 20 pages)', await buildPdf({ pages: await book(60) })],
     ['drawing (1 page, 380,000 operations)', await drawing(380_000)],
   ];
-  console.log(`\nopen road (open, structure, the book map over the first 20 pages, the page run's reading of the opening pages), fastest of ${RUNS}`);
+  console.log(`\nopen road (open, structure, the book map over the first 20 pages, the page run's reading of the opening pages), ${TURNS} turns`);
   const thread = startPdfWorkerThread();
   try {
     for (const [name, bytes] of files) await timeFile(name, bytes, thread.worker);

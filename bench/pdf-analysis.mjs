@@ -1,6 +1,6 @@
 // Times the page analysis (lines, blocks, paragraphs, triage) on a generated 300-page book and
-// prints it per page beside pdf.js's own text extraction for the same pages (goal: at most a
-// quarter of it), then the whole road of opening a book beside pdf.js's own open and extraction
+// prints it per page beside pdf.js's own text extraction for the same pages, on this thread's CPU
+// time (goal: at most a quarter of it), then the whole road of opening a book beside pdf.js's own open and extraction
 // (goal: at most 1.3 times), for that book and for a one-page drawing of 380,000 operations. The
 // road and its baseline run pdf.js in its worker on a thread of its own, as the web view does.
 //   node bench/pdf-analysis.mjs [pages]
