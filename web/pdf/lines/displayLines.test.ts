@@ -173,6 +173,23 @@ describe('display lines', () => {
     expect(read(kinds)).toEqual(expected);
   });
 
+  // A report's appendix: a display after a finished sentence, its number at the right margin set
+  // in a smaller face, the text after it a new sentence.
+  test.each(['(5)', '(B1)', '(A.2)', '(3-1)', '(4–2a)'])('a display numbered %s at the right margin is one block with its number', (number) => {
+    const blocks = lines([
+      ['ac enim. Fusce ornare. Donec vel pede in lacus sagittis porta, sed hendrerit', 0.1765, 0.8004, 0.6366, 0.0151],
+      ['urna tincidunt congue.', 0.1765, 0.8205, 0.1995, 0.0151],
+      ['S = −kT ln Ξ', 0.4456, 0.8809, 0.1088, 0.0151],
+      [number, 0.7939, 0.8834, 0.0297, 0.0126],
+      ['See equation (A1) and equation (A2).', 0.1765, 0.9092, 0.3264, 0.0151],
+    ]);
+    expect(read(blocks)).toEqual([
+      'paragraph: ac enim. Fusce ornare. Donec vel pede in lacus sagittis porta, sed hendrerit urna tincidunt congue.',
+      `table: S = −kT ln Ξ ${number}`,
+      'paragraph: See equation (A1) and equation (A2).',
+    ]);
+  });
+
   test.each<[string, Spec[]]>([
     [
       'short list lines one under the other',

@@ -47,8 +47,11 @@ const BASELINE_SHIFT = 0.25;
 const SCRIPT_SHARE = 0.8;
 /** Marks and signs alone (dots, accents, brackets): no text of a list or a table. */
 const MARKS_ONLY = /^[\p{P}\p{S}\p{M}\s]+$/u;
-/** An equation's number: "(5)", "(12b)", "(2.6′)". */
-const EQUATION_NUMBER = /^\(\d{1,3}(?:\.\d{1,3})?[a-z]?['′]?\)$/u;
+/**
+ * An equation's number: "(5)", "(12b)", "(2.6′)", in an appendix with its letter ("(A1)", "(B.2)"),
+ * or by chapter with a dash ("(3-1)", "(4–2a)").
+ */
+const EQUATION_NUMBER = /^\((?:[A-Z]\.?)?\d{1,3}(?:[.\-–]\d{1,3})?[a-z]?['′]?\)$/u;
 /** A sentence's stop at a text's end, with a closing quote or bracket after it. */
 const SENTENCE_END = /[.!?。！？]["'”』」)\]）]?$/u;
 /** The text after a display that carries its sentence on: a lower-case word or a closing mark. */
