@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { normaliseGlyphForms } from './glyphForms';
+import { isSpacingAccent, isSpacingAccentAmidSpace, normaliseGlyphForms } from './glyphForms';
 
 describe('normaliseGlyphForms', () => {
   test.each([
@@ -17,5 +17,23 @@ describe('normaliseGlyphForms', () => {
     ['a c that belongs to a word stays', 'abc© Inc, ©cat', 'abc© Inc, ©cat'],
   ])('%s', (_name, text, expected) => {
     expect(normaliseGlyphForms(text)).toBe(expected);
+  });
+});
+
+describe('isSpacingAccentAmidSpace', () => {
+  test.each([
+    ['\u00b4', true],
+    [' \u00a8 ', true],
+    ['\u00a0\u02c7\n', true],
+    ['\u00b4\u00b4', false],
+    ['e\u00b4', false],
+    ['\u00b4 e', false],
+    ['word ', false],
+    ['', false],
+    [' \t', false],
+    ['\u{1d400}', false],
+  ])('%j is one spacing accent amid white space: %s', (text, expected) => {
+    expect(isSpacingAccentAmidSpace(text)).toBe(expected);
+    expect(isSpacingAccent(text.trim())).toBe(expected);
   });
 });

@@ -1,3 +1,5 @@
+import { isWhiteSpaceAt } from './whiteSpace';
+
 /**
  * Text as the PDF's glyphs spell it, put back into the characters a reader types: accents drawn
  * as glyphs of their own are combined with their letter, and ligatures and presentation forms
@@ -34,6 +36,20 @@ const DOTLESS: ReadonlyMap<string, string> = new Map([
 /** Whether a text is one spacing accent alone. */
 export function isSpacingAccent(text: string): boolean {
   return text.length === 1 && SPACING_ACCENT.test(text);
+}
+
+/**
+ * `isSpacingAccent(text.trim())`, read in place rather than trimmed: a text of words fails at its
+ * second character that is not white space.
+ */
+export function isSpacingAccentAmidSpace(text: string): boolean {
+  let mark = -1;
+  for (let i = 0; i < text.length; i += 1) {
+    if (isWhiteSpaceAt(text, i)) continue;
+    if (mark >= 0) return false;
+    mark = i;
+  }
+  return mark >= 0 && isSpacingAccent(text[mark]);
 }
 
 /** The letter with the accent as one character, or undefined when no such character exists. */

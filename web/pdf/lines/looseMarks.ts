@@ -28,17 +28,20 @@ function isMarkLine(block: ContentBlock): boolean {
 
 /** The box over a page's lines of words. */
 function textExtent(page: readonly ContentBlock[]): TextBox | undefined {
-  let extent: TextBox | undefined;
+  let found = false;
+  let left = Infinity;
+  let top = Infinity;
+  let right = -Infinity;
+  let bottom = -Infinity;
   for (const block of page) {
     if (!LETTER.test(block.text)) continue;
-    extent = {
-      left: Math.min(extent?.left ?? Infinity, block.rect.x),
-      top: Math.min(extent?.top ?? Infinity, block.rect.y),
-      right: Math.max(extent?.right ?? -Infinity, rightOf(block)),
-      bottom: Math.max(extent?.bottom ?? -Infinity, bottomOf(block)),
-    };
+    found = true;
+    left = Math.min(left, block.rect.x);
+    top = Math.min(top, block.rect.y);
+    right = Math.max(right, rightOf(block));
+    bottom = Math.max(bottom, bottomOf(block));
   }
-  return extent;
+  return found ? { left, top, right, bottom } : undefined;
 }
 
 function isOutside(block: ContentBlock, extent: TextBox): boolean {
@@ -99,8 +102,10 @@ export function gatherLooseMarks(blocks: readonly ContentBlock[]): LooseMarks {
     let end = start;
     while (end + 1 < blocks.length && blocks[end + 1].pageIndex === blocks[start].pageIndex) end += 1;
     const page = blocks.slice(start, end + 1);
-    const extent = textExtent(page);
-    const marks = extent ? page.filter((block) => isMarkLine(block) && isOutside(block, extent)) : [];
+    // Most pages have too few lines of marks to gather: their text's box is not needed.
+    const markLines = page.filter(isMarkLine);
+    const extent = markLines.length >= MIN_MARKS ? textExtent(page) : undefined;
+    const marks = extent ? markLines.filter((block) => isOutside(block, extent)) : [];
     if (marks.length >= MIN_MARKS) {
       const loose = new Set(marks);
       const block = gathered(marks);

@@ -3,11 +3,11 @@ import { orderByGutters } from './columnOrder';
 import { joinAcrossLooseGaps } from './looseGaps';
 import { isStackedOver, withStackedScriptsInTurn } from './stackedScripts';
 import { withStrayScriptsPlaced } from './strayScripts';
-import { accented, isSpacingAccent, normaliseGlyphForms } from './glyphForms';
+import { accented, isSpacingAccent, isSpacingAccentAmidSpace, normaliseGlyphForms } from './glyphForms';
 import { median } from './median';
 import { CJK_CHAR } from './scripts';
 import { inInkOrder, placeStackedMarks } from './stackedMarks';
-import { collapseWhiteSpace } from './whiteSpace';
+import { collapseWhiteSpace, isWhiteSpaceAt } from './whiteSpace';
 
 /** A run of text with its box; y grows downwards. */
 export interface PositionedFragment {
@@ -582,7 +582,7 @@ function withoutOverprintedStarts(byLeft: PositionedFragment[]): PositionedFragm
  * beneath it, so that it combines with that letter; an accent over nothing stays where it is.
  */
 function withAccentsPlaced(byLeft: PositionedFragment[]): PositionedFragment[] {
-  if (!byLeft.some((fragment) => isSpacingAccent(fragment.text.trim()))) return byLeft;
+  if (!byLeft.some((fragment) => isSpacingAccentAmidSpace(fragment.text))) return byLeft;
   const placed = [...byLeft];
   for (const accent of byLeft) {
     const mark = accent.text.trim();
@@ -659,7 +659,7 @@ function lineText(line: LineGroup, size: number): string {
   let spaceAfter = false;
   fragments.forEach((fragment, index) => {
     const piece = collapseWhiteSpace(fragment.text);
-    const spaceBefore = spaceAfter || /^\s/u.test(fragment.text);
+    const spaceBefore = spaceAfter || (fragment.text !== '' && isWhiteSpaceAt(fragment.text, 0));
     const centre = centreOf(fragment);
     let spaced = false;
     while (nextSpace < spaces.length && before(spaces[nextSpace], centre)) {
@@ -670,7 +670,7 @@ function lineText(line: LineGroup, size: number): string {
       spaceAfter ||= fragment.text !== '';
       return;
     }
-    spaceAfter = /\s$/u.test(fragment.text);
+    spaceAfter = isWhiteSpaceAt(fragment.text, fragment.text.length - 1);
     if (!rightToLeft && isRaisedMark(fragment, piece, line, size)) {
       // A note's number opening the line is the note's own; after a word it is a reference to
       // a note, kept as a superscript on the word, apart from the text that follows.
