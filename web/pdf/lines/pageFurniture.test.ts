@@ -256,6 +256,40 @@ describe('pageFurniture', () => {
     expect(furnitureTexts(blocks)).toEqual(expected);
   });
 
+  describe('a letterhead of many rows over every page, and an address of many rows under it', () => {
+    const ADDRESS = 'Politecnico di Torino - Corso Duca degli Abruzzi 24 - 10129 Torino - Italia';
+    const WEB = 'walt.disney@polito.it http://www.polito.it/wdisney/ http://www.polito.it';
+    // The letter's lines are longer than the address's, as a page's longest line is its text's;
+    // its sentence runs on over the page break.
+    const letterBody = (pageIndex: number) => [`${LONG_LINE} on page ${pageIndex + 1},`, ...BODY.slice(0, 2)];
+    const letterPage = (pageIndex: number, [office, sender]: [string, string]) =>
+      pageLines(pageIndex, [
+        { text: 'POLITECNICO', y: 0.029, width: 0.1, x: 0.215 },
+        { text: 'DI TORINO', y: 0.041, width: 0.07, x: 0.215 },
+        { text: 'Department of', y: 0.081, width: 0.07, x: 0.215, height: 0.0089 },
+        { text: 'Comics and Cartoons', y: 0.091, width: 0.1, x: 0.215, height: 0.0089 },
+        { text: office, y: 0.129, width: 0.06, x: 0.215, height: 0.0118 },
+        { text: sender, y: 0.145, width: 0.08, x: 0.215, height: 0.0118 },
+        ...letterBody(pageIndex).map((text, index) => ({ text, y: 0.191 + index * 0.0162, height: 0.013 })),
+        { text: 'Department of Comics and Cartoons', y: 0.919, width: 0.29, height: 0.0118 },
+        { text: ADDRESS, y: 0.933, width: 0.44, height: 0.0118 },
+        { text: 'tel:+1 555 123 4567', y: 0.947, width: 0.12, height: 0.0118 },
+        { text: WEB, y: 0.961, width: 0.42, height: 0.0118 },
+      ]);
+    const head = ['DI TORINO', 'Department of', 'Comics and Cartoons', 'POLITECNICO'];
+    const foot = ['Department of Comics and Cartoons', ADDRESS, 'tel:+1 555 123 4567', WEB];
+    test.each<[string, [string, string], [string, string], string[]]>([
+      ['the same sender on both pages: every row repeated is furniture', ['Producer', 'Walt DISNEY'], ['Producer', 'Walt DISNEY'], ['Producer', 'Walt DISNEY']],
+      ['another sender on the second page: those rows are the letter’s own', ['Producer', 'Walt DISNEY'], ['Director', 'Mickey MOUSE'], []],
+    ])('%s', (_, first, second, sender) => {
+      const blocks = [...letterPage(0, first), ...letterPage(1, second)];
+      expect(furnitureTexts(blocks)).toEqual([...head, ...head, ...foot, ...foot, ...sender, ...sender].sort());
+      const read = groupBlocksIntoParagraphs(blocks).map((paragraph) => paragraph.text);
+      if (sender.length > 0) expect(read).toEqual([[0, 1].map((pageIndex) => letterBody(pageIndex).join(' ')).join(' ')]);
+      else expect(read).toContain(second[1]);
+    });
+  });
+
   test('a page whose every line is a running head reads as no paragraphs', () => {
     const heads = Array.from({ length: 5000 }, (_, index) => lineBlock(`Running head ${index}`, { readingOrder: index, y: 0.01 + (index % 40) * 0.001 }));
     expect(groupBlocksIntoParagraphs(heads)).toEqual([]);

@@ -12,6 +12,11 @@ const FOOT_BAND = 0.88;
 /** How many rows at either end of a page are compared with the other pages'. */
 const EDGE_ROWS = 2;
 const HALF_PAGE = 0.5;
+/**
+ * How many rows further in than those compared at first a head or foot repeated row for row may
+ * reach (a letterhead: the institution, its department, the sender's office and name).
+ */
+const MAX_DEEPER_ROWS = 4;
 /** The most lines a row of furniture holds (a title, an author, a date, a folio). */
 const MAX_ROW_LINES = 6;
 /** Pages further apart than this do not vouch for each other's furniture. */
@@ -189,14 +194,14 @@ function nextRow(page: readonly ContentBlock[], block: ContentBlock, upwards: bo
 }
 
 /**
- * The first rows of a page from its top (or its foot), in the page's upper (or lower) half,
+ * The first rows of a page from its top (or its foot), `count` at most, in the page's upper (or lower) half,
  * leaving out the lines already taken (marked by their place on the page).
  */
-function edgeRows(page: readonly ContentBlock[], band: Band, taken: Uint8Array): ContentBlock[][] {
+function edgeRows(page: readonly ContentBlock[], band: Band, taken: Uint8Array, count = EDGE_ROWS): ContentBlock[][] {
   const rows: ContentBlock[][] = [];
   const outer = (a: ContentBlock, b: ContentBlock) => (band === 'head' ? a.rect.y < b.rect.y : bottomOf(a) > bottomOf(b));
   const inHalf = (block: ContentBlock) => (band === 'head' ? block.rect.y < HALF_PAGE : bottomOf(block) > HALF_PAGE);
-  while (rows.length < EDGE_ROWS) {
+  while (rows.length < count) {
     let first: ContentBlock | undefined;
     for (let index = 0; index < page.length; index += 1) {
       const block = page[index];
@@ -540,6 +545,58 @@ function restOfRows(lines: readonly EdgeLine[], furniture: Set<ContentBlock>): v
   }
 }
 
+/**
+ * The rows of a page further in from its top (or foot) than the lines `isOuter` names, nearest
+ * the edge first, each row's lines in one list, as many as `MAX_DEEPER_ROWS`.
+ */
+function deeperRows(page: readonly ContentBlock[], band: Band, isOuter: (block: ContentBlock) => boolean): ContentBlock[][] {
+  const taken = new Uint8Array(page.length);
+  page.forEach((block, index) => {
+    if (isOuter(block)) taken[index] = 1;
+  });
+  return edgeRows(page, band, taken, MAX_DEEPER_ROWS);
+}
+
+/**
+ * Heads and feet of many rows (a letterhead; an address across the foot): where every line of
+ * both rows compared at a page's end is furniture, the rows further in are the head's (or foot's)
+ * too while each repeats, line for line, in the same words and at the same height, on a page near
+ * it, and the last of them stands apart from the text. The test runs only on pages whose compared
+ * rows are furniture whole, and then over a few rows.
+ */
+function repeatedRowsInPlace(lines: readonly EdgeLine[], byPage: ReadonlyMap<number, readonly ContentBlock[]>, lineHeights: ReadonlyMap<number, number>, isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
+  const ends = new Map<string, EdgeLine[]>();
+  for (const line of lines) addTo(ends, `${line.block.pageIndex}\u0000${line.band}`, line);
+  const deeper: Array<{ pageIndex: number; band: Band; rows: ContentBlock[][] }> = [];
+  for (const end of ends.values()) {
+    const [{ band, block }] = end;
+    if (!end.some((line) => line.row === EDGE_ROWS - 1) || !end.every((line) => furniture.has(line.block))) continue;
+    const compared = new Set(end.map((line) => line.block));
+    const page = byPage.get(block.pageIndex)!;
+    deeper.push({ pageIndex: block.pageIndex, band, rows: deeperRows(page, band, (other) => compared.has(other) || furniture.has(other)) });
+  }
+  if (deeper.length < 2) return;
+  const place = (band: Band, line: ContentBlock) => (band === 'head' ? line.rect.y : bottomOf(line));
+  const repeatedOn = (band: Band, line: ContentBlock, rows: readonly ContentBlock[][]) =>
+    rows.some((row) => row.some((other) => repeatedKey(other.text.trim()) === repeatedKey(line.text.trim()) && Math.abs(place(band, other) - place(band, line)) <= SLOT_TOLERANCE));
+  for (const { pageIndex, band, rows } of deeper) {
+    const others = deeper.filter((other) => other.band === band && isNearby(pageIndex, other.pageIndex));
+    const lineHeight = lineHeights.get(pageIndex)!;
+    let reach = 0;
+    for (let index = 0; index < rows.length; index += 1) {
+      const row = rows[index];
+      const repeated = row.every(
+        (line) => line.kind === 'paragraph' && line.text.trim().length <= FURNITURE_MAX_LENGTH && others.some((other) => repeatedOn(band, line, other.rows)),
+      );
+      if (!repeated) break;
+      const next = rows[index + 1];
+      const gap = next === undefined ? Infinity : band === 'head' ? next[0].rect.y - bottomOf(row[0]) : row[0].rect.y - bottomOf(next[0]);
+      if (gap > APART_FACTOR * lineHeight) reach = index + 1;
+    }
+    for (const row of rows.slice(0, reach)) for (const line of row) furniture.add(line);
+  }
+}
+
 /** A page's type size and the lines of the rows at its two ends, found from its lines. */
 interface PageEnds {
   page: readonly ContentBlock[];
@@ -609,5 +666,6 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   countedFolios(lines, furniture);
   numberedHeads(lines, isNearby, furniture);
   restOfRows(lines, furniture);
+  repeatedRowsInPlace(lines, byPage, lineHeights, isNearby, furniture);
   return furniture;
 }
