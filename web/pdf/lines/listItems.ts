@@ -6,6 +6,8 @@ const BULLET = /^(?:[•◦▪▫‣⁃∙●○■□➢►▶✓✔]|[-–](?=
 const BULLET_ONLY = /^[•◦▪▫‣⁃∙●○■□➢►▶✓✔–-]$/u;
 const ENUMERATOR =
   /^(?:(\d{1,2}|[a-z]|[ivx]{1,4})[.)]|\((\d{1,2}|[a-z]|[ivx]{1,4})\)|\[(\d{1,3})\])\s+\S|^([一二三四五六七八九十]{1,3})、\s*\S/u;
+/** A number or letter as an item's or example's label, alone: "(1)", "2.", "b)", "[3]". */
+const ENUMERATOR_ONLY = /^(?:(?:\d{1,2}|[a-z]|[ivx]{1,4})[.)]|\((?:\d{1,2}|[a-z]|[ivx]{1,4})\)|\[\d{1,3}\])$/u;
 const CHINESE_NUMERAL_ITEM = /^[一二三四五六七八九十]{1,3}、\s*\S/u;
 
 /** Whether a line opens with a bullet (the bullet may stand alone on its line). */
@@ -21,6 +23,11 @@ export function opensWithChineseNumeral(text: string): boolean {
 /** Whether a line is a bullet and nothing else: its item's text is the line beside or after it. */
 export function isBareBullet(text: string): boolean {
   return BULLET_ONLY.test(text.trim());
+}
+
+/** Whether a line is an item's or example's label and nothing else: its text stands beside it, set apart. */
+export function isBareEnumerator(text: string): boolean {
+  return ENUMERATOR_ONLY.test(text.trim());
 }
 
 /** The number or letter that opens a numbered list item ("2." → "2", "(b)" → "b", "[3]" → "3"), if any. */

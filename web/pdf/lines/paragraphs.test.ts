@@ -260,6 +260,30 @@ describe('groupBlocksIntoParagraphs', () => {
       expect(texts(groupBlocksIntoParagraphs([...first, ...second], 0)).at(-1)).toBe(runsOn ? `${option} ${text}` : option);
     });
 
+    describe('numbered examples and items at the top of the next page, after a line leading into them', () => {
+      const lead = 'Numbered examples are set with the example environment (for single-line examples):';
+      const first = pageLines(0, [...BODY, { text: lead, gapBefore: 0.02 }], { top: 0.8 });
+      // A label alone on its line, its text beside it, as the line reader parts them at the gap.
+      const labelled = (label: string, text: string, y: number, order: number) => [
+        lineBlock(label, { pageIndex: 1, readingOrder: order, y, width: 0.023 }),
+        lineBlock(text, { pageIndex: 1, readingOrder: order + 1, y, x: 0.149, width: 0.3 }),
+      ];
+      test.each([
+        [
+          'examples whose labels stand apart from their text, the first of two paragraphs',
+          [...labelled('(1)', 'This is a multi-line example', 0.12, 0), lineBlock('It might consist of several paragraphs', { pageIndex: 1, readingOrder: 2, y: 0.147, x: 0.149, width: 0.3 }), ...labelled('(2)', 'This is a single-line example', 0.184, 3)],
+          [lead, '(1) This is a multi-line example', 'It might consist of several paragraphs', '(2) This is a single-line example'],
+        ],
+        [
+          'a numbered item with its text on its line',
+          pageLines(1, [{ text: '1. Open the file and read its first line', width: 0.5 }]),
+          [lead, '1. Open the file and read its first line'],
+        ],
+      ])('%s', (_, second, expected) => {
+        expect(texts(groupBlocksIntoParagraphs([...first, ...second])).slice(1)).toEqual(expected);
+      });
+    });
+
     test('a paragraph read with the next page runs on past the labels and caption of a figure there', () => {
       const first = pageLines(0, [...BODY, { text: 'the sentence that crosses the page break keeps on', gapBefore: 0.02 }], { top: 0.8 });
       const second = pageLines(1, [

@@ -11,7 +11,7 @@ import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 import { itemNameLines } from './listingNames';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
 import { alphabeticWordCount, repeatsOneWord } from './lineKinds';
-import { followsEnumerator, isBareBullet, listEnumerator, opensListItem, opensWithBullet, opensWithChineseNumeral } from './listItems';
+import { followsEnumerator, isBareBullet, isBareEnumerator, listEnumerator, opensListItem, opensWithBullet, opensWithChineseNumeral } from './listItems';
 import { median } from './median';
 import { pageFurniture } from './pageFurniture';
 import { MIN_RECT_EXTENT } from './rects';
@@ -37,6 +37,10 @@ const HARD_PARAGRAPH_LENGTH = 2 * MAX_PARAGRAPH_LENGTH;
 const NEXT_COLUMN_SHIFT = 0.25;
 /** A line this share of the page's width or more to the right of the line before it on its row stands apart from it. */
 const BESIDE_GAP = 0.02;
+/** How far right of an item's or example's label, alone on its line, the item's text may start. */
+const LABEL_TEXT_GAP = 0.08;
+/** The longest text an item's label alone has ("(iii)", "[12]"). */
+const MAX_LABEL_LENGTH = 6;
 
 const APPARATUS_KINDS: ReadonlySet<ContentBlock['kind']> = new Set(['heading', 'caption', 'footnote']);
 /** A sentence's stop, and a closing quote or the bracket of a sentence set in brackets after it. */
@@ -263,7 +267,7 @@ function groupLines(
     const first = blocks[index - 1];
     if (blocks[index].pageIndex === first.pageIndex && (index === 1 || blocks[index - 2].pageIndex !== first.pageIndex)) secondLines.set(first, blocks[index]);
   }
-  const context: GroupingContext = { measures, referenceEdge, cells, inSentence, looseMarks, itemNames, secondLines };
+  const context: GroupingContext = { measures, referenceEdge, cells, inSentence, looseMarks, itemNames, secondLines, labelled: itemLabels(blocks) };
   const groups: ContentBlock[][] = [];
   const lengths: number[] = [];
   // The group that takes the next line: the last one made, except that a paragraph that a
@@ -397,6 +401,8 @@ interface GroupingContext {
   looseMarks: ReadonlySet<string>;
   /** Ids of the names documented code sets in the margin over an item's code: each opens a listing. */
   itemNames: ReadonlySet<string>;
+  /** The lines an item's or example's label alone opens, by the label: see `itemLabels`. */
+  labelled: ReadonlyMap<ContentBlock, ContentBlock>;
   /** The second line of each page, by the page's first line. */
   secondLines: ReadonlyMap<ContentBlock, ContentBlock>;
 }
@@ -506,9 +512,34 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
   return endsSentence(previousText) && indent >= MIN_INDENT && indent <= MAX_INDENT && previous.rect.x <= groupLeft + MIN_INDENT / 2;
 }
 
+/**
+ * The labels of items and numbered examples set apart from their text ("(1)", then the example on
+ * its row a little to the right), with the line each opens: the line read next, on the label's
+ * row, a little to its right.
+ */
+function itemLabels(blocks: readonly ContentBlock[]): Map<ContentBlock, ContentBlock> {
+  const labels = new Map<ContentBlock, ContentBlock>();
+  for (let index = 0; index + 1 < blocks.length; index += 1) {
+    const label = blocks[index];
+    if (label.kind !== 'paragraph' || label.text.trim().length > MAX_LABEL_LENGTH || !isBareEnumerator(label.text)) continue;
+    const text = blocks[index + 1];
+    const gap = text.rect.x - rightEdge(label);
+    const sameRow = text.pageIndex === label.pageIndex && Math.abs(text.rect.y + text.rect.height - (label.rect.y + label.rect.height)) <= label.rect.height / 2;
+    if (text.kind === 'paragraph' && sameRow && gap > 0 && gap <= LABEL_TEXT_GAP && !isBareEnumerator(text.text)) labels.set(label, text);
+  }
+  return labels;
+}
+
+/** A group's lines with an item's label left out. */
+function withoutLabel(group: ContentBlock[], context: GroupingContext): ContentBlock[] {
+  return group.length > 1 && context.labelled.get(group[0]) === group[1] ? group.slice(1) : group;
+}
+
 function joinsGroup(block: ContentBlock, group: ContentBlock[], context: GroupingContext): boolean {
   const { measures, referenceEdge } = context;
-  const first = group[0];
+  // An item's label and the text beside it make the item's first line: the text stands for both.
+  const lines = withoutLabel(group, context);
+  const first = lines[0];
   const previous = group[group.length - 1];
   const page = measures.get(block.pageIndex)!;
   const { medianLineHeight: m, paragraphGap: breakingGap } = page;
@@ -530,6 +561,9 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
     if (previous.pageIndex !== block.pageIndex) return block.pageIndex === previous.pageIndex + 1;
     return block.rect.y >= previous.rect.y || block.rect.x >= previous.rect.x + NEXT_COLUMN_SHIFT;
   }
+  // An item's label opens the item, and takes in the text beside it.
+  if (context.labelled.has(block)) return false;
+  if (group.length === 1 && context.labelled.get(group[0]) === block) return true;
   if (isPanelLabel(block.text) || isPanelLabel(first.text)) return false;
   // A bullet opens a list item of its own.
   if (opensWithBullet(block.text)) return false;
@@ -538,7 +572,7 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
   if (opensNextItem(first, block)) return false;
   if (previous.pageIndex < block.pageIndex) {
     // A caption, heading or note ends with its page, whatever lines it took in.
-    return !isApparatus(first) && crossesPage(group, block, context);
+    return !isApparatus(first) && crossesPage(lines, block, context);
   }
   if (!isApparatus(block) && !isApparatus(first) && startsColumnBeside(previous, block, m)) {
     // A centred block ends with its column: the block beside it is another author's.
@@ -559,7 +593,7 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
     gap > breakingGap ||
     (endsSentence(previousText) && rightEdge(previous) < fullEdge - SHORT_LINE_MARGIN);
   if (isBreak) return false;
-  if (!isApparatus(block) && !isApparatus(first)) return !startsParagraphBelow(previous, block, group, page);
+  if (!isApparatus(block) && !isApparatus(first)) return !startsParagraphBelow(previous, block, lines, page);
   if (first.kind === 'footnote' && block.kind === 'footnote') return !NOTE_START.test(block.text.trim());
   return (
     first.kind === 'caption' &&
@@ -598,12 +632,16 @@ function continuesAfterBreak(previous: ContentBlock, block: ContentBlock, previo
   // At the foot of a column, a line that stops well short of its edge ends its paragraph,
   // sentence or not (at a page's foot, an unfinished sentence runs on, unless the next page's
   // first line stands in from the margin: an indented paragraph, a display, an item of its own;
-  // or opens with a bullet or a Chinese numeral's item or section, "三、计算题").
+  // or opens with a bullet or a Chinese numeral's item or section, "三、计算题"; or opens an item
+  // or example by its number: a label alone, "(1)", whose text stands apart beside it, or a
+  // numbered line after a line that leads into a list with a colon).
   const short = rightEdge(previous) < previousRight - SHORT_LINE_MARGIN;
   if (short && previous.pageIndex === block.pageIndex) return false;
   if (!endsSentence(previousText)) {
     const text = block.text.trim();
-    return !opensWithBullet(text) && !opensWithChineseNumeral(text) && !(short && !startsAtMargin(block, page));
+    const leadsIn = /[:;]$/u.test(previousText);
+    const opensItem = isBareEnumerator(text) || (leadsIn && listEnumerator(text) !== undefined);
+    return !opensWithBullet(text) && !opensWithChineseNumeral(text) && !opensItem && !(short && !startsAtMargin(block, page));
   }
   if (short) return false;
   const column = page.columns.edgesAt(block.rect.x);
