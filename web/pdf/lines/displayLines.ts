@@ -92,6 +92,36 @@ export function isFormulaPiece(block: ContentBlock): boolean {
   return !someToken(text, (token) => isProseWord(token) && (words += 1) > mostWords);
 }
 
+/**
+ * A name of an operation set upright in a formula ("min", "lim", "arctan"), alone or as the script
+ * of a symbol the line builder read into it ("MEMmax", "Tmin").
+ */
+const OPERATION_NAME = /^\p{Lu}*(?:min|max|sup|inf|lim|liminf|limsup|log|exp|arc(?:sin|cos|tan)|sinh?|cosh?|tanh?|cot|sec|csc|det|dim|ker|deg|arg|gcd|lcm|mod)$/u;
+
+/** The stretch a run of formula pieces takes on the page: its lowest reach, its left and right edges. */
+interface RunStretch {
+  bottom: number;
+  left: number;
+  right: number;
+}
+
+/**
+ * Whether a line is a display's row read as one line with its scripts, whose names of operations
+ * would count as words: a relation or an operator with at most one word beside the names of
+ * operations, set close under the run of pieces above it, as the rows of an alignment stand
+ * (closer than lines of text), and within the run's width, as a display's rows are centred on
+ * each other (a line of text runs out to the margins).
+ */
+function isRowUnder(block: ContentBlock, run: RunStretch): boolean {
+  const { y, x, height } = block.rect;
+  if (block.kind !== 'paragraph' || y - run.bottom > TOUCHING_GAP * height) return false;
+  if (x < run.left - height || rightOf(block) > run.right + height) return false;
+  const text = block.text.trim();
+  if (text.length > MAX_PIECE_LENGTH || !MATH_SYMBOL.test(text)) return false;
+  let words = 0;
+  return !someToken(text, (token) => isProseWord(token) && !OPERATION_NAME.test(token.replace(EDGE_MARKS, '')) && (words += 1) > MAX_PIECE_WORDS);
+}
+
 function hasNoWords(line: ContentBlock): boolean {
   return !someToken(line.text.trim(), isProseWord);
 }
@@ -564,10 +594,20 @@ export function joinDisplayLines(blocks: readonly ContentBlock[], cells: Readonl
       continue;
     }
     let to = index;
+    const stretch: RunStretch = { bottom: bottomOf(blocks[index]), left: blocks[index].rect.x, right: rightOf(blocks[index]) };
     const sidesOf = (sides ??= gutterSides(blocks));
+    // A display's last row may be one the line builder read whole, with words among its signs.
     const continues = (at: number) =>
-      at < blocks.length && blocks[at].pageIndex === blocks[index].pageIndex && sidesOf[at] === sidesOf[index] && isPiece(blocks[at]);
-    while (continues(to + 1)) to += 1;
+      at < blocks.length &&
+      blocks[at].pageIndex === blocks[index].pageIndex &&
+      sidesOf[at] === sidesOf[index] &&
+      (isPiece(blocks[at]) || (!cells.has(blocks[at]) && isRowUnder(blocks[at], stretch)));
+    while (continues(to + 1)) {
+      to += 1;
+      stretch.bottom = Math.max(stretch.bottom, bottomOf(blocks[to]));
+      stretch.left = Math.min(stretch.left, blocks[to].rect.x);
+      stretch.right = Math.max(stretch.right, rightOf(blocks[to]));
+    }
     const reading = readRun(blocks, { from: index, to, beforeFree: index - 1 > taken, sides: sidesOf }, inSentence);
     if (reading.tookBefore) out.pop();
     out.push(...reading.lines);
