@@ -14,6 +14,7 @@ import {
 } from '../testing/paintedPdfs';
 import { A4, type TextSpec } from '../testing/pdfFixtures';
 import type { LocalPdf } from '../open/openLocalPdf';
+import { extractPageContentBlocks } from '../lines/contentBlocks';
 import { extractPageFigures, needsFigureDetection } from './extractPageFigures';
 import { pageHasPaintedImage } from './paintedBoxes';
 import { pageParagraphs } from './pageFigureImages';
@@ -66,6 +67,32 @@ async function shadedProsePage(caption?: string): Promise<PaintedPageSpec> {
   return { paint: [filledRect(55, 150, 485, 255, 0.9)], texts };
 }
 
+/**
+ * Prose, then six lines of code in Courier on a grey box, one of them a word wrapped from the line
+ * above (so the box does not pass for a panel of text), then prose; `picture` paints an image in
+ * the box too.
+ */
+function codeBoxPage(picture: boolean): PaintedPageSpec {
+  const code = [
+    '\\NeedsTeXFormat{LaTeX2e}',
+    '\\ProvidesPackage{chs-physics-report}[2017/11/23 CHS Physics Lab',
+    '   Report]',
+    '\\RequirePackage{amsmath}',
+    '\\RequirePackage{fancyhdr}',
+    '\\RequirePackage{geometry}',
+  ];
+  const texts: TextSpec[] = [
+    { text: 'First, we start the package and load the packages it uses.', x: 60, y: 174 },
+    ...code.map((text, i) => ({ text, x: 80, y: 212 + i * 13, size: 9, monospace: true })),
+    { text: 'The code that follows is in the public domain.', x: 60, y: 310 },
+  ];
+  return {
+    images: picture ? { Logo: { width: 8, height: 6 } } : undefined,
+    paint: [filledRect(70, 200, 400, 84, 0.9), ...(picture ? [imageAt('Logo', 400, 210, 60, 40)] : [])],
+    texts,
+  };
+}
+
 let pdf: LocalPdf;
 let pages: Record<string, number>;
 
@@ -89,6 +116,8 @@ beforeAll(async () => {
       paint: [0, 1, 2].map((i) => imageAt('Photo', 60 + i * 170, 300, 150, 120)),
     },
     shadedProse: await shadedProsePage(),
+    codeBox: codeBoxPage(false),
+    codeBoxWithPicture: codeBoxPage(true),
     shadedProseCaptioned: await shadedProsePage('Figure 2. The argument of this chapter in brief'),
     scatter: {
       paint: [
@@ -157,6 +186,17 @@ describe('extractPageFigures on generated pages', () => {
     ['an uncaptioned region over prose', 'shadedProse'],
   ])('%s is not a figure', async (_, name) => {
     expect((await figuresOf(name)).figures).toEqual([]);
+  });
+
+  // The page run looks for figures among the page's lines, where each line of the code is a block.
+  test.each([
+    ['a grey box behind code is no figure, so its lines are read', 'codeBox', 0],
+    ['a grey box behind code that also paints an image stays a figure', 'codeBoxWithPicture', 1],
+  ])('%s', async (_, name, count) => {
+    const page = await pdf.document.getPage(pages[name] + 1);
+    const lines = await extractPageContentBlocks(page, documentId, pages[name]);
+    expect(lines.filter((line) => line.kind === 'table')).toHaveLength(6);
+    expect(await extractPageFigures(page, pages[name], lines)).toHaveLength(count);
   });
 
   test('a caption protects a region full of prose, and the captioned region holds its prose', async () => {

@@ -1,8 +1,8 @@
 import type { NormalizedRect } from '../../store';
 import { diagramsAboveCaptions } from './captionedDiagrams';
 import type { Matrix } from './matrix';
-import { paintedBoxes, type PaintedPage } from './paintedBoxes';
-import { clampRect, clusterRects, coversWholePage, isPlausibleFigure, scaleRect } from './regions';
+import { paintedBoxes, paintedImageBoxes, type PaintedPage } from './paintedBoxes';
+import { clampRect, clusterRects, coversWholePage, isPlausibleFigure, overlapArea, scaleRect, type Rect } from './regions';
 import { isProseBlock, resolveFigures, type FigureBlock } from './resolveFigures';
 
 /** One figure of a page: a region with its caption, the blocks inside it and its place in the flow. */
@@ -50,6 +50,14 @@ export async function extractPageFigures(
   const found = clusterRects(boxes).filter(isPlausibleFigure);
   const regions = [...found, ...diagramsAboveCaptions(painted, blocks, found)].sort((a, b) => a.y - b.y);
   if (regions.length === 0) return [];
-  const resolved = resolveFigures(regions, blocks, { pageAspect: viewport.height / viewport.width });
+  // Images are looked for apart only where a region may be a box of code, which a picture is not.
+  let images: Rect[] | undefined;
+  const paintsImage = (region: Rect) => {
+    images ??= paintedImageBoxes(list, viewport.transform as unknown as Matrix)
+      .map((box) => clampRect(scaleRect(box, viewport.width, viewport.height)))
+      .filter((rect) => !coversWholePage(rect));
+    return images.some((image) => overlapArea(image, region) > 0);
+  };
+  const resolved = resolveFigures(regions, blocks, { pageAspect: viewport.height / viewport.width, paintsImage });
   return resolved.map((figure, position) => ({ ...figure, figureId: `figure-${pageIndex}-${position}`, pageIndex }));
 }

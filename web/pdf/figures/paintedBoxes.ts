@@ -86,6 +86,15 @@ function imagePlacements(op: number, args: unknown[]): Matrix[] {
  * finite (an empty path) are dropped.
  */
 export function paintedBoxes(list: OperatorList, viewportTransform: Matrix): Box[] {
+  return walkPaintedBoxes(list, viewportTransform, true);
+}
+
+/** The boxes of the images alone that an operator list paints, in viewport units. */
+export function paintedImageBoxes(list: OperatorList, viewportTransform: Matrix): Box[] {
+  return walkPaintedBoxes(list, viewportTransform, false);
+}
+
+function walkPaintedBoxes(list: OperatorList, viewportTransform: Matrix, withPaths: boolean): Box[] {
   const boxes: Box[] = [];
   const stack: Matrix[] = [];
   let current: Matrix = identityMatrix;
@@ -121,6 +130,7 @@ export function paintedBoxes(list: OperatorList, viewportTransform: Matrix): Box
         device = undefined;
         break;
       case OPS.constructPath: {
+        if (!withPaths) break;
         const args = argumentsAt(list, index);
         // A path ended without painting (`n`) only sets a clip, if anything: nothing shows.
         if (args[0] === OPS.endPath) break;

@@ -54,6 +54,22 @@ describe('resolveFigures', () => {
     if (count) expect(figures[0].containedBlockIds).toEqual(cellBlocks.map((b) => b.blockId));
   });
 
+  // Lines of a listing are blocks of kind "table", the second a word wrapped from the first; the region is 0.2 high.
+  const code = (text: string, y: number, x = 0.15) => block(text, { x, y, width: 0.3, height: 0.012 }, 'table');
+  const label = (text: string, y: number, x: number) => block(text, { x, y, width: 0.1, height: 0.012 });
+  const codeRows = (count: number) =>
+    Array.from({ length: count }, (_, i) => code(i === 1 ? '   Report]' : `\\RequirePackage{pack${i}}`, 0.305 + i * 0.017));
+  test.each([
+    ['a box of code filled by its listing is no figure', () => codeRows(11), [], 0],
+    ['a box of code with a picture in it stays a figure', () => codeRows(11), [region], 1],
+    ['two typewriter labels side by side on one row stay a figure', () => [code('A', 0.45, 0.2), code('B', 0.45, 0.6)], [], 1],
+    ['typewriter labels on the top rows of a tall drawing stay a figure', () => codeRows(3), [], 1],
+    ['a drawing labelled mostly in another face stays a figure', () => [...codeRows(2), ...[0.33, 0.37, 0.41, 0.45, 0.49].map((y) => label('Ward', y, 0.6))], [], 1],
+  ])('%s', (_, blocks, images, count) => {
+    const paintsImage = (area: typeof region) => images.some((image) => image.y < area.y + area.height && area.y < image.y + image.height);
+    expect(resolveFigures([region], blocks(), { paintsImage })).toHaveLength(count);
+  });
+
   test.each([
     ['an unrelated line between them', true, undefined],
     ['nothing between them', false, 'Figure 5. Study design'],

@@ -21,6 +21,8 @@ export interface ResolveFiguresOptions {
   maxTextCoverage?: number;
   /** Page height ÷ width. */
   pageAspect?: number;
+  /** Whether the page paints an image inside a region; without it no region is taken for a picture by its images. */
+  paintsImage?: (region: Rect) => boolean;
 }
 
 export const captionGap = 0.06;
@@ -37,6 +39,9 @@ const minPanelWords = 2;
 const minPanelTextHeightShare = 0.7;
 const minPanelHeightShare = 0.5;
 const maxPanelLineGapFactor = 1;
+const minCodeBoxRows = 2;
+const minCodeBoxListingShare = 0.5;
+const minCodeBoxStackShare = 0.5;
 
 const bottom = (r: Rect) => r.y + r.height;
 const right = (r: Rect) => r.x + r.width;
@@ -117,13 +122,52 @@ function isTextPanel(blocks: readonly FigureBlock[], region: Rect): boolean {
   return stack >= minPanelHeightShare * region.height;
 }
 
+/**
+ * Whether a painted region is a shaded or framed box of code rather than a picture: at least half
+ * of the text lines inside it are a listing's (blocks of kind "table"), set in two rows or more,
+ * and the listing's stack fills at least half the region's height. Its lines are then read as the
+ * listing they are. A diagram's labels set in a typewriter face stand on one row or apart in a
+ * region mostly drawn, and a region that paints an image is a picture.
+ */
+function isCodeBox(blocks: readonly FigureBlock[], region: Rect, paintsImage: (region: Rect) => boolean): boolean {
+  let lines = 0;
+  const listing: FigureBlock[] = [];
+  for (const block of blocks) {
+    if (block.kind === 'caption' || !centreInside(block, region)) continue;
+    lines += lineCount(block);
+    if (block.kind === 'table') listing.push(block);
+  }
+  if (listing.length === 0) return false;
+  listing.sort((a, b) => a.rect.y - b.rect.y);
+  let listingLines = 0;
+  let rows = 0;
+  let rowBottom = -Infinity;
+  for (const block of listing) {
+    listingLines += lineCount(block);
+    // A line number read apart from its code stands on the code's row.
+    if (block.rect.y >= rowBottom) rows += lineCount(block);
+    rowBottom = Math.max(rowBottom, bottom(block.rect));
+  }
+  return (
+    rows >= minCodeBoxRows &&
+    listingLines >= lines * minCodeBoxListingShare &&
+    rowBottom - listing[0].rect.y >= minCodeBoxStackShare * region.height &&
+    !paintsImage(region)
+  );
+}
+
+function lineCount(block: FigureBlock): number {
+  return block.text.split('\n').length;
+}
+
 function isRejectedWithoutCaption(
   blocks: readonly FigureBlock[],
   contained: readonly FigureBlock[],
   region: Rect,
   maxTextCoverage: number,
+  paintsImage: (region: Rect) => boolean,
 ): boolean {
-  if (isTextPanel(blocks, region)) return true;
+  if (isTextPanel(blocks, region) || isCodeBox(blocks, region, paintsImage)) return true;
   const inside = new Set(contained);
   const prose = blocks.filter(isProseBlock);
   if (
@@ -207,7 +251,7 @@ function listingsOfCaptions<B extends FigureBlock>(blocks: readonly B[]): Map<B,
 export function resolveFigures<B extends FigureBlock>(
   regions: readonly Rect[],
   pageBlocks: readonly B[],
-  { maxTextCoverage = 0.05, pageAspect = 1 }: ResolveFiguresOptions = {},
+  { maxTextCoverage = 0.05, pageAspect = 1, paintsImage = () => false }: ResolveFiguresOptions = {},
 ): ResolvedFigure[] {
   const blocks = [...pageBlocks].sort((a, b) => a.readingOrder - b.readingOrder);
   const sideGap = captionGap * Math.max(pageAspect, 1);
@@ -227,9 +271,8 @@ export function resolveFigures<B extends FigureBlock>(
   });
   const kept = ordered.flatMap((region, index) => {
     const caption = captions[index];
-    if (caption === undefined && isRejectedWithoutCaption(blocks, containedBlocks(blocks, region, undefined), region, maxTextCoverage)) {
-      return [];
-    }
+    const contained = caption === undefined ? containedBlocks(blocks, region, undefined) : [];
+    if (caption === undefined && isRejectedWithoutCaption(blocks, contained, region, maxTextCoverage, paintsImage)) return [];
     return [{ region, caption }];
   });
   return kept.map(({ region, caption: claimedCaption }) => {

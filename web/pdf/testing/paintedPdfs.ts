@@ -3,7 +3,7 @@ import { A4, type TextSpec } from './pdfFixtures';
 
 /**
  * PDFs that paint: vector paths, image objects, inline images and form objects written as raw
- * content operators, with Helvetica text on top. Positions are given from the page's top-left
+ * content operators, with Helvetica text on top (Courier where the text is monospaced). Positions are given from the page's top-left
  * corner in points, like the analysis sees them.
  */
 
@@ -94,6 +94,7 @@ function imageObject(context: PDFContext, spec: ImageSpec): PDFRef {
 export async function buildPaintedPdf(pages: readonly PaintedPageSpec[]): Promise<Uint8Array> {
   const document = await PDFDocument.create();
   const helvetica = await document.embedFont(StandardFonts.Helvetica);
+  const courier = await document.embedFont(StandardFonts.Courier);
   const context = document.context;
   for (const spec of pages) {
     const geometry = { width: spec.width ?? A4.width, height: spec.height ?? A4.height };
@@ -115,7 +116,7 @@ export async function buildPaintedPdf(pages: readonly PaintedPageSpec[]): Promis
     const paint = (spec.paint ?? []).map((operator) => operator(geometry)).join('\n');
     if (paint !== '') page.node.addContentStream(context.register(context.stream(paint)));
     for (const text of spec.texts ?? []) {
-      page.drawText(text.text, { x: text.x, y: geometry.height - text.y, size: text.size ?? 10, font: helvetica });
+      page.drawText(text.text, { x: text.x, y: geometry.height - text.y, size: text.size ?? 10, font: text.monospace ? courier : helvetica });
     }
   }
   return document.save({ useObjectStreams: false });
