@@ -119,6 +119,42 @@ describe('listingTexts', () => {
     expect([listingTexts(lines).has(1), listingTexts(lines).has(2)]).toEqual([isListing, isListing]);
   });
 
+  // Documented code: guard lines set in the body face open, close or keep the code's lines.
+  const guard = (text: string, row: number) => line(text, 40, row, { preformatted: false });
+  test.each([
+    [
+      'open and close numbered code, one keeping a line of code of its own',
+      [prose('We first set up the options.', 0), guard('1 〈∗cls〉', 1), line('2 \\newif\\ifpartB', 40, 2), line('3   \\partBfalse', 40, 3), guard('4 〈/cls〉', 4), guard('5 〈cls | reporting〉\\ProcessOptions', 5), prose('Then we load the packages.', 6)],
+      [undefined, '〈∗cls〉', '\\newif\\ifpartB', '  \\partBfalse', '〈/cls〉', '〈cls | reporting〉\\ProcessOptions', undefined],
+    ],
+    [
+      'close a listing at the foot of the page',
+      [line('40 \\def\\a{}', 40, 0), guard('41 〈/reporting〉', 1)],
+      ['\\def\\a{}', '〈/reporting〉'],
+    ],
+    ['open code without line numbers', [guard('〈∗lua〉', 0), line('local a = 1', 60, 1)], ['〈∗lua〉', 'local a = 1']],
+    [
+      'keep a definition’s first line, its body indented as far as from the code of the piece before',
+      [guard('〈∗sty〉', 0), line('\\def\\a{}', 60, 1), prose('Then the dots.', 2), guard('〈tex〉\\def\\b{%', 3), line('\\mathinner{}}%', 60 + 2 * CHAR, 4)],
+      ['〈∗sty〉', '\\def\\a{}', undefined, '〈tex〉\\def\\b{%', '  \\mathinner{}}%'],
+    ],
+    ['with its number set close against it', [guard('4〈+package〉[1999/03/10 v2.0]', 0), line('5 \\relax', 40, 1)], ['〈+package〉[1999/03/10 v2.0]', '\\relax']],
+    [
+      'alone between prose, numbered, closing a block',
+      [line('34 \\def\\b{}', 40, 0), prose('The keys are set.', 1), guard('35 〈/pdata〉', 2), prose('and now the ones for the report', 3)],
+      ['\\def\\b{}', undefined, '〈/pdata〉', undefined],
+    ],
+    [
+      'alone between prose, without a number',
+      [line('\\def\\b{}', 40, 0), prose('The keys are set.', 1), guard('〈∗pdata〉', 2), prose('and now the ones for the report', 3)],
+      ['\\def\\b{}', undefined, undefined, undefined],
+    ],
+    ['a prose line under code that opens with a name in angle brackets', [line('\\setkeys{x}{a=b}', 40, 0), guard('〈key〉 is the name of the key.', 1)], ['\\setkeys{x}{a=b}', undefined]],
+  ])('guard lines %s', (_, lines, expected) => {
+    const texts = listingTexts(lines);
+    expect(lines.map((_, index) => texts.get(index))).toEqual(expected);
+  });
+
   test('a listing of 50,000 lines is read in one pass', () => {
     const lines = Array.from({ length: 50_000 }, (_, row) => line(`x${row} = ${row % 7};`, 60 + (row % 3) * CHAR, row));
     const texts = listingTexts(lines);

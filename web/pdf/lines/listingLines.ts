@@ -6,6 +6,38 @@ import { median } from './median';
 import type { PageTextLine } from './pageTextLines';
 
 const LINE_NUMBER = /^(\d{1,6})(?:\s+|$)/u;
+/**
+ * A guard line of a documented source, after its line number if it has one: a guard in angle
+ * brackets opening the line, alone where it opens ("∗") or closes ("/") a block of code, or with
+ * the code it keeps right after it. Its names are joined by "|", "&", "!", "," and brackets.
+ */
+const GUARD = /^(?:(\d{1,6})\s*)?([〈⟨]([∗*/+\-−]?)[\p{L}\p{N}@=_.:|&!,()\s]*\p{L}[\p{L}\p{N}@=_.:|&!,()\s]*[〉⟩](?:\S.*)?)$/u;
+const BLOCK_GUARD_MARK = /^[∗*/]$/u;
+
+interface Guard {
+  /** The guard and the code after it, without the line number. */
+  text: string;
+  number?: number;
+  /** Whether it opens or closes a block of code, standing alone. */
+  block: boolean;
+}
+
+/** The page's guard lines by line. */
+function guardLines(lines: readonly PageTextLine[]): Map<number, Guard> {
+  const guards = new Map<number, Guard>();
+  lines.forEach((line, index) => {
+    if (line.marginLabel) return;
+    const match = GUARD.exec(line.text.trim());
+    if (!match) return;
+    const [, number, text, mark] = match;
+    guards.set(index, {
+      text,
+      ...(number === undefined ? {} : { number: Number(number) }),
+      block: BLOCK_GUARD_MARK.test(mark) && /[〉⟩]$/u.test(text),
+    });
+  });
+  return guards;
+}
 const BARE_NUMBER = /^\d{1,6}$/u;
 const NUMBERED_LISTING_SHARE = 0.6;
 /** How far left of its code a line number may stand (the code indented), in type sizes of the code. */
@@ -24,10 +56,10 @@ function sameRow(a: PageTextLine, b: PageTextLine): boolean {
  * the page's reading order (before its code, after it, or with a column of numbers of its own),
  * so the rows are found by where the lines stand. Gives each number line's code line.
  */
-function separateLineNumbers(lines: readonly PageTextLine[]): Map<number, number> {
+function separateLineNumbers(lines: readonly PageTextLine[], guards: ReadonlyMap<number, Guard>): Map<number, number> {
   const byBaseline = new Map<number, number[]>();
   lines.forEach((line, index) => {
-    if (!line.preformatted || BARE_NUMBER.test(line.text)) return;
+    if (!(line.preformatted || guards.has(index)) || BARE_NUMBER.test(line.text)) return;
     const key = Math.round(line.reading.bottom);
     const row = byBaseline.get(key);
     if (row) row.push(index);
@@ -91,14 +123,21 @@ const MARGIN_REACH = 16;
  * the page or column before may open indented; measured from the margin, its lines keep their
  * indentation (the listing as a whole is set flush again when its parts are joined).
  */
-function columnMargin(lines: readonly PageTextLine[], start: number, end: number, edge: number, characterWidth: number): number {
+function columnMargin(
+  lines: readonly PageTextLine[],
+  guards: ReadonlyMap<number, Guard>,
+  start: number,
+  end: number,
+  edge: number,
+  characterWidth: number,
+): number {
   if (!(edge < Infinity) || characterWidth <= 0) return edge;
   let right = -Infinity;
   for (let i = start; i < end; i += 1) right = Math.max(right, lines[i].reading.right);
   const counts = new Map<number, number>();
-  for (const line of lines) {
+  for (const [index, line] of lines.entries()) {
     const { left } = line.reading;
-    if (line.preformatted || BARE_NUMBER.test(line.text)) continue;
+    if (line.preformatted || guards.has(index) || BARE_NUMBER.test(line.text)) continue;
     if (left > edge + characterWidth / 2 || left < edge - MARGIN_REACH * characterWidth) continue;
     if (line.reading.right <= edge || left >= right) continue;
     const key = Math.round(left);
@@ -109,6 +148,25 @@ function columnMargin(lines: readonly PageTextLine[], start: number, end: number
   return margin ? Math.min(edge, margin[0]) : edge;
 }
 
+/**
+ * The margin of a documented source's code: its pieces between the prose all open at one margin,
+ * where the guards stand, so a piece whose every line is indented (the body of a definition whose
+ * first line a guard keeps) is measured from the leftmost code of the pieces with guards a little
+ * left of it, not from the prose around it.
+ */
+function documentedCodeMargin(
+  pieces: ReadonlyArray<{ edge: number; guarded: boolean }>,
+  edge: number,
+  characterWidth: number,
+): number {
+  if (!(edge < Infinity) || characterWidth <= 0) return edge;
+  let margin = edge;
+  for (const piece of pieces) {
+    if (piece.guarded && piece.edge >= edge - MARGIN_REACH * characterWidth) margin = Math.min(margin, piece.edge);
+  }
+  return margin;
+}
+
 interface Row {
   index: number;
   text: string;
@@ -116,6 +174,8 @@ interface Row {
   width: number;
   /** Its number, where it opens with one written into its text. */
   inline?: number;
+  /** A guard line: set at the code's margin, its number always taken off. */
+  guard?: boolean;
 }
 
 interface Run {
@@ -188,13 +248,25 @@ function runsOnFromProse(lines: readonly PageTextLine[], start: number, end: num
   return true;
 }
 
+/**
+ * Whether a run of guard lines with no code among them is a listing: each of its lines numbered,
+ * the numbers rising, and each guard one that opens or closes a block (a listing whose code lies
+ * on the page before or after).
+ */
+function guardsAlone(rows: readonly Row[], guards: ReadonlyMap<number, Guard>): boolean {
+  return rows.every((row, i) => {
+    const guard = guards.get(row.index);
+    return guard?.block === true && row.inline !== undefined && (i === 0 || row.inline > (rows[i - 1].inline ?? Infinity));
+  });
+}
+
 /** The listings of the page in reading order, each with its rows (line numbers drawn apart left out). */
-function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number, number>): Run[] {
+function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number, number>, guards: ReadonlyMap<number, Guard>): Run[] {
   const numberOf = new Map([...numbers].map(([numberLine, codeLine]) => [codeLine, Number(lines[numberLine].text)]));
   const runs: Run[] = [];
   let start = 0;
   while (start < lines.length) {
-    if (!lines[start].preformatted) {
+    if (!lines[start].preformatted && !guards.has(start)) {
       start += 1;
       continue;
     }
@@ -203,18 +275,22 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
     const take = (i: number) => {
       const line = lines[i];
       const drawnApart = numberOf.get(i);
-      const match = drawnApart === undefined ? LINE_NUMBER.exec(line.text) : null;
+      const guard = guards.get(i);
+      const match = drawnApart === undefined && !guard ? LINE_NUMBER.exec(line.text) : null;
+      const inline = guard ? (drawnApart === undefined ? guard.number : undefined) : match ? Number(match[1]) : undefined;
       rows.push({
         index: i,
-        text: line.text,
+        text: guard ? guard.text : line.text,
         left: line.reading.left,
         width: line.characterWidth,
-        ...(match ? { inline: Number(match[1]) } : {}),
+        ...(inline === undefined ? {} : { inline }),
+        ...(guard ? { guard: true } : {}),
       });
-      const value = drawnApart ?? (match ? Number(match[1]) : undefined);
+      const value = drawnApart ?? inline;
       if (value !== undefined) values.push(value);
     };
-    const continues = (i: number) => i < lines.length && !lines[i].marginLabel && (lines[i].preformatted || numbers.has(i));
+    const continues = (i: number) =>
+      i < lines.length && !lines[i].marginLabel && (lines[i].preformatted || numbers.has(i) || guards.has(i));
     // The listing's own line numbers, wherever the text layer read them, do not end it, nor does
     // a number alone that goes on with its numbering (a blank line's) where code follows it or
     // where it closes the listing at its numbers' margin; a name set in the margin stands apart from it.
@@ -233,7 +309,9 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
     }
     const inProse =
       values.length === 0 && !lines[start].marginLabel && ((end - start === 1 && wrapsProse(lines, start)) || runsOnFromProse(lines, start, end));
-    if (rows.length > 0 && !inProse) runs.push({ start, end, rows, numbers: values });
+    // Guards keep code: without code beside them they are a listing only where they cannot be prose.
+    const withCode = rows.some((row) => lines[row.index].preformatted) || guardsAlone(rows, guards);
+    if (rows.length > 0 && !inProse && withCode) runs.push({ start, end, rows, numbers: values });
     start = end;
   }
   return runs;
@@ -304,31 +382,41 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
   const texts = new Map<number, string | null>();
   // Listings and the code their numbers stand beside are set in a monospaced face: most pages have none.
   if (!lines.some((line) => line.preformatted)) return texts;
-  const numbers = separateLineNumbers(lines);
+  const guards = guardLines(lines);
+  const numbers = separateLineNumbers(lines, guards);
   for (const index of numbers.keys()) texts.set(index, null);
   const numberedCode = new Set(numbers.values());
-  const runs = listingRuns(lines, numbers);
+  const runs = listingRuns(lines, numbers, guards);
   const numbered = numberedRuns(runs, numberedCode);
-  runs.forEach(({ start, end, rows }, at) => {
-    const isNumbered = numbered[at];
+  const pieces = runs.map(({ rows }, at) => {
     // One width for the whole listing, so that lines set in as far are indented alike.
     const width = median(rows.map((row) => row.width).filter((w) => w > 0));
     const code = rows.map((row) => {
-      const match = isNumbered && row.inline !== undefined ? LINE_NUMBER.exec(row.text) : null;
+      if (row.guard) return row;
+      const match = numbered[at] && row.inline !== undefined ? LINE_NUMBER.exec(row.text) : null;
       if (!match) return row;
       // The number may be set in a face of its own: the code is placed back from the line's end.
       const text = row.text.slice(match[0].length);
       return { ...row, text, left: Math.max(row.left, lines[row.index].reading.right - characterCount(text) * width) };
     });
     let edge = Infinity;
-    for (const row of code) if (row.text.trim() !== '') edge = Math.min(edge, row.left);
+    for (const row of code) if (!row.guard && row.text.trim() !== '') edge = Math.min(edge, row.left);
+    return { code, width, edge, guarded: code.some((row) => row.guard) };
+  });
+  pieces.forEach(({ code, width, edge: ownEdge, guarded }, at) => {
+    const { start, end } = runs[at];
     // A name in the margin stands outside any column: it is set flush.
-    if (!lines[start].marginLabel) edge = columnMargin(lines, start, end, edge, width);
+    const edge = lines[start].marginLabel
+      ? ownEdge
+      : guarded
+        ? documentedCodeMargin(pieces, ownEdge, width)
+        : columnMargin(lines, guards, start, end, ownEdge, width);
     // Numbered rows with no code closing the listing are left out with their numbers.
     let last = code.length;
     while (last > 0 && code[last - 1].text.trim() === '') texts.set(code[--last].index, null);
     for (const row of code.slice(0, last)) {
-      const indent = width > 0 && edge < Infinity ? Math.max(0, Math.round((row.left - edge) / width)) : 0;
+      // A guard stands at the code's margin: its source line opens with it.
+      const indent = !row.guard && width > 0 && edge < Infinity ? Math.max(0, Math.round((row.left - edge) / width)) : 0;
       // A numbered row with no code is a blank line of the listing.
       texts.set(row.index, row.text.trim() === '' ? ' ' : ' '.repeat(indent) + row.text);
     }

@@ -373,4 +373,13 @@ describe('listing lines', () => {
     const [line] = orderPositionedTextLines(fragments, 600);
     expect([line.preformatted, line.opensWithProse ?? false]).toEqual([preformatted, opensWithProse]);
   });
+
+  // Documented code sets its unindented lines a sliver after their numbers, at the numbers' margin.
+  test.each([
+    ['set a sliver after it', 39.4, '68 end'],
+    ['set against it', 38, '68 end'],
+  ])('code %s stays apart from its line number in the body face', (_, left, expected) => {
+    const [line] = orderPositionedTextLines([fragment('68', 30, 10, 8), mono('end', left)], 600);
+    expect(line.text).toBe(expected);
+  });
 });

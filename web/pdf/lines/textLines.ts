@@ -743,16 +743,19 @@ function monospaceWidth(fragments: readonly PositionedFragment[]): number {
 
 /**
  * A listing's line: its fragments with the spaces the gaps between them hold (in characters of
- * the face), white space inside them kept.
+ * the face), white space inside them kept. A line number set in a face of its own stays a word
+ * apart from its code, however close the code is set to it (code at the numbers' margin).
  */
 function preformattedText(line: LineGroup, characterWidth: number): string {
   const fragments = [...line.fragments].sort((a, b) => a.left - b.left);
   let text = '';
   let right = fragments[0].left;
+  const [first] = fragments;
   for (const fragment of fragments) {
     const gap = fragment.left - right;
     const spaces = text === '' || characterWidth <= 0 ? 0 : Math.max(0, Math.round(gap / characterWidth));
-    text += ' '.repeat(spaces) + fragment.text;
+    const afterNumber = text !== '' && fragment !== first && !first.monospace && fragment.monospace && LINE_NUMBER.test(text);
+    text += ' '.repeat(afterNumber ? Math.max(1, spaces) : spaces) + fragment.text;
     right = Math.max(right, fragment.right);
   }
   return normaliseGlyphForms(text.replace(/\s+$/u, '').replace(/^\s+/u, ''));
