@@ -199,6 +199,25 @@ describe('pageTextLines on damaged text content', () => {
     expect([...texts].sort()).toEqual([...expected].sort());
   });
 
+  // A fleuron's or rule glyph's box stands far above the mark (here over the subtitle it is set under).
+  const ornament = (str: string, extra: object = {}) => item(str, 250, 755, { transform: [40, 0, 0, 40, 250, 755], width: 90, height: 45, ...extra });
+  const titleBlock = [item('NOVEL', 270, 820), item('A Document Class for the Rest of Us', 200, 790)];
+  test.each([
+    ['a rule of box-drawing glyphs under a title is left unread', [ornament('╌')], ['NOVEL', 'A Document Class for the Rest of Us']],
+    ['a fleuron between the title and the text is left unread', [ornament('❦ ❧')], ['NOVEL', 'A Document Class for the Rest of Us']],
+    ['a line of text with rule glyphs in it is read', [item('╌ Part One ╌', 250, 770)], ['NOVEL', 'A Document Class for the Rest of Us', '╌ Part One ╌']],
+    ['a vertical dash between the rows of an outline is read', [item('┆', 250, 770)], ['NOVEL', 'A Document Class for the Rest of Us', '┆']],
+  ])('%s', async (_, mark, expected) => {
+    const texts = (await pageTextLines(pageOf([...titleBlock, ...mark, ...good]))).map((line) => line.text);
+    expect(texts).toEqual([...expected, 'First line', 'Second line']);
+  });
+
+  test('box-drawing glyphs of a listing are kept', async () => {
+    const tree = ['src', '├── main.ts', '│', '└── lib.ts'].map((text, index) => item(text, 60, 600 - 12 * index, { fontName: 'mono' }));
+    const page = { ...pageOf([...good, ...tree]), getTextContent: async () => ({ items: [...good, ...tree], styles: { mono: { fontFamily: 'monospace' } } }) };
+    expect((await pageTextLines(page)).map((line) => line.text)).toEqual(['First line', 'Second line', 'src', '├── main.ts', '│', '└── lib.ts']);
+  });
+
   test('an item whose width pdf.js could not measure keeps its line', async () => {
     const texts = (await pageTextLines(pageOf([item('First line', 60, 742, { width: NaN }), good[1]]))).map(
       (line) => line.text,

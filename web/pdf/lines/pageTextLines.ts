@@ -80,6 +80,13 @@ const MIN_SLANT = 15;
  */
 const WATERMARK_SIZE = 1.5;
 const WATERMARK_LENGTH = 0.3;
+/**
+ * A line of horizontal rule glyphs and fleurons only: an ornament drawn with a font (under a title,
+ * between scenes). Its glyph box can stand far above the mark itself, so it is neither text nor a
+ * place in the reading order. Vertical and corner pieces draw outlines and frames, and are read;
+ * where a listing draws with rule glyphs in a monospaced face, its lines of them alone are kept.
+ */
+const ORNAMENT = /^[\s\u2500\u2501\u2504\u2505\u2508\u2509\u254C\u254D\u2550\u2574\u2576\u2578\u257A\u257C\u257E\u2619\u2766\u2767\u{1F650}-\u{1F67F}]+$/u;
 
 export function readingFrame(quarterTurns: QuarterTurns, W: number, H: number): ReadingFrame {
   switch (quarterTurns) {
@@ -211,7 +218,9 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
     // Upright text is read as it stands (its boxes are their own upright boxes).
     const upright =
       quarterTurns === 0 ? fragments : fragments.map((fragment) => ({ ...fragment, ...mapBox(fragment, frame.toReading) }));
+    const drawsWithRules = fragments.some((fragment) => fragment.monospace && ORNAMENT.test(fragment.text));
     for (const line of orderPositionedTextLines(upright, frame.width, frame.height)) {
+      if (!drawsWithRules && !line.preformatted && ORNAMENT.test(line.text)) continue;
       const reading = { left: line.left, top: line.top, right: line.right, bottom: line.bottom };
       // An upright line's box on the page is its reading box (a line's box is never empty).
       const page = quarterTurns === 0 ? { ...reading } : mapBox(reading, frame.toPage);
