@@ -217,6 +217,27 @@ describe('triagePageBlocks', () => {
     expect(triagePageBlocks(blocks).decision).toBe('translate');
   });
 
+  // One passage of words, however short and however it ends, makes no rows of a table.
+  test.each<[string, Array<[string, string]>, string]>([
+    ['a dedication', [['to Delores', 'paragraph']], 'translate'],
+    [
+      'a chapter’s opening note',
+      [['Kapitel 3', 'heading'], ['Projektbeispiele', 'heading'], ['Umfang: 5–6 Seiten (Umsetzung, grober Terminplan, Ergebnisse, Qualitätssicherungsmaßnahmen)', 'paragraph'], ['3', 'paragraph']],
+      'translate',
+    ],
+    ['a title page', [['XLOP v 0.28', 'heading'], ['User Manual', 'heading'], ['Jean-Côme Charpentier November 11, 2020', 'paragraph']], 'translate'],
+    ['a contents entry led by dots to its page', [['Contents', 'heading'], ['1 Introduction . . . . . . . . . . 3', 'paragraph']], 'source-only'],
+    ['a cell of figures', [['Results', 'heading'], ['12.5 mg', 'paragraph']], 'source-only'],
+    [
+      'a table’s cells read as titles beside a passage',
+      [['Marei Peischl LaTeX-Kurse und Support', 'paragraph'], ...['all', 'alle Einrichtungen', 'faculties', 'alle Fakultäten', 'fsimphy', 'Fachschaft Mathe-Physik'].map((text): [string, string] => [text, 'heading'])],
+      'source-only',
+    ],
+  ])('a short page of %s', (_, entries, decision) => {
+    const blocks = entries.map(([text, kind], i) => ({ blockId: `b${i}`, text, kind }));
+    expect(triagePageBlocks(blocks).decision).toBe(decision);
+  });
+
   test('short labels beside a heading still read as a table', () => {
     const blocks = [
       { blockId: 'h', text: 'Results', kind: 'heading' },

@@ -31,6 +31,10 @@ const MIN_SENTENCE_WORDS = 3;
 const DASH_END = /[-–—]\s*$/u;
 const BARE_CHAPTER_LABEL = /^(?:chapter|part|section|unit)\s+(?:\d{1,3}|[IVXLC]{1,6})\.?$/iu;
 const BARE_NUMBER = /^\d{1,3}$/u;
+const LEADER_RUN = /(?:[.·•_]\s*){4,}/u;
+const MIN_PASSAGE_WORDS = 2;
+/** A title block's lines: title, subtitle, author, place and date. */
+const MAX_TITLE_LINES = 5;
 
 export type SourceOnlyReason = 'references' | 'tabular' | 'figure';
 
@@ -144,6 +148,19 @@ function isShortSentence(block: TriageBlock): boolean {
   return (block.kind === undefined || block.kind === 'paragraph') && isClosedSentence(block.text) && words(block) >= MIN_SENTENCE_WORDS;
 }
 
+/**
+ * A passage of the body in words, however short and however it ends ("to Delores", "Umfang: 5–6
+ * Seiten (…)"): not a cell of figures, nor a contents entry led by a run of dots to its page number.
+ */
+function isWordPassage(block: TriageBlock): boolean {
+  return (
+    (block.kind === undefined || block.kind === 'paragraph') &&
+    words(block) >= MIN_PASSAGE_WORDS &&
+    !isBareCellBlock(block) &&
+    !LEADER_RUN.test(block.text)
+  );
+}
+
 function sourceOnlyReason(n: number, c: number, d: number, b: number): SourceOnlyReason | undefined {
   if (b > 0) return 'tabular';
   if (n > 0 && c / n >= REFERENCES_SHARE) return 'references';
@@ -223,9 +240,17 @@ export function triagePageBlocks<B extends TriageBlock>(
   if (prose.length === 0) return byReason(sourceOnlyReason(n, c, 0, b));
   // A page of headings alone (a part's or a chapter's title page, its folio beside them), or of
   // headings and whole sentences however short (a chapter's opening), is no table: it is translated.
-  if (!hasFigure && b === 0 && prose.some((block) => block.kind === 'heading')) {
+  // So is a page whose body is one passage of words besides a title block's lines (a dedication,
+  // a title page, a chapter's opening note): a table has rows of cells, and one passage makes no
+  // rows. Many short titles beside it are more likely a table's cells read as titles.
+  if (!hasFigure && b === 0) {
     const titles = split(prose, (block) => BARE_NUMBER.test(block.text.trim()));
-    if (titles.kept.every((block) => block.kind === 'heading' || isShortSentence(block))) {
+    const others = titles.kept.filter((block) => block.kind !== 'heading' && !isShortSentence(block));
+    const headings = titles.kept.filter((block) => block.kind === 'heading').length;
+    const titled = others.length === 0 && prose.some((block) => block.kind === 'heading');
+    const passage =
+      c === 0 && labels.length === 0 && headings <= MAX_TITLE_LINES && others.length === 1 && isWordPassage(others[0]);
+    if (titled || passage) {
       return translate(titles.kept, [...citations, ...frontMatter, ...labels, ...titles.withheld]);
     }
   }
