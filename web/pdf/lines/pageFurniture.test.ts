@@ -251,6 +251,24 @@ describe('pageFurniture', () => {
         'Schedule 1 — Register of designated Realms',
       ],
     ],
+    ...(
+      [
+        ['the same words', () => 'tlc-article', ['tlc-article', 'tlc-article']],
+        ['a chapter’s label', (pageIndex) => `Chapter ${pageIndex - 7}`, []],
+      ] as Array<[string, (pageIndex: number) => string, string[]]>
+    ).map(([name, title, titles]): [string, ContentBlock[], string[]] => [
+      `a head row whose middle line is set larger, on two pages: ${name}`,
+      [9, 10].flatMap((pageIndex) =>
+        pageLines(pageIndex, [
+          { text: 'Released', x: 0.83, y: 0.0519, width: 0.047, height: 0.0071 },
+          { text: title(pageIndex), kind: 'heading', x: 0.45, y: 0.0585, width: 0.098, height: 0.017 },
+          { text: 'June 20th, 2019', x: 0.79, y: 0.0602, width: 0.086, height: 0.0071 },
+          { text: 'v1.0.17', x: 0.84, y: 0.0685, width: 0.038, height: 0.0071 },
+          ...bodyOf(pageIndex).map((text, index) => ({ text, y: 0.105 + index * 0.0143 })),
+        ]),
+      ),
+      [...titles, 'June 20th, 2019', 'June 20th, 2019', 'Released', 'Released', 'v1.0.17', 'v1.0.17'].sort(),
+    ]),
     ['a head above a text block set from the very top of the page', pageLines(130, [{ text: 'Chapter 7. Layouts', width: 0.2 }, { text: LONG_LINE, gapBefore: 0.015 }, ...BODY], { top: 0.02 }), ['Chapter 7. Layouts']],
   ])('%s', (_, blocks, expected) => {
     expect(furnitureTexts(blocks)).toEqual(expected);

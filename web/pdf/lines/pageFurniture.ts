@@ -534,14 +534,31 @@ function echoedTitles(lines: readonly EdgeLine[], byPage: ReadonlyMap<number, re
 /**
  * The rest of a head's row: where one line of a page's outermost row at the top or foot is
  * furniture, the other short lines on that row that stand apart from the text are too (the
- * section's title beside the folio, the chapter's title across from the section's).
+ * section's title beside the folio, the chapter's title across from the section's). So is a
+ * document's name set larger in the middle of the row, where a page near it sets the same words
+ * in the same place: a chapter's label set there changes its number from chapter to chapter.
  */
-function restOfRows(lines: readonly EdgeLine[], furniture: Set<ContentBlock>): void {
+function restOfRows(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   const rows = new Map<string, EdgeLine[]>();
   for (const line of lines) if (line.outermost) addTo(rows, `${line.block.pageIndex}\u0000${line.band}`, line);
+  let outermostByText: Map<string, EdgeLine[]> | undefined;
+  const repeatedInPlace = (line: EdgeLine) => {
+    if (outermostByText === undefined) {
+      outermostByText = new Map();
+      for (const other of lines) if (other.outermost) addTo(outermostByText, `${other.band}\u0000${other.block.text.trim()}`, other);
+    }
+    const place = (edge: EdgeLine) => (edge.band === 'head' ? edge.block.rect.y : bottomOf(edge.block));
+    return (outermostByText.get(`${line.band}\u0000${line.block.text.trim()}`) ?? []).some(
+      (other) => isNearby(line.block.pageIndex, other.block.pageIndex) && Math.abs(place(other) - place(line)) <= SLOT_TOLERANCE,
+    );
+  };
+  const largerTitle = (line: EdgeLine) =>
+    line.block.kind === 'heading' && line.short && line.block.text.trim().length <= FOLIO_TITLE_MAX_LENGTH && repeatedInPlace(line);
   for (const row of rows.values()) {
     if (row.length < 2 || !row.some((line) => furniture.has(line.block))) continue;
-    for (const line of row) if (line.apart && line.narrow && mayBeFurniture(line)) furniture.add(line.block);
+    for (const line of row) {
+      if (line.apart && ((line.narrow && mayBeFurniture(line)) || largerTitle(line))) furniture.add(line.block);
+    }
   }
 }
 
@@ -665,7 +682,7 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   numberedFolios(lines, isNearby, furniture);
   countedFolios(lines, furniture);
   numberedHeads(lines, isNearby, furniture);
-  restOfRows(lines, furniture);
+  restOfRows(lines, isNearby, furniture);
   repeatedRowsInPlace(lines, byPage, lineHeights, isNearby, furniture);
   return furniture;
 }
