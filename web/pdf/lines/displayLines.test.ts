@@ -27,6 +27,15 @@ const DISPLAY: Spec[] = [
   ['An + Bn', 0.367, 0.221, 0.052, 0.0136],
   ['i=0', 0.283, 0.23, 0.017, 0.0083],
 ];
+/** A tutorial's text line over a display of three rows set as the typeset result of its code. */
+const mathtypeDisplay: Spec[] = [
+  ['Die resultierende Ausgabe:', 0.1658, 0.1238, 0.2099, 0.013],
+  ['MRad', 0.5025, 0.1429, 0.0434, 0.0151],
+  ['MEM = − MV M', 0.4306, 0.1516, 0.1841, 0.015],
+  ['ig · iA', 0.502, 0.1605, 0.0446, 0.015],
+  ['0 ≤ MV M ≤ MV M max', 0.4807, 0.1814, 0.1756, 0.015],
+  ['für', 0.3905, 0.1918, 0.0228, 0.013],
+];
 const FORMULA = 'table: ∑∞ ∫ An i=0 dx Fn(x) An + Bn = BnCn (5)';
 const ABOVE_TEXT = 'paragraph: Here e, m are the electron charge and mass; p is the electron momentum. For the transition in cuprous oxide the energy of interaction can be written as:';
 
@@ -169,12 +178,7 @@ describe('display lines', () => {
     [
       "a display's last row read whole, the names of operations its scripts (\"min\", \"max\"), is the display's",
       [
-        ['Die resultierende Ausgabe:', 0.1658, 0.1238, 0.2099, 0.013],
-        ['MRad', 0.5025, 0.1429, 0.0434, 0.0151],
-        ['MEM = − MV M', 0.4306, 0.1516, 0.1841, 0.015],
-        ['ig · iA', 0.502, 0.1605, 0.0446, 0.015],
-        ['0 ≤ MV M ≤ MV M max', 0.4807, 0.1814, 0.1756, 0.015],
-        ['für', 0.3905, 0.1918, 0.0228, 0.013],
+        ...mathtypeDisplay,
         ['MEMmin ≤ MEM ≤ MEMmax', 0.4194, 0.2027, 0.2369, 0.015],
         ['Ein guter Mathematiksatz ist in LATEX durchaus Sisyphusarbeit. Wenn mikrotypografisch alles', 0.1429, 0.2331, 0.7619, 0.013],
       ],
@@ -187,12 +191,7 @@ describe('display lines', () => {
     [
       'a line of text with a formula, set close under a display and within its width, stays apart from it',
       [
-        ['Die resultierende Ausgabe:', 0.1658, 0.1238, 0.2099, 0.013],
-        ['MRad', 0.5025, 0.1429, 0.0434, 0.0151],
-        ['MEM = − MV M', 0.4306, 0.1516, 0.1841, 0.015],
-        ['ig · iA', 0.502, 0.1605, 0.0446, 0.015],
-        ['0 ≤ MV M ≤ MV M max', 0.4807, 0.1814, 0.1756, 0.015],
-        ['für', 0.3905, 0.1918, 0.0228, 0.013],
+        ...mathtypeDisplay,
         ['Hier gilt stets M ≤ MEM.', 0.4194, 0.2027, 0.2369, 0.015],
       ],
       ['paragraph: Die resultierende Ausgabe:', 'table: MRad MEM = − MV M ig · iA\nfür 0 ≤ MV M ≤ MV M max', 'paragraph: Hier gilt stets M ≤ MEM.'],

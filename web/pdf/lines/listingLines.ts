@@ -13,6 +13,12 @@ const LINE_NUMBER = /^(\d{1,6})(?:\s+|$)/u;
  */
 const GUARD = /^(?:(\d{1,6})\s*)?([〈⟨]([∗*/+\-−]?)[\p{L}\p{N}@=_.:|&!,()\s]*\p{L}[\p{L}\p{N}@=_.:|&!,()\s]*[〉⟩](?:\S.*)?)$/u;
 const BLOCK_GUARD_MARK = /^[∗*/]$/u;
+const BARE_NUMBER = /^\d{1,6}$/u;
+const NUMBERED_LISTING_SHARE = 0.6;
+/** How far left of its code a line number may stand (the code indented), in type sizes of the code. */
+const NUMBER_REACH = 16;
+/** The most space between two numbers of one listing's column of numbers, in their type sizes. */
+const RUN_GAP = 6;
 
 interface Guard {
   /** The guard and the code after it, without the line number. */
@@ -38,12 +44,6 @@ function guardLines(lines: readonly PageTextLine[]): Map<number, Guard> {
   });
   return guards;
 }
-const BARE_NUMBER = /^\d{1,6}$/u;
-const NUMBERED_LISTING_SHARE = 0.6;
-/** How far left of its code a line number may stand (the code indented), in type sizes of the code. */
-const NUMBER_REACH = 16;
-/** The most space between two numbers of one listing's column of numbers, in their type sizes. */
-const RUN_GAP = 6;
 
 /** Whether two lines sit on one baseline. */
 function sameRow(a: PageTextLine, b: PageTextLine): boolean {

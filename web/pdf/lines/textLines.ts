@@ -754,7 +754,7 @@ function preformattedText(line: LineGroup, characterWidth: number): string {
   for (const fragment of fragments) {
     const gap = fragment.left - right;
     const spaces = text === '' || characterWidth <= 0 ? 0 : Math.max(0, Math.round(gap / characterWidth));
-    const afterNumber = text !== '' && fragment !== first && !first.monospace && fragment.monospace && LINE_NUMBER.test(text);
+    const afterNumber = text !== '' && !first.monospace && fragment.monospace && LINE_NUMBER.test(text);
     text += ' '.repeat(afterNumber ? Math.max(1, spaces) : spaces) + fragment.text;
     right = Math.max(right, fragment.right);
   }
