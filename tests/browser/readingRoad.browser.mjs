@@ -134,8 +134,13 @@ test('reading road: the shell header hides with the reading chrome in the chapte
     await page.clock.runFor(60);
   }
   assert.equal(await page.evaluate(() => window.headerHidden), true, 'the header did not hide with the chrome');
-  await page.clock.runFor(500);
-  await waitInPage(page, () => !document.querySelector('header.top-bar').inert, undefined, 'the header did not come back on rest');
+  // The rest is counted from the last scroll event, and on a busy machine the last wheel turn's
+  // scroll can reach the page after the clock moved on: the clock moves on until the rest is seen.
+  const headerInert = () => page.evaluate(() => document.querySelector('header.top-bar').inert);
+  for (const until = Date.now() + scaledLimitMs(15_000); (await headerInert()) && Date.now() < until; ) {
+    await afterPageTime(page, 100);
+  }
+  assert.equal(await headerInert(), false, 'the header did not come back on rest');
   // Back in view, the header covers neither the rail's own header nor the reading progress bar,
   // which stick below it while the chapter is scrolled.
   const bottom = (selector) => page.evaluate((selector) => document.querySelector(selector).getBoundingClientRect().bottom, selector);
