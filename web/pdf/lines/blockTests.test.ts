@@ -94,6 +94,9 @@ describe('scrambled text layer', () => {
     ['"theRiskOfStroke",', true],
     ['abcdefghijklmnopqrstuvwxyz', true],
     ['abcdefghijklmnopqrstuvwx', false],
+    ['Verbrennungskraftmaschine', false],
+    ['(Standardbefehlsdefinition).', false],
+    ['verbrennungskraftmaschine', true],
     ['iPhoneMax', false],
     ['McDonaldMcKay', true],
     ['(AbCdEfGhIjKl).', true],
@@ -140,6 +143,7 @@ describe('scrambled text layer', () => {
     ['after a tab, before a line break', [block(`${plain}\ttheRiskOfStroke\n`)], 1 / 80],
     ['alone in the last of several texts', [block(plain), block('theRiskOfStroke')], 1 / 80],
     ['nowhere, among long words', [block('extraordinary, unremarkable '.repeat(40))], 0],
+    ['nowhere, among compound nouns', [block(`${plain}Verbrennungskraftmaschine Standardbefehlsdefinition`)], 0],
   ])('a fused token %s is counted', (_, blocks, rate) => {
     expect(fusedTokenRate(blocks)).toBeCloseTo(rate, 12);
   });

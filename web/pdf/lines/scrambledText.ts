@@ -13,6 +13,8 @@ const MIN_CASE_CHANGES = 2;
 const EDGE_NON_LETTERS = /^[^\p{L}]+|(?<=^|\p{L})[^\p{L}]+$/gu;
 const LATIN_LETTERS_ONLY = /^(?:(?=\p{L})\p{Script=Latin})+$/u;
 const CASE_CHANGE = /\p{Ll}\p{Lu}/gu;
+/** A capital and small letters only: one word however long, a compound noun ("Verbrennungskraftmaschine"). */
+const CAPITALISED_WORD = /^\p{Lu}\p{Ll}+$/u;
 const NOT_PROSE_CHARACTER = /[\d()[\]{}<>_/@\\:'"`‘’“”]/u;
 const FILE_OR_DOMAIN_SUFFIX =
   /\.(?:com|org|net|edu|gov|mil|int|io|co|uk|de|fr|jp|cn|htm|html|php|asp|aspx|pdf|txt|csv|tsv|json|xml|yml|yaml|md|py|js|ts|tsx|jsx|mjs|sh|rb|go|rs|cpp|java|css|scss|png|jpg|jpeg|gif|svg|zip|gz|tar|log|ini|cfg|conf|fits|dat|exe|dll|so|tex|sty|cls|clo|dtx|ins|bib|bst|bbl|aux|ltx|def|rtx|dvi)\b/iu;
@@ -33,7 +35,12 @@ export function isFusedToken(token: string): boolean {
   const letters = token.replace(EDGE_NON_LETTERS, '');
   if (LATIN_LETTERS_ONLY.test(letters)) {
     const caseChanges = letters.match(CASE_CHANGE)?.length ?? 0;
-    return letters.length > LONG_LATIN_TOKEN || (letters.length >= MIN_CAMEL_TOKEN && caseChanges >= MIN_CASE_CHANGES);
+    // Words a layer ran together mostly open with a small letter: a long capitalised one is a
+    // compound noun of German or Dutch, which writes them as one word.
+    return (
+      (letters.length > LONG_LATIN_TOKEN && !CAPITALISED_WORD.test(letters)) ||
+      (letters.length >= MIN_CAMEL_TOKEN && caseChanges >= MIN_CASE_CHANGES)
+    );
   }
   return (
     !NOT_PROSE_CHARACTER.test(token) &&
