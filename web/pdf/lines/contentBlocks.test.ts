@@ -152,6 +152,20 @@ test.each<[string, readonly Row[], string[]]>([
     ],
     ['∗ This manual describes version 3.', '† The Computer Centre', 'Egham Hill', 'someone@example.org'],
   ],
+  [
+    'a folio set smaller than the text, alone under it at the foot, is no note',
+    [...Array.from({ length: 30 }, (_, i): Row => [BODY_LINE, 40, 700 - 12 * i, 10]), ['13', 400, 300, 9]],
+    [],
+  ],
+  [
+    'a folio set as small as the notes over it is not one of them',
+    [
+      ...Array.from({ length: 30 }, (_, i): Row => [BODY_LINE, 40, 700 - 12 * i, 10]),
+      ['1 A note under the text.', 40, 330, 8],
+      ['13', 400, 290, 8],
+    ],
+    ['1 A note under the text.'],
+  ],
 ])('%s', async (_, rows, notes) => {
   const documentId = deriveDocumentId('notes');
   const blocks = await extractPageContentBlocks(itemsPage(rows), documentId, 0);

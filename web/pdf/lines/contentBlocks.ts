@@ -57,11 +57,19 @@ function overlaps(a: { left: number; right: number }, b: { left: number; right: 
 
 /**
  * Whether a line under the notes is the page's folio: short and in the band at the page's foot, or
- * a bare page number that is the page's lowest line and stands apart from the lines above it (a
- * book with a tall bottom margin sets its folio well above that band).
+ * a bare page number (see `isLowestPageNumber`).
  */
 function isFolio(line: PageTextLine, position: number, upright: ReadonlyArray<{ line: PageTextLine }>): boolean {
   if (line.reading.bottom > FOLIO_ZONE * line.framePageHeight && line.text.length <= FOLIO_MAX_LENGTH) return true;
+  return isLowestPageNumber(line, position, upright);
+}
+
+/**
+ * Whether a line is a bare page number that is the page's lowest line and stands apart from the
+ * lines above it: a folio, whatever its size (a book with a tall bottom margin sets its folio well
+ * above the band at the page's foot; another sets it smaller than the text), and never a note.
+ */
+function isLowestPageNumber(line: PageTextLine, position: number, upright: ReadonlyArray<{ line: PageTextLine }>): boolean {
   const above = upright[position + 1]?.line;
   const height = line.reading.bottom - line.reading.top;
   return (
@@ -101,7 +109,7 @@ function noteZone(lines: readonly PageTextLine[], body: number, listing: Readonl
       bodyFeet.push({ left: span.left, right: span.right });
       continue;
     }
-    if (open.length === 0 && bodyFeet.some((foot) => overlaps(foot, span))) continue;
+    if (open.length === 0 && (bodyFeet.some((foot) => overlaps(foot, span)) || isLowestPageNumber(line, position, upright))) continue;
     // A line on the baseline of a run's last line (a date beside a footer's text) is the run's too.
     const beside = runs.find((run) => !run.closed && Math.abs(run.lastBottom - span.bottom) <= BASELINE_SHARE * line.size);
     const run = open[0] ?? beside ?? { left: span.left, right: span.right, lines: [], lastBottom: span.bottom, closed: false };
