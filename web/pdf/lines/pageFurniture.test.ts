@@ -269,6 +269,26 @@ describe('pageFurniture', () => {
       ),
       [...titles, 'June 20th, 2019', 'June 20th, 2019', 'Released', 'Released', 'v1.0.17', 'v1.0.17'].sort(),
     ]),
+    ...(
+      [
+        ['the same parts on both pages', () => 'vol. 100, no. 20', ['philosophers’ imprint', 'vol. 100, no. 20', '(january 2000)']],
+        ['another part on the second page', (pageIndex) => `vol. ${100 + pageIndex}, no. 20`, []],
+      ] as Array<[string, (pageIndex: number) => string, string[]]>
+    ).map(([name, volume, parts]): [string, ContentBlock[], string[]] => [
+      `a foot of four parts around the folio, set larger than the text, on two pages: ${name}`,
+      [1, 2].flatMap((pageIndex) =>
+        pageLines(pageIndex, [
+          ...[...bodyOf(pageIndex), ...BODY].map((text, index) => ({ text, y: 0.7 + index * 0.0143 })),
+          ...[
+            { text: 'philosophers’ imprint', x: 0.09, width: 0.15 },
+            { text: `- ${pageIndex + 1} -`, x: 0.49, width: 0.02 },
+            { text: volume(pageIndex), x: 0.7, width: 0.1 },
+            { text: '(january 2000)', x: 0.81, width: 0.09 },
+          ].map((part) => ({ ...part, kind: 'heading' as const, y: 0.893, height: 0.018 })),
+        ]),
+      ),
+      parts.length === 0 ? [] : [...parts, ...parts, '- 2 -', '- 3 -'].sort(),
+    ]),
     ['a head above a text block set from the very top of the page', pageLines(130, [{ text: 'Chapter 7. Layouts', width: 0.2 }, { text: LONG_LINE, gapBefore: 0.015 }, ...BODY], { top: 0.02 }), ['Chapter 7. Layouts']],
   ])('%s', (_, blocks, expected) => {
     expect(furnitureTexts(blocks)).toEqual(expected);

@@ -476,6 +476,45 @@ function numberedHeads(lines: readonly EdgeLine[], isNearby: NearbyTest, furnitu
 }
 
 /**
+ * Heads and feet of several parts around the folio ("philosophers' imprint · - 3 - · vol. 100,
+ * no. 20 · (january 2000)"), whatever their type size: the outermost row at a page's end, apart from
+ * the text, of short lines one of which is a bare page number, where a page near it has a row at the
+ * same end and height whose page number the page numbers continue, with each other part of the row
+ * in the same words. A foot set larger than the text, which no test of its lines alone takes, is
+ * known so by the folio in its row.
+ */
+function numberedRows(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
+  const rows = new Map<string, EdgeLine[]>();
+  for (const line of lines) if (line.outermost) addTo(rows, `${line.block.pageIndex}\u0000${line.band}`, line);
+  const numbered: Array<{ row: EdgeLine[]; number: number; place: number; keys: string[] }> = [];
+  for (const row of rows.values()) {
+    if (row.length < 2 || !row.every((line) => line.apart && line.short && line.block.text.trim().length <= FOLIO_TITLE_MAX_LENGTH)) continue;
+    const folios = row.filter((line) => FOLIO.test(line.block.text.trim()));
+    if (folios.length !== 1) continue;
+    const [folio] = folios;
+    const keys = row.filter((line) => line !== folio).map((line) => repeatedKey(line.block.text.trim()));
+    if (keys.includes('')) continue;
+    const place = folio.band === 'head' ? folio.block.rect.y : bottomOf(folio.block);
+    numbered.push({ row, number: folioNumber(folio.block.text.trim())!, place, keys: keys.sort() });
+  }
+  for (const own of numbered) {
+    const [{ band, block }] = own.row;
+    const continued = numbered.some(({ row: [other], number, place, keys }) => {
+      const distance = other.block.pageIndex - block.pageIndex;
+      return (
+        other.band === band &&
+        isNearby(block.pageIndex, other.block.pageIndex) &&
+        number - own.number === distance &&
+        Math.abs(place - own.place) <= SLOT_TOLERANCE &&
+        keys.length === own.keys.length &&
+        keys.every((key, index) => key === own.keys[index])
+      );
+    });
+    if (continued) for (const line of own.row) furniture.add(line.block);
+  }
+}
+
+/**
  * Heads and feet found by their repetition wherever the text block stands: a line apart from the
  * text (or in the bands near the page's edges), narrower than it or set smaller (a journal's name
  * across the foot), in the same words (page numbers aside) and at the same height as a line at the
@@ -680,6 +719,7 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   repeatedInPlace(lines, isNearby, furniture);
   echoedTitles(lines, byPage, lineHeights, furniture);
   numberedFolios(lines, isNearby, furniture);
+  numberedRows(lines, isNearby, furniture);
   countedFolios(lines, furniture);
   numberedHeads(lines, isNearby, furniture);
   restOfRows(lines, isNearby, furniture);
