@@ -31,7 +31,7 @@ const UNFINISHED = /[^.!?:。！？：]$/u;
 const WORD = /\p{L}{2}/u;
 
 /** A cell may be set in a monospaced face, as a listing's lines are (a font's name, a command). */
-function isCell(line: ContentBlock): boolean {
+export function isCell(line: ContentBlock): boolean {
   if (!mayBeCell(line) && line.kind !== 'table') return false;
   const text = line.text.trim();
   if (text === '' || text.length > MAX_CELL_LENGTH || alphabeticWordCount(text) > MAX_CELL_WORDS) return false;

@@ -122,6 +122,11 @@ function isRowUnder(block: ContentBlock, run: RunStretch): boolean {
   return !someToken(text, (token) => isProseWord(token) && !OPERATION_NAME.test(token.replace(EDGE_MARKS, '')) && (words += 1) > MAX_PIECE_WORDS);
 }
 
+/** Whether a line may end a run of a formula's pieces: a piece, or a row read whole with a relation or an operator in it. */
+export function mayEndFormulaRun(line: ContentBlock): boolean {
+  return isFormulaPiece(line) || (line.kind === 'paragraph' && MATH_SYMBOL.test(line.text));
+}
+
 function hasNoWords(line: ContentBlock): boolean {
   return !someToken(line.text.trim(), isProseWord);
 }

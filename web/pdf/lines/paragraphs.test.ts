@@ -866,3 +866,27 @@ describe('notes', () => {
     expect(bodyText).toBe(body.join(' '));
   });
 });
+
+describe('a page read alone, then with the page after it', () => {
+  test("a sentence running on through a display at its foot reads on at the next page's top", () => {
+    // The page alone cannot tell that the sentence runs on through the display; with the next
+    // page it can, and its reading must not keep what the page alone made of the display.
+    const line = (pageIndex: number, readingOrder: number, text: string, x: number, y: number, width: number) =>
+      lineBlock(text, { pageIndex, readingOrder, x, y, width, height: 0.0133 });
+    const page = [
+      line(0, 0, 'Formule D’Euler: La formule d’Euler, aussi connue sous le nom d’identite d’Euler, nous', 0.144, 0.833, 0.712),
+      line(0, 1, 'dit que', 0.144, 0.85, 0.056),
+      line(0, 2, 'eıx = cos(x) + ı sin(x),', 0.408, 0.865, 0.182),
+    ];
+    const nextPage = [
+      line(1, 0, 'ou ı est l’unite imaginaire, qui est la racine carree de moins un.', 0.2, 0.1, 0.5),
+      line(1, 1, 'On peut etendre la formule d’Euler a une serie de termes qui convergent tous vers une', 0.144, 0.13, 0.712),
+      line(1, 2, 'valeur unique, et on le montre pour chaque terme de la serie en le developpant ici.', 0.144, 0.145, 0.712),
+    ];
+    groupBlocksIntoParagraphs(page);
+    expect(texts(groupBlocksIntoParagraphs([...page, ...nextPage]))).toEqual([
+      'Formule D’Euler: La formule d’Euler, aussi connue sous le nom d’identite d’Euler, nous dit que eıx = cos(x) + ı sin(x), ou ı est l’unite imaginaire, qui est la racine carree de moins un.',
+      'On peut etendre la formule d’Euler a une serie de termes qui convergent tous vers une valeur unique, et on le montre pour chaque terme de la serie en le developpant ici.',
+    ]);
+  });
+});

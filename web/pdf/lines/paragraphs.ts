@@ -1,11 +1,11 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
 import { isCitationBlock, isFigureCaptionText, isProseSentence, isTableCaptionText } from './blockTests';
 import { captionedTables } from './captionedTables';
-import { cellGridTables, findCellGrids } from './cellGrids';
+import { cellGridTables, findCellGrids, isCell } from './cellGrids';
 import { centredUnder, isCentredBlock } from './centredLines';
 import { PageColumns } from './columnEdges';
 import { contentsTables } from './contentsTables';
-import { joinDisplayLines } from './displayLines';
+import { joinDisplayLines, mayEndFormulaRun } from './displayLines';
 import { gatherLooseMarks } from './looseMarks';
 import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 import { itemNameLines } from './listingNames';
@@ -15,7 +15,7 @@ import { followsEnumerator, isBareBullet, isBareEnumerator, listEnumerator, open
 import { median } from './median';
 import { pageFurniture } from './pageFurniture';
 import { MIN_RECT_EXTENT } from './rects';
-import { readTables, tableText, type TableCell } from './tableRows';
+import { readTables, tableText, type TableCell, type TableRows } from './tableRows';
 import { CJK_CHAR } from './scripts';
 import { isWhiteSpaceAt } from './whiteSpace';
 
@@ -107,7 +107,8 @@ function withKind(block: ContentBlock, kind: ContentBlock['kind']): ContentBlock
   return { ...block, kind };
 }
 
-interface PageMeasures {
+/** A page's measures but its columns' edges. */
+interface PageFacts {
   rightEdge: number;
   count: number;
   medianLeft: number;
@@ -116,7 +117,16 @@ interface PageMeasures {
   paragraphGap: number;
   /** The usual step from one line's foot to the next one's, where the page has one. */
   lineStep: number | undefined;
-  /** The edges of the page's columns of body text. */
+  /** The lines the page's columns are measured from. */
+  columnLines: readonly ContentBlock[];
+}
+
+interface PageMeasures extends PageFacts {
+  /**
+   * The edges of the page's columns of body text. Each reading of the page measures them afresh:
+   * they are measured as they are asked for, and the first line asked for in a stretch of the
+   * page sets that stretch's edges.
+   */
   columns: PageColumns;
 }
 
@@ -155,6 +165,37 @@ function paragraphGap(step: number | undefined, lineHeight: number): number {
   return Math.max(LINE_GAP_FACTOR * lineHeight, USUAL_GAP_FACTOR * usualGap);
 }
 
+/** The measures of a page of one line or more, but its columns' edges. */
+function measurePage(page: readonly ContentBlock[]): PageFacts {
+  // One pass gathers what the measures are taken from.
+  const heights: number[] = [];
+  const lefts: number[] = [];
+  const body: ContentBlock[] = [];
+  let right = -Infinity;
+  for (const b of page) {
+    if (b.rect.height > 0) heights.push(b.rect.height);
+    right = Math.max(right, rightEdge(b));
+    if (isApparatus(b)) continue;
+    lefts.push(b.rect.x);
+    if (b.kind !== 'table') body.push(b);
+  }
+  const medianLineHeight = median(heights);
+  const lineStep = usualLineStep(page, medianLineHeight);
+  return {
+    rightEdge: right,
+    count: page.length,
+    medianLeft: median(lefts),
+    medianLineHeight,
+    paragraphGap: paragraphGap(lineStep, medianLineHeight),
+    lineStep,
+    columnLines: body.length > 0 ? body : page,
+  };
+}
+
+function withColumns(facts: PageFacts): PageMeasures {
+  return { ...facts, columns: new PageColumns(facts.columnLines) };
+}
+
 function measurePages(blocks: readonly ContentBlock[]): Map<number, PageMeasures> {
   const byPage = new Map<number, ContentBlock[]>();
   for (const block of blocks) {
@@ -163,31 +204,7 @@ function measurePages(blocks: readonly ContentBlock[]): Map<number, PageMeasures
     else byPage.set(block.pageIndex, [block]);
   }
   const measures = new Map<number, PageMeasures>();
-  for (const [pageIndex, page] of byPage) {
-    // One pass gathers what the measures are taken from.
-    const heights: number[] = [];
-    const lefts: number[] = [];
-    const body: ContentBlock[] = [];
-    let right = -Infinity;
-    for (const b of page) {
-      if (b.rect.height > 0) heights.push(b.rect.height);
-      right = Math.max(right, rightEdge(b));
-      if (isApparatus(b)) continue;
-      lefts.push(b.rect.x);
-      if (b.kind !== 'table') body.push(b);
-    }
-    const medianLineHeight = median(heights);
-    const lineStep = usualLineStep(page, medianLineHeight);
-    measures.set(pageIndex, {
-      rightEdge: right,
-      count: page.length,
-      medianLeft: median(lefts),
-      medianLineHeight,
-      paragraphGap: paragraphGap(lineStep, medianLineHeight),
-      lineStep,
-      columns: new PageColumns(body.length > 0 ? body : page),
-    });
-  }
+  for (const [pageIndex, page] of byPage) measures.set(pageIndex, withColumns(measurePage(page)));
   return measures;
 }
 
@@ -195,7 +212,7 @@ function measurePages(blocks: readonly ContentBlock[]): Map<number, PageMeasures
 const RUNS_ON_START = /^\p{Ll}/u;
 const RUNS_ON_END = /[,;:–—-]$/u;
 
-function dropDetachedTopLines(blocks: ContentBlock[], measures: Map<number, PageMeasures>): ContentBlock[] {
+function dropDetachedTopLines(blocks: ContentBlock[], measures: ReadonlyMap<number, PageFacts>): ContentBlock[] {
   return blocks.filter((block, index) => {
     const previous = blocks[index - 1];
     if (previous && previous.pageIndex === block.pageIndex) return true;
@@ -221,7 +238,7 @@ function dropDetachedTopLines(blocks: ContentBlock[], measures: Map<number, Page
   });
 }
 
-function releaseRunOnHeadings(blocks: ContentBlock[], measures: Map<number, PageMeasures>): ContentBlock[] {
+function releaseRunOnHeadings(blocks: ContentBlock[], measures: ReadonlyMap<number, PageFacts>): ContentBlock[] {
   return blocks.map((block, index) => {
     const next = blocks[index + 1];
     const pageEdge = measures.get(block.pageIndex)!.rightEdge;
@@ -950,6 +967,84 @@ export function groupParagraphLines(
 }
 
 /**
+ * A page's lines made ready to be grouped, as far as that depends on the page's own lines: its
+ * corrections, its loose marks gathered, its grids of cells found, its displays joined, its
+ * measures taken and a detached line at its top dropped. A grid or a formula's run that ends the
+ * page reads the line after it (a sentence running on through it), so where the page's last
+ * line may end one, what follows the corrections depends on that line too.
+ */
+interface PreparedPage {
+  /** The page's lines, running heads and folios left out, in reading order: what it was made from. */
+  lines: readonly ContentBlock[];
+  /** The lines corrected, with the loose marks gathered. */
+  marked: ContentBlock[];
+  looseMarks: ReadonlySet<string>;
+  /** Whether the page's last line may end a grid or a formula's run, which reads the line after the page. */
+  readsOn: boolean;
+  /** Found once the line after the page is known. */
+  rest?: PreparedRest;
+}
+
+/** What follows the corrections of a page's lines. */
+interface PreparedRest {
+  /** The line after the page, the first of the next page's in the reading, that it was found with. */
+  after: ContentBlock | undefined;
+  grids: TableRows[];
+  /** The lines with the displays joined. */
+  ordered: ContentBlock[];
+  inSentence: ReadonlySet<string>;
+  facts: PageFacts;
+  /** The lines with a detached line at the page's top dropped. */
+  kept: ContentBlock[];
+}
+
+/**
+ * The last preparation of each page, by its first line: a page is read alone, with the pages
+ * beside it and as their neighbour, from the same lines.
+ */
+const preparedByFirstLine = new WeakMap<ContentBlock, PreparedPage>();
+
+function prepareRest(marked: ContentBlock[], readsOn: boolean, after: ContentBlock | undefined): PreparedRest {
+  const reading = readsOn && after !== undefined ? [...marked, after] : marked;
+  // A grid of cells is found before the displays are joined: its cells would read as a formula's pieces.
+  const grids = findCellGrids(reading);
+  const displays = joinDisplayLines(reading, new Set(grids.flat(2)));
+  const ordered = reading === marked ? displays.blocks : displays.blocks.filter((line) => line !== after);
+  const facts = measurePage(ordered);
+  const kept = dropDetachedTopLines(ordered, new Map([[ordered[0].pageIndex, facts]]));
+  return { after, grids, ordered, inSentence: displays.inSentence, facts, kept };
+}
+
+/** Prepares the lines of one or more pages (in reading order) page by page; see `PreparedPage`. */
+function preparePages(lines: readonly ContentBlock[]): Array<{ looseMarks: ReadonlySet<string>; rest: PreparedRest }> {
+  const pages: PreparedPage[] = [];
+  for (let start = 0; start < lines.length; ) {
+    let end = start + 1;
+    while (end < lines.length && lines[end].pageIndex === lines[start].pageIndex) end += 1;
+    const run = lines.slice(start, end);
+    const known = preparedByFirstLine.get(run[0]);
+    if (known !== undefined && sameBlocks(known.lines, run)) {
+      pages.push(known);
+    } else {
+      // The marks around the page's text are gathered first: a ruler's numbers set off each
+      // other's baselines are no formula.
+      const { blocks: marked, gathered } = gatherLooseMarks(releaseListItemHeadings(releaseBodyCaptions(joinSectionNumbers(run))));
+      const last = marked[marked.length - 1];
+      const readsOn = isCell(last) || mayEndFormulaRun(last);
+      const page: PreparedPage = { lines: run, marked, looseMarks: gathered, readsOn };
+      preparedByFirstLine.set(run[0], page);
+      pages.push(page);
+    }
+    start = end;
+  }
+  return pages.map((page, index) => {
+    const after = pages[index + 1]?.marked[0];
+    if (page.rest === undefined || (page.readsOn && page.rest.after !== after)) page.rest = prepareRest(page.marked, page.readsOn, after);
+    return { looseMarks: page.looseMarks, rest: page.rest };
+  });
+}
+
+/**
  * The last reading of lines read alone, by their first line: a page is read alone as the page a
  * run translates, as its neighbours' neighbour and by the views, from the same line blocks.
  */
@@ -957,26 +1052,26 @@ const readAlone = new WeakMap<ContentBlock, { blocks: readonly ContentBlock[]; r
 
 function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, heldBefore?: () => ReadonlySet<string>): ParagraphLines {
   const furniture = pageFurniture(blocks);
-  // The marks around the page's text are gathered first: a ruler's numbers set off each other's
-  // baselines are no formula.
-  const { blocks: marked, gathered: looseMarks } = gatherLooseMarks(
-    releaseListItemHeadings(
-      releaseBodyCaptions(
-        joinSectionNumbers(
-          blocks
-            .filter((block) => !furniture.has(block))
-            .sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder),
-        ),
-      ),
-    ),
+  const pages = preparePages(
+    blocks.filter((block) => !furniture.has(block)).sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder),
   );
-  // A grid of cells is found before the displays are joined: its cells would read as a formula's pieces.
-  const grids = findCellGrids(marked);
-  const { blocks: ordered, inSentence } = joinDisplayLines(marked, new Set(grids.flat(2)));
-  const firstMeasures = measurePages(ordered);
-  const kept = releaseRunOnHeadings(dropDetachedTopLines(ordered, firstMeasures), firstMeasures);
+  const looseMarks = new Set<string>();
+  const inSentence = new Set<string>();
+  const grids: TableRows[] = [];
+  const ordered: ContentBlock[] = [];
+  const dropped: ContentBlock[] = [];
+  const facts = new Map<number, PageFacts>();
+  for (const { looseMarks: marks, rest } of pages) {
+    for (const id of marks) looseMarks.add(id);
+    for (const id of rest.inSentence) inSentence.add(id);
+    for (const grid of rest.grids) grids.push(grid);
+    for (const line of rest.ordered) ordered.push(line);
+    for (const line of rest.kept) dropped.push(line);
+    facts.set(rest.ordered[0].pageIndex, rest.facts);
+  }
+  const kept = releaseRunOnHeadings(dropped, facts);
   // The pages are measured again only where a line was dropped or a heading released.
-  const measures = sameBlocks(kept, ordered) ? firstMeasures : measurePages(kept);
+  const measures = sameBlocks(kept, ordered) ? new Map([...facts].map(([pageIndex, page]) => [pageIndex, withColumns(page)])) : measurePages(kept);
   const counters = new Map<number, number>();
   const paragraphs: ContentBlock[] = [];
   const members: ContentBlock[][] = [];
