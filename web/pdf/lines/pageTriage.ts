@@ -15,7 +15,7 @@ import {
 import { alphabeticWordCount } from './lineKinds';
 import { isPanelLabel, REFERENCES_HEADING } from './paragraphs';
 import { hasScrambledTextLayer } from './scrambledText';
-import { hasUnreadableTextLayer } from './unreadableText';
+import { hasUnreadableTextLayer, lookOverText } from './unreadableText';
 
 export const minBibliographyEntries = 12;
 export const maxCitationShare = 0.7;
@@ -144,8 +144,8 @@ export function partitionTablePageBlocks<B extends { text: string }>(blocks: rea
 }
 
 /** A sentence of the body that ends as one does, of a few words at least: "We conclude that students like coffee." */
-function isShortSentence(block: TriageBlock): boolean {
-  return (block.kind === undefined || block.kind === 'paragraph') && isClosedSentence(block.text) && words(block) >= MIN_SENTENCE_WORDS;
+function isShortSentence(block: TriageBlock, wordCount: number): boolean {
+  return (block.kind === undefined || block.kind === 'paragraph') && isClosedSentence(block.text) && wordCount >= MIN_SENTENCE_WORDS;
 }
 
 /**
@@ -236,8 +236,13 @@ export function triagePageBlocks<B extends TriageBlock>(
 
   // A listing's names (camelCase, control words) are code, not words that lost their spaces.
   const text = blocks.filter((block) => block.kind !== 'table');
-  if (n === 0 || hasScrambledTextLayer(text) || hasUnreadableTextLayer(blocks)) return sourceOnly('figure', blocks);
+  // One look over the text clears most pages of both faults; a listing's lines are measured for neither.
+  const look = lookOverText(text);
+  if (n === 0 || (look.mayHoldFusedToken && hasScrambledTextLayer(text)) || hasUnreadableTextLayer(text, look)) {
+    return sourceOnly('figure', blocks);
+  }
   if (prose.length === 0) return byReason(sourceOnlyReason(n, c, 0, b));
+  const wordCounts = prose.map(words);
   // A page of headings alone (a part's or a chapter's title page, its folio beside them), or of
   // headings and whole sentences however short (a chapter's opening), is no table: it is translated.
   // So is a page whose body is one passage of words besides a title block's lines (a dedication,
@@ -245,7 +250,8 @@ export function triagePageBlocks<B extends TriageBlock>(
   // rows. Many short titles beside it are more likely a table's cells read as titles.
   if (!hasFigure && b === 0) {
     const titles = split(prose, (block) => BARE_NUMBER.test(block.text.trim()));
-    const others = titles.kept.filter((block) => block.kind !== 'heading' && !isShortSentence(block));
+    const wordCountOf = new Map(prose.map((block, index) => [block, wordCounts[index]]));
+    const others = titles.kept.filter((block) => block.kind !== 'heading' && !isShortSentence(block, wordCountOf.get(block)!));
     const headings = titles.kept.filter((block) => block.kind === 'heading').length;
     const titled = others.length === 0 && prose.some((block) => block.kind === 'heading');
     const passage =
@@ -256,7 +262,6 @@ export function triagePageBlocks<B extends TriageBlock>(
   }
   if (c >= minBibliographyEntries && c / n >= maxCitationShare) return sourceOnly('references', blocks);
 
-  const wordCounts = prose.map(words);
   // A heading is set apart as a title, not a table's cell, however short and numbered.
   const d = prose.filter((block) => block.kind !== 'heading' && isBareCellBlock(block)).length / prose.length;
   const f = wordCounts.reduce((sum, count) => sum + count, 0) / prose.length;

@@ -22,7 +22,7 @@ const FILE_OR_DOMAIN_SUFFIX =
 const WORDS_FUSED_AT_PUNCTUATION = /(?<!\p{L})\p{L}{3,}[.,;]\p{Ll}{3,}/u;
 const HAS_LETTER = /\p{L}/u;
 // Neither rule can match fewer characters: three letters, a mark and three letters.
-const MIN_FUSED_LENGTH = 7;
+export const MIN_FUSED_LENGTH = 7;
 // A word of at most 11 ASCII letters between ASCII marks or digits is too short for the Latin
 // rules (fewer than 12 letters) and has no other letter: most tokens of English prose end here.
 const SHORT_ASCII_WORD = /^[\x21-\x40\x5b-\x60\x7b-\x7e]*[A-Za-z]{1,11}[\x21-\x40\x5b-\x60\x7b-\x7e]*$/;
@@ -50,14 +50,14 @@ export function isFusedToken(token: string): boolean {
 }
 
 /** What a token is: no word (no letter), a word, or several words run together. */
-type Token = 'no-letter' | 'word' | 'fused';
+export type Token = 'no-letter' | 'word' | 'fused';
 
 /**
  * What the token text[start, end) is, read in one pass where it is ASCII: most tokens of prose
  * hold a letter and are a short word between marks, which is not fused; only the rest are cut
  * out of the text and tried against the rules.
  */
-function readToken(text: string, start: number, end: number): Token {
+export function readToken(text: string, start: number, end: number): Token {
   let letters = 0;
   let lettersEnded = false;
   let shortWord = true;

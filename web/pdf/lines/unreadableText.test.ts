@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { hasUnreadableTextLayer } from './unreadableText';
+import { hasUnreadableTextLayer, lookOverText } from './unreadableText';
 
 const PROSE = 'The heart has four chambers that work together to move blood through the body, and each of them has its own wall.';
 const blocks = (...texts: string[]) => texts.map((text) => ({ text }));
@@ -17,5 +17,23 @@ describe('hasUnreadableTextLayer', () => {
     ['a few rules of dots among prose', blocks(...repeat(30, PROSE), ...repeat(5, '. . . . .')), false],
   ])('%s: %s', (_, page, expected) => {
     expect(hasUnreadableTextLayer(page)).toBe(expected);
+  });
+});
+
+describe('lookOverText', () => {
+  const listing = (text: string) => ({ text, kind: 'table' });
+  test.each([
+    ['prose', blocks(PROSE, PROSE), false, false],
+    ['a fused token closing the last text', blocks(PROSE, 'the theRiskOfStroke'), false, true],
+    ['a fused token after a no-break space', blocks(`${PROSE}\u00a0word.another`), false, true],
+    ['a fused token in a listing', [...blocks(PROSE), listing('x = word.another')], false, true],
+    ['a block of white space holding a vertical tab', blocks(PROSE, ' \u000b '), false, false],
+    ['a block with a control character', blocks(PROSE, 'the \u0003 heart'), true, false],
+    ['a block of marks alone', blocks(PROSE, '. . .'), true, false],
+    ['a block whose only letter lies past the BMP', blocks(PROSE, '𝑥 = 2'), false, false],
+    ['a listing line of marks alone', [...blocks(PROSE), listing('};')], false, false],
+    ['runs of text mostly without a word', blocks(repeat(20, 'a1 b2 c3').join(' ')), true, false],
+  ])('%s', (_, page, mayBeUnreadable, mayHoldFusedToken) => {
+    expect(lookOverText(page)).toEqual({ mayBeUnreadable, mayHoldFusedToken });
   });
 });

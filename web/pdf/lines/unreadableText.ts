@@ -2,6 +2,7 @@
 // of a failed recognition, or a form drawn as leader dots that the layer gives as lone marks.
 // Such a page is shown as it is, never sent for translation.
 import type { TextBlock } from './blockTests';
+import { MIN_FUSED_LENGTH, readToken } from './scrambledText';
 import { isWhiteSpaceAt } from './whiteSpace';
 
 interface ReadBlock extends TextBlock {
@@ -87,45 +88,120 @@ function isNoText(code: number): boolean {
  * Whether the page's text layer is unreadable: at least 30 % of its characters (and 20 or more)
  * are glyphs without text; or, over at least 40 tokens, more than 60 % are junk and fewer than
  * 15 % are words of three letters or more; or at least 20 of its blocks, and 30 % of them, hold
- * no letter or digit at all (a form's leader dots, one block each).
+ * no letter or digit at all (a form's leader dots, one block each). A caller that has looked over
+ * the blocks' text already passes what it saw.
  */
-export function hasUnreadableTextLayer(blocks: readonly ReadBlock[]): boolean {
-  return mayBeUnreadable(blocks) && isUnreadable(blocks);
+export function hasUnreadableTextLayer(blocks: readonly ReadBlock[], look: TextLook = lookOverText(blocks)): boolean {
+  return look.mayBeUnreadable && isUnreadable(blocks);
 }
 
-const NO_TEXT = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f-\u009f\ufffd\ue000-\uf8ff]/u;
 const LETTER = /\p{L}/u;
 /** Runs of three letters or more per run of text above which a page reads as words. */
 const READABLE_RUN_SHARE = 0.4;
 
+/** What one look over the text of a page's blocks tells of the faults its text layer may have. */
+export interface TextLook {
+  /**
+   * Some block, a listing's lines left aside, holds a glyph without text or is marks alone, or
+   * most of the runs of text hold no word: the page is measured whole for the faults of an
+   * unreadable layer. Most pages are cleared here.
+   */
+  mayBeUnreadable: boolean;
+  /** Some token (a run between white space) of any block is several words run together. */
+  mayHoldFusedToken: boolean;
+}
+
+/** What a character is to the look over a page's text, one bit each. */
+const ENDS_RUN = 1;
+const WHITE = 2;
+const LETTER_BIT = 4;
+const LETTER_OR_DIGIT_BIT = 8;
+const NO_TEXT_BIT = 16;
+const NOT_WHITE = 32;
+
 /**
- * A quick look that clears most pages: none of their blocks holds a glyph without text or is
- * marks alone, and most of their runs of text hold a word.
+ * The bits of each ASCII character: a run of text ends at a control character or a space, a token
+ * (or the text trim() keeps) only at white space.
  */
-function mayBeUnreadable(blocks: readonly ReadBlock[]): boolean {
+const ASCII_BITS = Uint8Array.from({ length: 0x80 }, (_, code) => {
+  const white = code === 0x20 || (code >= 0x09 && code <= 0x0d);
+  const letter = isAsciiLetter(code);
+  return (
+    (code <= 0x20 ? ENDS_RUN : 0) |
+    (white ? WHITE : NOT_WHITE) |
+    (letter ? LETTER_BIT : 0) |
+    (letter || (code >= 0x30 && code <= 0x39) ? LETTER_OR_DIGIT_BIT : 0) |
+    (isNoText(code) ? NO_TEXT_BIT : 0)
+  );
+});
+
+/**
+ * The bits of the UTF-16 unit at `index` past ASCII: letters are told unit by unit, but a letter
+ * or digit by its code point, as a pattern over the whole text would find it.
+ */
+function bitsAt(text: string, index: number, code: number): number {
+  const white = isWhiteSpaceAt(text, index);
+  const letter = LETTER.test(text[index]);
+  const letterOrDigit = letter || LETTER_OR_DIGIT.test(String.fromCodePoint(text.codePointAt(index)!));
+  return (
+    (white ? ENDS_RUN | WHITE : NOT_WHITE) |
+    (letter ? LETTER_BIT : 0) |
+    (letterOrDigit ? LETTER_OR_DIGIT_BIT : 0) |
+    (isNoText(code) ? NO_TEXT_BIT : 0)
+  );
+}
+
+/**
+ * Looks over the blocks' text once, character by character, for what both quick tests of a
+ * text layer ask: whether it may be unreadable, and whether a token ran words together.
+ */
+export function lookOverText(blocks: readonly ReadBlock[]): TextLook {
   let runs = 0;
   let letterRuns = 0;
+  let mayBeUnreadable = false;
+  let mayHoldFusedToken = false;
   for (const { text, kind } of blocks) {
-    if (kind === 'table' || text.trim() === '') continue;
-    if (NO_TEXT.test(text) || !LETTER_OR_DIGIT.test(text)) return true;
+    const length = text.length;
+    // The bits of every character of the block together.
+    let held = 0;
+    let blockRuns = 0;
+    let blockLetterRuns = 0;
     let inRun = false;
     let letters = 0;
-    for (let i = 0; i < text.length; i += 1) {
+    let tokenStart = 0;
+    for (let i = 0; i < length; i += 1) {
       const code = text.charCodeAt(i);
-      const space = code <= 0x20 || (code > 0x7e && isWhiteSpaceAt(text, i));
-      if (!space && !inRun) runs += 1;
-      inRun = !space;
-      const letter = code < 0x80 ? isAsciiLetter(code) : LETTER.test(text[i]);
-      if (letter) {
+      const bits = code < 0x80 ? ASCII_BITS[code] : bitsAt(text, i, code);
+      held |= bits;
+      if (bits & WHITE) {
+        if (!mayHoldFusedToken && i - tokenStart >= MIN_FUSED_LENGTH && readToken(text, tokenStart, i) === 'fused') mayHoldFusedToken = true;
+        tokenStart = i + 1;
+      }
+      if (bits & ENDS_RUN) {
+        inRun = false;
+      } else if (!inRun) {
+        blockRuns += 1;
+        inRun = true;
+      }
+      if (bits & LETTER_BIT) {
         letters += 1;
         continue;
       }
-      if (letters >= 3) letterRuns += 1;
+      if (letters >= 3) blockLetterRuns += 1;
       letters = 0;
     }
-    if (letters >= 3) letterRuns += 1;
+    if (letters >= 3) blockLetterRuns += 1;
+    if (!mayHoldFusedToken && length - tokenStart >= MIN_FUSED_LENGTH && readToken(text, tokenStart, length) === 'fused') {
+      mayHoldFusedToken = true;
+    }
+    // A listing's lines, and a block of white space alone, are not measured.
+    if (kind === 'table' || !(held & NOT_WHITE)) continue;
+    if (held & NO_TEXT_BIT || !(held & LETTER_OR_DIGIT_BIT)) mayBeUnreadable = true;
+    runs += blockRuns;
+    letterRuns += blockLetterRuns;
   }
-  return runs >= MIN_TOKENS && letterRuns < READABLE_RUN_SHARE * runs;
+  if (runs >= MIN_TOKENS && letterRuns < READABLE_RUN_SHARE * runs) mayBeUnreadable = true;
+  return { mayBeUnreadable, mayHoldFusedToken };
 }
 
 function isUnreadable(blocks: readonly ReadBlock[]): boolean {
