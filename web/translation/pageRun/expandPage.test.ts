@@ -453,6 +453,50 @@ describe('neighbour pages', () => {
   });
 });
 
+describe('figures of the page and of its neighbours', () => {
+  test('are asked for together, not the neighbours only once the page\'s own are in', async () => {
+    const asked: number[] = [];
+    let release = () => {};
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    // Each page is one object for every reader, as pdf.js's are; the page's own operator list is
+    // held back until the test lets it go.
+    const pages = new Map<number, Promise<object>>();
+    const document = {
+      numPages: pdf.document.numPages,
+      getPage(pageNumber: number) {
+        const known = pages.get(pageNumber);
+        if (known) return known;
+        const page = pdf.document.getPage(pageNumber).then(
+          (proxy) =>
+            new Proxy(proxy, {
+              get(target, key) {
+                if (key !== 'getOperatorList') {
+                  const value = Reflect.get(target, key, target);
+                  return typeof value === 'function' ? value.bind(target) : value;
+                }
+                return () => {
+                  asked.push(pageNumber - 1);
+                  return pageNumber - 1 === PROSE_PAGE ? held.then(() => target.getOperatorList()) : target.getOperatorList();
+                };
+              },
+            }),
+        );
+        pages.set(pageNumber, page);
+        return page;
+      },
+    } as unknown as PageRunOptions['document'];
+    const reading = analysePage({ document, documentId, pageIndex: PROSE_PAGE, label: '' }, loadStoredSettings());
+    try {
+      await vi.waitFor(() => expect(asked).toEqual([PROSE_PAGE, PROSE_PAGE + 1]));
+    } finally {
+      release();
+    }
+    await expect(reading).resolves.toMatchObject({ hasFigure: false });
+  });
+});
+
 describe('a paragraph running on below a figure at the next page\'s top', () => {
   test('is translated by one of the two pages, whichever is read first', async () => {
     const book = await openPdfBytes(await figureAtTopPdf());

@@ -98,22 +98,27 @@ export async function analysePage(options: PageRunOptions, settings: ReaderSetti
     import('../../pdf/lines/pageAssembly'),
   ]);
   const alone = groupParagraphLines(pageBlocks);
+  const earlier = pageIndex - 1 > first ? pages[0] : [];
+  const previous = pageIndex > first ? pages[pageIndex - 1 - first] : [];
+  const next = pageIndex < last ? pages[pages.length - 1] : [];
+  // The page's figures and its neighbours' are asked for together: pdf.js's worker answers in the
+  // order it was asked, so figures asked only once the page's own are in would wait behind all the
+  // text other readers asked for meanwhile.
+  const pageFigures = findPageFigureLines(() => document.getPage(pageIndex + 1), pageIndex, pageBlocks, alone.paragraphs);
+  const neighbourFigures = findNeighbourFigureLines([
+    { page: () => document.getPage(pageIndex), pageIndex: pageIndex - 1, lines: previous },
+    { page: () => document.getPage(pageIndex + 2), pageIndex: pageIndex + 1, lines: next },
+  ]);
   let figures = { figureLineIds: new Set<string>(), hasFigure: false };
   try {
-    figures = await findPageFigureLines(() => document.getPage(pageIndex + 1), pageIndex, pageBlocks, alone.paragraphs);
+    figures = await pageFigures;
   } catch (error) {
     throwIfCancelled(signal);
     // Figures only take text out of the run; without them the page is still translated whole.
     console.warn('[expandPage] figure detection failed, reading the page without it', error);
   }
   throwIfCancelled(signal);
-  const earlier = pageIndex - 1 > first ? pages[0] : [];
-  const previous = pageIndex > first ? pages[pageIndex - 1 - first] : [];
-  const next = pageIndex < last ? pages[pages.length - 1] : [];
-  const neighbourFigureLines = await findNeighbourFigureLines([
-    { page: () => document.getPage(pageIndex), pageIndex: pageIndex - 1, lines: previous },
-    { page: () => document.getPage(pageIndex + 2), pageIndex: pageIndex + 1, lines: next },
-  ]);
+  const neighbourFigureLines = await neighbourFigures;
   throwIfCancelled(signal);
   const { paragraphs, allParagraphs } = assemblePage({
     pageIndex,
