@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { contentBlockSchema, deriveBlockId } from '../../store';
+import { contentBlockSchema, deriveBlockId, type ContentBlock } from '../../store';
 import { groupBlocksIntoParagraphs, isPanelLabel, isRunningHeadOrFolio } from './paragraphs';
 import { FIXTURE_DOCUMENT_ID, lineBlock, LINE_HEIGHT, pageLines } from '../testing/blockFixtures';
 
@@ -316,6 +316,45 @@ describe('groupBlocksIntoParagraphs', () => {
       const entry = 'Atkinson, A., and J. Stiglitz (1980) Lectures on Public Economics, New York: McGraw-Hill';
       const next = second.map((line) => line.text).join(' ');
       expect(texts(groupBlocksIntoParagraphs([...first, ...second])).slice(1)).toEqual(runsOn ? [`${entry} ${next}`] : [entry, next]);
+    });
+
+    describe('a page whose text ends early, well above the foot the text reaches', () => {
+      // A story set in three columns: the first two reach the page's foot, the last ends short.
+      const STORY = 'then the match went out and she was alone in the cold street';
+      const column = (x: number, lines: string[], firstOrder: number, last?: { text: string; width: number }) => [
+        ...lines.map((text, index) => lineBlock(text, { pageIndex: 0, readingOrder: firstOrder + index, x, y: 0.09 + index * 0.0151, width: 0.235, height: 0.013 })),
+        ...(last ? [lineBlock(last.text, { pageIndex: 0, readingOrder: firstOrder + lines.length, x, y: 0.09 + lines.length * 0.0151, width: last.width, height: 0.013 })] : []),
+      ];
+      const story = (last: { text: string; width: number }) => [
+        ...column(0.118, Array.from({ length: 40 }, () => STORY), 0),
+        ...column(0.385, Array.from({ length: 40 }, () => STORY), 40),
+        ...column(0.653, Array.from({ length: 15 }, () => STORY), 80, last),
+      ];
+      const nextPage = (text: string, y: number) => [lineBlock(text, { pageIndex: 1, x: 0.118, y, width: 0.32, height: 0.013 })];
+      // A title page: a few centred lines, the next page's citation block set low on it.
+      const titlePage = pageLines(0, [
+        { text: 'A Master Thesis Example Document', kind: 'heading', x: 0.19, width: 0.62, height: 0.029 },
+        { text: 'Stephan Lukasczyk', x: 0.42, width: 0.16, gapBefore: 0.02 },
+        { text: 'Master Thesis in Computer Science', x: 0.37, width: 0.27, gapBefore: 0.03 },
+        { text: 'Faculty of Examples', x: 0.43, width: 0.15 },
+        { text: '10th January 2023', x: 0.43, width: 0.14, gapBefore: 0.1 },
+      ], { top: 0.27 });
+      const citation = pageLines(1, [
+        { text: 'Stephan Lukasczyk:', x: 0.28, width: 0.16 },
+        { text: 'A Master Thesis Example Document', x: 0.28, width: 0.26 },
+        { text: 'Master Thesis, University of Passau, 2023.', x: 0.28, width: 0.31 },
+      ], { top: 0.735 });
+      test.each<[string, ContentBlock[], boolean]>([
+        ['a short last column ends a sentence short of its line', [...story({ text: 'for they were with God.', width: 0.171 }), ...nextPage('This is a page containing destination', 0.087)], false],
+        ['a short last column’s last line fills its line', [...story({ text: 'and the matches glowed with a light that', width: 0.235 }), ...nextPage('was brighter than the noon-day, and her', 0.087)], true],
+        ['a short last column’s last line leads on with a comma', [...story({ text: 'in her arms, and they both flew,', width: 0.2 }), ...nextPage('upwards in brightness and joy far above', 0.087)], true],
+        ['a title page’s last line, the next page’s text set low', [...titlePage, ...citation], false],
+      ])('%s', (_, blocks, runsOn) => {
+        const last = blocks.findLast((line) => line.pageIndex === 0)!.text;
+        const read = texts(groupBlocksIntoParagraphs(blocks));
+        const next = blocks.filter((line) => line.pageIndex === 1).map((line) => line.text).join(' ');
+        expect(read.some((text) => text.endsWith(runsOn ? `${last} ${next}` : last))).toBe(true);
+      });
     });
 
     test('a heading never joins across the break', () => {

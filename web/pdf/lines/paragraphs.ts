@@ -119,6 +119,11 @@ interface PageFacts {
   lineStep: number | undefined;
   /** The lines the page's columns are measured from. */
   columnLines: readonly ContentBlock[];
+  /** The top of the page's highest body line and the foot of its lowest (notes, captions and headings aside). */
+  textTop: number;
+  textFoot: number;
+  /** The page's lines. */
+  lines: readonly ContentBlock[];
 }
 
 interface PageMeasures extends PageFacts {
@@ -172,11 +177,15 @@ function measurePage(page: readonly ContentBlock[]): PageFacts {
   const lefts: number[] = [];
   const body: ContentBlock[] = [];
   let right = -Infinity;
+  let textTop = Infinity;
+  let textFoot = -Infinity;
   for (const b of page) {
     if (b.rect.height > 0) heights.push(b.rect.height);
     right = Math.max(right, rightEdge(b));
     if (isApparatus(b)) continue;
     lefts.push(b.rect.x);
+    textTop = Math.min(textTop, b.rect.y);
+    textFoot = Math.max(textFoot, b.rect.y + b.rect.height);
     if (b.kind !== 'table') body.push(b);
   }
   const medianLineHeight = median(heights);
@@ -189,6 +198,9 @@ function measurePage(page: readonly ContentBlock[]): PageFacts {
     paragraphGap: paragraphGap(lineStep, medianLineHeight),
     lineStep,
     columnLines: body.length > 0 ? body : page,
+    textTop,
+    textFoot,
+    lines: page,
   };
 }
 
@@ -589,7 +601,7 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
   if (opensNextItem(first, block)) return false;
   if (previous.pageIndex < block.pageIndex) {
     // A caption, heading or note ends with its page, whatever lines it took in.
-    return !isApparatus(first) && crossesPage(lines, block, context);
+    return !isApparatus(first) && !endsBeforeBreak(previous, block, context) && crossesPage(lines, block, context);
   }
   if (!isApparatus(block) && !isApparatus(first) && startsColumnBeside(previous, block, m)) {
     // A centred block ends with its column: the block beside it is another author's.
@@ -686,6 +698,34 @@ function opensEntryAfterHangingIndent(group: readonly ContentBlock[], block: Con
   if (below === undefined || group.length < 2 || first.pageIndex !== previous.pageIndex || hang < MIN_INDENT || hang > MAX_INDENT) return false;
   if (group.some((line, index) => index > 0 && Math.abs(line.rect.x - previous.rect.x) > MIN_INDENT / 2)) return false;
   return Math.abs(below.rect.x - block.rect.x - hang) <= MIN_INDENT / 2;
+}
+
+/** How many usual line steps short of the text's foot a page's last line stands when its page ends early. */
+const EARLY_END_STEPS = 5;
+/** The line step taken, in line heights, on a page with too few lines to measure its own. */
+const DEFAULT_STEP_FACTOR = 1.2;
+
+/**
+ * Whether the text ends with P, the last line of its page, though B opens the next page: P stands
+ * well above the foot of the text (the page's other columns, or the next page, reach further
+ * down) with nothing under it, so its page ended early, as a story's short last column or a title
+ * page does; and P stops short of the room its line had, with no comma, colon or dash leading on,
+ * or B stands well below the top of the text, as a citation block set low on its page does. A page
+ * full to its foot may break a paragraph; one that ends early was ended there (a display or a
+ * paragraph's last line is never set alone at a page's top).
+ */
+function endsBeforeBreak(previous: ContentBlock, block: ContentBlock, context: GroupingContext): boolean {
+  const own = context.measures.get(previous.pageIndex)!;
+  const next = context.measures.get(block.pageIndex)!;
+  const step = own.lineStep ?? DEFAULT_STEP_FACTOR * own.medianLineHeight;
+  const bottom = previous.rect.y + previous.rect.height;
+  if (Math.max(own.textFoot, next.textFoot) - bottom < EARLY_END_STEPS * step) return false;
+  const previousText = previous.text.trim();
+  const lowStart = block.rect.y - Math.min(own.textTop, next.textTop) >= EARLY_END_STEPS * step;
+  if (!lowStart && (RUNS_ON_END.test(previousText) || !firstWordWouldFit(previous, block, fullLineEdge(previous, context)))) return false;
+  return !own.lines.some(
+    (line) => line !== previous && line.rect.y >= bottom - own.medianLineHeight / 2 && line.rect.x < rightEdge(previous) && rightEdge(line) > previous.rect.x,
+  );
 }
 
 function crossesPage(group: readonly ContentBlock[], block: ContentBlock, context: GroupingContext): boolean {
