@@ -30,6 +30,8 @@ describe('isCitationBlock', () => {
     ['plain prose', 'The trial ran for three years and enrolled many patients.', false],
     ['empty', '   ', false],
     ['a long text with two author tokens', `Smith J, Jones K. ${'word '.repeat(90)}`, false],
+    ['a reference naming its authors surname first, then given name first', 'Buck, Anne M., Richard C. Flagan and Betsy Coles. Scholars’ Forum. 1997.', true],
+    ['thanks naming people by given name and initial', 'I am grateful to Gordon L. Cohen for the explanations, and to Ryan E. North for the suggestions.', false],
   ])('%s → %s', (_, text, expected) => expect(isCitationBlock(block(text))).toBe(expected));
 });
 

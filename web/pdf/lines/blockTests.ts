@@ -30,6 +30,8 @@ const MAX_LISTED_WEB_CITATION_WORDS = 25;
 
 const NAME_PARTICLES = new Set(['and', 'de', 'da', 'del', 'della', 'di', 'van', 'von', 'der', 'den', 'dos']);
 const INITIAL = /^\p{Lu}\.?$/u;
+/** A word that opens with a small letter, after any opening marks. */
+const SMALL_WORD = /^[^\p{L}\p{N}]*\p{Ll}/u;
 const NAME_WORD = /^\p{Lu}[\p{L}'’-]+\.?$/u;
 
 const AFFILIATION =
@@ -74,6 +76,20 @@ function hasCitationPattern(text: string): boolean {
   );
 }
 
+/**
+ * The number of authors named as a reference names them ("Smith AB", "Richard C."), counted only
+ * where the text opens with them: a reference begins with its authors, after its number at most,
+ * while a sentence that thanks "Gordon L. Cohen" and "Ryan E. North" has words of its own before
+ * the first name.
+ */
+function openingAuthorCount(text: string): number {
+  const first = text.search(AUTHOR_TOKEN);
+  if (first < 0) return 0;
+  const opening = text.slice(0, first).split(/\s+/u);
+  if (opening.some((word) => SMALL_WORD.test(word) && !NAME_PARTICLES.has(word.toLowerCase()))) return 0;
+  return text.match(AUTHOR_TOKEN)?.length ?? 0;
+}
+
 /** Whether a block is (part of) a bibliography entry. */
 export function isCitationBlock({ text }: TextBlock): boolean {
   const trimmed = text.trim();
@@ -82,7 +98,7 @@ export function isCitationBlock({ text }: TextBlock): boolean {
   const hasWebAddress = WEB_ADDRESS.test(trimmed);
   if (hasWebAddress && ACCESS_PHRASE.test(trimmed)) return true;
   if (trimmed.length > MAX_CITATION_LENGTH) return false;
-  const authors = trimmed.match(AUTHOR_TOKEN)?.length ?? 0;
+  const authors = openingAuthorCount(trimmed);
   if (authors >= 2 || (authors >= 1 && ET_AL.test(trimmed))) return true;
   return (
     LIST_NUMBER.test(trimmed) &&

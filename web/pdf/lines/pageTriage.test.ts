@@ -246,6 +246,28 @@ describe('triagePageBlocks', () => {
     expect(triagePageBlocks(blocks)).toMatchObject({ decision: 'source-only', reason: 'tabular' });
   });
 
+  // A paper's last page: the paragraph reader sets the entries under "References" apart as notes.
+  const entries: Array<[string, string]> = [
+    ['Buck, Anne M., Richard C. Flagan and Betsy Coles Scholars’ Forum http://library.caltech.edu/forum', 'footnote'],
+    ['Harnad, Stevan “Free at Last” D-Lib Magazine (December 1999) http://www.dlib.org/', 'footnote'],
+    ['The Association of Research Libraries, New Systems of Scholarly Communication http://www.arl.org/', 'footnote'],
+  ];
+  test.each<[string, Array<[string, string]>, string, string[]]>([
+    ['after the text, held back whole', [[PROSE_30, 'paragraph'], ['References', 'paragraph'], ...entries], 'translate', [PROSE_30]],
+    [
+      'up to an appendix read after it',
+      [['References', 'heading'], ...entries, ['Appendix A. First Appendix', 'footnote'], [PROSE_30, 'footnote']],
+      'translate',
+      ['Appendix A. First Appendix', PROSE_30],
+    ],
+    ['alone on its page, a references page', [['References', 'heading'], ...entries], 'source-only', []],
+  ])('a reference list with one entry a citation test knows, %s', (_, rows, decision, translated) => {
+    const blocks = rows.map(([text, kind], i) => ({ blockId: `b${i}`, text, kind }));
+    const result = triagePageBlocks(blocks);
+    expect(result.decision).toBe(decision);
+    expect(texts(result.blocks)).toEqual(translated);
+  });
+
   test('a page that is only citations is a references page', () => {
     const result = triagePageBlocks(textBlocks([citation(1), citation(2)]));
     expect(result).toMatchObject({ decision: 'source-only', reason: 'references', notice: '本頁以原文呈現（參考文獻頁）' });

@@ -84,6 +84,34 @@ export function partitionCitationBlocks<B extends { text: string }>(blocks: read
   return split(blocks, (_, i) => marked[i]);
 }
 
+/** An entry's opening: its number, or a name or title up to its first comma or full stop ("Harnad,"). */
+const ENTRY_OPENING = /^(?:\[\d{1,3}\]|\d{1,3}\.)\s|^\p{Lu}[^,.]{0,60}[,.]/u;
+/** What every entry gives: a year, or where the work is found. */
+const ENTRY_YEAR_OR_ADDRESS = /\b(?:1[5-9]|20)\d{2}[a-z]?\b|\bhttps?:\/\/|\bwww\./iu;
+
+/**
+ * The rest of a reference list whose entries are held back one by one: under a references heading,
+ * the blocks the paragraph reader set apart after it (kind "footnote") that are citations or read
+ * as entries (an opening number or name, and a year or an address), up to the first that is
+ * neither, where one of them is a citation; and the heading. Entries in a form the citation test
+ * does not know (a name and title without initials) are then held back with the rest of their list
+ * instead of translated between them.
+ */
+function referenceListBlocks<B extends TriageBlock>(blocks: readonly B[], citations: ReadonlySet<B>): Set<B> {
+  const listed = new Set<B>();
+  const isEntry = (block: B) =>
+    block.kind === 'footnote' &&
+    (citations.has(block) || (ENTRY_OPENING.test(block.text.trim()) && ENTRY_YEAR_OR_ADDRESS.test(block.text)));
+  blocks.forEach((block, i) => {
+    if (block.kind === 'footnote' || !REFERENCES_HEADING.test(block.text.trim())) return;
+    let end = i + 1;
+    while (end < blocks.length && isEntry(blocks[end])) end += 1;
+    const entries = blocks.slice(i + 1, end);
+    if (entries.some((entry) => citations.has(entry))) for (const entry of [block, ...entries]) listed.add(entry);
+  });
+  return listed;
+}
+
 /** Holds back copyright lines, bylines, affiliations and chapter labels of a front-matter page. */
 export function partitionFrontMatterBlocks<B extends { text: string }>(blocks: readonly B[]): Partition<B> {
   if (!blocks.some((block) => isCopyrightLine(block.text))) return { kept: [...blocks], withheld: [] };
@@ -212,7 +240,20 @@ export function triagePageBlocks<B extends TriageBlock>(
   );
   const { kept: prose, withheld: tableBodies } = partitionTableBlocks(candidates);
   const b = tableBodies.length;
-  const translated = () => translate(prose, [...citations, ...frontMatter, ...labels, ...tableBodies]);
+  const translated = () => {
+    // A reference list's other entries are held back on a page found to be translated; they do not
+    // count towards a references page, which it is only where nothing else is left to translate.
+    const listed = c === 0 ? new Set<B>() : referenceListBlocks(blocks, new Set(citations));
+    const kept = prose.filter((block) => !listed.has(block));
+    if (kept.length === 0) return sourceOnly('references', blocks);
+    return translate(kept, [
+      ...citations,
+      ...frontMatter,
+      ...labels,
+      ...tableBodies,
+      ...prose.filter((block) => listed.has(block)),
+    ]);
+  };
 
   const salvage = (onNone: () => PageTriage<B>): PageTriage<B> => {
     if ((n > 0 && c / n >= REFERENCES_SHARE) || !candidates.some((block) => isTableCaptionText(block.text))) {
