@@ -382,4 +382,18 @@ describe('listing lines', () => {
     const [line] = orderPositionedTextLines([fragment('68', 30, 10, 8), mono('end', left)], 600);
     expect(line.text).toBe(expected);
   });
+
+  // A sentence's words a word space (narrower than a character of the code's face) from an address.
+  test.each<[string, PositionedFragment[], string]>([
+    [
+      'prose words around a typewriter address',
+      [fragment('to', 20, 10, 8), mono('general-request@example.edu', 30.8), fragment('with', 195.6, 10, 19)],
+      'to general-request@example.edu with',
+    ],
+    ['prose word set against the address', [fragment('to', 20, 10, 8), mono('request@example.edu', 28.2)], 'torequest@example.edu'],
+    ['a space the fragment draws itself', [fragment('to ', 20, 10, 10.8), mono('request@example.edu', 30.8)], 'to request@example.edu'],
+  ])('%s', (_, fragments, expected) => {
+    const [line] = orderPositionedTextLines(fragments, 600);
+    expect([line.preformatted, line.text]).toEqual([true, expected]);
+  });
 });

@@ -744,19 +744,29 @@ function monospaceWidth(fragments: readonly PositionedFragment[]): number {
 /**
  * A listing's line: its fragments with the spaces the gaps between them hold (in characters of
  * the face), white space inside them kept. A line number set in a face of its own stays a word
- * apart from its code, however close the code is set to it (code at the numbers' margin).
+ * apart from its code, however close the code is set to it (code at the numbers' margin). Where
+ * the face changes, a gap of a word space in the prose face (narrower than a character of the
+ * code's) is a space: a sentence's words around an address or a command keep theirs.
  */
 function preformattedText(line: LineGroup, characterWidth: number): string {
   const fragments = [...line.fragments].sort((a, b) => a.left - b.left);
   let text = '';
   let right = fragments[0].left;
   const [first] = fragments;
+  let previous = first;
   for (const fragment of fragments) {
     const gap = fragment.left - right;
     const spaces = text === '' || characterWidth <= 0 ? 0 : Math.max(0, Math.round(gap / characterWidth));
     const afterNumber = text !== '' && !first.monospace && fragment.monospace && LINE_NUMBER.test(text);
-    text += ' '.repeat(afterNumber ? Math.max(1, spaces) : spaces) + fragment.text;
+    const faceChange =
+      text !== '' &&
+      Boolean(previous.monospace) !== Boolean(fragment.monospace) &&
+      gap > SPACE_GAP_FACTOR * Math.min(height(previous), height(fragment)) &&
+      !isWhiteSpaceAt(text, text.length - 1) &&
+      !isWhiteSpaceAt(fragment.text, 0);
+    text += ' '.repeat(afterNumber || faceChange ? Math.max(1, spaces) : spaces) + fragment.text;
     right = Math.max(right, fragment.right);
+    previous = fragment;
   }
   return normaliseGlyphForms(text.replace(/\s+$/u, '').replace(/^\s+/u, ''));
 }
