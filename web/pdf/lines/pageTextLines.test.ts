@@ -212,6 +212,25 @@ describe('pageTextLines on damaged text content', () => {
     expect(texts).toEqual([...expected, 'First line', 'Second line']);
   });
 
+  // XeTeX's reversed E is drawn mirrored, a little below the baseline; pdf.js may give the text
+  // after it in the same item.
+  const mirrored = (str: string, x: number, y: number, width: number) => item(str, x, y, { transform: [-10, 0, 0, 10, x, y], width });
+  test.each<[string, object[], string]>([
+    [
+      'carrying the rest of its line',
+      [item('interface for LuaTEX and X', 133.77, 500.63, { width: 121.1 }), mirrored('E TEX.', 260.45, 498.48, 33.2)],
+      'interface for LuaTEX and XE TEX.',
+    ],
+    [
+      'alone between the pieces of its logo',
+      [item('(c) With X', 139.93, 500.63, { width: 48.9 }), mirrored('E ', 194.48, 498, 12.1), item('LATEX or LuaTEX.', 193.19, 500.63, { width: 80 })],
+      '(c) With XE LATEX or LuaTEX.',
+    ],
+  ])('a logo’s mirrored letter stays in its line, %s', async (_, logoLine, expected) => {
+    const below = item('Modern engines accept Unicode input.', 133.77, 488.6);
+    expect((await pageTextLines(pageOf([...logoLine, below]))).map((line) => line.text)).toEqual([expected, below.str]);
+  });
+
   test('box-drawing glyphs of a listing are kept', async () => {
     const tree = ['src', '├── main.ts', '│', '└── lib.ts'].map((text, index) => item(text, 60, 600 - 12 * index, { fontName: 'mono' }));
     const page = { ...pageOf([...good, ...tree]), getTextContent: async () => ({ items: [...good, ...tree], styles: { mono: { fontFamily: 'monospace' } } }) };

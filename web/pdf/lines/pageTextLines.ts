@@ -128,10 +128,28 @@ function measuredExtent(value: number | undefined): number | undefined {
 }
 
 const ESTIMATED_ADVANCE = 0.5;
+/** A mirrored item's axes lean at most this share of its size off the page's. */
+const MIRROR_SKEW = 0.01;
 
 function transformAt(transform: readonly number[] | undefined, index: number): number {
   const value = transform?.[index];
   return value === undefined ? 0 : value;
+}
+
+/**
+ * Whether the item is upright text drawn mirrored left to right: a logo's reversed letter (the E
+ * of XeTeX). Its glyph runs leftwards from its origin, and pdf.js gives the text set after it in
+ * the same item, which runs on rightwards from there; it is read as upright text of its line.
+ */
+function isMirroredUpright(item: TextItemLike): boolean {
+  const [a = 0, b = 0, c = 0, d = 0] = item.transform ?? [];
+  return item.dir !== 'ttb' && a < 0 && d > 0 && Math.abs(b) <= MIRROR_SKEW * -a && Math.abs(c) <= MIRROR_SKEW * d;
+}
+
+/** The advance of a mirrored item's first glyph, estimated as its characters' mean. */
+function firstGlyphAdvance(item: TextItemLike): number {
+  const width = measuredExtent(item.width);
+  return width === undefined ? 0 : width / Math.max(1, characterCount(item.str));
 }
 
 /**
@@ -141,11 +159,12 @@ function transformAt(transform: readonly number[] | undefined, index: number): n
  */
 function toFragment(item: TextItemLike, toViewport: (x: number, y: number) => number[]): TurnedFragment | undefined {
   const transform = item.transform;
-  const a = transformAt(transform, 0);
+  const mirrored = isMirroredUpright(item);
+  const a = mirrored ? -transformAt(transform, 0) : transformAt(transform, 0);
   const b = transformAt(transform, 1);
   const c = transformAt(transform, 2);
   const d = transformAt(transform, 3);
-  const e = transformAt(transform, 4);
+  const e = mirrored ? transformAt(transform, 4) - firstGlyphAdvance(item) : transformAt(transform, 4);
   const f = transformAt(transform, 5);
   // The unit vectors along the transform's axes (the page's own axes where one has no length).
   const xLength = Math.hypot(a, b);
