@@ -346,6 +346,28 @@ describe('dots and accents stacked on a line', () => {
   });
 });
 
+describe('letter-spaced titles of a script without spaces', () => {
+  /** Characters of 20.9 points on one baseline, each `gaps[i]` after the one before (an exam's title). */
+  function spacedRow(characters: string[], gaps: number[], size = 20.9): PositionedFragment[] {
+    let left = 83;
+    return characters.map((text, index) => {
+      if (index > 0) left += gaps[index - 1];
+      const piece = fragment(text, left, 70, size * [...text].length, size);
+      left = piece.right;
+      return piece;
+    });
+  }
+  const even = (count: number, gap: number) => Array.from({ length: count }, () => gap);
+  test.each<[string, PositionedFragment[], string[]]>([
+    ['evenly spaced characters and the piece after them are one line', spacedRow([...'合肥工业大学试卷', '（A）'], even(8, 25.5)), ['合肥工业大学试卷 （A）']],
+    ['three labels around a form’s blanks stay apart', spacedRow([...'年月日'], even(2, 31)), ['年', '月', '日']],
+    ['characters at uneven gaps stay apart', spacedRow([...'甲乙丙丁'], [25.5, 35, 25.5]), ['甲', '乙', '丙', '丁']],
+    ['one-character cells further apart than a spaced title stay apart', spacedRow([...'一二三四五'], even(4, 50)), ['一', '二', '三', '四', '五']],
+  ])('%s', (_, fragments, expected) => {
+    expect(texts(fragments)).toEqual(expected);
+  });
+});
+
 describe('orderSelectionFragments', () => {
   test('joins a CJK line break without a space and removes space before closing marks', () => {
     const result = orderSelectionFragments(

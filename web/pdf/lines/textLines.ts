@@ -1,6 +1,7 @@
 import { characterCount } from './characterCount';
 import { orderByGutters } from './columnOrder';
 import { joinAcrossLooseGaps } from './looseGaps';
+import { joinSpacedLetters } from './spacedLetters';
 import { isStackedOver, withStackedScriptsInTurn } from './stackedScripts';
 import { withStrayScriptsPlaced } from './strayScripts';
 import { accented, isSpacingAccent, isSpacingAccentAmidSpace, normaliseGlyphForms } from './glyphForms';
@@ -786,7 +787,13 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
       line.spaces.push(...script.spaces);
     },
   });
-  const found = joinAcrossLooseGaps(withScripts, {
+  const spaced = joinSpacedLetters(withScripts, {
+    text: (line) => (line.fragments.length === 1 ? line.fragments[0].text : ''),
+    height: (line) => line.bandBottom - line.bandTop,
+    sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
+    join: joinedLines,
+  });
+  const found = joinAcrossLooseGaps(spaced, {
     height: (line) => line.bandBottom - line.bandTop,
     sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
     join: joinedLines,
