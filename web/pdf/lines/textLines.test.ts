@@ -360,6 +360,17 @@ describe('letter-spaced titles of a script without spaces', () => {
   const even = (count: number, gap: number) => Array.from({ length: count }, () => gap);
   test.each<[string, PositionedFragment[], string[]]>([
     ['evenly spaced characters and the piece after them are one line', spacedRow([...'合肥工业大学试卷', '（A）'], even(8, 25.5)), ['合肥工业大学试卷 （A）']],
+    [
+      'a spaced title over two columns, a gap of it over their gutter, stays whole above them',
+      [
+        ...spacedRow([...'合肥工业大学期中试卷'], even(9, 25.5)),
+        fragment('2021～2022 学年第二学期', 60, 104, 160, 14),
+        fragment('数学（下）', 340, 104, 120, 14),
+        ...column('L', 40, 126, 6, 240),
+        ...column('R', 320, 126, 6, 240),
+      ],
+      ['合肥工业大学期中试卷', '2021～2022 学年第二学期', 'L1', 'L2', 'L3', 'L4', 'L5', 'L6', '数学（下）', 'R1', 'R2', 'R3', 'R4', 'R5', 'R6'],
+    ],
     ['three labels around a form’s blanks stay apart', spacedRow([...'年月日'], even(2, 31)), ['年', '月', '日']],
     ['characters at uneven gaps stay apart', spacedRow([...'甲乙丙丁'], [25.5, 35, 25.5]), ['甲', '乙', '丙', '丁']],
     ['one-character cells further apart than a spaced title stay apart', spacedRow([...'一二三四五'], even(4, 50)), ['一', '二', '三', '四', '五']],

@@ -59,6 +59,8 @@ interface LineGroup extends Box {
   filedFrom: number;
   filedTo: number;
   visited: number;
+  /** A title set letter-spaced: its gaps are spaces between its letters, never a gutter between columns. */
+  letterSpaced?: boolean;
 }
 
 const REACH_WIDTH_SHARE = 0.06;
@@ -791,14 +793,20 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
     text: (line) => (line.fragments.length === 1 ? line.fragments[0].text : ''),
     height: (line) => line.bandBottom - line.bandTop,
     sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
-    join: joinedLines,
+    join: (left, right) => ({ ...joinedLines(left, right), letterSpaced: true }),
   });
   const found = joinAcrossLooseGaps(spaced, {
     height: (line) => line.bandBottom - line.bandTop,
     sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
     join: joinedLines,
   });
-  const lines = orderByGutters(found, { width, height, typeSize: pageTypeSize, fragments: (line) => line.fragments, split: splitAt });
+  const lines = orderByGutters(found, {
+    width,
+    height,
+    typeSize: pageTypeSize,
+    fragments: (line) => (line.letterSpaced ? [line] : line.fragments),
+    split: splitAt,
+  });
   const result: PositionedLine[] = [];
   for (const line of lines) {
     const preformatted = isPreformatted(line.fragments);
