@@ -185,13 +185,15 @@ export function alphabeticWordCount(text: string): number {
   let words = 0;
   let cjkCount = 0;
   let run = 0;
-  for (let i = 0; i < text.length; i += 1) {
-    const code = text.codePointAt(i)!;
+  const length = text.length;
+  for (let i = 0; i < length; i += 1) {
+    const unit = text.charCodeAt(i);
     let letter: boolean;
-    if (code < 0x80) {
-      const lower = code | 0x20;
-      letter = lower >= 0x61 && lower <= 0x7a;
+    if (unit < 0x80) {
+      // a to z in either case, in one unsigned comparison.
+      letter = ((unit | 0x20) - 0x61) >>> 0 < 26;
     } else {
+      const code = text.codePointAt(i)!;
       const character = String.fromCodePoint(code);
       if (code > 0xffff) i += 1;
       if (CJK_CHAR.test(character)) {
