@@ -814,33 +814,6 @@ function paragraphText(group: readonly ContentBlock[], { cells, itemNames, atHan
   return repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== ''), atHand));
 }
 
-/** The id last made for a paragraph, by its first line, with what it was made from. */
-interface MadeId {
-  documentId: string;
-  pageIndex: number;
-  readingOrder: number;
-  text: string;
-  blockId: string;
-}
-
-/**
- * The ids made for paragraphs, by their first line: the same paragraph is read in every window
- * of its page (alone, with its neighbours, without its figures' lines) and would be hashed in each.
- */
-const idsByFirstLine = new WeakMap<ContentBlock, MadeId>();
-
-/** `deriveBlockId` of the paragraph that begins with `first`, made again only where one of its parts differs. */
-function paragraphId(first: ContentBlock, readingOrder: number, text: string): string {
-  const { documentId, pageIndex } = first;
-  const made = idsByFirstLine.get(first);
-  if (made !== undefined && made.documentId === documentId && made.pageIndex === pageIndex && made.readingOrder === readingOrder && made.text === text) {
-    return made.blockId;
-  }
-  const blockId = deriveBlockId(documentId, pageIndex, readingOrder, text);
-  idsByFirstLine.set(first, { documentId, pageIndex, readingOrder, text, blockId });
-  return blockId;
-}
-
 function paragraphBlock(group: ContentBlock[], readingOrder: number, making: TextMaking): ContentBlock | undefined {
   const text = paragraphText(group, making);
   // Leader dots and lone marks (a diagram's dots, accents set apart) are no text to read or translate.
@@ -862,7 +835,7 @@ function paragraphBlock(group: ContentBlock[], readingOrder: number, making: Tex
   }
   // Built from valid line blocks, the paragraph is valid as it stands.
   return {
-    blockId: paragraphId(first, readingOrder, text),
+    blockId: deriveBlockId(first.documentId, first.pageIndex, readingOrder, text),
     documentId: first.documentId,
     pageIndex: first.pageIndex,
     kind: first.kind,
