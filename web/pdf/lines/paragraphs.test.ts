@@ -880,6 +880,31 @@ describe('listings', () => {
     expect(texts(groupBlocksIntoParagraphs(pageLines(0, lines)))).toEqual(expected);
   });
 
+  // An item's note leads into its code with a colon; the next item's note, opened by its names in
+  // the margin, follows the code, on the same page or at the next page's top.
+  test.each([
+    ['the next item’s names set in the margin open a note of its own', 0.189, false],
+    ['a line at the text’s margin opened by a command carries on the sentence', 0.251, true],
+  ])('%s', (_, x, runsOn) => {
+    const code = (text: string) => ({ text: `  ${text}`, kind: 'table' as const, x: 0.245, width: 0.3, height: 0.011 });
+    const first = pageLines(0, [
+      { text: '\\maketag@@@ We change the amsmath definition:', x: 0.151, width: 0.35 },
+      code('\\let\\maketag@@@@\\maketag@@@'),
+      code('\\def\\maketag@@@#1{\\hbox{#1}}'),
+      { text: '\\eqref We also change \\eqref, otherwise the references will be in the wrong font:', x, width: 0.59 },
+      code('\\renewcommand{\\eqref}[1]{\\textup{\\ref{#1}}}'),
+    ], { top: 0.76 });
+    const second = pageLines(1, [
+      { text: '\\tagform@@ This is the original amsmath version:', x: 0.158, width: 0.36 },
+      code('\\def\\tagform@@#1{\\maketag@@@@{(#1)}}'),
+      { text: 'The class was commissioned and paid for by the Corps of Engineers, En-', x: 0.251, width: 0.58, gapBefore: 0.03 },
+      { text: 'gineer Research and Development Center, in Vicksburg, Mississippi.', x: 0.251, width: 0.55 },
+    ]);
+    const notes = texts(groupBlocksIntoParagraphs([...first, ...second]).filter((block) => block.kind !== 'table')).slice(0, -1);
+    const [maketag, eqref, tagform] = [first[0], first[3], second[0]].map((line) => line.text);
+    expect(notes).toEqual(runsOn ? [`${maketag} ${eqref}`, tagform] : [maketag, eqref, tagform]);
+  });
+
   test('a listing of 50,000 lines stays whole', () => {
     const lines = Array.from({ length: 50_000 }, (_, i) => `x${i} = ${i % 7}`);
     const blocks = lines.map((text, readingOrder) =>

@@ -754,8 +754,9 @@ function resumesAfterInterruption(
   if (block.pageIndex < previous.pageIndex || (!HYPHENATED_END.test(previousText) && endsSentence(previousText))) return false;
   const page = context.measures.get(block.pageIndex)!;
   // Text that opens afresh after a listing is text of its own: the line before the listing
-  // named it (an example's title) or led into it.
-  if (afterListing && FRESH_START.test(block.text.trim())) return false;
+  // named it (an example's title) or led into it. So is a line opened by the names set in the
+  // margin of the next item that documented code describes.
+  if (afterListing && (FRESH_START.test(block.text.trim()) || opensWithMarginNames(block, page.medianLeft))) return false;
   if (previous.pageIndex < block.pageIndex) return crossesPage(group, block, context);
   const below = block.rect.y > previous.rect.y;
   const previousRight = page.columns.edgesAt(previous.rect.x).right + SHORT_LINE_MARGIN / 2;
