@@ -177,6 +177,19 @@ describe('triagePageBlocks', () => {
     expect(triagePageBlocks(labels)).toMatchObject({ decision: 'source-only', reason: 'tabular' });
   });
 
+  // A page of typeset examples beside a shaded box (the figure), then a section's paragraph.
+  test.each<[string, string, string]>([
+    ['a paragraph of the body', PROSE_30 + ' ' + PROSE, 'translate'],
+    ['a short sentence', PROSE, 'source-only'],
+  ])('short examples beside a figure and %s: %s', (_, paragraph, decision) => {
+    const blocks = [
+      ...['(10) one', 'a. eins', 'b. una', '(11) two', 'a. zwei'].map((text, i) => ({ blockId: `e${i}`, text, kind: 'paragraph' })),
+      { blockId: 'h', text: '6 The environments exe and xlist', kind: 'heading' },
+      { blockId: 'p', text: paragraph, kind: 'paragraph' },
+    ];
+    expect(triagePageBlocks(blocks, { hasFigure: true }).decision).toBe(decision);
+  });
+
   test('short sentences among listings are translated on a page where a figure was found', () => {
     const blocks = [
       { blockId: 'h', text: '30.5.8 prstab', kind: 'heading' },

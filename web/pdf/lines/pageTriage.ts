@@ -270,7 +270,12 @@ export function triagePageBlocks<B extends TriageBlock>(
   const otherwise = (): PageTriage<B> => {
     // Short sentences among listings are the code's commentary (a documented program's page).
     const listingCommentary = labels.some((block) => block.kind === 'table') && prose.some(isBodySentence);
-    if (hasFigure && !listingCommentary) return sourceOnly('figure', blocks);
+    // A paragraph of the body beside the figures (their text is not among the blocks) makes the
+    // page one of text with figures in it, however short the page's other blocks (examples, labels).
+    const bodyParagraph = prose.some(
+      (block) => (block.kind === undefined || block.kind === 'paragraph') && isProseSentence(block.text) && words(block) >= BODY_PROSE_WORDS,
+    );
+    if (hasFigure && !listingCommentary && !bodyParagraph) return sourceOnly('figure', blocks);
     return prose.some(isBodySentence) ? translated() : sourceOnly('tabular', blocks);
   };
   const byReason = (reason: SourceOnlyReason | undefined) => (reason ? sourceOnly(reason, blocks) : otherwise());
