@@ -39,6 +39,9 @@ describe('headingKindsInContext', () => {
     ['a numbered line ending as a sentence does', line('A. Wundt wrote this down.', 49, 543, 164), after, 'paragraph'],
     ['an indented numbered item', line('2. Studying gender differences', 70, 543, 200), after, 'paragraph'],
     ['a subsection named in lower case, as a manual names an option', line('30.5.7 per', 49, 543, 110), after, 'heading'],
+    ['an appendix’s section in small capitals, lower case in the text layer', line('a.1 a section', 49, 543, 130), after, 'heading'],
+    ['an appendix’s section', line('B.2 Proofs of the lemmas', 49, 543, 180), after, 'heading'],
+    ['a line opening with a one-letter word', line('A Study of Wundt', 49, 543, 150), after, 'paragraph'],
   ])('%s', (_, title, below, kind) => {
     const lines = [...before, title, ...below];
     const kinds = headingKindsInContext(lines, lines.map(() => 'paragraph'), BODY);

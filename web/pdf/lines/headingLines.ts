@@ -6,13 +6,17 @@ import { alphabeticWordCount, RUNNING_TEXT_END, type LineKind } from './lineKind
 import { median } from './median';
 import type { PageTextLine } from './pageTextLines';
 
-/** A section number and the start of its title: "A. Methods", "IV. RESULTS", "3.1 Traces", "2. Scope". */
-const NUMBERED_TITLE = /^(?:[A-Z]\.|[IVXLC]{1,6}\.|\d{1,2}(?:\.\d{1,2}){0,4}\.?)\s+[\p{Lu}\p{Lt}]/u;
+/**
+ * A section number and the start of its title: "A. Methods", "IV. RESULTS", "3.1 Traces", "2. Scope",
+ * an appendix's "B.2 Proofs".
+ */
+const NUMBERED_TITLE = /^(?:[A-Z]\.|[IVXLC]{1,6}\.|\d{1,2}(?:\.\d{1,2}){0,4}\.?|[A-Z](?:\.\d{1,2}){1,4}\.?)\s+[\p{Lu}\p{Lt}]/u;
 /**
  * A section number of two parts or more and its title in lower case, as a manual names an option
- * or a command ("30.5.7 per"); only set apart from the text is it read as a heading.
+ * or a command ("30.5.7 per") or as small capitals come out of a text layer ("a.1 a section", an
+ * appendix's section); only set apart from the text is it read as a heading.
  */
-const SUBSECTION_TITLE = /^\d{1,3}(?:\.\d{1,2}){1,4}\s+[\p{Ll}\\]/u;
+const SUBSECTION_TITLE = /^(?:\d{1,3}|[A-Za-z])(?:\.\d{1,2}){1,4}\s+[\p{Ll}\\]/u;
 const MAX_TITLE_WORDS = 12;
 const SENTENCE_OR_CLAUSE_END = /[.!?:;。！？：；]["'”’)]?$/u;
 /** A line set in the body's type: at most this much larger than the body. */

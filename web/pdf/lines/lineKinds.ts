@@ -30,6 +30,13 @@ const RUNNING_ON_AFTER_NUMBER = new RegExp(
 );
 const UPPER_CASE_HEADING = /^[A-Z][A-Z\s&()-]{1,39}$/u;
 const TWO_UPPER_CASE = /[A-Z]{2}/u;
+/**
+ * A title in capitals set letter-spaced, as a text layer gives it: each letter a space apart, a
+ * kerned pair together ("A P P E N D I X", "L I S T O F TA B L E S"). Its word spaces are lost.
+ */
+const LETTER_SPACED_CAPITALS = /^[A-Z]{1,2}(?: [A-Z]{1,2}){5,39}$/u;
+/** Choice letters ("A B C D", an answer row "B D A C C A B D") stay text, as do labels in turn ("F G H I J K"). */
+const BEYOND_CHOICE_LETTERS = /[G-Z]/u;
 /** A Roman section number and a title in capitals (or small capitals): "IV. RESULTS AND DISCUSSION". */
 const ROMAN_NUMBERED_CAPITALS = /^[IVXLC]{1,6}\.\s+[A-Z][A-Z\d\s&(),:;'’?!/-]*$/u;
 const NUMBERED_WITH_FULL_STOP = /^\d+(?:\.\d+)*\.\s+\S/u;
@@ -123,6 +130,15 @@ export function repeatsOneWord(text: string): boolean {
   return words.length >= MIN_REPEATS && words.every((word) => word === words[0]);
 }
 
+/** Whether a line is a title in letter-spaced capitals: most of its letters stand alone, not choices or labels. */
+function isLetterSpacedTitle(text: string): boolean {
+  if (!LETTER_SPACED_CAPITALS.test(text) || !BEYOND_CHOICE_LETTERS.test(text) || repeatsOneWord(text)) return false;
+  const letters = text.split(' ');
+  const alone = letters.filter((letter) => letter.length === 1).length;
+  const inTurn = letters.every((letter, index) => index === 0 || letter.charCodeAt(0) === letters[index - 1].charCodeAt(0) + 1);
+  return 2 * alone > letters.length && !inTurn;
+}
+
 /** Whether a line opens a caption: a figure or table word and its number, not a sentence about it. */
 function isCaptionStart(text: string): boolean {
   const label = CAPTION_START.exec(text);
@@ -155,6 +171,7 @@ export function classifyLine(
   ) {
     return 'heading';
   }
+  if (isLetterSpacedTitle(trimmed)) return 'heading';
   if (
     text.length <= MAX_HEADING_LENGTH &&
     ((NUMBERED_WITH_FULL_STOP.test(text) && !isNumberedSentence(trimmed)) ||
