@@ -3,6 +3,7 @@ import {
   isBareCellBlock,
   isBylineBlock,
   isCitationBlock,
+  isCopyrightLine,
   isReviewApparatusHeading,
   isShellCommandBlock,
   isTableCaptionText,
@@ -17,6 +18,7 @@ describe('isCitationBlock', () => {
     ['a journal reference', 'Smith J. Trial of things. Lancet 2019;393(10170):447–58.', true],
     ['a DOI', 'Available online, DOI: 10.1016/j.x.2020.01.001', true],
     ['a doi.org address', 'See https://doi.org/10.1000/182', true],
+    ['a DOI after a full-width colon, in capitals', 'Zhang W. Kidney. DOI：10.1/x', true],
     ['a volume and page range with year', 'Nature 12:345-350, 2004', true],
     ['an author list ending in a colon', 'Smith J, Jones KL, et al: Outcomes of care', true],
     ['a web address with an access phrase', 'WHO. Guidance. https://who.int/x (accessed on 3 May 2021)', true],
@@ -33,6 +35,18 @@ describe('isCitationBlock', () => {
     ['a reference naming its authors surname first, then given name first', 'Buck, Anne M., Richard C. Flagan and Betsy Coles. Scholars’ Forum. 1997.', true],
     ['thanks naming people by given name and initial', 'I am grateful to Gordon L. Cohen for the explanations, and to Ryan E. North for the suggestions.', false],
   ])('%s → %s', (_, text, expected) => expect(isCitationBlock(block(text))).toBe(expected));
+});
+
+describe('isCopyrightLine', () => {
+  test.each([
+    ['  © 2020 The Authors', true],
+    ['Copyright (c) 2019 Elsevier Ltd.', true],
+    ['(C)2021 Springer', true],
+    ['In: Smith J, et al. (eds.) Handbook of care', true],
+    ['cardiac output (c) rises with the rate', false],
+    ['The heart (see chapter 2) has four chambers', false],
+    ['copyright law of 2019', false],
+  ])('%j → %s', (text, expected) => expect(isCopyrightLine(text)).toBe(expected));
 });
 
 describe('isBylineBlock', () => {

@@ -36,7 +36,9 @@ const NAME_WORD = /^\p{Lu}[\p{L}'’-]+\.?$/u;
 
 const AFFILIATION =
   /\b(?:(?:Department|Departamento|Division|Faculty|Institute|Instituto|School of|College of|Hospital|Clinic)[a-z]*|Universit[a-zé]+|Endowed|Professor of)(?!\w)/gu;
-const COPYRIGHT_PATTERNS = [/^\s*©/u, /\(\s*c\s*\)\s*(?:19|20)\d{2}\b/iu, /\bet\s+al\.?\s*\(\s*eds?\.?\s*\)/iu];
+const COPYRIGHT_SIGN = /^\s*©/u;
+/** A "(c)" before a year, or an edited work's "et al. (eds.)": both need a round bracket. */
+const BRACKETED_COPYRIGHT = [/\(\s*c\s*\)\s*(?:19|20)\d{2}\b/iu, /\bet\s+al\.?\s*\(\s*eds?\.?\s*\)/iu];
 
 const SHELL_PROMPT = /^\$\s+\p{Ll}[\p{L}\d._-]*(?=\s|$)/u;
 const MAX_SHELL_COMMAND_WORDS = 12;
@@ -64,13 +66,14 @@ export function isProseSentence(text: string): boolean {
 
 /**
  * Whether a text holds a reference's telltale form. A pattern whose marks the text lacks is not
- * tried: most prose has no semicolon, or no colon, and the search for one is far cheaper.
+ * tried: most prose has no semicolon, no colon, or no "10." of a DOI, and the search for one is
+ * far cheaper.
  */
 function hasCitationPattern(text: string): boolean {
   const colon = text.includes(':');
   return (
     (colon && text.includes(';') && YEAR_VOLUME_PAGES.test(text)) ||
-    DOI.test(text) ||
+    (text.includes('10.') && DOI.test(text)) ||
     (colon && VOLUME_PAGES_YEAR.test(text)) ||
     ((colon || text.includes('：')) && text.includes(',') && AUTHOR_LIST.test(text))
   );
@@ -125,7 +128,8 @@ export function affiliationCount(text: string): number {
 }
 
 export function isCopyrightLine(text: string): boolean {
-  return COPYRIGHT_PATTERNS.some((pattern) => pattern.test(text.trim()));
+  const trimmed = text.trim();
+  return COPYRIGHT_SIGN.test(trimmed) || (trimmed.includes('(') && BRACKETED_COPYRIGHT.some((pattern) => pattern.test(trimmed)));
 }
 
 /** Whether a block is a shell command after a "$" prompt. */
