@@ -1,3 +1,4 @@
+import type { GapBox, LooseGapReading } from './looseGaps';
 import { CJK_CHAR } from './scripts';
 
 /**
@@ -9,22 +10,10 @@ import { CJK_CHAR } from './scripts';
  * than this, and a line of text set close is one line already.
  */
 
-export interface SpacedBox {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
-
-export interface SpacedLetterReading<T extends SpacedBox> {
+/** What the loose-gap reader asks of a line, and its text. */
+export interface SpacedLetterReading<T extends GapBox> extends LooseGapReading<T> {
   /** The line's text. */
   text(line: T): string;
-  /** The height the line's own type is set in. */
-  height(line: T): number;
-  /** Whether two lines stand on one baseline. */
-  sameRow(a: T, b: T): boolean;
-  /** The two lines as one. */
-  join(left: T, right: T): T;
 }
 
 /** Fewer letters (a form's "年 月 日" around its blanks) are left as they stand. */
@@ -41,13 +30,13 @@ const MAX_LETTERS = 2000;
 const MAX_LETTER_TEXT = 4;
 const ONE_LETTER = new RegExp(`^\\s*${CJK_CHAR.source}\\s*$`, 'u');
 
-function sameSize<T extends SpacedBox>(a: T, b: T, reading: SpacedLetterReading<T>): boolean {
+function sameSize<T extends GapBox>(a: T, b: T, reading: SpacedLetterReading<T>): boolean {
   const size = Math.max(reading.height(a), reading.height(b));
   return Math.abs(reading.height(a) - reading.height(b)) <= SAME_SIZE_SHARE * size;
 }
 
 /** The nearest of `candidates` (in order of left) right of the line on its row, within a spaced gap. */
-function nextOnRow<T extends SpacedBox>(line: T, candidates: readonly T[], from: number, reading: SpacedLetterReading<T>): T | undefined {
+function nextOnRow<T extends GapBox>(line: T, candidates: readonly T[], from: number, reading: SpacedLetterReading<T>): T | undefined {
   const widest = MAX_GAP_SHARE * reading.height(line);
   let best: T | undefined;
   for (let at = from; at < candidates.length; at += 1) {
@@ -61,13 +50,13 @@ function nextOnRow<T extends SpacedBox>(line: T, candidates: readonly T[], from:
 }
 
 /** Whether the gap between two lines is the chain's even gap. */
-function atGap<T extends SpacedBox>(left: T, right: T, gap: number, reading: SpacedLetterReading<T>): boolean {
+function atGap<T extends GapBox>(left: T, right: T, gap: number, reading: SpacedLetterReading<T>): boolean {
   const own = right.left - left.right;
   return own > 0 && Math.abs(own - gap) <= EVEN_GAP_SHARE * reading.height(left);
 }
 
 /** A line on the chain's row, at its size and its gap, before its first letter or after its last. */
-function endPiece<T extends SpacedBox>(lines: readonly T[], chain: readonly T[], gap: number, reading: SpacedLetterReading<T>, after: boolean): T | undefined {
+function endPiece<T extends GapBox>(lines: readonly T[], chain: readonly T[], gap: number, reading: SpacedLetterReading<T>, after: boolean): T | undefined {
   const end = after ? chain[chain.length - 1] : chain[0];
   return lines.find(
     (line) =>
@@ -79,7 +68,7 @@ function endPiece<T extends SpacedBox>(lines: readonly T[], chain: readonly T[],
 }
 
 /** The lines (in order of top, then left) with each letter-spaced title's pieces joined into one line. */
-export function joinSpacedLetters<T extends SpacedBox>(lines: readonly T[], reading: SpacedLetterReading<T>): T[] {
+export function joinSpacedLetters<T extends GapBox>(lines: readonly T[], reading: SpacedLetterReading<T>): T[] {
   const letters = lines.filter((line) => {
     const text = reading.text(line);
     return text.length <= MAX_LETTER_TEXT && ONE_LETTER.test(text);
