@@ -2,6 +2,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LISTING_TEXT, listingPage, twoPageEssay } from '../../web/pdf/testing/assemblyFixtures';
 import { openPdfBytes } from '../../web/pdf/testing/nodePdf';
+import { buildPaintedPdf, filledRect, imageAt } from '../../web/pdf/testing/paintedPdfs';
 import { buildPdf, textBlock, type PageSpec } from '../../web/pdf/testing/pdfFixtures';
 import { deriveDocumentId } from '../../web/store';
 import { formatRunPage, readRunPage } from './pageReadout';
@@ -44,13 +45,22 @@ describe('readRunPage', () => {
     expect(formatRunPage(reading, { width: 60, stacked: true })).toContain('¶2 table · withheld');
   });
 
-  it('says a page without text layer has none, and asks no service for its recognition', async () => {
+  it.each([
+    ['a scanned page', [imageAt('Scan', 72, 72, 400, 600)], 'no text layer (the run asks for recognition)'],
+    ['a page of drawn boxes', [filledRect(100, 100, 200, 200)], 'no text layer and no image (nothing to read)'],
+    ['a blank page', [], 'no text layer and no image (nothing to read)'],
+  ])('says %s has no text layer, whether the run would recognise it, and asks no service', async (_, paint, triage) => {
     const fetch = vi.fn(() => Promise.reject(new Error('no service here')));
     vi.stubGlobal('fetch', fetch);
     vi.stubGlobal('indexedDB', new IDBFactory());
-    const reading = await read([{ texts: [], boxes: [{ x: 100, y: 100, width: 200, height: 200 }] }], 0);
-    expect(reading.triage).toMatch(/^no text layer/);
-    expect(reading.paragraphs).toEqual([]);
+    const pdf = await openPdfBytes(await buildPaintedPdf([{ paint, images: { Scan: { width: 8, height: 8 } } }]));
+    try {
+      const reading = await readRunPage(pdf.document, deriveDocumentId(`page readout ${Math.random()}`), 0);
+      expect(reading.triage).toBe(triage);
+      expect(reading.paragraphs).toEqual([]);
+    } finally {
+      await pdf.close();
+    }
     expect(fetch).not.toHaveBeenCalled();
   });
 });

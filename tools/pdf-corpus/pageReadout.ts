@@ -3,6 +3,7 @@
 // text pdf.js itself gives for the page, so that reading order and paragraphs can be judged by eye.
 import { readFileSync } from 'node:fs';
 import { loadStoredSettings } from '../../web/app';
+import { pageHasPaintedImage } from '../../web/pdf/figures/paintedBoxes';
 import { triagePageBlocks } from '../../web/pdf/lines/pageTriage';
 import { openPdfBytes } from '../../web/pdf/testing/nodePdf';
 import { deriveDocumentId, type ContentBlock } from '../../web/store';
@@ -58,7 +59,10 @@ export async function readRunPage(document: PageRunDocument, documentId: string,
   // Read first as nobody's focus: a page without text layer is then not sent for recognition.
   const [lines] = await loadScopeBlocks(document, documentId, pageIndex, pageIndex, -1);
   if (lines.length === 0) {
-    return { triage: 'no text layer (the run asks for recognition)', paragraphs: [], figureLines: [], unreadLines: [], rawText };
+    // The run asks for a recognition only of a page that paints an image: a blank page has nothing to read.
+    const scanned = await pageHasPaintedImage(await document.getPage(pageIndex + 1));
+    const triage = scanned ? 'no text layer (the run asks for recognition)' : 'no text layer and no image (nothing to read)';
+    return { triage, paragraphs: [], figureLines: [], unreadLines: [], rawText };
   }
   const settings = loadStoredSettings();
   const run = { document, documentId, pageIndex, label: '', store: null };
