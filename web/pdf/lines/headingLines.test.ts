@@ -111,6 +111,11 @@ describe('joinHeadingLines', () => {
       ['The Study of Mind and Behavior'],
     ],
     [
+      'a title on a title page set flush right on two lines',
+      [heading(line('MINITION MANAGEMENT SAMPLE', 96, 295, 540, 26)), heading(line('PROJECT', 420, 327, 540, 26))],
+      ['MINITION MANAGEMENT SAMPLE PROJECT'],
+    ],
+    [
       'a label over its title',
       [heading(line('Chapter 3', 100, 200, 200, 24)), heading(line('Renal Physiology', 100, 228, 300, 24))],
       ['Chapter 3', 'Renal Physiology'],

@@ -49,6 +49,8 @@ const SAME_SIZE_SHARE = 0.04;
 /** The most white space between two lines of one heading, as a share of its size. */
 const MAX_HEADING_LEADING = 0.6;
 const MAX_JOINED_HEADING = 200;
+/** The fewest words the first line of a title set flush right holds. */
+const MIN_FLUSH_RIGHT_TITLE_WORDS = 2;
 /** A line this close to the page's top is where a running head stands: it is read on its own. */
 const RUNNING_HEAD_ZONE = 0.055;
 
@@ -195,8 +197,13 @@ function centreOf(line: PageTextLine): number {
   return (line.reading.left + line.reading.right) / 2;
 }
 
-/** Whether `next` is the next line of the heading `line`: same type, close under it, aligned with it. */
-function continuesHeading(line: PageTextLine, next: PageTextLine): boolean {
+/**
+ * Whether `next` is the next line of the heading `line`: same type, close under it, aligned with it
+ * at the left or centred alike. A title page's title set flush right is aligned at the right, set
+ * in the page's largest type, its line of words; labels set so (a form's "assignment", "by", a
+ * slide's outline) are one word a line, and names and contents entries are set smaller.
+ */
+function continuesHeading(line: PageTextLine, next: PageTextLine, largest: number): boolean {
   const size = Math.max(line.size, next.size);
   const text = line.text.trim();
   const leading = next.reading.top - line.reading.bottom;
@@ -209,6 +216,9 @@ function continuesHeading(line: PageTextLine, next: PageTextLine): boolean {
     leading >= -height(line) / 2 &&
     leading <= MAX_HEADING_LEADING * size &&
     (Math.abs(line.reading.left - next.reading.left) <= ALIGNMENT_SHARE * size ||
+      (Math.abs(line.reading.right - next.reading.right) <= ALIGNMENT_SHARE * size &&
+        size >= (1 - SAME_SIZE_SHARE) * largest &&
+        alphabeticWordCount(text) >= MIN_FLUSH_RIGHT_TITLE_WORDS) ||
       Math.abs(centreOf(line) - centreOf(next)) <= ALIGNMENT_SHARE * size) &&
     (!SENTENCE_OR_CLAUSE_END.test(text) || isLabelBeforeTitle(text)) &&
     !isBareLabel(text) &&
@@ -248,14 +258,16 @@ function joinLines(line: PageTextLine, next: PageTextLine): PageTextLine {
 /**
  * A heading set on two or more lines (a long title, a part's name under its number) becomes one
  * line, where its first line stands: its lines are in one type size, close under each other and
- * aligned at the left or centred alike. The next line is looked for among the lines read after it,
- * not only the very next one, since a centred last line may be read among the columns under it.
+ * aligned at the left or centred alike, or at the right in the page's largest type. The next line
+ * is looked for among the lines read after it, not only the very next one, since a centred last
+ * line may be read among the columns under it.
  * A bare label ("Chapter 3", "2.1") keeps its own line, unless a colon binds it to the title
  * ("ANNEX C:"), and so does a line that opens with a section number.
  */
 export function joinHeadingLines<T extends KindedLine>(entries: readonly T[]): T[] {
   const taken = new Set<number>();
   const joined: T[] = [];
+  const largest = entries.reduce((size, entry) => Math.max(size, entry.line.size), 0);
   entries.forEach((entry, index) => {
     if (taken.has(index)) return;
     // A label with its colon may be read as body text, set as it is in the heading's type.
@@ -266,7 +278,7 @@ export function joinHeadingLines<T extends KindedLine>(entries: readonly T[]): T
     let line = entry.line;
     for (let next = index + 1; next < Math.min(entries.length, index + 1 + HEADING_LINE_REACH); next += 1) {
       const candidate = entries[next];
-      if (taken.has(next) || candidate.kind !== 'heading' || !continuesHeading(line, candidate.line)) continue;
+      if (taken.has(next) || candidate.kind !== 'heading' || !continuesHeading(line, candidate.line, largest)) continue;
       line = joinLines(line, candidate.line);
       taken.add(next);
     }
