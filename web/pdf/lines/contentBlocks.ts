@@ -168,19 +168,48 @@ export async function extractPageContentBlocks(
     if (text !== null && text !== undefined) kept.push({ line: text === line.text ? line : { ...line, text }, kind: kinds[index] });
   });
   const entries = joinHeadingLines(kept);
-  // Every field is valid by construction (finite line boxes clamped into the page), so the
-  // records are built as they are rather than run through the schema line by line.
-  return entries.map(({ line, kind }, readingOrder) => ({
-    blockId: deriveBlockId(documentId, pageIndex, readingOrder, line.text),
-    documentId,
-    pageIndex,
-    kind,
-    source: 'pdf-text-layer',
-    text: line.text,
-    rect: normalizePageBox(line.page, W, H),
-    readingOrder,
-    confidence: 1,
-  }));
+  return entries.map(({ line, kind }, readingOrder) => lineBlock(documentId, pageIndex, readingOrder, kind, line.text, normalizePageBox(line.page, W, H)));
+}
+
+/**
+ * A line block's id, hashed when it is first read: most readers of a page's lines (its paragraphs,
+ * the book map) never ask for it, and the hash was a good part of reading a page. Once made, the id
+ * stands in the block as a field like any other; a copy of the block (a spread, a clone, JSON) reads
+ * it as it copies. One getter serves every block, so that the blocks share their shape.
+ */
+const hashedOnFirstRead: PropertyDescriptor = {
+  get(this: ContentBlock): string {
+    const blockId = deriveBlockId(this.documentId, this.pageIndex, this.readingOrder, this.text);
+    Object.defineProperty(this, 'blockId', { value: blockId, enumerable: true, writable: true, configurable: true });
+    return blockId;
+  },
+  enumerable: true,
+  configurable: true,
+};
+
+/**
+ * A line block. Every field is valid by construction (finite line boxes clamped into the page), so
+ * the records are built as they are rather than run through the schema line by line.
+ */
+function lineBlock(
+  documentId: string,
+  pageIndex: number,
+  readingOrder: number,
+  kind: ContentBlock['kind'],
+  text: string,
+  rect: ContentBlock['rect'],
+): ContentBlock {
+  const block = {} as ContentBlock;
+  Object.defineProperty(block, 'blockId', hashedOnFirstRead);
+  block.documentId = documentId;
+  block.pageIndex = pageIndex;
+  block.kind = kind;
+  block.source = 'pdf-text-layer';
+  block.text = text;
+  block.rect = rect;
+  block.readingOrder = readingOrder;
+  block.confidence = 1;
+  return block;
 }
 
 /**

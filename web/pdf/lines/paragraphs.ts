@@ -314,7 +314,7 @@ function groupLines(
       const body = interruptedGroup(groups, current);
       const afterListing = groups
         .slice(body + 1, current + 1)
-        .some((between) => between[0].kind === 'table' && !context.looseMarks.has(between[0].blockId));
+        .some((between) => between[0].kind === 'table' && !holds(context.looseMarks, between[0]));
       if (body >= 0 && resumesAfterInterruption(block, groups[body], afterListing, context)) target = body;
     }
     // A listing runs on past the notes too, into the next column as into the next page.
@@ -434,6 +434,11 @@ interface GroupingContext {
   labelled: ReadonlyMap<ContentBlock, ContentBlock>;
   /** The second line of each page, by the page's first line. */
   secondLines: ReadonlyMap<ContentBlock, ContentBlock>;
+}
+
+/** Whether the block's id is among `ids`; an empty set asks for no id (a line's is hashed when first read). */
+function holds(ids: ReadonlySet<string>, block: ContentBlock): boolean {
+  return ids.size > 0 && ids.has(block.blockId);
 }
 
 /** Whether B starts a new column to the right of P: it jumps up and stands beside P. */
@@ -575,16 +580,16 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
   const table = context.cells.get(block)?.table;
   const firstTable = context.cells.get(first)?.table;
   if (table !== undefined || firstTable !== undefined) return table === firstTable;
-  if (context.looseMarks.has(block.blockId) || context.looseMarks.has(first.blockId)) return false;
+  if (holds(context.looseMarks, block) || holds(context.looseMarks, first)) return false;
   if ((block.kind === 'table') !== (first.kind === 'table')) return false;
   // A display that a sentence runs through is a line of its paragraph, as is the text after it
   // (at the next page's top too), whatever the space set around the display.
-  if (context.inSentence.has(block.blockId)) return previous.pageIndex === block.pageIndex && !isApparatus(first);
-  if (context.inSentence.has(previous.blockId)) {
+  if (holds(context.inSentence, block)) return previous.pageIndex === block.pageIndex && !isApparatus(first);
+  if (holds(context.inSentence, previous)) {
     return block.pageIndex - previous.pageIndex <= 1 && !isApparatus(first) && !isApparatus(block);
   }
   if (block.kind === 'table') {
-    if (context.itemNames.has(block.blockId)) return false;
+    if (holds(context.itemNames, block)) return false;
     // A listing's lines stay together, whatever their sentences and however long the listing:
     // down its column, and on at the top of the next column or page.
     if (previous.pageIndex !== block.pageIndex) return block.pageIndex === previous.pageIndex + 1;
@@ -796,7 +801,7 @@ function listingText(group: readonly ContentBlock[], itemNames: ReadonlySet<stri
   const lines = group.map((b) => b.text.trimEnd());
   const indent = (line: string) => line.length - line.trimStart().length;
   let shared = Infinity;
-  const code = itemNames.has(group[0].blockId) ? lines.slice(1) : lines;
+  const code = holds(itemNames, group[0]) ? lines.slice(1) : lines;
   for (const line of code) if (line !== '') shared = Math.min(shared, indent(line));
   const flush = shared > 0 && shared < Infinity ? lines.map((line) => line.slice(Math.min(shared, indent(line)))) : lines;
   return flush.join('\n').replace(/^\n+|\n+$/gu, '');
