@@ -145,6 +145,7 @@ export async function extractPageContentBlocks(
   }
   const medianLineHeight = heights.length > 0 ? median(heights) : undefined;
   const body = bodyTypeSize(lines);
+  const largest = lines.reduce((size, line) => Math.max(size, line.size), 0);
   const guessed = lines.map((line) => ({
     text: line.text,
     kind: classifyLine(
@@ -153,7 +154,7 @@ export async function extractPageContentBlocks(
       line.reading.bottom - line.reading.top,
       line.framePageHeight,
       medianLineHeight,
-      { line: line.size, body },
+      { line: line.size, body, largest },
     ),
   }));
   const listing = listingTexts(lines);

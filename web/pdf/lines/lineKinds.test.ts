@@ -68,6 +68,16 @@ describe('classifyLine', () => {
     expect(classifyLine('x'.repeat(121), BODY.top, 29, PAGE, 10)).toBe('paragraph');
   });
 
+  // A slide is 272 points high: its body lines, 10.4 points, are taller than 2.8 % of it.
+  test.each([
+    ['a body line on a slide whose titles are larger', { line: 10.4, body: 10.4, largest: 13.6 }, 'paragraph'],
+    ['a body line on a slide with nothing larger', { line: 10.4, body: 10.4, largest: 10.4 }, 'heading'],
+    ['a title line on a cover whose text is all display type', { line: 20, body: 20, largest: 36 }, 'heading'],
+    ['a line without the page’s sizes', undefined, 'heading'],
+  ])('a tall line: %s is a %s', (_, sizes, kind) => {
+    expect(classifyLine('orientações gerais', 76, 10.4, 272, 10.4, sizes)).toBe(kind);
+  });
+
   test.each([
     ['small line low on the page', 890, 8, 10, 'footnote'],
     ['without a median', 890, 8, undefined, 'footnote'],

@@ -62,6 +62,10 @@ const FOOTNOTE_MEDIAN_FACTOR = 0.9;
 const TALL_LINE = 0.028;
 const MAX_HEADING_LENGTH = 120;
 const LARGE_TYPE_FACTOR = 1.15;
+/** A line at most this much larger than the body is set in the body's type. */
+const BODY_TYPE_SHARE = 1.05;
+/** The largest type, in points, that a page's text to read is set in; larger is display type. */
+const MAX_READING_SIZE = 14;
 const MAX_LARGE_TYPE_HEADING_WORDS = 15;
 /** A line that ends as running text does (a full stop, comma, semicolon or colon), not as a title. */
 export const RUNNING_TEXT_END = /[.,;:]$/u;
@@ -71,10 +75,14 @@ export const RUNNING_TEXT_END = /[.,;:]$/u;
  */
 const FORMULA_RUNS_ON = /(?:=|\s[+<>≤≥≠≈×÷])$/u;
 
-/** The type size of a line and of the page's body text (the size most of its characters are set in). */
+/**
+ * The type size of a line and of the page's body text (the size most of its characters are set
+ * in), and the largest a line of the page is set in.
+ */
 export interface LineTypeSizes {
   line: number;
   body: number;
+  largest?: number;
 }
 
 /**
@@ -88,6 +96,23 @@ function isLargeTypeHeading(text: string, sizes: LineTypeSizes | undefined): boo
     sizes.line >= LARGE_TYPE_FACTOR * sizes.body &&
     alphabeticWordCount(text) <= MAX_LARGE_TYPE_HEADING_WORDS &&
     !RUNNING_TEXT_END.test(text.trim())
+  );
+}
+
+/**
+ * Whether a line is set in the body's own type, a size to read, on a page whose headings are set
+ * larger. A line so set is tall beside its page only where the page is small for its type (a
+ * slide) or a tall sign stands in it (a display's integral): its height makes it no heading.
+ * Where nothing on the page is set larger than the body, or the body is in display type (a title
+ * page, a slide of its title alone, with little else to read), a tall line may still be its title.
+ */
+function isBodyTypeBelowHeadings(sizes: LineTypeSizes | undefined): boolean {
+  return (
+    sizes !== undefined &&
+    sizes.body > 0 &&
+    sizes.body <= MAX_READING_SIZE &&
+    sizes.line <= BODY_TYPE_SHARE * sizes.body &&
+    (sizes.largest ?? 0) >= LARGE_TYPE_FACTOR * sizes.body
   );
 }
 
@@ -177,7 +202,7 @@ export function classifyLine(
     ((NUMBERED_WITH_FULL_STOP.test(text) && !isNumberedSentence(trimmed)) ||
       MULTI_PART_NUMBER.test(text) ||
       isLowerCaseNumberedTitle(trimmed) ||
-      height > TALL_LINE * pageHeight ||
+      (height > TALL_LINE * pageHeight && !isBodyTypeBelowHeadings(sizes)) ||
       isLargeTypeHeading(text, sizes))
   ) {
     return 'heading';
