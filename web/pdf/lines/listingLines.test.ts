@@ -106,6 +106,28 @@ describe('listingTexts', () => {
     expect(listingTexts(lines).has(2)).toBe(isListing);
   });
 
+  // A reference's web address set in the face of code and broken over lines.
+  const REFERENCE = '[1] Adobe Systems, PDF Reference (2006).';
+  test.each<[string, PageTextLine[], boolean]>([
+    ['opening under the reference', [prose(REFERENCE, 0), line('http://www.adobe.com/devnet/', 70, 1), line('pdfs/reference.pdf.', 70, 2)], false],
+    ['opening at the end of the reference’s line', [prose('[2] The pdfmark Reference (2006). http:', 0), line('//www.adobe.com/pdfs/', 70, 1), line('pdfmark.pdf.', 70, 2)], false],
+    [
+      'opening beside the reference on its stretched row',
+      [prose('[2] J. Bezos, Ortotipografía,', 0), line('http://www.', 250, 0), line('texytipografia.com/ortomatem.pdf', 70, 1)],
+      false,
+    ],
+    ['under a line that does not open one', [prose('Load the package with', 0), line('\\usepackage{hyperref}', 70, 1)], true],
+    ['of several words', [prose(REFERENCE, 0), line('http://www.adobe.com/ and more', 70, 1)], true],
+  ])('a web address in the face of code %s', (_, lines, isListing) => {
+    // A full line above sets the column's measure: the line before the code stops short of it.
+    expect(listingTexts([prose(FULL, -1), ...lines]).has(2)).toBe(isListing);
+  });
+
+  test('a figure’s number on the row of a web address in prose stays the figure’s', () => {
+    const lines = [line('1234', 20, 1), prose(REFERENCE, 0, 140), line('http://www.adobe.com/devnet/', 140, 1)];
+    expect(listingTexts(lines).size).toBe(0);
+  });
+
   // An item's text runs into an option's code, which wraps onto a line of its own.
   const ITEM = '• geometry - by default, this is set';
   const intoCode = (opensWithProse: boolean) => ({ ...line('to \\geometry{top = 2.5cm,', 70, 1), ...(opensWithProse ? { opensWithProse } : {}) });

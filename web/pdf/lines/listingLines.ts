@@ -248,6 +248,43 @@ function runsOnFromProse(lines: readonly PageTextLine[], start: number, end: num
   return true;
 }
 
+/** A web address's start: its scheme, or "www.". */
+const ADDRESS_START = /^(?:(?:https?|ftp):\/\/|www\.)\S/iu;
+/** The first part of a web address, broken at a line's end. */
+const OPEN_ADDRESS = /^(?:(?:https?|ftp):(?:\/\/\S*)?|www\.\S*)$/iu;
+
+/**
+ * Whether a line goes on from the line before it in reading order: on its row, right of it, or
+ * one line's step under the row, no further left than a paragraph's indent. A justified row
+ * stretched around a long address may come as several lines: the row starts at the leftmost.
+ */
+function goesOnFrom(lines: readonly PageTextLine[], previousIndex: number, line: PageTextLine): boolean {
+  const previous = lines[previousIndex];
+  if (sameRow(previous, line)) return line.reading.left >= previous.reading.right;
+  let rowStart = previous;
+  for (let index = previousIndex - 1; index >= 0 && sameRow(lines[index], previous); index -= 1) {
+    if (lines[index].reading.left < rowStart.reading.left) rowStart = lines[index];
+  }
+  return stepsUnder(rowStart, line, PARAGRAPH_INDENT);
+}
+
+/**
+ * Whether a run's rows, set in the face of code, are a web address a sentence or a reference runs
+ * into, broken over lines: each row one word going on from the line before it, the first from a
+ * prose line, the address opening on the first row or at the end of that prose line.
+ */
+function addressInProse(lines: readonly PageTextLine[], start: number, rows: readonly Row[]): boolean {
+  const previous = lines[start - 1];
+  const first = lines[rows[0]?.index];
+  if (!first || !previous || previous.preformatted || !goesOnFrom(lines, start - 1, first)) return false;
+  for (let at = 0; at < rows.length; at += 1) {
+    if (/\s/u.test(rows[at].text.trim())) return false;
+    if (at > 0 && !goesOnFrom(lines, rows[at - 1].index, lines[rows[at].index])) return false;
+  }
+  const before = previous.text.trim();
+  return ADDRESS_START.test(first.text.trim()) || OPEN_ADDRESS.test(before.slice(before.lastIndexOf(' ') + 1));
+}
+
 /**
  * Whether a run of guard lines with no code among them is a listing: each of its lines numbered,
  * the numbers rising, and each guard one that opens or closes a block (a listing whose code lies
@@ -307,8 +344,11 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
       }
       end += 1;
     }
+    // A web address is no code, whatever number a figure or listing beside it sets on its row.
     const inProse =
-      values.length === 0 && !lines[start].marginLabel && ((end - start === 1 && wrapsProse(lines, start)) || runsOnFromProse(lines, start, end));
+      !lines[start].marginLabel &&
+      ((values.length === 0 && ((end - start === 1 && wrapsProse(lines, start)) || runsOnFromProse(lines, start, end))) ||
+        addressInProse(lines, start, rows));
     // Guards keep code: without code beside them they are a listing only where they cannot be prose.
     const withCode = rows.some((row) => lines[row.index].preformatted) || guardsAlone(rows, guards);
     if (rows.length > 0 && !inProse && withCode) runs.push({ start, end, rows, numbers: values });
@@ -384,9 +424,11 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
   if (!lines.some((line) => line.preformatted)) return texts;
   const guards = guardLines(lines);
   const numbers = separateLineNumbers(lines, guards);
-  for (const index of numbers.keys()) texts.set(index, null);
   const numberedCode = new Set(numbers.values());
   const runs = listingRuns(lines, numbers, guards);
+  // A number drawn apart is a line number only where its line is a listing's.
+  const listed = new Set(runs.flatMap(({ rows }) => rows.map((row) => row.index)));
+  for (const [index, codeLine] of numbers) if (listed.has(codeLine)) texts.set(index, null);
   const numbered = numberedRuns(runs, numberedCode);
   const pieces = runs.map(({ rows }, at) => {
     // One width for the whole listing, so that lines set in as far are indented alike.

@@ -715,6 +715,15 @@ describe('groupBlocksIntoParagraphs', () => {
     expect(groupBlocksIntoParagraphs(pageLines(0, lines)).map((b) => b.text.length)).toEqual(lengths);
   });
 
+  test.each([
+    ['after a slash', ['[1] The manual, at http://www.example.org/docs/', 'pdfs/manual.pdf.'], 'http://www.example.org/docs/pdfs/manual.pdf.'],
+    ['after its scheme', ['[2] The reference (Version 8.0). http:', '//www.example.org/reference.pdf.'], 'http://www.example.org/reference.pdf.'],
+    ['after a dot', ['See the journal at http://ajt.', 'example.kr/assets/cho.pdf for more.'], 'http://ajt.example.kr/assets/cho.pdf for'],
+    ['at its end, a word following', ['Found at http://www.example.org/', 'for those who ask.'], 'http://www.example.org/ for'],
+  ])('a web address broken %s reads whole', (_, lines, expected) => {
+    expect(texts(groupBlocksIntoParagraphs(pageLines(0, lines)))[0]).toContain(expected);
+  });
+
   test('a panel label between two lines of one sentence stands alone', () => {
     const result = groupBlocksIntoParagraphs(pageLines(0, ['The first half of a sentence', '(b)', 'and its second half.']));
     expect(texts(result)).toEqual(['The first half of a sentence', '(b)', 'and its second half.']);

@@ -56,6 +56,16 @@ const NUMBER_HYPHEN_END = /\p{N}[-\u2010]$/u;
 /** The start of a note at a page's foot: its number or sign, raised or not. */
 const NOTE_START = /^(?:\d{1,3}(?!\d)|[*∗†‡§¶]|[⁰¹²³⁴⁵⁶⁷⁸⁹]+)/u;
 const LOWER_CASE_START = /^\p{Ll}/u;
+/** A web address broken after a slash, colon, dot, hyphen or underscore. */
+const BROKEN_ADDRESS = /^(?:(?:https?|ftp):(?:\S*[/:.\-_])?|www\.\S*[/:.\-_])$/iu;
+const ADDRESS_BREAKS = new Set(['/', ':', '.', '-', '_']);
+
+/** Whether a text ends in a web address broken at its end (its last word alone is looked at). */
+function endsInBrokenAddress(text: string): boolean {
+  return ADDRESS_BREAKS.has(text[text.length - 1]) && BROKEN_ADDRESS.test(text.slice(text.lastIndexOf(' ') + 1));
+}
+/** A line that opens with the rest of a web address: a word holding a slash, or a dot, hyphen or underscore within it. */
+const ADDRESS_REST_START = /^(?:\/|[^\s/]*(?:\/|[.\-_][\p{L}\p{N}]))/u;
 /** Punctuation, modifier marks and the dots of mathematics, with white space: no word among them. */
 const MARKS_ONLY = /^[\s\p{Po}\p{Pc}\p{Sk}\p{Mn}\u22c5\u22ee-\u22f1]+$/u;
 const PANEL_LABEL = /^[（(]?[a-z][)）]?(?:[\s,、]+[（(]?[a-z][)）]?)*$/u;
@@ -777,12 +787,15 @@ export function repairParagraphText(text: string): string {
 
 /**
  * Joins the members' lines with one space, except between CJK characters (or their full-width
- * punctuation): a line break in Chinese or Japanese text is not a word boundary. A word broken
+ * punctuation): a line break in Chinese or Japanese text is not a word boundary, nor is one
+ * within a web address. A word broken
  * with a hyphen at a line's end (or a page's) is joined again, unless the hyphen is its own.
  */
 function joinLines(texts: readonly string[], atHand: TextAtHand): string {
   return texts.reduce((joined, text) => {
     if (joined === '') return text;
+    // An address broken over lines reads whole again.
+    if (endsInBrokenAddress(joined) && ADDRESS_REST_START.test(text)) return joined + text;
     if (HYPHENATED_END.test(joined) && LOWER_CASE_START.test(text)) {
       return keepsLineEndHyphen(joined, text, atHand) ? joined + text : joined.slice(0, -1) + text;
     }
