@@ -4,6 +4,7 @@
 // paragraphs or notes of one number each. Outside the text they are gathered, after the page's
 // text, into one block kept as set.
 import type { ContentBlock } from '../../store';
+import { median } from './median';
 import type { TextBox } from './pageTextLines';
 
 const LETTER = /\p{L}/u;
@@ -13,6 +14,10 @@ const MARKS = /^[\p{N}\p{P}\p{S}](?:[\p{N}\p{P}\p{S}]{0,3})(?:\s+[\p{N}\p{P}\p{S
 const MIN_MARKS = 3;
 /** Lines overlapping by this share of the smaller one's height stand on one row. */
 const ROW_OVERLAP = 0.3;
+/** Leaders at a line's end: a contents entry's title, whose page number stands apart on its row. */
+const ENDS_IN_LEADERS = /(?:[.·•_…]\s*){3,}$/u;
+/** The page numbers of one contents stand flush right within this share of the page's width. */
+const NUMBER_ALIGNMENT = 0.015;
 
 function bottomOf(block: ContentBlock): number {
   return block.rect.y + block.rect.height;
@@ -46,6 +51,44 @@ function textExtent(page: readonly ContentBlock[]): TextBox | undefined {
 
 function isOutside(block: ContentBlock, extent: TextBox): boolean {
   return rightOf(block) <= extent.left || block.rect.x >= extent.right || bottomOf(block) <= extent.top || block.rect.y >= extent.bottom;
+}
+
+function sharesRow(a: ContentBlock, b: ContentBlock): boolean {
+  return Math.min(bottomOf(a), bottomOf(b)) - Math.max(a.rect.y, b.rect.y) >= ROW_OVERLAP * Math.min(a.rect.height, b.rect.height);
+}
+
+/**
+ * The marks that are page numbers of contents entries: each on the row of a title ending in
+ * leaders, right of it, as they stand outside the titles' box since the leaders stop short of
+ * them; and, on such a page, each on the row of a title without leaders (a chapter's entry set in
+ * bold) whose right edge lines up with theirs. Marks and titles are walked down the page together,
+ * so a long contents costs one pass.
+ */
+function entryNumbers(page: readonly ContentBlock[], marks: readonly ContentBlock[]): Set<ContentBlock> {
+  const numbers = new Set<ContentBlock>();
+  const titles = page.filter((block) => LETTER.test(block.text));
+  if (!titles.some((block) => ENDS_IN_LEADERS.test(block.text.trimEnd()))) return numbers;
+  const byTop = (a: ContentBlock, b: ContentBlock) => a.rect.y - b.rect.y;
+  titles.sort(byTop);
+  const unled: ContentBlock[] = [];
+  let first = 0;
+  for (const mark of [...marks].sort(byTop)) {
+    while (first < titles.length && bottomOf(titles[first]) <= mark.rect.y) first += 1;
+    let titled = false;
+    let led = false;
+    for (let index = first; index < titles.length && titles[index].rect.y < bottomOf(mark) && !led; index += 1) {
+      const title = titles[index];
+      if (!sharesRow(title, mark) || rightOf(title) > mark.rect.x) continue;
+      titled = true;
+      led = ENDS_IN_LEADERS.test(title.text.trimEnd());
+    }
+    if (led) numbers.add(mark);
+    else if (titled) unled.push(mark);
+  }
+  if (numbers.size === 0) return numbers;
+  const right = median([...numbers].map(rightOf));
+  for (const mark of unled) if (Math.abs(rightOf(mark) - right) <= NUMBER_ALIGNMENT) numbers.add(mark);
+  return numbers;
 }
 
 /** The marks as one block: their rows from the top down, each read left to right. */
@@ -91,8 +134,9 @@ export interface LooseMarks {
 /**
  * The lines of one or more pages, in reading order, with each page's lines of numbers and marks
  * that stand outside its text (left or right of its lines of words, above or below them) gathered
- * into one block after the page's other lines, where the page has at least three of them. A page
- * without a line of words is left as it is: there is no text to stand outside of.
+ * into one block after the page's other lines, where the page has at least three of them; the
+ * page numbers of contents entries stay on their rows. A page without a line of words is left as
+ * it is: there is no text to stand outside of.
  */
 export function gatherLooseMarks(blocks: readonly ContentBlock[]): LooseMarks {
   const out: ContentBlock[] = [];
@@ -105,7 +149,9 @@ export function gatherLooseMarks(blocks: readonly ContentBlock[]): LooseMarks {
     // Most pages have too few lines of marks to gather: their text's box is not needed.
     const markLines = page.filter(isMarkLine);
     const extent = markLines.length >= MIN_MARKS ? textExtent(page) : undefined;
-    const marks = extent ? markLines.filter((block) => isOutside(block, extent)) : [];
+    const outside = extent ? markLines.filter((block) => isOutside(block, extent)) : [];
+    const numbers = outside.length >= MIN_MARKS ? entryNumbers(page, outside) : undefined;
+    const marks = numbers ? outside.filter((block) => !numbers.has(block)) : outside;
     if (marks.length >= MIN_MARKS) {
       const loose = new Set(marks);
       const block = gathered(marks);

@@ -107,6 +107,30 @@ describe('groupBlocksIntoParagraphs', () => {
     ]);
   });
 
+  test('page numbers standing right of every title and its leaders stay with their entries', () => {
+    // The leaders stop short of the numbers on every row: the numbers stand outside the page's
+    // lines of words, as a margin's numbers do, and are still the entries' own; so is the number
+    // of a chapter's entry set without leaders.
+    const entry = (title: string, page: string, row: number) => [
+      lineBlock(title, { readingOrder: 2 * row + 1, y: 0.3 + 0.03 * row, width: title.includes('. .') ? 0.6 : 0.2 }),
+      lineBlock(page, { readingOrder: 2 * row + 2, x: 0.8, y: 0.3 + 0.03 * row, width: 0.01 }),
+    ];
+    const page = [
+      lineBlock('Contents', { kind: 'heading', y: 0.2, height: 0.03, width: 0.2 }),
+      ...entry('Change History', '1', 0),
+      ...entry('1 Introduction', '2', 1),
+      ...entry('1.1 State of Research . . . . . . . . . . . .', '2', 2),
+      ...entry('1.2 Questions . . . . . . . . . . . .', '3', 3),
+      ...entry('2 Methods', '4', 4),
+      ...entry('2.1 Tips . . . . . . . . . . . .', '4', 5),
+      ...entry('References . . . . . . . . . . . .', '5', 6),
+    ];
+    expect(groupBlocksIntoParagraphs(page).map((b) => [b.kind, b.text])).toEqual([
+      ['heading', 'Contents'],
+      ['table', 'Change History 1\n1 Introduction 2\n1.1 State of Research 2\n1.2 Questions 3\n2 Methods 4\n2.1 Tips 4\nReferences 5'],
+    ]);
+  });
+
   test('leader dots and lone marks make no paragraph; a listing keeps its closing brace', () => {
     const page = pageLines(0, [
       { text: 'A sentence that stands above a diagram of dots.', width: 0.4 },
