@@ -103,6 +103,41 @@ describe('pageFurniture', () => {
       [19, 20].flatMap((pageIndex) => insetPage(pageIndex, { foot: [{ text: 'Canadian Journal of Economics / Revue canadienne', width: 0.8 }] })),
       [],
     ],
+    [
+      "an article's heads of left and right pages, numbered with the article (\"111:9\"), and its long foot",
+      [8, 9].flatMap((pageIndex) =>
+        insetPage(pageIndex, {
+          head: [pageIndex % 2 === 0 ? { text: `111:${pageIndex} • Trovato et al.`, width: 0.13 } : { text: `The Name of the Title Is Hope • 111:${pageIndex}`, x: 0.55, width: 0.22 }],
+          body: [`On page ${pageIndex + 1}, ${LONG_LINE.toLowerCase()} and the sentence runs on to its end.`, ...BODY.slice(1)],
+          foot: [{ text: 'Proc. ACM Meas. Anal. Comput. Syst., Vol. 37, No. 4, Article 111. Publication date: August 2018.', x: 0.35, width: 0.5, height: 0.01 }],
+        }),
+      ),
+      [
+        '111:8 • Trovato et al.',
+        'Proc. ACM Meas. Anal. Comput. Syst., Vol. 37, No. 4, Article 111. Publication date: August 2018.',
+        'Proc. ACM Meas. Anal. Comput. Syst., Vol. 37, No. 4, Article 111. Publication date: August 2018.',
+        'The Name of the Title Is Hope • 111:9',
+      ],
+    ],
+    [
+      'heads over pages of a listing whose running foot is longer than each of their lines',
+      [30, 31].flatMap((pageIndex) => {
+        const code = ['   \\rofoot*{\\thepage}', `   \\lohead*{Version ${pageIndex}: \\Version}`].map((text) => ({ text, kind: 'table' as const }));
+        return insetPage(pageIndex, {
+          head: ['Version: 2021/01/31 v1.1.1', { text: 'hu-berlin-bundle', x: 0.7, width: 0.12 }],
+          body: code,
+          foot: [{ text: 'Documents and Documentations for LaTeX at the Humboldt-Universität zu Berlin (unofficial)', y: 0.947, width: 0.68 }],
+        });
+      }),
+      [
+        'Documents and Documentations for LaTeX at the Humboldt-Universität zu Berlin (unofficial)',
+        'Documents and Documentations for LaTeX at the Humboldt-Universität zu Berlin (unofficial)',
+        'Version: 2021/01/31 v1.1.1',
+        'Version: 2021/01/31 v1.1.1',
+        'hu-berlin-bundle',
+        'hu-berlin-bundle',
+      ],
+    ],
     ['page numbers out of turn', [...insetPage(4, { head: [{ text: '4', width: 0.02 }] }), ...insetPage(5, { head: [{ text: '9', width: 0.02 }] })], []],
     [
       'a row of numbers at the top of two pages',

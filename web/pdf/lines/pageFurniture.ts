@@ -22,6 +22,8 @@ const MAX_ROW_LINES = 6;
 /** Pages further apart than this do not vouch for each other's furniture. */
 const MAX_PAGE_DISTANCE = 2;
 const FURNITURE_MAX_LENGTH = 90;
+/** A head or foot that a page near it repeats in place may be longer (a journal's name, volume, article and date). */
+const REPEATED_FURNITURE_MAX_LENGTH = 140;
 const FOLIO_TITLE_MAX_LENGTH = 60;
 /** How far a running head stands from the text below it (or a running foot above), in line heights. */
 const APART_FACTOR = 1.2;
@@ -41,8 +43,11 @@ const MIN_ECHO_LETTERS = 4;
 const FOLIO = /^(?:(?:page|seite|p\.)\s*)?(?:[-–—]\s*)?(\d{1,4}|[ivxlc]{1,7})(?:\s*[-–—])?(?:\s*(?:of|von|\/)\s*\d{1,4})?$/iu;
 /** A page number with the count of pages: "1 von 1", "Page 2 of 5", "2 / 5"; the number and the count are its groups. */
 const COUNTED_FOLIO = /^(?:(?:page|seite|p\.)\s*)?(\d{1,4})\s*(?:of|von|\/)\s*(\d{1,4})$/iu;
-/** A head or foot that carries the folio at either end: "12 Introduction", "CHAPTER 1 · 13"; the folio is its first or second group. */
-const WITH_FOLIO = /^(\d{1,3})(?:\s*[|·•–—-])?\s+\S.*\D$|^\D.*\S\s+(?:[|·•–—-]\s*)?(\d{1,3})$/u;
+/**
+ * A head or foot that carries the folio at either end, after an article's number or not: "12
+ * Introduction", "CHAPTER 1 · 13", "111:8 • Trovato et al."; the folio is its first or second group.
+ */
+const WITH_FOLIO = /^(?:\d{1,4}:)?(\d{1,3})(?:\s*[|·•–—-])?\s+\S.*\D$|^\D.*\S\s+(?:[|·•–—-]\s*)?(?:\d{1,4}:)?(\d{1,3})$/u;
 /** A head with its folio is narrower than the text by this much at least (a full line is body text). */
 const FOLIO_TITLE_SHORTFALL = 0.12;
 const HEIGHT_FACTOR = 1.05;
@@ -304,13 +309,24 @@ function hasNearbyPage(pages: ReadonlySet<number>, own: number, isNearby: Nearby
   return false;
 }
 
-/** Each page's longest line. */
+/**
+ * Each page's longest line off its very top and foot, or anywhere on a page with no line there: a
+ * running foot longer than each line of a page of listings is every page's longest line, and would
+ * make the pages copies of one another.
+ */
 function longestLinesOf(byPage: ReadonlyMap<number, readonly ContentBlock[]>): Map<number, string> {
   const longest = new Map<number, string>();
   for (const [pageIndex, page] of byPage) {
     let text = '';
-    for (const block of page) if (block.text.length > text.length) text = block.text;
-    longest.set(pageIndex, text);
+    let inBands = '';
+    for (const block of page) {
+      if (block.rect.y >= RUNNING_HEAD_TOP && bottomOf(block) <= RUNNING_HEAD_BOTTOM) {
+        if (block.text.length > text.length) text = block.text;
+      } else if (block.text.length > inBands.length) {
+        inBands = block.text;
+      }
+    }
+    longest.set(pageIndex, text === '' ? inBands : text);
   }
   return longest;
 }
@@ -326,9 +342,9 @@ function addTo<K, V>(map: Map<K, V[]>, key: K, value: V): void {
  * text. A heading set larger than the page's body lines is the page's own ("Chapter 2" over its
  * title), however many pages open the same way.
  */
-function mayBeFurniture(line: EdgeLine): boolean {
+function mayBeFurniture(line: EdgeLine, maxLength = FURNITURE_MAX_LENGTH): boolean {
   const { kind, text } = line.block;
-  if (text.trim().length > FURNITURE_MAX_LENGTH) return false;
+  if (text.trim().length > maxLength) return false;
   return kind === 'paragraph' || (kind === 'heading' && line.bodySize && !line.overBody) || (kind === 'footnote' && line.bodySize);
 }
 
@@ -523,7 +539,7 @@ function numberedRows(lines: readonly EdgeLine[], isNearby: NearbyTest, furnitur
 function repeatedInPlace(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   const byKey = new Map<string, EdgeLine[]>();
   for (const line of lines) {
-    if (!(line.apart || line.inBand) || !(line.narrow || line.smaller) || !mayBeFurniture(line)) continue;
+    if (!(line.apart || line.inBand) || !(line.narrow || line.smaller) || !mayBeFurniture(line, REPEATED_FURNITURE_MAX_LENGTH)) continue;
     const key = repeatedKey(line.block.text.trim());
     if (key !== '') addTo(byKey, `${line.band}\u0000${key}`, line);
   }
