@@ -138,6 +138,18 @@ describe('pageFurniture', () => {
         'hu-berlin-bundle',
       ],
     ],
+    [
+      "a proceedings' name over two pages at the very top, set larger than the text",
+      [5, 6].flatMap((pageIndex) =>
+        page(pageIndex, {
+          head: { text: 'Proc. of the 9th Int. Conference on Digital Audio Effects (DAFx-06), Montreal, Canada, September 18-20, 2006', y: 0.045, width: 0.65, height: 0.013 },
+        }),
+      ),
+      [
+        'Proc. of the 9th Int. Conference on Digital Audio Effects (DAFx-06), Montreal, Canada, September 18-20, 2006',
+        'Proc. of the 9th Int. Conference on Digital Audio Effects (DAFx-06), Montreal, Canada, September 18-20, 2006',
+      ],
+    ],
     ['page numbers out of turn', [...insetPage(4, { head: [{ text: '4', width: 0.02 }] }), ...insetPage(5, { head: [{ text: '9', width: 0.02 }] })], []],
     [
       'a row of numbers at the top of two pages',

@@ -533,13 +533,16 @@ function numberedRows(lines: readonly EdgeLine[], isNearby: NearbyTest, furnitur
 /**
  * Heads and feet found by their repetition wherever the text block stands: a line apart from the
  * text (or in the bands near the page's edges), narrower than it or set smaller (a journal's name
- * across the foot), in the same words (page numbers aside) and at the same height as a line at the
- * same end of a page near it.
+ * across the foot) or standing at the page's very edge, in the same words (page numbers aside) and
+ * at the same height as a line at the same end of a page near it.
  */
 function repeatedInPlace(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   const byKey = new Map<string, EdgeLine[]>();
   for (const line of lines) {
-    if (!(line.apart || line.inBand) || !(line.narrow || line.smaller) || !mayBeFurniture(line, REPEATED_FURNITURE_MAX_LENGTH)) continue;
+    const { rect } = line.block;
+    // At the page's very edge a head may be set larger than the text (a proceedings' name in italics).
+    const atEdge = rect.y < RUNNING_HEAD_TOP || rect.y + rect.height > RUNNING_HEAD_BOTTOM;
+    if (!(line.apart || line.inBand) || !(line.narrow || line.smaller || atEdge) || !mayBeFurniture(line, REPEATED_FURNITURE_MAX_LENGTH)) continue;
     const key = repeatedKey(line.block.text.trim());
     if (key !== '') addTo(byKey, `${line.band}\u0000${key}`, line);
   }
