@@ -1,4 +1,5 @@
 import { performance } from 'node:perf_hooks';
+import { machineLoad } from './machineLoad.mjs';
 import { loadStoredSettings } from '../web/app/readerSettings';
 import { deriveDocumentId } from '../web/store';
 import type { PDFWorker } from 'pdfjs-dist/legacy/build/pdf.mjs';
@@ -21,11 +22,18 @@ const ANALYSED_PAGES = 20;
 /** The pages the opening pre-translation runs first: the page run reads these as it translates them. */
 const OPENING_PAGES = 2;
 /**
+ * Untimed turns per file before the timed ones. The figure is the road as a reader's program runs
+ * it once warmed up: on a loaded machine V8 goes on optimising the road's analysis (and pdf.js's
+ * code on both sides) for some 40 turns, counted with --trace-opt, and a turn that compiles in the
+ * background pays for it in the wall time of the turn.
+ */
+const WARM_UP_TURNS = 40;
+/**
  * Timed turns per file. The goal is judged on the median of the turns' own ratios (road over
  * pdf.js alone, timed one right after the other): a busy machine slows both of a turn alike,
  * where the fastest of each, taken from different turns, depends on which turns it spared.
  */
-const TURNS = 25;
+const TURNS = 60;
 
 /** A one-page drawing: a mesh of short strokes (three operations each) under twelve labels. */
 async function drawing(operations: number): Promise<Uint8Array> {
@@ -118,13 +126,15 @@ interface Turns {
 }
 
 /**
- * Both runs in turns, after an untimed warm-up turn that compiles both, so that a busy machine
- * weighs on both alike; every other turn runs the road first, so that neither always runs in the
- * wake of the other.
+ * Both runs in turns, after the untimed warm-up turns, so that a busy machine weighs on both
+ * alike; every other turn runs the road first, so that neither always runs in the wake of the
+ * other. Every timed turn counts.
  */
 async function timeInTurns(pdfjs: () => Promise<void>, road: () => Promise<void>): Promise<Turns> {
-  await pdfjs();
-  await road();
+  for (let i = 0; i < WARM_UP_TURNS; i += 1) {
+    await pdfjs();
+    await road();
+  }
   const turns: Turns = { pdfjs: [], road: [] };
   for (let i = 0; i < TURNS; i += 1) {
     if (i % 2 === 0) {
@@ -138,7 +148,16 @@ async function timeInTurns(pdfjs: () => Promise<void>, road: () => Promise<void>
   return turns;
 }
 
-/** Times one file's road beside pdf.js alone: the median of the turns' ratios, and the fastest of each beside it. */
+/** The value a `share` of the sorted values lie at or below (the nearest rank). */
+function quantile(values: readonly number[], share: number): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil(share * sorted.length) - 1))];
+}
+
+/**
+ * Times one file's road beside pdf.js alone: the median of the turns' ratios with the middle half
+ * of them (their spread on this machine at this load), and the fastest of each beside it.
+ */
 async function timeFile(name: string, bytes: Uint8Array, worker: PDFWorker): Promise<void> {
   const turns = await timeInTurns(
     () => pdfjsOpenAndExtract(bytes, worker),
@@ -146,9 +165,10 @@ async function timeFile(name: string, bytes: Uint8Array, worker: PDFWorker): Pro
   );
   const pdfjs = Math.min(...turns.pdfjs);
   const road = Math.min(...turns.road);
-  const turnRatio = median(turns.road.map((time, i) => time / turns.pdfjs[i]));
+  const ratios = turns.road.map((time, i) => time / turns.pdfjs[i]);
+  const spread = `middle half ${quantile(ratios, 0.25).toFixed(2)}–${quantile(ratios, 0.75).toFixed(2)}`;
   console.log(
-    `  ${name.padEnd(38)} median by turn ${turnRatio.toFixed(2)} (goal: at most 1.30); fastest: pdf.js ${pdfjs.toFixed(0).padStart(4)} ms, road ${road.toFixed(0).padStart(4)} ms, ratio ${(road / pdfjs).toFixed(2)}`,
+    `  ${name.padEnd(38)} median by turn ${median(ratios).toFixed(2)} (goal: at most 1.30), ${spread}; fastest: pdf.js ${pdfjs.toFixed(0).padStart(4)} ms, road ${road.toFixed(0).padStart(4)} ms, ratio ${(road / pdfjs).toFixed(2)}`,
   );
 }
 
@@ -163,7 +183,9 @@ export async function runOpenRoadBench(): Promise<void> {
     ['book (first 20 pages)', await buildPdf({ pages: await book(60) })],
     ['drawing (1 page, 380,000 operations)', await drawing(380_000)],
   ];
-  console.log(`\nopen road (open, structure, the book map over the first 20 pages, the page run's reading of the opening pages), ${TURNS} turns`);
+  console.log(
+    `\nopen road (open, structure, the book map over the first 20 pages, the page run's reading of the opening pages), ${TURNS} turns after ${WARM_UP_TURNS} untimed ones, ${machineLoad()}`,
+  );
   const thread = startPdfWorkerThread();
   try {
     for (const [name, bytes] of files) await timeFile(name, bytes, thread.worker);
