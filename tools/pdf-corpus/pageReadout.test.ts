@@ -29,6 +29,24 @@ describe('readRunPage', () => {
     expect(reading.rawText).toMatch(/^lowed to cut it down/);
   });
 
+  it('shows a listing that runs on over the break as the end of the page before, its lines read', async () => {
+    const code = (lines: readonly string[], y: number) =>
+      textBlock(lines, { x: 72, y, size: 9, leading: 11 }).map((line) => ({ ...line, monospace: true }));
+    const prose = (lines: readonly string[], y: number) => textBlock(lines, { x: 72, y });
+    const pages: PageSpec[] = [
+      { texts: [...prose(['The entry for the article is written as follows, with its fields:'], 640), ...code(['@article{key,', '  author = {Surname, Name},'], 680)] },
+      {
+        texts: [
+          ...code(['  title = {Title},', '  year = {1916},', '}'], 60),
+          ...prose(['The bibliography is then made from the entries of this file.'], 120),
+        ],
+      },
+    ];
+    const reading = await read(pages, 1);
+    expect(reading.pageBeforeEnds).toMatch(/year = \{1916\},\n\}$/);
+    expect(reading.unreadLines).toEqual([]);
+  });
+
   it('counts the half of a word broken at a line end as read inside the joined word', async () => {
     const lines = ['The class teacher handed out a worksheet that she called an Arbeits-', 'blatt.'];
     const reading = await read([{ texts: textBlock(lines, { x: 72, y: 100 }) }], 0);

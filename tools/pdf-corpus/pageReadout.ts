@@ -39,9 +39,22 @@ function wordsOf(text: string): string[] {
   return text.toLowerCase().match(/[\p{L}\p{N}]+/gu) ?? [];
 }
 
-/** The last paragraph of a page's reading that is body text (a footnote or caption may follow it). */
-function lastBodyParagraph({ paragraphs }: PageAnalysis): ContentBlock | undefined {
-  return paragraphs.findLast((paragraph) => paragraph.kind === 'paragraph') ?? paragraphs.at(-1);
+/** The shortest line looked for in the page before's reading: shorter ones ("}", a folio) may stand anywhere. */
+const MIN_CARRIED_LINE = 8;
+
+/**
+ * The page before's paragraph that runs on over the break: the last of its prose paragraphs and
+ * listings that holds a line of the page (a listing runs on as prose does), else the last of its
+ * prose paragraphs (a footnote or caption may follow it).
+ */
+function pageBeforeParagraph({ paragraphs }: PageAnalysis, lines: readonly ContentBlock[]): ContentBlock | undefined {
+  const texts = lines.map((line) => line.text.trim()).filter((text) => text.length >= MIN_CARRIED_LINE);
+  const body = paragraphs.filter((paragraph) => paragraph.kind === 'paragraph' || paragraph.kind === 'table');
+  return (
+    body.findLast((paragraph) => texts.some((text) => paragraph.text.includes(text))) ??
+    paragraphs.findLast((paragraph) => paragraph.kind === 'paragraph') ??
+    paragraphs.at(-1)
+  );
 }
 
 /** pdf.js's text of a page, as its text content hands it over. */
@@ -69,7 +82,7 @@ export async function readRunPage(document: PageRunDocument, documentId: string,
   const analysis = await analysePage(run, settings);
   const triage = triagePageBlocks(analysis.paragraphs, { hasFigure: analysis.hasFigure });
   const withheld = new Set(triage.withheldBlockIds);
-  const pageBefore = pageIndex > 0 ? lastBodyParagraph(await analysePage({ ...run, pageIndex: pageIndex - 1 }, settings)) : undefined;
+  const pageBefore = pageIndex > 0 ? pageBeforeParagraph(await analysePage({ ...run, pageIndex: pageIndex - 1 }, settings), lines) : undefined;
   // Read text is searched, not split into words: the half of a word broken at a line end is read
   // inside the word the paragraph joined again.
   const read = [pageBefore, ...analysis.paragraphs].map((paragraph) => paragraph?.text.toLowerCase() ?? '').join('\n');
