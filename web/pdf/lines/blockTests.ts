@@ -37,6 +37,14 @@ const NAME_WORD = /^\p{Lu}[\p{L}'’-]+\.?$/u;
 const AFFILIATION =
   /\b(?:(?:Department|Departamento|Division|Faculty|Institute|Instituto|School of|College of|Hospital|Clinic)[a-z]*|Universit[a-zé]+|Endowed|Professor of)(?!\w)/gu;
 const COPYRIGHT_SIGN = /^\s*©/u;
+/** An e-mail or web address first in a text ("brett.becker@ucd.ie", "https://…"). */
+const OPENING_ADDRESS = /^[^\s@]*(?:@|:\/\/)/u;
+
+/** Whether a text opens with an address: an author's or a page's, which no sentence carries on into. */
+export function opensWithAddress(text: string): boolean {
+  return OPENING_ADDRESS.test(text.trim());
+}
+
 /** A "(c)" before a year, or an edited work's "et al. (eds.)": both need a round bracket. */
 const BRACKETED_COPYRIGHT = [/\(\s*c\s*\)\s*(?:19|20)\d{2}\b/iu, /\bet\s+al\.?\s*\(\s*eds?\.?\s*\)/iu];
 

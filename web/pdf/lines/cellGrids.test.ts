@@ -80,6 +80,16 @@ describe('a grid of short cells among prose', () => {
     expect(read.some(([kind]) => kind === 'table')).toBe(false);
   });
 
+  test('a grid of authors between a date and their addresses is a table, the date and the addresses apart', () => {
+    const cells = grid([['Brett A. Becker', 'Jiahao Xu'], ['Dublin, Ireland', 'Beijing, China']], [0.2, 0.5]);
+    const addresses = 'brett.becker@ucd.ie, jiahao.xu@ucdconnect.ie, zixiang.xu@ucdconnect.ie';
+    expect(readings(cells, { before: 'Version 1.0: May 09, 2020', after: addresses })).toEqual([
+      ['paragraph', 'Version 1.0: May 09, 2020'],
+      ['table', 'Brett A. Becker Jiahao Xu\nDublin, Ireland Beijing, China'],
+      ['paragraph', addresses],
+    ]);
+  });
+
   test('a page of thousands of one-character columns has no table', () => {
     const cells = Array.from({ length: 5000 }, (_, index): Cell => ['x', 0.1 + index * 0.00016, 0.00012, 0.13]);
     expect(readings(cells).some(([kind]) => kind === 'table')).toBe(false);

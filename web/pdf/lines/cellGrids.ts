@@ -7,7 +7,7 @@
 // its first column, the others left empty. A sentence or a list item is no cell,
 // and a grid is looked for only on a page that holds prose.
 import type { ContentBlock } from '../../store';
-import { isClosedSentence } from './blockTests';
+import { isClosedSentence, opensWithAddress } from './blockTests';
 import { alphabeticWordCount } from './lineKinds';
 import { listEnumerator, opensWithBullet } from './listItems';
 import { bottomOf, mayBeCell, ROW_SHARE, type TableFinder, type TableRows } from './tableRows';
@@ -124,7 +124,8 @@ function inSentence(before: ContentBlock | undefined, after: ContentBlock | unde
     UNFINISHED.test(before.text.trim()) &&
     after !== undefined &&
     after.kind === 'paragraph' &&
-    CARRIES_ON.test(after.text.trim())
+    CARRIES_ON.test(after.text.trim()) &&
+    !opensWithAddress(after.text)
   );
 }
 

@@ -8,6 +8,7 @@ import { pageLineBlocks } from './pageLineBlocks';
 import { readPagesInOrder } from './pageTextContent';
 import { pageTextLines, type PageTextLine, type TextPage } from './pageTextLines';
 import { normalizePageBox } from './rects';
+import { titleBlockKinds } from './titleBlockLines';
 
 /** What the block reader needs of an opened document (pdf.js's document proxy satisfies it). */
 export interface TextDocument {
@@ -159,7 +160,7 @@ export async function extractPageContentBlocks(
   }));
   const listing = listingTexts(lines);
   const notes = noteZone(lines, body, listing);
-  const kinds = headingKindsInContext(lines, relabelHeadingOnlyPage(guessed), body).map((kind, index) =>
+  const kinds = titleBlockKinds(lines, headingKindsInContext(lines, relabelHeadingOnlyPage(guessed), body), body).map((kind, index) =>
     notes.has(index) ? ('footnote' as const) : listing.has(index) ? ('table' as const) : kind,
   );
   // A listing's line is read as the listing gives it; one it leaves out (a line number) makes no block.

@@ -10,7 +10,7 @@ import type { PageTextLine } from './pageTextLines';
  * A section number and the start of its title: "A. Methods", "IV. RESULTS", "3.1 Traces", "2. Scope",
  * an appendix's "B.2 Proofs".
  */
-const NUMBERED_TITLE = /^(?:[A-Z]\.|[IVXLC]{1,6}\.|\d{1,2}(?:\.\d{1,2}){0,4}\.?|[A-Z](?:\.\d{1,2}){1,4}\.?)\s+[\p{Lu}\p{Lt}]/u;
+export const NUMBERED_TITLE = /^(?:[A-Z]\.|[IVXLC]{1,6}\.|\d{1,2}(?:\.\d{1,2}){0,4}\.?|[A-Z](?:\.\d{1,2}){1,4}\.?)\s+[\p{Lu}\p{Lt}]/u;
 /**
  * A section number of two parts or more and its title in lower case, as a manual names an option
  * or a command ("30.5.7 per") or as small capitals come out of a text layer ("a.1 a section", an

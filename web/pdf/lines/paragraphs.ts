@@ -1,5 +1,5 @@
 import { deriveBlockId, type ContentBlock } from '../../store';
-import { isCitationBlock, isFigureCaptionText, isProseSentence, isTableCaptionText } from './blockTests';
+import { isCitationBlock, isFigureCaptionText, isProseSentence, isTableCaptionText, opensWithAddress } from './blockTests';
 import { captionedTables } from './captionedTables';
 import { cellGridTables, findCellGrids, isCell } from './cellGrids';
 import { centredUnder, isCentredBlock } from './centredLines';
@@ -756,7 +756,7 @@ function continuesInNextColumn(previous: ContentBlock, block: ContentBlock, cont
 
 /**
  * Whether B carries on the paragraph that a float or the page's notes interrupted, the group
- * ending with P: P's sentence is unfinished and B opens no paragraph or list item of its own.
+ * ending with P: P's sentence is unfinished and B opens no paragraph, list item or address of its own.
  */
 function resumesAfterInterruption(
   block: ContentBlock,
@@ -772,6 +772,8 @@ function resumesAfterInterruption(
   // named it (an example's title) or led into it. So is a line opened by the names set in the
   // margin of the next item that documented code describes.
   if (afterListing && (FRESH_START.test(block.text.trim()) || opensWithMarginNames(block, page.medianLeft))) return false;
+  // An address after a float (an author's, under a grid of names) opens a line of its own.
+  if (opensWithAddress(block.text)) return false;
   if (previous.pageIndex < block.pageIndex) return crossesPage(group, block, context);
   const below = block.rect.y > previous.rect.y;
   const previousRight = page.columns.edgesAt(previous.rect.x).right + SHORT_LINE_MARGIN / 2;
