@@ -150,6 +150,22 @@ describe('pageFurniture', () => {
         'Proc. of the 9th Int. Conference on Digital Audio Effects (DAFx-06), Montreal, Canada, September 18-20, 2006',
       ],
     ],
+    [
+      'the folio of a page of references set smaller than the text, in the type of the folio before it',
+      [
+        ...insetPage(8, { foot: [{ text: '9', x: 0.5, width: 0.01 }] }),
+        ...insetPage(9, { body: bodyOf(9).map((text) => ({ text, height: 0.009 })), foot: [{ text: '10', x: 0.5, width: 0.02 }] }),
+      ],
+      ['10', '9'],
+    ],
+    [
+      'numbers set larger than the text at the foot of two pages, in other types',
+      [
+        ...insetPage(8, { foot: [{ text: '9', x: 0.5, width: 0.01, height: 0.02 }] }),
+        ...insetPage(9, { body: bodyOf(9).map((text) => ({ text, height: 0.009 })), foot: [{ text: '10', x: 0.5, width: 0.02 }] }),
+      ],
+      [],
+    ],
     ['page numbers out of turn', [...insetPage(4, { head: [{ text: '4', width: 0.02 }] }), ...insetPage(5, { head: [{ text: '9', width: 0.02 }] })], []],
     [
       'a row of numbers at the top of two pages',

@@ -178,6 +178,11 @@ interface EdgeLine {
   overBody: boolean;
 }
 
+/** Whether two lines are set in one type size. */
+function sameType(a: ContentBlock, b: ContentBlock): boolean {
+  return Math.max(a.rect.height, b.rect.height) <= HEIGHT_FACTOR * Math.min(a.rect.height, b.rect.height);
+}
+
 /** Whether two lines sit on one row. */
 function sameRow(a: ContentBlock, b: ContentBlock): boolean {
   return Math.abs(a.rect.y + a.rect.height - (b.rect.y + b.rect.height)) <= Math.max(a.rect.height, b.rect.height) / 2;
@@ -423,7 +428,9 @@ function furnitureInBands(
  * dated line under the folio) is a page number that a page near it continues (page 5's "5"
  * beside page 6's "6", whichever end each stands at) when both stand apart from the text, or when
  * both stand in one place: a short page's folio is set close under its last line. A row holding
- * more than one number is a table's, not a folio.
+ * more than one number is a table's, not a folio. A number set larger than its page's text (a
+ * page of references or an index, set small) is a folio where the folio it continues is set in
+ * its type.
  */
 function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   const endOf = (line: EdgeLine) => `${line.block.pageIndex}\u0000${line.band}`;
@@ -433,10 +440,16 @@ function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furnit
   const cleared = new Set<string>();
   for (const [end, row] of outerRows) if (row.every((line) => furniture.has(line.block) && !(line.apart && isNumbered(line)))) cleared.add(end);
   const byEnd = new Map<string, EdgeLine[]>();
+  // A number set larger than its page's text, in a line of text (a heading's number is the page's
+  // own), is its folio only in a folio's type (see below).
+  const largerByEnd = new Map<string, EdgeLine[]>();
   for (const line of lines) {
     const outer = line.row === 0 || (line.row === 1 && cleared.has(endOf(line)));
-    if (outer && isNumbered(line)) addTo(byEnd, endOf(line), line);
+    if (!outer || folioNumber(line.block.text.trim()) === undefined) continue;
+    if (line.bodySize) addTo(byEnd, endOf(line), line);
+    else if (line.block.kind === 'paragraph') addTo(largerByEnd, endOf(line), line);
   }
+  for (const [end, larger] of largerByEnd) if (!byEnd.has(end)) byEnd.set(end, larger);
   const placeOf = ({ band, block }: EdgeLine) => (band === 'head' ? block.rect.y : bottomOf(block));
   const folios = [...byEnd.values()]
     .filter((end) => end.length === 1)
@@ -447,6 +460,7 @@ function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furnit
       ({ line, number }) =>
         isNearby(own, line.block.pageIndex) &&
         number - folio.number === line.block.pageIndex - own &&
+        ((line.bodySize && folio.line.bodySize) || sameType(line.block, folio.line.block)) &&
         ((folio.line.apart && line.apart) || (line.band === folio.line.band && Math.abs(placeOf(line) - placeOf(folio.line)) <= SLOT_TOLERANCE)),
     );
     if (continued) furniture.add(folio.line.block);
