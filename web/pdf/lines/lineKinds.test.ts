@@ -56,6 +56,8 @@ describe('classifyLine', () => {
     ['F G H I J K', 'paragraph'],
     ['A B', 'paragraph'],
     ['II. WHY STUDY PSYCHOLOGY?', 'heading'],
+    ['2. 假设 F (x) 是连续函数 f (x) 的一个原函数，则必有                       (', 'paragraph'],
+    ['2. Methods (revised)', 'heading'],
     ['I. The first results', 'paragraph'],
     ['The results were consistent across all of the groups.', 'paragraph'],
   ])('%s in body type is a %s', (text, kind) => {

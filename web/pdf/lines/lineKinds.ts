@@ -74,6 +74,8 @@ export const RUNNING_TEXT_END = /[.,;:]$/u;
  * after it ("A =", "x +"); a name such as "C++" does not.
  */
 const FORMULA_RUNS_ON = /(?:=|\s[+<>≤≥≠≈×÷])$/u;
+/** A line that ends with an opening bracket runs on to its close: an exam question's answer bracket "(  )". */
+const BRACKET_RUNS_ON = /[(（[［]$/u;
 
 /**
  * The type size of a line and of the page's body text (the size most of its characters are set
@@ -121,14 +123,16 @@ const MAX_NUMBERED_HEADING_WORDS = 12;
 
 /**
  * A numbered line that reads as a sentence ("1. The first step is to observe.", a question of
- * many words, or one that runs on into a formula, "4. 计算四阶行列式 A ="): a list item, not a heading.
+ * many words, or one that runs on into a formula, "4. 计算四阶行列式 A =", or into the bracket
+ * its answer is written in, "2. 假设 F(x) 是 f(x) 的一个原函数，则必有 ("): a list item, not a heading.
  */
 function isNumberedSentence(text: string): boolean {
   const words = alphabeticWordCount(text);
   return (
     (RUNNING_TEXT_END.test(text) && words > MAX_PUNCTUATED_HEADING_WORDS) ||
     words > MAX_NUMBERED_HEADING_WORDS ||
-    FORMULA_RUNS_ON.test(text)
+    FORMULA_RUNS_ON.test(text) ||
+    BRACKET_RUNS_ON.test(text)
   );
 }
 
