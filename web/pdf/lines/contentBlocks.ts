@@ -1,5 +1,6 @@
-import { deriveBlockId, type ContentBlock } from '../../store';
+import type { ContentBlock } from '../../store';
 import { headingKindsInContext, joinHeadingLines } from './headingLines';
+import { blockWithLazyId } from './lazyBlockIds';
 import { classifyLine, relabelHeadingOnlyPage } from './lineKinds';
 import { listingTexts } from './listingLines';
 import { median } from './median';
@@ -174,22 +175,6 @@ export async function extractPageContentBlocks(
 }
 
 /**
- * A line block's id, hashed when it is first read: most readers of a page's lines (its paragraphs,
- * the book map) never ask for it, and the hash was a good part of reading a page. Once made, the id
- * stands in the block as a field like any other; a copy of the block (a spread, a clone, JSON) reads
- * it as it copies. One getter serves every block, so that the blocks share their shape.
- */
-const hashedOnFirstRead: PropertyDescriptor = {
-  get(this: ContentBlock): string {
-    const blockId = deriveBlockId(this.documentId, this.pageIndex, this.readingOrder, this.text);
-    Object.defineProperty(this, 'blockId', { value: blockId, enumerable: true, writable: true, configurable: true });
-    return blockId;
-  },
-  enumerable: true,
-  configurable: true,
-};
-
-/**
  * A line block. Every field is valid by construction (finite line boxes clamped into the page), so
  * the records are built as they are rather than run through the schema line by line.
  */
@@ -201,17 +186,7 @@ function lineBlock(
   text: string,
   rect: ContentBlock['rect'],
 ): ContentBlock {
-  const block = {} as ContentBlock;
-  Object.defineProperty(block, 'blockId', hashedOnFirstRead);
-  block.documentId = documentId;
-  block.pageIndex = pageIndex;
-  block.kind = kind;
-  block.source = 'pdf-text-layer';
-  block.text = text;
-  block.rect = rect;
-  block.readingOrder = readingOrder;
-  block.confidence = 1;
-  return block;
+  return blockWithLazyId({ documentId, pageIndex, kind, source: 'pdf-text-layer', text, rect, readingOrder, confidence: 1 });
 }
 
 /**

@@ -3,6 +3,7 @@
 // list that the line classifier took for numbered headings.
 import { deriveBlockId, type ContentBlock } from '../../store';
 import { followsEnumerator, listEnumerator } from './listItems';
+import { withKind } from './lazyBlockIds';
 import { alphabeticWordCount, RUNNING_TEXT_END } from './lineKinds';
 
 /** A section number alone: "3.1", "2.1.4.", "A.2", "§ 4"; a bare "2" only beside a heading. */
@@ -93,7 +94,7 @@ export function releaseBodyCaptions(blocks: readonly ContentBlock[]): ContentBlo
       gap <= LINE_GAP_FACTOR * Math.max(previous.rect.height, block.rect.height) &&
       Math.abs(block.rect.x - previous.rect.x) <= LEFT_ALIGNMENT * 2 &&
       !SENTENCE_END.test(previous.text.trim());
-    return carriesOn ? { ...block, kind: 'paragraph' } : block;
+    return carriesOn ? withKind(block, 'paragraph') : block;
   });
 }
 
@@ -135,5 +136,5 @@ export function releaseListItemHeadings(blocks: readonly ContentBlock[]): Conten
     previousItem = { index, enumerator };
   });
   if (items.size === 0) return [...blocks];
-  return blocks.map((block, index) => (items.has(index) && block.kind === 'heading' ? { ...block, kind: 'paragraph' } : block));
+  return blocks.map((block, index) => (items.has(index) && block.kind === 'heading' ? withKind(block, 'paragraph') : block));
 }

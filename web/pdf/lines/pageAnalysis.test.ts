@@ -64,11 +64,15 @@ describe('line blocks', () => {
     ['a spread', (block: ContentBlock) => ({ ...block })],
     ['a structured clone', (block: ContentBlock) => structuredClone(block)],
     ['JSON', (block: ContentBlock) => JSON.parse(JSON.stringify(block)) as ContentBlock],
-  ])('a block copied by %s before its id is read carries the id, first of its fields', async (_, copy) => {
-    const fresh = await extractPageContentBlocks(await pdf.document.getPage(1), documentId, 0);
-    const copies = fresh.map(copy);
-    expect(copies.map((block) => Object.keys(block)[0])).toEqual(fresh.map(() => 'blockId'));
-    expect(copies.map((block) => block.blockId)).toEqual(fresh.map((block) => deriveBlockId(documentId, 0, block.readingOrder, block.text)));
+  ])('a line or paragraph copied by %s before its id is read carries the id, first of its fields', async (_, copy) => {
+    const lines = await extractPageContentBlocks(await pdf.document.getPage(PAGES.table + 1), documentId, PAGES.table);
+    for (const fresh of [lines, groupBlocksIntoParagraphs(lines)]) {
+      const copies = fresh.map(copy);
+      expect(copies.map((block) => Object.keys(block)[0])).toEqual(fresh.map(() => 'blockId'));
+      expect(copies.map((block) => block.blockId)).toEqual(
+        fresh.map((block) => deriveBlockId(documentId, PAGES.table, block.readingOrder, block.text)),
+      );
+    }
   });
 
   test.each([

@@ -11,6 +11,7 @@
 // alone: those are the ids figures, notes and stored passages name. A paragraph that begins
 // where no paragraph of the page alone does keeps the id its own reading gives it.
 import type { ContentBlock } from '../../store';
+import { withBlockId } from './lazyBlockIds';
 import { groupParagraphLines, type ParagraphLines } from './paragraphs';
 
 export interface PageLines {
@@ -66,7 +67,7 @@ function viewIdsByFirstLine(alone: ParagraphLines): Map<string, string> {
 
 function withId(block: ContentBlock, firstLine: ContentBlock, viewIds: ReadonlyMap<string, string>): ContentBlock {
   const id = viewIds.get(firstLine.blockId);
-  return id === undefined || id === block.blockId ? block : { ...block, blockId: id };
+  return id === undefined ? block : withBlockId(block, id);
 }
 
 function paragraphsWithViewIds(read: ParagraphLines, viewIds: ReadonlyMap<string, string>): ContentBlock[] {

@@ -1,4 +1,4 @@
-import { deriveBlockId, type ContentBlock } from '../../store';
+import type { ContentBlock } from '../../store';
 import { isCitationBlock, isFigureCaptionText, isProseSentence, isTableCaptionText, opensWithAddress } from './blockTests';
 import { captionedTables } from './captionedTables';
 import { cellGridTables, findCellGrids, isCell } from './cellGrids';
@@ -7,6 +7,7 @@ import { PageColumns } from './columnEdges';
 import { contentsTables } from './contentsTables';
 import { joinDisplayLines, mayEndFormulaRun } from './displayLines';
 import { gatherLooseMarks } from './looseMarks';
+import { blockWithLazyId, withKind } from './lazyBlockIds';
 import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 import { itemNameLines } from './listingNames';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
@@ -111,10 +112,6 @@ function rightEdge(block: ContentBlock): number {
 
 function isApparatus(block: ContentBlock): boolean {
   return APPARATUS_KINDS.has(block.kind);
-}
-
-function withKind(block: ContentBlock, kind: ContentBlock['kind']): ContentBlock {
-  return { ...block, kind };
 }
 
 /** A page's measures but its columns' edges. */
@@ -854,9 +851,9 @@ function paragraphBlock(group: ContentBlock[], readingOrder: number, making: Tex
     width = Math.max(width, block.rect.width);
     bottom = Math.max(bottom, block.rect.y + block.rect.height);
   }
-  // Built from valid line blocks, the paragraph is valid as it stands.
-  return {
-    blockId: deriveBlockId(first.documentId, first.pageIndex, readingOrder, text),
+  // Built from valid line blocks, the paragraph is valid as it stands. Its id is hashed when read:
+  // a window's reading takes the ids of the page read alone, a page before's is read for its lines.
+  return blockWithLazyId({
     documentId: first.documentId,
     pageIndex: first.pageIndex,
     kind: first.kind,
@@ -870,7 +867,7 @@ function paragraphBlock(group: ContentBlock[], readingOrder: number, making: Tex
     },
     readingOrder,
     confidence,
-  };
+  });
 }
 
 function sameBlocks(a: readonly ContentBlock[], b: readonly ContentBlock[]): boolean {

@@ -5,6 +5,7 @@
 // stood, as one block of kind table.
 import type { ContentBlock } from '../../store';
 import type { PageColumns } from './columnEdges';
+import { withKind } from './lazyBlockIds';
 
 export interface TablePage {
   medianLineHeight: number;
@@ -94,7 +95,7 @@ export function readTables(blocks: readonly ContentBlock[], pages: ReadonlyMap<n
     const table = tables[cell.table];
     if (table.length === 0) continue;
     for (const line of table) {
-      const read: ContentBlock = { ...line, kind: 'table' };
+      const read = withKind(line, 'table');
       cells.set(read, byCell.get(line)!);
       ordered.push(read);
     }
