@@ -128,6 +128,21 @@ describe('listingTexts', () => {
     expect(listingTexts(lines).size).toBe(0);
   });
 
+  // What each line of code gives, set beside it in the body face and read apart by the text layer.
+  const CITES = ['\\cite{key}', '\\citet{key}', '\\cite[42]{key}'];
+  const GIVES = ['⇒ [1]', '⇒ Knuth [1]', '⇒ [1], p. 42'];
+  const cites = (at: (row: number) => number = (row) => row) => CITES.map((text, row) => line(text, 60, at(row)));
+  const gives = (left = 160, texts = GIVES) => texts.map((text, row) => prose(text, row, left));
+  test.each<[string, PageTextLine[], string[]]>([
+    ['on every row, in a column of its own, is read on its row', [...cites(), ...gives()], CITES.map((code, row) => `${code.padEnd(21)}${GIVES[row]}`)],
+    ['missing on a row stays apart', [...cites(), ...gives().slice(0, 2)], [...CITES, ...GIVES.slice(0, 2)]],
+    ['in a column that runs on under the listing stays apart', [...cites(), ...gives(), prose('more of the column', 3, 160)], [...CITES, ...GIVES, 'more of the column']],
+    ['as long lines ending at one edge (a column of prose) stays apart', [...cites(), ...gives(160, ['A line of prose beside', 'the listing, justified', 'to its column’s edge.'])], [...CITES, 'A line of prose beside', 'the listing, justified', 'to its column’s edge.']],
+  ])('a result beside code %s', (_, lines, expected) => {
+    const texts = listingTexts(lines);
+    expect(lines.flatMap((row, index) => (texts.has(index) ? (texts.get(index) === null ? [] : [texts.get(index)!]) : [row.text]))).toEqual(expected);
+  });
+
   // An item's text runs into an option's code, which wraps onto a line of its own.
   const ITEM = '• geometry - by default, this is set';
   const intoCode = (opensWithProse: boolean) => ({ ...line('to \\geometry{top = 2.5cm,', 70, 1), ...(opensWithProse ? { opensWithProse } : {}) });

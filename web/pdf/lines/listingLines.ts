@@ -2,6 +2,7 @@
 // indented as far as it is set in from the listing's left edge, and without the listing's line
 // numbers, wherever the page's text layer put them.
 import { characterCount } from './characterCount';
+import { baselineIndex, resultsBeside, type BaselineIndex } from './listingResults';
 import { median } from './median';
 import type { PageTextLine } from './pageTextLines';
 
@@ -445,6 +446,7 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
     for (const row of code) if (!row.guard && row.text.trim() !== '') edge = Math.min(edge, row.left);
     return { code, width, edge, guarded: code.some((row) => row.guard) };
   });
+  const edges: number[] = [];
   pieces.forEach(({ code, width, edge: ownEdge, guarded }, at) => {
     const { start, end } = runs[at];
     // A name in the margin stands outside any column: it is set flush.
@@ -462,6 +464,36 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
       // A numbered row with no code is a blank line of the listing.
       texts.set(row.index, row.text.trim() === '' ? ' ' : ' '.repeat(indent) + row.text);
     }
+    edges.push(edge);
   });
+  setResultsBeside(lines, pieces, edges, texts);
   return texts;
+}
+
+/**
+ * Sets what the listings' lines give beside their code, where the text layer reads it apart, on
+ * the code's rows: as far from the listing's edge as it stands, and no longer read on its own.
+ */
+function setResultsBeside(
+  lines: readonly PageTextLine[],
+  pieces: ReadonlyArray<{ code: readonly Row[]; width: number }>,
+  edges: readonly number[],
+  texts: Map<number, string | null>,
+): void {
+  let index: BaselineIndex | undefined;
+  pieces.forEach(({ code, width }, at) => {
+    const rows = code.filter((row) => !row.guard && lines[row.index].preformatted && texts.get(row.index)?.trim());
+    if (rows.length < 2 || !(edges[at] < Infinity)) return;
+    index ??= baselineIndex(lines, (line) => !texts.has(line) && !lines[line].preformatted && !lines[line].marginLabel);
+    const results = resultsBeside(lines, rows.map((row) => row.index), width, index);
+    // A listing beside another on its rows leaves the other's results to it.
+    if ([...results.values()].some((beside) => beside.some((line) => texts.has(line)))) return;
+    for (const [row, beside] of results) {
+      const text = texts.get(row)!;
+      const column = Math.round((lines[beside[0]].reading.left - edges[at]) / width);
+      const result = beside.map((line) => lines[line].text.trim()).join(' ');
+      texts.set(row, text + ' '.repeat(Math.max(1, column - text.length)) + result);
+      for (const line of beside) texts.set(line, null);
+    }
+  });
 }
