@@ -47,6 +47,24 @@ describe('readRunPage', () => {
     expect(reading.unreadLines).toEqual([]);
   });
 
+  it("shows the page before's last paragraph where none runs on, though another holds the page's words", async () => {
+    // A summary that repeats the body's sentences holds the words of the page's first lines.
+    const repeated = 'The hedge was planted by the first owner of the house.';
+    const prose = (lines: readonly string[], y: number) => textBlock(lines, { x: 72, y });
+    const pages: PageSpec[] = [
+      {
+        texts: [
+          ...prose(['In short: the garden is older than the house beside it.', repeated, 'Nobody has cut it since then.'], 100),
+          ...prose(['The oak tree stands where the hedge ends.'], 200),
+        ],
+      },
+      { texts: [{ text: 'The Roots', x: 72, y: 80, size: 16 }, ...prose([repeated, 'Its roots reach under the path to the gate.'], 110)] },
+    ];
+    const reading = await read(pages, 1);
+    expect(reading.pageBeforeEnds).toBe('The oak tree stands where the hedge ends.');
+    expect(reading.paragraphs.map((paragraph) => paragraph.text)).toEqual(['The Roots', `${repeated} Its roots reach under the path to the gate.`]);
+  });
+
   it('counts the half of a word broken at a line end as read inside the joined word', async () => {
     const lines = ['The class teacher handed out a worksheet that she called an Arbeits-', 'blatt.'];
     const reading = await read([{ texts: textBlock(lines, { x: 72, y: 100 }) }], 0);

@@ -4,6 +4,7 @@
 import { readFileSync } from 'node:fs';
 import { loadStoredSettings } from '../../web/app';
 import { pageHasPaintedImage } from '../../web/pdf/figures/paintedBoxes';
+import { pageFurniture } from '../../web/pdf/lines/pageFurniture';
 import { triagePageBlocks } from '../../web/pdf/lines/pageTriage';
 import { openPdfBytes } from '../../web/pdf/testing/nodePdf';
 import { deriveDocumentId, type ContentBlock } from '../../web/store';
@@ -42,19 +43,49 @@ function wordsOf(text: string): string[] {
 /** The shortest line looked for in the page before's reading: shorter ones ("}", a folio) may stand anywhere. */
 const MIN_CARRIED_LINE = 8;
 
+/** How many times a text stands in another. */
+function occurrences(text: string, within: string): number {
+  return within.split(text).length - 1;
+}
+
 /**
  * The page before's paragraph that runs on over the break: the last of its prose paragraphs and
- * listings that holds a line of the page (a listing runs on as prose does), else the last of its
- * prose paragraphs (a footnote or caption may follow it).
+ * listings that holds a line of the page's text (its running heads and folios left out) which the
+ * page's own paragraphs do not read (a listing runs on as prose does), else the last of its prose
+ * paragraphs (a footnote or caption may follow it). A line is the page's own as often as its text
+ * stands in the page's paragraphs: a text set twice (an abstract repeating the body's sentences)
+ * would otherwise name a paragraph of the page before that holds none of the page, and a line set
+ * again further down ("\end{document}" closing each example) is still looked for where the page
+ * sets it more often than it reads it.
  */
-function pageBeforeParagraph({ paragraphs }: PageAnalysis, lines: readonly ContentBlock[]): ContentBlock | undefined {
-  const texts = lines.map((line) => line.text.trim()).filter((text) => text.length >= MIN_CARRIED_LINE);
+function pageBeforeParagraph(
+  { paragraphs }: PageAnalysis,
+  lines: readonly ContentBlock[],
+  own: readonly ContentBlock[],
+): ContentBlock | undefined {
+  const ownText = own.map((paragraph) => paragraph.text).join('\n');
+  const setTimes = new Map<string, number>();
+  for (const line of lines) {
+    const text = line.text.trim();
+    if (text.length >= MIN_CARRIED_LINE) setTimes.set(text, (setTimes.get(text) ?? 0) + 1);
+  }
+  const texts = [...setTimes].filter(([text, count]) => count > occurrences(text, ownText)).map(([text]) => text);
   const body = paragraphs.filter((paragraph) => paragraph.kind === 'paragraph' || paragraph.kind === 'table');
   return (
     body.findLast((paragraph) => texts.some((text) => paragraph.text.includes(text))) ??
     paragraphs.findLast((paragraph) => paragraph.kind === 'paragraph') ??
     paragraphs.at(-1)
   );
+}
+
+/**
+ * The page's lines without its running heads and folios, told as the run tells them from the pages
+ * of its window: a head that repeats the author's name would otherwise name the title page's author line.
+ */
+async function bodyLines(document: PageRunDocument, documentId: string, pageIndex: number, lines: readonly ContentBlock[]): Promise<ContentBlock[]> {
+  const pages = await loadScopeBlocks(document, documentId, Math.max(0, pageIndex - 2), Math.min(document.numPages - 1, pageIndex + 1), -1);
+  const furniture = new Set([...pageFurniture(pages.flat())].map((line) => line.blockId));
+  return lines.filter((line) => !furniture.has(line.blockId));
 }
 
 /** pdf.js's text of a page, as its text content hands it over. */
@@ -82,7 +113,14 @@ export async function readRunPage(document: PageRunDocument, documentId: string,
   const analysis = await analysePage(run, settings);
   const triage = triagePageBlocks(analysis.paragraphs, { hasFigure: analysis.hasFigure });
   const withheld = new Set(triage.withheldBlockIds);
-  const pageBefore = pageIndex > 0 ? pageBeforeParagraph(await analysePage({ ...run, pageIndex: pageIndex - 1 }, settings), lines) : undefined;
+  const pageBefore =
+    pageIndex > 0
+      ? pageBeforeParagraph(
+          await analysePage({ ...run, pageIndex: pageIndex - 1 }, settings),
+          await bodyLines(document, documentId, pageIndex, lines),
+          analysis.paragraphs,
+        )
+      : undefined;
   // Read text is searched, not split into words: the half of a word broken at a line end is read
   // inside the word the paragraph joined again.
   const read = [pageBefore, ...analysis.paragraphs].map((paragraph) => paragraph?.text.toLowerCase() ?? '').join('\n');
