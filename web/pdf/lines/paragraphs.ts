@@ -71,8 +71,10 @@ const ADDRESS_REST_START = /^(?:\/|[^\s/]*(?:\/|[.\-_][\p{L}\p{N}]))/u;
 const MARKS_ONLY = /^[\s\p{Po}\p{Pc}\p{Sk}\p{Mn}\u22c5\u22ee-\u22f1]+$/u;
 const PANEL_LABEL = /^[（(]?[a-z][)）]?(?:[\s,、]+[（(]?[a-z][)）]?)*$/u;
 export const REFERENCES_HEADING = /^(?:references?|bibliography|works cited|參考文獻|參考資料|文獻)\s*$/iu;
+/** A DOI given in a note; the prefix every DOI opens with is looked for first, far more cheaply than the pattern. */
+const DOI_NOTICE = /\bdoi\s*[:：]\s*10\./iu;
+const DOI_PREFIX = '10.';
 const NOTICE_PATTERNS = [
-  /\bdoi\s*[:：]\s*10\./iu,
   /^received\s*[:：]/iu,
   /^accepted\s*[:：]/iu,
   /^corresponding author/iu,
@@ -917,6 +919,7 @@ function isEndorsingBodyList(text: string): boolean {
 
 function isFrontMatterNotice(text: string): boolean {
   return (
+    (text.includes(DOI_PREFIX) && DOI_NOTICE.test(text)) ||
     NOTICE_PATTERNS.some((pattern) => pattern.test(text)) ||
     (COMMA_BEFORE_DIGIT.test(text) && NAME_RUN_INTO_NUMBER.test(text)) ||
     isEndorsingBodyList(text)
