@@ -75,9 +75,13 @@ function isOpenGap<T extends GapBox>(lines: readonly T[], index: number, left: T
     if (line.left < middle && line.right > middle) continue;
     if (line.right > middle) continue;
     // A line ending before the middle: is there text after the middle on its row, and none over it?
-    const row = rows.filter((other) => other === line || reading.sameRow(line, other));
-    const after = row.some((other) => other.left >= middle);
-    const over = row.some((other) => other.left < middle && other.right > middle);
+    let after = false;
+    let over = false;
+    for (const other of rows) {
+      if (other !== line && !reading.sameRow(line, other)) continue;
+      if (other.left >= middle) after = true;
+      else if (other.left < middle && other.right > middle) over = true;
+    }
     if (after && !over) return true;
   }
   return !crossed;

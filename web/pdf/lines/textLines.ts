@@ -181,32 +181,42 @@ function withoutCopies(fragments: readonly PositionedFragment[]): PositionedFrag
  * subscript joins its line without reaching into the next one.
  */
 function sitsOnLine(line: LineGroup, fragment: Box): boolean {
-  const smaller = Math.min(line.bandBottom - line.bandTop, height(fragment));
-  const overlap = Math.min(line.bandBottom, fragment.bottom) - Math.max(line.bandTop, fragment.top);
-  if (isSubscript(line, fragment)) return true;
+  return sitsInBand(line, fragment.top, fragment.bottom);
+}
+
+/** Whether the band of another line, its tallest fragment, sits on the line as a fragment of it would. */
+function sharesBand(line: LineGroup, other: LineGroup): boolean {
+  return sitsInBand(line, other.bandTop, other.bandBottom);
+}
+
+/** Whether what reaches from `top` to `bottom` sits on the line (see `sitsOnLine`). */
+function sitsInBand(line: LineGroup, top: number, bottom: number): boolean {
+  const smaller = Math.min(line.bandBottom - line.bandTop, bottom - top);
+  const overlap = Math.min(line.bandBottom, bottom) - Math.max(line.bandTop, top);
+  if (isSubscript(line, top, bottom)) return true;
   if (overlap < MIN_OVERLAP_SHARE * smaller) return false;
   return (
-    Math.abs(line.bandBottom - fragment.bottom) <= BASELINE_SHARE * smaller ||
-    Math.abs((line.bandTop + line.bandBottom) / 2 - (fragment.top + fragment.bottom) / 2) <= CENTRE_SHARE * smaller
+    Math.abs(line.bandBottom - bottom) <= BASELINE_SHARE * smaller ||
+    Math.abs((line.bandTop + line.bandBottom) / 2 - (top + bottom) / 2) <= CENTRE_SHARE * smaller
   );
 }
 
 /**
- * Whether a fragment is a subscript of the line: set smaller than the line's type, its top inside
- * the line's band, and hanging below the baseline by less than its own height. Mathematics sets
- * subscripts deep (more than half their height below the baseline), which the shared-baseline
- * test above does not reach.
+ * Whether what reaches from `top` to `bottom` is a subscript of the line: set smaller than the
+ * line's type, its top inside the line's band, and hanging below the baseline by less than its
+ * own height. Mathematics sets subscripts deep (more than half their height below the baseline),
+ * which the shared-baseline test above does not reach.
  */
-function isSubscript(line: LineGroup, fragment: Box): boolean {
-  const own = height(fragment);
+function isSubscript(line: LineGroup, top: number, bottom: number): boolean {
+  const own = bottom - top;
   const band = line.bandBottom - line.bandTop;
   return (
     own <= SUBSCRIPT_SHARE * band &&
     own >= SUBSCRIPT_MIN_SHARE * band &&
-    fragment.bottom > line.bandBottom &&
-    fragment.top >= line.bandTop &&
-    fragment.top <= line.bandBottom - SUBSCRIPT_INSIDE_SHARE * own &&
-    fragment.bottom - line.bandBottom <= SUBSCRIPT_DEPTH_SHARE * own
+    bottom > line.bandBottom &&
+    top >= line.bandTop &&
+    top <= line.bandBottom - SUBSCRIPT_INSIDE_SHARE * own &&
+    bottom - line.bandBottom <= SUBSCRIPT_DEPTH_SHARE * own
   );
 }
 
@@ -458,7 +468,7 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
       // A fragment that bridges two pieces of one line joins them.
       for (let index = 0; index < candidateCount; index += 1) {
         const other = candidates[index];
-        if (other !== best && sitsOnLine(best, { ...pickBox(other), top: other.bandTop, bottom: other.bandBottom })) {
+        if (other !== best && sharesBand(best, other)) {
           for (const piece of other.fragments) addToLine(best, piece);
           best.spaces.push(...other.spaces);
           other.fragments = [];
@@ -486,7 +496,7 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
     text: (fragment) => fragment.text,
     reach: reachOf,
     widestReach: maxReach,
-    sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
+    sameRow: sharesBand,
     add: addToLine,
     merge: (into, from) => {
       for (const piece of from.fragments) addToLine(into, piece);
@@ -792,12 +802,12 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
   const spaced = joinSpacedLetters(withScripts, {
     text: (line) => (line.fragments.length === 1 ? line.fragments[0].text : ''),
     height: (line) => line.bandBottom - line.bandTop,
-    sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
+    sameRow: sharesBand,
     join: (left, right) => ({ ...joinedLines(left, right), letterSpaced: true }),
   });
   const found = joinAcrossLooseGaps(spaced, {
     height: (line) => line.bandBottom - line.bandTop,
-    sameRow: (a, b) => sitsOnLine(a, { ...pickBox(b), top: b.bandTop, bottom: b.bandBottom }),
+    sameRow: sharesBand,
     join: joinedLines,
   });
   const lines = orderByGutters(found, {
