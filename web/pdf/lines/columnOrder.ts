@@ -128,22 +128,46 @@ function pieceOf<T extends ColumnBox>(line: T, reading: ColumnReading<T>, minGut
  * text on both sides, that few lines cross. The bands crossed by the fewest lines come first.
  */
 function candidateBands<T>(pieces: readonly Piece<T>[], minGutter: number): Band[] {
-  const edges: Array<[number, number]> = [];
-  for (const piece of pieces) for (const span of piece.spans) edges.push([span.left, 1], [span.right, -1]);
-  edges.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
-  // Stretches between successive edges, with the number of spans over each.
+  let spanCount = 0;
+  for (const piece of pieces) spanCount += piece.spans.length;
+  const lefts = new Float64Array(spanCount);
+  const rights = new Float64Array(spanCount);
+  let filled = 0;
+  for (const piece of pieces) {
+    for (const span of piece.spans) {
+      lefts[filled] = span.left;
+      rights[filled] = span.right;
+      filled += 1;
+    }
+  }
+  lefts.sort();
+  rights.sort();
+  // Stretches between successive edges, with the number of spans over each. The edges are met
+  // in order of place, a span's end before another's start at the same place.
   const from: number[] = [];
   const to: number[] = [];
   const over: number[] = [];
   let count = 0;
-  for (let index = 0; index < edges.length - 1; index += 1) {
-    count += edges[index][1];
-    const x = edges[index][0];
-    const next = edges[index + 1][0];
-    if (next <= x) continue;
-    from.push(x);
-    to.push(next);
-    over.push(count);
+  let nextLeft = 0;
+  let nextRight = 0;
+  const takeEdge = (): number => {
+    if (nextRight < spanCount && (nextLeft === spanCount || rights[nextRight] <= lefts[nextLeft])) {
+      count -= 1;
+      return rights[nextRight++];
+    }
+    count += 1;
+    return lefts[nextLeft++];
+  };
+  let x = spanCount > 0 ? takeEdge() : 0;
+  for (let index = 1; index < 2 * spanCount; index += 1) {
+    const countOver = count;
+    const next = takeEdge();
+    if (next > x) {
+      from.push(x);
+      to.push(next);
+      over.push(countOver);
+    }
+    x = next;
   }
   const levels = [...new Set(over)].sort((a, b) => a - b).slice(0, MAX_LEVELS);
   const bands: Band[] = [];
