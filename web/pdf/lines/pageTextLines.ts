@@ -212,20 +212,23 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   const groups = new Map<QuarterTurns, PositionedFragment[]>();
   const toViewport = (x: number, y: number) => viewport.convertToViewportPoint(x, y);
   const monospaced = monospacedFontNames(content.items, content.styles);
-  const turnedItems: Array<[TextItemLike, TurnedFragment]> = [];
+  const turnedItems: TurnedFragment[] = [];
+  const sizes: number[] = [];
   for (const item of content.items) {
     // A space item is kept: it marks a space between the words around it, however narrow.
     if (!isTextItem(item) || item.str === '' || !hasFiniteTransform(item)) continue;
     const turned = toFragment(item, toViewport);
-    if (turned) turnedItems.push([item, turned]);
+    if (!turned) continue;
+    if (item.fontName !== undefined && monospaced.has(item.fontName)) turned.fragment.monospace = true;
+    turnedItems.push(turned);
+    sizes.push(turned.size);
   }
   // A large text set on a slant across the page (a copyright or draft mark) is left unread.
-  const usualSize = median(turnedItems.map(([, turned]) => turned.size));
-  for (const [item, turned] of turnedItems) {
+  const usualSize = median(sizes);
+  for (const turned of turnedItems) {
     const crossesPage = turned.size >= WATERMARK_SIZE * usualSize || turned.length >= WATERMARK_LENGTH * Math.min(W, H);
     if (turned.slant >= MIN_SLANT && crossesPage) continue;
     const { quarterTurns, fragment } = turned;
-    if (item.fontName !== undefined && monospaced.has(item.fontName)) fragment.monospace = true;
     const group = groups.get(quarterTurns);
     if (group) group.push(fragment);
     else groups.set(quarterTurns, [fragment]);
