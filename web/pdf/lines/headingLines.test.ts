@@ -75,6 +75,50 @@ describe('headingKindsInContext', () => {
     expect(headingKindsInContext(lines, guessed, BODY)[1]).toBe(kind);
   });
 
+  // A proceedings sets its sections a step larger than its 10-point text (11 points), short of the
+  // type that makes a heading by its size alone.
+  describe('a numbered title a step larger than the body', () => {
+    const STEP = 11;
+    const text = (top: number) => body(top, ['You may want to display math equations in three', 'distinct styles: inline, numbered or not.']);
+
+    test.each<[string, PageTextLine[], LineKind[]]>([
+      [
+        'set apart under the text',
+        [...body(500, ['of the three are discussed below.']), line('11 MATH EQUATIONS', 49, 525, 160, STEP), ...text(545)],
+        ['paragraph', 'heading', 'paragraph', 'paragraph'],
+      ],
+      ['opening its column', [line('6 Recommendation', 49, 100, 160, STEP), ...text(120)], ['heading', 'paragraph', 'paragraph']],
+      [
+        'running on to a line under its title',
+        [
+          ...body(500, ['not found any compatibility problem.']),
+          line('5 Some info from the internal documen-', 49, 525, 300, STEP),
+          line('tation', 67, 538, 100, STEP),
+          ...text(558),
+        ],
+        ['paragraph', 'heading', 'heading', 'paragraph', 'paragraph'],
+      ],
+      [
+        'its number read apart from its title on their row',
+        [line('3', 49, 100, 55, STEP), line('Test of sectioning (1st level)', 67, 100, 210, STEP), ...text(120)],
+        ['heading', 'heading', 'paragraph', 'paragraph'],
+      ],
+      [
+        'a contents entry in the body’s type, its number apart',
+        [line('Contents', 49, 60, 150, 20), line('1', 49, 100, 55), line('General hints', 67, 100, 140), line('2', 49, 125, 55), line('Bibliography', 67, 125, 140)],
+        ['heading', 'paragraph', 'paragraph', 'paragraph', 'paragraph'],
+      ],
+      [
+        'a body line in that type with no room under it',
+        [...body(500, ['of the three are discussed below.']), line('4 Technicalities of the format', 49, 525, 200, STEP), ...body(538, ['are given here.'])],
+        ['paragraph', 'paragraph', 'paragraph'],
+      ],
+    ])('%s', (_, lines, kinds) => {
+      const guessed = lines.map((l) => (l.size >= 20 ? 'heading' : 'paragraph') as LineKind);
+      expect(headingKindsInContext(lines, guessed, BODY)).toEqual(kinds);
+    });
+  });
+
   // A chapter's opening page: its label in the body's type over the title set large, the label
   // the only other text of the page.
   test.each<[string, PageTextLine, PageTextLine, LineKind]>([
@@ -134,6 +178,16 @@ describe('joinHeadingLines', () => {
       'a part number over a title in larger type',
       [heading(line('Part I', 165, 218, 226, 21)), heading(line('Foundations of', 106, 245, 286, 25))],
       ['Part I', 'Foundations of'],
+    ],
+    [
+      'a numbered title running on under its title, a word broken at its end',
+      [heading(line('5 Some info from the internal documen-', 49, 525, 300, 11)), heading(line('tation', 67, 538, 100, 11))],
+      ['5 Some info from the internal documentation'],
+    ],
+    [
+      'a numbered list item whose sentence runs on under it',
+      [heading(line('1. GNU make', 49, 525, 130, 11)), heading(line('users may simply run the make tool.', 67, 538, 250, 11))],
+      ['1. GNU make', 'users may simply run the make tool.'],
     ],
     [
       'two headings far apart',

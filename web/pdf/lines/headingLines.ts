@@ -1,8 +1,10 @@
 // Headings that only their place on the page tells: a numbered title set apart from the text in
-// the body's own type (a paper's "A. Methods", a small-capitals "IV. RESULTS"), a body line that
+// the body's own type or a step larger (a paper's "A. Methods", a small-capitals "IV. RESULTS", a
+// proceedings' "4 Technicalities"), a body line that
 // merely opens with a number ("4.0 International License …", carried on from the line above), and
 // a heading set on two or more lines, which is one heading.
-import { alphabeticWordCount, RUNNING_TEXT_END, type LineKind } from './lineKinds';
+import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
+import { alphabeticWordCount, LARGE_TYPE_FACTOR, RUNNING_TEXT_END, type LineKind } from './lineKinds';
 import { median } from './median';
 import type { PageTextLine } from './pageTextLines';
 
@@ -27,6 +29,14 @@ const APART_SHARE = 0.2;
 const ALIGNMENT_SHARE = 0.6;
 /** How many lines above a line (in top order) are looked through for the line above it. */
 const NEIGHBOUR_REACH = 48;
+/** The most lines a title a step larger than the body runs on to under its first. */
+const MAX_RUN_ON_TITLE_LINES = 2;
+/** A section number the text layer sets apart from its title, on the title's row: "3", "3.1". */
+const ROW_SECTION_NUMBER = /^\d{1,2}(?:\.\d{1,2}){0,4}$/u;
+/** The widest space between such a number and its title, as a share of the type size. */
+const MAX_NUMBER_SPACE_SHARE = 3;
+/** Lines whose bottoms differ by at most this share of their size stand on one row. */
+const ROW_SHARE = 0.3;
 
 /** A bare label that names the title set under it, which stays a line of its own. */
 const BARE_LABEL = /^(?:(?:chapter|part|unit|section|article|annex|appendix|book|title)\s+(?:\d{1,3}|[IVXLC]{1,6})|§\s*\d{1,3}|第\s*[0-9一二三四五六七八九十百]+\s*[章節篇])$/iu;
@@ -108,8 +118,10 @@ function usualGap(lines: readonly PageTextLine[], { above }: Neighbours, body: n
 
 /**
  * Corrects the kinds the line classifier gave from each line's text alone:
- * - a short numbered title in the body's type, with room above and below it and standing at its
- *   column's left edge or centre, is a heading;
+ * - a short numbered title in the body's type or a step larger (short of the type that makes a
+ *   heading alone), with room above and below it and standing at its column's left edge or
+ *   centre, is a heading; set a step larger, it may run on to a line or two in its type close
+ *   under it, which are the heading's too, and the room is looked for under its last line;
  * - a word and a number alone on a line ("Hoofdstuk 5") over a title in larger type is the
  *   chapter's label, a heading of its own;
  * - a line taken for a numbered heading that carries on the body line right above it (no room
@@ -121,23 +133,35 @@ export function headingKindsInContext(lines: readonly PageTextLine[], kinds: rea
   const gap = usualGap(lines, neighbours, body);
   const apart = (upper: PageTextLine, lower: PageTextLine, size: number) =>
     lower.reading.top - upper.reading.bottom > gap + APART_SHARE * size;
-  return kinds.map((kind, index) => {
+  // The lines a title set a step larger runs on to, taken into the heading once its first line is.
+  const runOns: number[] = [];
+  const result = kinds.map((kind, index) => {
     const line = lines[index];
-    const text = line.text.trim();
-    const overIndex = neighbours.above[index];
-    const underIndex = neighbours.below[index];
+    const bodyType = line.size <= BODY_SIZE_SHARE * body;
+    const titleBeside = bodyType ? undefined : numberedTitleBeside(lines, kinds, index);
+    const text = titleBeside === undefined ? line.text.trim() : `${line.text.trim()} ${lines[titleBeside].text.trim()}`;
+    // The lines over and under a number and its title may be found beside either.
+    const overIndex = neighbours.above[index] ?? (titleBeside === undefined ? undefined : neighbours.above[titleBeside]);
+    const underIndex = neighbours.below[index] ?? (titleBeside === undefined ? undefined : neighbours.below[titleBeside]);
     const over = overIndex === undefined ? undefined : lines[overIndex];
     const under = underIndex === undefined ? undefined : lines[underIndex];
-    const bodyType = line.size <= BODY_SIZE_SHARE * body;
-    if (kind === 'paragraph' && bodyType && (NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text))) {
+    if (kind === 'paragraph' && line.size < LARGE_TYPE_FACTOR * body && (NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text))) {
+      const tail = bodyType ? [] : titleRunOn(lines, kinds, neighbours, index, (upper, lower) => !apart(upper, lower, line.size));
+      const last = tail.length > 0 ? lines[tail[tail.length - 1]] : line;
+      const lastUnderIndex = tail.length > 0 ? neighbours.below[tail[tail.length - 1]] : underIndex;
+      const lastUnder = lastUnderIndex === undefined ? undefined : lines[lastUnderIndex];
+      const whole = [text, ...tail.map((at) => lines[at].text.trim())].join(' ');
+      // A title a step larger may open its column, with no line above it.
+      const roomAbove = over === undefined ? !bodyType : apart(over, line, line.size);
       const isTitle =
-        alphabeticWordCount(text) <= MAX_TITLE_WORDS &&
-        !RUNNING_TEXT_END.test(text) &&
-        over !== undefined &&
+        alphabeticWordCount(whole) <= MAX_TITLE_WORDS &&
+        !RUNNING_TEXT_END.test(whole) &&
         under !== undefined &&
-        apart(over, line, line.size) &&
-        apart(line, under, line.size) &&
-        standsInColumn(line, over, under);
+        lastUnder !== undefined &&
+        roomAbove &&
+        apart(last, lastUnder, line.size) &&
+        standsInColumn(line, over ?? lastUnder, lastUnder);
+      if (isTitle) runOns.push(...tail, ...(titleBeside === undefined ? [] : [titleBeside]));
       return isTitle ? 'heading' : kind;
     }
     if (kind === 'paragraph' && under !== undefined && underIndex !== undefined && WORD_AND_NUMBER.test(text)) {
@@ -154,6 +178,50 @@ export function headingKindsInContext(lines: readonly PageTextLine[], kinds: rea
     }
     return kind;
   });
+  for (const index of runOns) result[index] = 'heading';
+  return result;
+}
+
+/**
+ * The title the text layer reads apart from the section number that opens a line ("3", then "Test
+ * of sectioning" on its row): the next line read, on the number's row a space or two to its right,
+ * in its type, opening with a capital. Only a title set a step larger than the body is looked for:
+ * a contents page sets its entries so in the body's type.
+ */
+function numberedTitleBeside(lines: readonly PageTextLine[], kinds: readonly LineKind[], index: number): number | undefined {
+  const number = lines[index];
+  const title = lines[index + 1];
+  if (title === undefined || kinds[index + 1] !== 'paragraph' || !ROW_SECTION_NUMBER.test(number.text.trim())) return undefined;
+  const space = title.reading.left - number.reading.right;
+  const onRow =
+    title.framePageHeight === number.framePageHeight &&
+    Math.abs(title.reading.bottom - number.reading.bottom) <= ROW_SHARE * number.size &&
+    Math.abs(title.size - number.size) <= SAME_SIZE_SHARE * number.size &&
+    space > 0 &&
+    space <= MAX_NUMBER_SPACE_SHARE * number.size;
+  return onRow && /^[\p{Lu}\p{Lt}]/u.test(title.text.trim()) ? index + 1 : undefined;
+}
+
+/**
+ * The lines a title set a step larger than the body runs on to: each the line close under the one
+ * before, in the title's type, read as text, at most a few.
+ */
+function titleRunOn(
+  lines: readonly PageTextLine[],
+  kinds: readonly LineKind[],
+  { below }: Neighbours,
+  index: number,
+  close: (upper: PageTextLine, lower: PageTextLine) => boolean,
+): number[] {
+  const tail: number[] = [];
+  const size = lines[index].size;
+  for (let at = below[index]; at !== undefined && tail.length < MAX_RUN_ON_TITLE_LINES; at = below[at]) {
+    const upper = lines[tail.length > 0 ? tail[tail.length - 1] : index];
+    const lower = lines[at];
+    if (kinds[at] !== 'paragraph' || Math.abs(lower.size - size) > SAME_SIZE_SHARE * size || !close(upper, lower)) break;
+    tail.push(at);
+  }
+  return tail;
 }
 
 /**
@@ -170,15 +238,18 @@ function labelsTitle(label: PageTextLine, title: PageTextLine, titleKind: LineKi
 }
 
 /**
- * Whether the line's neighbours may change its kind: a numbered title in the body's type (read as
- * a paragraph, or as a heading that may carry on the line above), or a word and a number that may
- * label the title under it. Most pages hold none, and their neighbours are not looked for.
+ * Whether the line's neighbours may change its kind: a numbered title read as a paragraph, in the
+ * body's type or a step larger (or a section number its title stands beside), a numbered heading
+ * in the body's type that may carry on the line above, or a word and a number that may label the
+ * title under it. Most pages hold none, and their neighbours are not looked for.
  */
 function mayChangeKind(line: PageTextLine, kind: LineKind, body: number): boolean {
   const text = line.text.trim();
-  const bodyType = line.size <= BODY_SIZE_SHARE * body;
-  if (kind === 'paragraph') return (bodyType && (NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text))) || WORD_AND_NUMBER.test(text);
-  return kind === 'heading' && bodyType && NUMBERED_TITLE.test(text);
+  if (kind === 'paragraph') {
+    const numbered = NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text) || ROW_SECTION_NUMBER.test(text);
+    return (line.size < LARGE_TYPE_FACTOR * body && numbered) || WORD_AND_NUMBER.test(text);
+  }
+  return kind === 'heading' && line.size <= BODY_SIZE_SHARE * body && NUMBERED_TITLE.test(text);
 }
 
 /** Whether a line starts at the left edge of the column its neighbours span, or stands centred in it. */
@@ -216,6 +287,7 @@ function continuesHeading(line: PageTextLine, next: PageTextLine, largest: numbe
     leading >= -height(line) / 2 &&
     leading <= MAX_HEADING_LEADING * size &&
     (Math.abs(line.reading.left - next.reading.left) <= ALIGNMENT_SHARE * size ||
+      hangsUnderNumber(line, next, size) ||
       (Math.abs(line.reading.right - next.reading.right) <= ALIGNMENT_SHARE * size &&
         size >= (1 - SAME_SIZE_SHARE) * largest &&
         alphabeticWordCount(text) >= MIN_FLUSH_RIGHT_TITLE_WORDS) ||
@@ -225,6 +297,21 @@ function continuesHeading(line: PageTextLine, next: PageTextLine, largest: numbe
     !isBareLabel(next.text.trim()) &&
     !NUMBERED_TITLE.test(next.text.trim()) &&
     text.length + next.text.length < MAX_JOINED_HEADING
+  );
+}
+
+/**
+ * Whether `next` starts where the title after the section number opening `line` does ("5 Some
+ * info from the internal documen-", then "tation" under "Some"). A sentence so set under its
+ * number is a list item's text.
+ */
+function hangsUnderNumber(line: PageTextLine, next: PageTextLine, size: number): boolean {
+  const indent = next.reading.left - line.reading.left;
+  return (
+    NUMBERED_TITLE.test(line.text.trim()) &&
+    indent > 0 &&
+    indent <= MAX_NUMBER_SPACE_SHARE * size &&
+    !SENTENCE_OR_CLAUSE_END.test(next.text.trim())
   );
 }
 
@@ -246,10 +333,16 @@ export interface KindedLine {
 /** How many lines after a heading's line are looked through for its next line. */
 const HEADING_LINE_REACH = 64;
 
-function joinLines(line: PageTextLine, next: PageTextLine): PageTextLine {
+/** A word the typesetter broke at a heading's line end: its first part and a hyphen. */
+const BROKEN_WORD_END = /\p{Ll}[-\u2010]$/u;
+
+function joinLines(line: PageTextLine, next: PageTextLine, atHand: TextAtHand): PageTextLine {
+  const first = line.text.trim();
+  const second = next.text.trim();
+  const broken = BROKEN_WORD_END.test(first) && /^\p{Ll}/u.test(second) && !keepsLineEndHyphen(first, second, atHand);
   return {
     ...line,
-    text: `${line.text.trim()} ${next.text.trim()}`,
+    text: broken ? `${first.slice(0, -1)}${second}` : `${first} ${second}`,
     page: union(line.page, next.page),
     reading: union(line.reading, next.reading),
   };
@@ -258,7 +351,8 @@ function joinLines(line: PageTextLine, next: PageTextLine): PageTextLine {
 /**
  * A heading set on two or more lines (a long title, a part's name under its number) becomes one
  * line, where its first line stands: its lines are in one type size, close under each other and
- * aligned at the left or centred alike, or at the right in the page's largest type. The next line
+ * aligned at the left or centred alike, under the title after its number, or at the right in the
+ * page's largest type; a word broken at a line's end is joined again. The next line
  * is looked for among the lines read after it, not only the very next one, since a centred last
  * line may be read among the columns under it.
  * A bare label ("Chapter 3", "2.1") keeps its own line, unless a colon binds it to the title
@@ -268,6 +362,7 @@ export function joinHeadingLines<T extends KindedLine>(entries: readonly T[]): T
   const taken = new Set<number>();
   const joined: T[] = [];
   const largest = entries.reduce((size, entry) => Math.max(size, entry.line.size), 0);
+  const atHand = new TextAtHand(() => entries.map((entry) => entry.line.text));
   entries.forEach((entry, index) => {
     if (taken.has(index)) return;
     // A label with its colon may be read as body text, set as it is in the heading's type.
@@ -279,7 +374,7 @@ export function joinHeadingLines<T extends KindedLine>(entries: readonly T[]): T
     for (let next = index + 1; next < Math.min(entries.length, index + 1 + HEADING_LINE_REACH); next += 1) {
       const candidate = entries[next];
       if (taken.has(next) || candidate.kind !== 'heading' || !continuesHeading(line, candidate.line, largest)) continue;
-      line = joinLines(line, candidate.line);
+      line = joinLines(line, candidate.line, atHand);
       taken.add(next);
     }
     joined.push(line === entry.line ? entry : { ...entry, kind: 'heading', line });

@@ -61,7 +61,8 @@ const FOOTNOTE_MAX_HEIGHT = 0.025;
 const FOOTNOTE_MEDIAN_FACTOR = 0.9;
 const TALL_LINE = 0.028;
 const MAX_HEADING_LENGTH = 120;
-const LARGE_TYPE_FACTOR = 1.15;
+/** A short line set at least this much larger than the body is a heading by its type alone. */
+export const LARGE_TYPE_FACTOR = 1.15;
 /** A line at most this much larger than the body is set in the body's type. */
 const BODY_TYPE_SHARE = 1.05;
 /** The largest type, in points, that a page's text to read is set in; larger is display type. */
