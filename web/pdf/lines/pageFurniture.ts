@@ -73,7 +73,10 @@ const LISTING_NEIGHBOURS = 8;
 function listingLinesAtEdges(blocks: readonly ContentBlock[]): Set<ContentBlock> {
   const kept = new Set<ContentBlock>();
   const listingByPage = new Map<number, ContentBlock[]>();
-  for (const block of blocks) if (block.kind === 'table') addTo(listingByPage, block.pageIndex, block);
+  for (let index = 0; index < blocks.length; index += 1) {
+    const block = blocks[index];
+    if (block.kind === 'table') addTo(listingByPage, block.pageIndex, block);
+  }
   for (const page of listingByPage.values()) {
     if (!page.some(isRunningHeadOrFolio)) continue;
     page.sort((a, b) => a.rect.y - b.rect.y);
@@ -195,7 +198,8 @@ function bottomOf(block: ContentBlock): number {
 /** The nearest line below `block` (above it, for `upwards`) that is not on its row. */
 function nextRow(page: readonly ContentBlock[], block: ContentBlock, upwards: boolean): ContentBlock | undefined {
   let nearest: ContentBlock | undefined;
-  for (const other of page) {
+  for (let index = 0; index < page.length; index += 1) {
+    const other = page[index];
     if (other === block || sameRow(other, block)) continue;
     if (upwards ? other.rect.y >= block.rect.y : other.rect.y <= block.rect.y) continue;
     if (nearest === undefined || (upwards ? bottomOf(other) > bottomOf(nearest) : other.rect.y < nearest.rect.y)) nearest = other;
@@ -240,7 +244,8 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
   if (page.length === 0) return lines;
   let leftmost = 1;
   let rightmost = 0;
-  for (const block of page) {
+  for (let index = 0; index < page.length; index += 1) {
+    const block = page[index];
     leftmost = Math.min(leftmost, block.rect.x);
     rightmost = Math.max(rightmost, block.rect.x + block.rect.width);
   }
@@ -248,7 +253,7 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
   const bodySize = (block: ContentBlock) => block.rect.height <= HEIGHT_FACTOR * lineHeight;
   // On a page of few lines the usual height may be a heading's: the body's lines are measured alone.
   const bodyHeights: number[] = [];
-  for (const block of page) if (block.kind === 'paragraph') bodyHeights.push(block.rect.height);
+  for (let index = 0; index < page.length; index += 1) if (page[index].kind === 'paragraph') bodyHeights.push(page[index].rect.height);
   const bodyHeight = bodyHeights.length > 0 ? median(bodyHeights) : lineHeight;
   const short = (block: ContentBlock) => page.length > 1 && block.rect.width <= rightmost - leftmost - FOLIO_TITLE_SHORTFALL;
   const isApart = (block: ContentBlock, neighbour: ContentBlock | undefined, upwards: boolean) => {
@@ -286,10 +291,13 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
 /** The page's type size: the median height of its lines outside listings, which are set smaller. */
 function lineHeightOf(page: readonly ContentBlock[]): number {
   let text = 0;
-  for (const block of page) if (block.kind !== 'table') text += 1;
+  for (let index = 0; index < page.length; index += 1) if (page[index].kind !== 'table') text += 1;
   const heights = new Float64Array(text > 0 ? text : page.length);
   let count = 0;
-  for (const block of page) if (text === 0 || block.kind !== 'table') heights[count++] = block.rect.height;
+  for (let index = 0; index < page.length; index += 1) {
+    const block = page[index];
+    if (text === 0 || block.kind !== 'table') heights[count++] = block.rect.height;
+  }
   heights.sort();
   return heights[Math.floor(heights.length / 2)];
 }
@@ -324,7 +332,8 @@ function longestLinesOf(byPage: ReadonlyMap<number, readonly ContentBlock[]>): M
   for (const [pageIndex, page] of byPage) {
     let text = '';
     let inBands = '';
-    for (const block of page) {
+    for (let index = 0; index < page.length; index += 1) {
+      const block = page[index];
       if (block.rect.y >= RUNNING_HEAD_TOP && bottomOf(block) <= RUNNING_HEAD_BOTTOM) {
         if (block.text.length > text.length) text = block.text;
       } else if (block.text.length > inBands.length) {
@@ -579,7 +588,8 @@ function repeatedInPlace(lines: readonly EdgeLine[], isNearby: NearbyTest, furni
 function echoedTitles(lines: readonly EdgeLine[], byPage: ReadonlyMap<number, readonly ContentBlock[]>, lineHeights: ReadonlyMap<number, number>, furniture: Set<ContentBlock>): void {
   const headings = new Map<number, Array<{ block: ContentBlock; words: string[] }>>();
   for (const [pageIndex, page] of byPage) {
-    for (const block of page) {
+    for (let index = 0; index < page.length; index += 1) {
+      const block = page[index];
       if (block.kind !== 'heading' || block.rect.height <= HEIGHT_FACTOR * lineHeights.get(pageIndex)!) continue;
       const words = titleWords(block.text);
       if (words.join('').length >= MIN_ECHO_LETTERS) addTo(headings, pageIndex, { block, words });
@@ -729,10 +739,12 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   const listingAtEdges = listingLinesAtEdges(blocks);
   const textLines = new Map<number, ContentBlock[]>();
   const placed = new Map<number, ContentBlock[]>();
-  for (const block of blocks) {
+  for (let index = 0; index < blocks.length; index += 1) {
+    const block = blocks[index];
     if (block.text.trim().length > RUNNING_HEAD_MAX_LENGTH) addTo(textLines, block.pageIndex, block);
   }
-  for (const block of blocks) {
+  for (let index = 0; index < blocks.length; index += 1) {
+    const block = blocks[index];
     if (isRunningHeadOrFolio(block) && !listingAtEdges.has(block) && !continuesText(block, textLines.get(block.pageIndex) ?? [])) {
       furniture.add(block);
       addTo(placed, block.pageIndex, block);

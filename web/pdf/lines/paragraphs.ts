@@ -188,7 +188,8 @@ function measurePage(page: readonly ContentBlock[]): PageFacts {
   let right = -Infinity;
   let textTop = Infinity;
   let textFoot = -Infinity;
-  for (const b of page) {
+  for (let index = 0; index < page.length; index += 1) {
+    const b = page[index];
     if (b.rect.height > 0) heights.push(b.rect.height);
     right = Math.max(right, rightEdge(b));
     if (isApparatus(b)) continue;
@@ -1126,8 +1127,8 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
     for (const id of marks) looseMarks.add(id);
     for (const id of rest.inSentence) inSentence.add(id);
     for (const grid of rest.grids) grids.push(grid);
-    for (const line of rest.ordered) ordered.push(line);
-    for (const line of rest.kept) dropped.push(line);
+    for (let index = 0; index < rest.ordered.length; index += 1) ordered.push(rest.ordered[index]);
+    for (let index = 0; index < rest.kept.length; index += 1) dropped.push(rest.kept[index]);
     facts.set(rest.ordered[0].pageIndex, rest.facts);
   }
   const kept = releaseRunOnHeadings(dropped, facts);
