@@ -35,11 +35,19 @@ const bucketOf = (x: number) => Math.max(0, Math.min(BUCKETS, Math.round(x * BUC
  * column's margin where there are any.
  */
 export class PageColumns {
-  private readonly lines: ReadonlyArray<{ left: number; right: number }>;
+  /** The lines' left and right edges, line by line. */
+  private readonly lefts: Float64Array;
+  private readonly rights: Float64Array;
   private readonly measured = new Map<number, ColumnEdges>();
 
   constructor(lines: readonly ContentBlock[]) {
-    this.lines = lines.map((line) => ({ left: line.rect.x, right: line.rect.x + line.rect.width }));
+    this.lefts = new Float64Array(lines.length);
+    this.rights = new Float64Array(lines.length);
+    for (let index = 0; index < lines.length; index += 1) {
+      const { rect } = lines[index];
+      this.lefts[index] = rect.x;
+      this.rights[index] = rect.x + rect.width;
+    }
   }
 
   /** The edges of the column of a line that starts at `x`. */
@@ -48,16 +56,20 @@ export class PageColumns {
     const known = this.measured.get(bucket);
     if (known) return known;
     const lefts: number[] = [];
-    for (const line of this.lines) if (Math.abs(line.left - x) <= COLUMN_REACH) lefts.push(line.left);
+    for (let index = 0; index < this.lefts.length; index += 1) {
+      if (Math.abs(this.lefts[index] - x) <= COLUMN_REACH) lefts.push(this.lefts[index]);
+    }
     const left = lefts.length === 0 ? x : quantile(lefts.sort((a, b) => a - b), LEFT_QUANTILE);
     // The right edge is measured from the lines at the column's margin, which run on from the line
     // above: a paragraph's indented first line may stop short (a page of one-line comments).
     const rights: number[] = [];
     const marginRights: number[] = [];
-    for (const line of this.lines) {
-      if (line.left > x + COLUMN_REACH || line.right < x + SPAN_BEYOND) continue;
-      rights.push(line.right);
-      if (line.left <= left + MARGIN_REACH) marginRights.push(line.right);
+    for (let index = 0; index < this.lefts.length; index += 1) {
+      const lineLeft = this.lefts[index];
+      const lineRight = this.rights[index];
+      if (lineLeft > x + COLUMN_REACH || lineRight < x + SPAN_BEYOND) continue;
+      rights.push(lineRight);
+      if (lineLeft <= left + MARGIN_REACH) marginRights.push(lineRight);
     }
     const measuring = marginRights.length > 0 ? marginRights : rights;
     const edges = { left, right: measuring.length === 0 ? x : quantile(measuring.sort((a, b) => a - b), RIGHT_QUANTILE) };

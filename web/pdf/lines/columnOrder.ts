@@ -106,10 +106,26 @@ function byTopThenLeft(a: ColumnBox, b: ColumnBox): number {
   return a.top - b.top || a.left - b.left;
 }
 
+function byLeft(a: ColumnBox, b: ColumnBox): number {
+  return a.left - b.left;
+}
+
+/**
+ * The boxes in the order `compare` gives, as a stable sort leaves them: the list itself where they
+ * stand in that order already, as a line's fragments and a region's lines mostly do.
+ */
+function sortedBy<B>(boxes: readonly B[], compare: (a: B, b: B) => number): readonly B[] {
+  for (let index = 1; index < boxes.length; index += 1) {
+    if (compare(boxes[index - 1], boxes[index]) > 0) return [...boxes].sort(compare);
+  }
+  return boxes;
+}
+
 function solidSpans(fragments: readonly ColumnBox[], minGutter: number): Span[] {
-  const sorted = [...fragments].sort((a, b) => a.left - b.left);
+  const sorted = sortedBy(fragments, byLeft);
   const spans: Span[] = [];
-  for (const fragment of sorted) {
+  for (let index = 0; index < sorted.length; index += 1) {
+    const fragment = sorted[index];
     const last = spans.at(-1);
     if (last && fragment.left - last.right < minGutter) last.right = Math.max(last.right, fragment.right);
     else spans.push({ left: fragment.left, right: fragment.right });
@@ -129,14 +145,15 @@ function pieceOf<T extends ColumnBox>(line: T, reading: ColumnReading<T>, minGut
  */
 function candidateBands<T>(pieces: readonly Piece<T>[], minGutter: number): Band[] {
   let spanCount = 0;
-  for (const piece of pieces) spanCount += piece.spans.length;
+  for (let index = 0; index < pieces.length; index += 1) spanCount += pieces[index].spans.length;
   const lefts = new Float64Array(spanCount);
   const rights = new Float64Array(spanCount);
   let filled = 0;
-  for (const piece of pieces) {
-    for (const span of piece.spans) {
-      lefts[filled] = span.left;
-      rights[filled] = span.right;
+  for (let index = 0; index < pieces.length; index += 1) {
+    const { spans } = pieces[index];
+    for (let at = 0; at < spans.length; at += 1) {
+      lefts[filled] = spans[at].left;
+      rights[filled] = spans[at].right;
       filled += 1;
     }
   }
@@ -274,7 +291,8 @@ function cutAt<T extends ColumnBox>(
   const inside = (span: Span) => span.left < middle && span.right > middle;
   const crossing: Piece<T>[] = [];
   const sides: Piece<T>[] = [];
-  for (const piece of pieces) {
+  for (let index = 0; index < pieces.length; index += 1) {
+    const piece = pieces[index];
     if (piece.spans.some(inside)) crossing.push(piece);
     else sides.push(piece);
   }
@@ -292,7 +310,8 @@ function cutAt<T extends ColumnBox>(
   }
   const stripes: Piece<T>[][] = groups.map(() => []);
   stripes.push([]);
-  for (const piece of sides) {
+  for (let index = 0; index < sides.length; index += 1) {
+    const piece = sides[index];
     const centre = (piece.top + piece.bottom) / 2;
     // The first group that does not end above the line's centre: the line is beside it or above it.
     let low = 0;
@@ -366,7 +385,9 @@ function slabs<T>(region: readonly Piece<T>[], minBlank: number): Piece<T>[][] {
   const parted: Piece<T>[][] = [];
   let slab: Piece<T>[] = [];
   let bottom = -Infinity;
-  for (const piece of [...region].sort(byTopThenLeft)) {
+  const sorted = sortedBy(region, byTopThenLeft);
+  for (let index = 0; index < sorted.length; index += 1) {
+    const piece = sorted[index];
     if (slab.length > 0 && piece.top - bottom >= minBlank) {
       parted.push(slab);
       slab = [];
@@ -391,8 +412,10 @@ function sharesRow(a: ColumnBox, b: ColumnBox): boolean {
 function inRows<T>(region: readonly Piece<T>[]): Piece<T>[] {
   const ordered: Piece<T>[] = [];
   let row: Piece<T>[] = [];
-  const flush = () => ordered.push(...row.sort((a, b) => a.left - b.left));
-  for (const piece of [...region].sort(byTopThenLeft)) {
+  const flush = () => ordered.push(...row.sort(byLeft));
+  const sorted = sortedBy(region, byTopThenLeft);
+  for (let index = 0; index < sorted.length; index += 1) {
+    const piece = sorted[index];
     if (row.length > 0 && sharesRow(row[0], piece)) {
       row.push(piece);
       continue;

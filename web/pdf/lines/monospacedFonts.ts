@@ -44,7 +44,7 @@ function advanceShare(item: MeasuredItem, count: number): number | undefined {
 function agreement(shares: readonly number[], tolerance: number): number {
   const middle = median(shares);
   let agreeing = 0;
-  for (const share of shares) if (Math.abs(share - middle) <= tolerance * middle) agreeing += 1;
+  for (let index = 0; index < shares.length; index += 1) if (Math.abs(shares[index] - middle) <= tolerance * middle) agreeing += 1;
   return agreeing;
 }
 
@@ -83,7 +83,8 @@ export function monospacedFontNames(
   const names = new Set<string>();
   // A first look at every run's advance: a face most of whose runs differ is set aside at once.
   const runs = new Map<string, { items: MeasuredItem[]; shares: number[]; allCode: boolean }>();
-  for (const item of items as ReadonlyArray<MeasuredItem>) {
+  for (let index = 0; index < items.length; index += 1) {
+    const item = items[index] as MeasuredItem;
     const name = item.fontName;
     if (name === undefined || typeof item.str !== 'string' || names.has(name)) continue;
     if (styles?.[name]?.fontFamily === 'monospace') {

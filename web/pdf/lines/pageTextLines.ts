@@ -214,7 +214,8 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   const monospaced = monospacedFontNames(content.items, content.styles);
   const turnedItems: TurnedFragment[] = [];
   const sizes: number[] = [];
-  for (const item of content.items) {
+  for (let index = 0; index < content.items.length; index += 1) {
+    const item = content.items[index];
     // A space item is kept: it marks a space between the words around it, however narrow.
     if (!isTextItem(item) || item.str === '' || !hasFiniteTransform(item)) continue;
     const turned = toFragment(item, toViewport);
@@ -225,7 +226,8 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   }
   // A large text set on a slant across the page (a copyright or draft mark) is left unread.
   const usualSize = median(sizes);
-  for (const turned of turnedItems) {
+  for (let index = 0; index < turnedItems.length; index += 1) {
+    const turned = turnedItems[index];
     const crossesPage = turned.size >= WATERMARK_SIZE * usualSize || turned.length >= WATERMARK_LENGTH * Math.min(W, H);
     if (turned.slant >= MIN_SLANT && crossesPage) continue;
     const { quarterTurns, fragment } = turned;
@@ -241,12 +243,14 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
     const upright =
       quarterTurns === 0 ? fragments : fragments.map((fragment) => ({ ...fragment, ...mapBox(fragment, frame.toReading) }));
     const drawsWithRules = fragments.some((fragment) => fragment.monospace && ORNAMENT.test(fragment.text));
-    for (const line of orderPositionedTextLines(upright, frame.width, frame.height)) {
+    const lines = orderPositionedTextLines(upright, frame.width, frame.height);
+    for (let index = 0; index < lines.length; index += 1) {
+      const line = lines[index];
       if (!drawsWithRules && !line.preformatted && ORNAMENT.test(line.text)) continue;
       const reading = { left: line.left, top: line.top, right: line.right, bottom: line.bottom };
       // An upright line's box on the page is its reading box (a line's box is never empty).
       const page = quarterTurns === 0 ? { ...reading } : mapBox(reading, frame.toPage);
-      frameLines.push({
+      const frameLine: PageTextLine = {
         text: line.text,
         page,
         reading,
@@ -254,8 +258,9 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
         size: line.size,
         preformatted: line.preformatted,
         characterWidth: line.characterWidth,
-        ...(line.opensWithProse ? { opensWithProse: true } : {}),
-      });
+      };
+      if (line.opensWithProse) frameLine.opensWithProse = true;
+      frameLines.push(frameLine);
     }
     directions.push(placeMarginLabels(frameLines));
   }

@@ -14,9 +14,13 @@ export interface ScriptBox {
   bottom: number;
 }
 
-export interface StrayScriptReading<T extends ScriptBox, F extends ScriptBox> {
-  /** The vertical extent of the line's own type (its tallest run). */
-  band(line: T): { top: number; bottom: number };
+/** A line with the vertical extent of its own type (its tallest run). */
+export interface ScriptLine extends ScriptBox {
+  bandTop: number;
+  bandBottom: number;
+}
+
+export interface StrayScriptReading<T extends ScriptLine, F extends ScriptBox> {
   fragments(line: T): readonly F[];
   /** Puts the script's runs on the line. */
   merge(line: T, script: T): void;
@@ -33,20 +37,22 @@ const MAX_BASE_GAP_SHARE = 0.5;
 /** At most this many lines on either side of a script (in order of top) are looked at. */
 const MAX_LOOKED_AT = 16;
 
-function bandHeight(band: { top: number; bottom: number }): number {
-  return band.bottom - band.top;
+function bandHeight(line: ScriptLine): number {
+  return line.bandBottom - line.bandTop;
+}
+
+function bandMiddle(line: ScriptLine): number {
+  return (line.bandTop + line.bandBottom) / 2;
 }
 
 /** Whether the script stands in the line's type, between two of its runs and over none of its own type. */
-function standsInLine<T extends ScriptBox, F extends ScriptBox>(line: T, script: T, reading: StrayScriptReading<T, F>): boolean {
-  const band = reading.band(line);
-  const own = reading.band(script);
-  const size = bandHeight(band);
-  const scriptSize = bandHeight(own);
+function standsInLine<T extends ScriptLine, F extends ScriptBox>(line: T, script: T, reading: StrayScriptReading<T, F>): boolean {
+  const size = bandHeight(line);
+  const scriptSize = bandHeight(script);
   if (!(scriptSize > 0) || scriptSize > SCRIPT_SHARE * size) return false;
-  const middle = (own.top + own.bottom) / 2;
-  if (middle <= band.top || middle >= band.bottom) return false;
-  if (Math.min(band.bottom, own.bottom) - Math.max(band.top, own.top) < MIN_INSIDE_SHARE * scriptSize) return false;
+  const middle = bandMiddle(script);
+  if (middle <= line.bandTop || middle >= line.bandBottom) return false;
+  if (Math.min(line.bandBottom, script.bandBottom) - Math.max(line.bandTop, script.bandTop) < MIN_INSIDE_SHARE * scriptSize) return false;
   const touch = TOUCH_SHARE * scriptSize;
   let base = false;
   let held = false;
@@ -65,7 +71,7 @@ function standsInLine<T extends ScriptBox, F extends ScriptBox>(line: T, script:
  * The lines (in order of top, then left) with each small run that was made a line of its own put
  * on the line it is set in; the lines taken in are left out and the lines stay in order of top.
  */
-export function withStrayScriptsPlaced<T extends ScriptBox, F extends ScriptBox>(
+export function withStrayScriptsPlaced<T extends ScriptLine, F extends ScriptBox>(
   lines: readonly T[],
   reading: StrayScriptReading<T, F>,
 ): T[] {
@@ -73,11 +79,10 @@ export function withStrayScriptsPlaced<T extends ScriptBox, F extends ScriptBox>
   // The height of the tallest type of any line, or more: a run set larger than a script of it is
   // no script, and most lines of a page are settled by that alone.
   let tallest = -Infinity;
-  for (const line of lines) tallest = Math.max(tallest, bandHeight(reading.band(line)));
+  for (let index = 0; index < lines.length; index += 1) tallest = Math.max(tallest, bandHeight(lines[index]));
   lines.forEach((script, index) => {
-    const own = reading.band(script);
-    if (bandHeight(own) > SCRIPT_SHARE * tallest) return;
-    const middle = (own.top + own.bottom) / 2;
+    if (bandHeight(script) > SCRIPT_SHARE * tallest) return;
+    const middle = bandMiddle(script);
     let best: T | undefined;
     let bestDistance = Infinity;
     const from = Math.max(0, index - MAX_LOOKED_AT);
@@ -85,8 +90,7 @@ export function withStrayScriptsPlaced<T extends ScriptBox, F extends ScriptBox>
     for (let at = from; at <= to; at += 1) {
       const line = lines[at];
       if (at === index || placed.has(line) || line.top > middle) continue;
-      const band = reading.band(line);
-      const distance = Math.abs((band.top + band.bottom) / 2 - middle);
+      const distance = Math.abs(bandMiddle(line) - middle);
       if (distance < bestDistance && standsInLine(line, script, reading)) {
         best = line;
         bestDistance = distance;
@@ -95,7 +99,7 @@ export function withStrayScriptsPlaced<T extends ScriptBox, F extends ScriptBox>
     if (!best) return;
     reading.merge(best, script);
     placed.add(script);
-    tallest = Math.max(tallest, bandHeight(reading.band(best)));
+    tallest = Math.max(tallest, bandHeight(best));
   });
   if (placed.size === 0) return [...lines];
   return lines.filter((line) => !placed.has(line)).sort((a, b) => a.top - b.top || a.left - b.left);

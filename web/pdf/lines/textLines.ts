@@ -389,7 +389,8 @@ function pageWordGaps(ordered: readonly PositionedFragment[], widestReach: (size
   const gaps = new Map<number, number[]>();
   const advances = new Map<number, number[]>();
   let previous: PositionedFragment | undefined;
-  for (const fragment of ordered) {
+  for (let index = 0; index < ordered.length; index += 1) {
+    const fragment = ordered[index];
     if (!isUsable(fragment)) continue;
     const size = height(fragment);
     if (!fragment.monospace && SPACED_WORDS.test(fragment.text)) {
@@ -417,7 +418,8 @@ function pageWordGaps(ordered: readonly PositionedFragment[], widestReach: (size
 function groupIntoLines(fragments: readonly PositionedFragment[], width: number): { lines: LineGroup[]; typeSize: number } {
   const ordered: PositionedFragment[] = [];
   const heights: number[] = [];
-  for (const fragment of fragments) {
+  for (let index = 0; index < fragments.length; index += 1) {
+    const fragment = fragments[index];
     if (isUsable(fragment)) {
       ordered.push(fragment);
       heights.push(height(fragment));
@@ -442,7 +444,9 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
   const open = new OpenLines(maxReach);
   // The lines the fragment could join: the first `candidateCount` entries (the storage is kept).
   const candidates: LineGroup[] = [];
-  for (const fragment of inInkOrder(ordered)) {
+  const inInk = inInkOrder(ordered);
+  for (let index = 0; index < inInk.length; index += 1) {
+    const fragment = inInk[index];
     const space = isSpaceItem(fragment);
     const centre = (fragment.top + fragment.bottom) / 2;
     let candidateCount = 0;
@@ -478,7 +482,10 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
       open.file(best);
     } else {
       const line: LineGroup = {
-        ...pickBox(fragment),
+        left: fragment.left,
+        top: fragment.top,
+        right: fragment.right,
+        bottom: fragment.bottom,
         fragments: [fragment],
         spaces: [],
         bandTop: fragment.top,
@@ -792,7 +799,6 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
   if (!(width > 0)) throw new RangeError('Page width must be positive');
   const { lines: grouped, typeSize: pageTypeSize } = groupIntoLines(fragments, width);
   const withScripts = withStrayScriptsPlaced(grouped, {
-    band: (line) => ({ top: line.bandTop, bottom: line.bandBottom }),
     fragments: (line) => line.fragments,
     merge: (line, script) => {
       for (const fragment of script.fragments) addToLine(line, fragment);
@@ -818,24 +824,16 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
     split: splitAt,
   });
   const result: PositionedLine[] = [];
-  for (const line of lines) {
+  for (let index = 0; index < lines.length; index += 1) {
+    const line = lines[index];
     const preformatted = isPreformatted(line.fragments);
     const characterWidth = preformatted ? monospaceWidth(line.fragments) : 0;
     const size = typeSize(line.fragments);
     const text = preformatted ? preformattedText(line, characterWidth) : lineText(line, size);
     if (text !== '') {
-      const opensWithProse = preformatted && opensWithProseWord(line.fragments);
-      result.push({
-        text,
-        left: line.left,
-        top: line.top,
-        right: line.right,
-        bottom: line.bottom,
-        size,
-        preformatted,
-        characterWidth,
-        ...(opensWithProse ? { opensWithProse } : {}),
-      });
+      const positioned: PositionedLine = { text, left: line.left, top: line.top, right: line.right, bottom: line.bottom, size, preformatted, characterWidth };
+      if (preformatted && opensWithProseWord(line.fragments)) positioned.opensWithProse = true;
+      result.push(positioned);
     }
   }
   return result;
