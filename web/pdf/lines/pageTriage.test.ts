@@ -166,6 +166,26 @@ describe('triagePageBlocks', () => {
     expect(result.withheldBlockIds).toEqual(['b1', 'b2', 'b3', 'b4', 'b5', 'b6']);
   });
 
+  // A short paper's page: its title and short paragraphs among a plot's tick labels and a table's
+  // cells, some of them set in bold or as sentences.
+  test('a salvaged page of cells keeps the headings and short sentences of its body', () => {
+    const blocks = [
+      { blockId: 'title', text: 'Sample Document Using the Class', kind: 'heading' },
+      { blockId: 'section', text: 'Method', kind: 'heading' },
+      { blockId: 'long', text: PROSE, kind: 'paragraph' },
+      { blockId: 'short', text: 'Everyone should be impressed.', kind: 'paragraph' },
+      { blockId: 'tick', text: '0 20', kind: 'paragraph' },
+      { blockId: 'axis', text: 'x', kind: 'paragraph' },
+      { blockId: 'bold', text: 'KEY', kind: 'heading' },
+      { blockId: 'caption', text: 'Table 1', kind: 'caption' },
+      { blockId: 'head', text: 'Distribution type', kind: 'heading' },
+      ...['Onset Coda', '100 0', '80 20', 'Not reported here.'].map((text, i) => ({ blockId: `cell${i}`, text, kind: 'paragraph' })),
+    ];
+    const result = triagePageBlocks(blocks);
+    expect(result.decision).toBe('translate');
+    expect(result.blocks.map((block) => block.blockId)).toEqual(['title', 'section', 'long', 'short', 'caption']);
+  });
+
   test('a page of cells without a table caption is a tabular source-only page', () => {
     const result = triagePageBlocks(textBlocks(['12.5', '13.1', '8.4', '9.9']));
     expect(result).toMatchObject({ decision: 'source-only', reason: 'tabular', notice: '本頁以原文呈現（表格頁）' });

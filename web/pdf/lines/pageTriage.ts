@@ -29,6 +29,7 @@ const BODY_PROSE_WORDS = 40;
 const SHORT_CONTINUATION_WORDS = 12;
 const MIN_SENTENCE_WORDS = 3;
 const DASH_END = /[-–—]\s*$/u;
+const SMALL_LETTER = /\p{Ll}/u;
 const BARE_CHAPTER_LABEL = /^(?:chapter|part|section|unit)\s+(?:\d{1,3}|[IVXLC]{1,6})\.?$/iu;
 const BARE_NUMBER = /^\d{1,3}$/u;
 const LEADER_RUN = /(?:[.·•_]\s*){4,}/u;
@@ -156,23 +157,32 @@ export function partitionTableBlocks<B extends { text: string }>(blocks: readonl
   return split(blocks, (_, index) => body.has(index));
 }
 
-/** On a page of tables, keeps only captions, notes and prose. */
-export function partitionTablePageBlocks<B extends { text: string }>(blocks: readonly B[]): Partition<B> {
-  return split(
-    blocks,
-    (block) =>
-      !(
-        isTableCaptionText(block.text) ||
-        isFigureCaptionText(block.text) ||
-        isTableNoteBlock(block) ||
-        isProseSentence(block.text) ||
-        words(block) >= LONG_BLOCK_WORDS
-      ),
-  );
+/**
+ * On a page of tables, keeps only captions, notes and the body's text: its long passages, and
+ * outside the tables' bodies (the blocks after a table's caption up to the next prose) its
+ * headings and its sentences however short ("Everyone should be impressed."). A table's cells
+ * are kept as set, a bold one read as a heading too (a heading of one word in capitals, "KEY", is
+ * taken for one), but the title and short paragraphs of a paper's page with a table and a plot on
+ * it are no cells.
+ */
+export function partitionTablePageBlocks<B extends { text: string; kind?: string }>(blocks: readonly B[]): Partition<B> {
+  const bodies = new Set(partitionTableBlocks(blocks).withheld);
+  return split(blocks, (block) => {
+    const wordCount = words(block);
+    const isBodyText = (block.kind === 'heading' && (wordCount >= MIN_PASSAGE_WORDS || SMALL_LETTER.test(block.text))) || isShortSentence(block, wordCount);
+    return !(
+      isTableCaptionText(block.text) ||
+      isFigureCaptionText(block.text) ||
+      isTableNoteBlock(block) ||
+      isProseSentence(block.text) ||
+      wordCount >= LONG_BLOCK_WORDS ||
+      (isBodyText && !bodies.has(block))
+    );
+  });
 }
 
 /** A sentence of the body that ends as one does, of a few words at least: "We conclude that students like coffee." */
-function isShortSentence(block: TriageBlock, wordCount: number): boolean {
+function isShortSentence(block: { text: string; kind?: string }, wordCount: number): boolean {
   return (block.kind === undefined || block.kind === 'paragraph') && isClosedSentence(block.text) && wordCount >= MIN_SENTENCE_WORDS;
 }
 
