@@ -21,10 +21,6 @@ export interface ColumnEdges {
   right: number;
 }
 
-function quantile(sorted: readonly number[], share: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
-}
-
 const bucketOf = (x: number) => Math.max(0, Math.min(BUCKETS, Math.round(x * BUCKETS)));
 
 /**
@@ -38,11 +34,14 @@ export class PageColumns {
   /** The lines' left and right edges, line by line. */
   private readonly lefts: Float64Array;
   private readonly rights: Float64Array;
+  /** Room for the edges a measure is taken from. */
+  private readonly taken: Float64Array;
   private readonly measured = new Map<number, ColumnEdges>();
 
   constructor(lines: readonly ContentBlock[]) {
     this.lefts = new Float64Array(lines.length);
     this.rights = new Float64Array(lines.length);
+    this.taken = new Float64Array(lines.length);
     for (let index = 0; index < lines.length; index += 1) {
       const { rect } = lines[index];
       this.lefts[index] = rect.x;
@@ -50,29 +49,33 @@ export class PageColumns {
     }
   }
 
+  /** The edge that the given share of the first `count` taken edges lie below, in order of place. */
+  private quantile(count: number, share: number): number {
+    const sorted = this.taken.subarray(0, count).sort();
+    return sorted[Math.min(count - 1, Math.floor(share * count))];
+  }
+
   /** The edges of the column of a line that starts at `x`. */
   edgesAt(x: number): ColumnEdges {
     const bucket = bucketOf(x);
     const known = this.measured.get(bucket);
     if (known) return known;
-    const lefts: number[] = [];
-    for (let index = 0; index < this.lefts.length; index += 1) {
-      if (Math.abs(this.lefts[index] - x) <= COLUMN_REACH) lefts.push(this.lefts[index]);
+    const { lefts, rights, taken } = this;
+    let count = 0;
+    for (let index = 0; index < lefts.length; index += 1) {
+      if (Math.abs(lefts[index] - x) <= COLUMN_REACH) taken[count++] = lefts[index];
     }
-    const left = lefts.length === 0 ? x : quantile(lefts.sort((a, b) => a - b), LEFT_QUANTILE);
+    const left = count === 0 ? x : this.quantile(count, LEFT_QUANTILE);
     // The right edge is measured from the lines at the column's margin, which run on from the line
-    // above: a paragraph's indented first line may stop short (a page of one-line comments).
-    const rights: number[] = [];
-    const marginRights: number[] = [];
-    for (let index = 0; index < this.lefts.length; index += 1) {
-      const lineLeft = this.lefts[index];
-      const lineRight = this.rights[index];
-      if (lineLeft > x + COLUMN_REACH || lineRight < x + SPAN_BEYOND) continue;
-      rights.push(lineRight);
-      if (lineLeft <= left + MARGIN_REACH) marginRights.push(lineRight);
+    // above: a paragraph's indented first line may stop short (a page of one-line comments); from
+    // all the lines that reach past the line's start where none stands at the margin.
+    const reaches = (index: number) => lefts[index] <= x + COLUMN_REACH && rights[index] >= x + SPAN_BEYOND;
+    count = 0;
+    for (let index = 0; index < lefts.length; index += 1) {
+      if (reaches(index) && lefts[index] <= left + MARGIN_REACH) taken[count++] = rights[index];
     }
-    const measuring = marginRights.length > 0 ? marginRights : rights;
-    const edges = { left, right: measuring.length === 0 ? x : quantile(measuring.sort((a, b) => a - b), RIGHT_QUANTILE) };
+    if (count === 0) for (let index = 0; index < lefts.length; index += 1) if (reaches(index)) taken[count++] = rights[index];
+    const edges = { left, right: count === 0 ? x : this.quantile(count, RIGHT_QUANTILE) };
     this.measured.set(bucket, edges);
     return edges;
   }
