@@ -13,6 +13,7 @@
  */
 
 import { isCentredBlockRegion } from './centredBlocks';
+import { sortedBy } from './sortedBy';
 
 export interface ColumnBox {
   left: number;
@@ -108,17 +109,6 @@ function byTopThenLeft(a: ColumnBox, b: ColumnBox): number {
 
 function byLeft(a: ColumnBox, b: ColumnBox): number {
   return a.left - b.left;
-}
-
-/**
- * The boxes in the order `compare` gives, as a stable sort leaves them: the list itself where they
- * stand in that order already, as a line's fragments and a region's lines mostly do.
- */
-function sortedBy<B>(boxes: readonly B[], compare: (a: B, b: B) => number): readonly B[] {
-  for (let index = 1; index < boxes.length; index += 1) {
-    if (compare(boxes[index - 1], boxes[index]) > 0) return [...boxes].sort(compare);
-  }
-  return boxes;
 }
 
 function solidSpans(fragments: readonly ColumnBox[], minGutter: number): Span[] {

@@ -16,6 +16,7 @@ import { followsEnumerator, isBareBullet, isBareEnumerator, listEnumerator, open
 import { median } from './median';
 import { pageFurniture } from './pageFurniture';
 import { MIN_RECT_EXTENT } from './rects';
+import { sortedBy } from './sortedBy';
 import { readTables, tableText, type TableCell, type TableRows } from './tableRows';
 import { CJK_CHAR } from './scripts';
 import { isWhiteSpaceAt } from './whiteSpace';
@@ -832,7 +833,12 @@ interface TextMaking {
 function paragraphText(group: readonly ContentBlock[], { cells, itemNames, atHand }: TextMaking): string {
   if (cells.has(group[0])) return tableText(group, cells);
   if (group[0].kind === 'table') return listingText(group, itemNames);
-  return repairParagraphText(joinLines(group.map((b) => b.text.trim()).filter((t) => t !== ''), atHand));
+  const texts: string[] = [];
+  for (let index = 0; index < group.length; index += 1) {
+    const text = group[index].text.trim();
+    if (text !== '') texts.push(text);
+  }
+  return repairParagraphText(joinLines(texts, atHand));
 }
 
 function paragraphBlock(group: ContentBlock[], readingOrder: number, making: TextMaking): ContentBlock | undefined {
@@ -1112,11 +1118,13 @@ function preparePages(lines: readonly ContentBlock[]): Array<{ looseMarks: Reado
  */
 const readAlone = new WeakMap<ContentBlock, { blocks: readonly ContentBlock[]; read: ParagraphLines }>();
 
+function byPageThenOrder(a: ContentBlock, b: ContentBlock): number {
+  return a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder;
+}
+
 function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, heldBefore?: () => ReadonlySet<string>): ParagraphLines {
   const furniture = pageFurniture(blocks);
-  const pages = preparePages(
-    blocks.filter((block) => !furniture.has(block)).sort((a, b) => a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder),
-  );
+  const pages = preparePages(sortedBy(blocks.filter((block) => !furniture.has(block)), byPageThenOrder));
   const looseMarks = new Set<string>();
   const inSentence = new Set<string>();
   const grids: TableRows[] = [];

@@ -7,6 +7,7 @@ import { withStrayScriptsPlaced } from './strayScripts';
 import { accented, isSpacingAccent, isSpacingAccentAmidSpace, normaliseGlyphForms } from './glyphForms';
 import { median } from './median';
 import { CJK_CHAR } from './scripts';
+import { sortedBy } from './sortedBy';
 import { inInkOrder, placeStackedMarks } from './stackedMarks';
 import { collapseWhiteSpace, isWhiteSpaceAt } from './whiteSpace';
 
@@ -415,17 +416,17 @@ function pageWordGaps(ordered: readonly PositionedFragment[], widestReach: (size
 }
 
 /** The fragments gathered into lines, by top, then left, with the type size of the page (the median fragment height). */
-function groupIntoLines(fragments: readonly PositionedFragment[], width: number): { lines: LineGroup[]; typeSize: number } {
-  const ordered: PositionedFragment[] = [];
+function groupIntoLines(fragments: readonly PositionedFragment[], width: number): { lines: readonly LineGroup[]; typeSize: number } {
+  const kept: PositionedFragment[] = [];
   const heights: number[] = [];
   for (let index = 0; index < fragments.length; index += 1) {
     const fragment = fragments[index];
     if (isUsable(fragment)) {
-      ordered.push(fragment);
+      kept.push(fragment);
       heights.push(height(fragment));
-    } else if (isSpaceItem(fragment)) ordered.push(fragment);
+    } else if (isSpaceItem(fragment)) kept.push(fragment);
   }
-  ordered.sort(byTopThenLeft);
+  const ordered = sortedBy(kept, byTopThenLeft);
   const m = Math.max(1, median(heights));
   const maxReach = REACH_WIDTH_SHARE * width;
   // The reach grows with the larger type of the pair: a word set large keeps its wide spaces. Where
@@ -512,7 +513,7 @@ function groupIntoLines(fragments: readonly PositionedFragment[], width: number)
       from.spaces = [];
     },
   });
-  return { lines: placed.filter((line) => line.fragments.length > 0).sort(byTopThenLeft), typeSize: m };
+  return { lines: sortedBy(placed.filter((line) => line.fragments.length > 0), byTopThenLeft), typeSize: m };
 }
 
 function pickBox(box: Box): Box {
