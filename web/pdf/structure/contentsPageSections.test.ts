@@ -215,6 +215,17 @@ describe('extractPrintedTocSections', () => {
     expect(sections.map((s) => s.pageStart)).toEqual([13, 23, 33, 43, 53, 63, 73, 83, 93, 103]);
   });
 
+  it('leaves alone the drawing a view already had of a page it reads', async () => {
+    const contents = contentsPage(titles.map((title, i) => `${title} ........ ${1 + i * 10}`));
+    const pdf = await openBook(20, contents, {});
+    const shown = await pdf.document.getPage(3);
+    const drawing = shown.getOperatorList();
+    await drawing;
+    await extractPrintedTocSections(pdf.document, documentId);
+    // pdf.js hands back the list it holds; a page cleaned up would ask its worker for a new one.
+    expect(shown.getOperatorList()).toBe(drawing);
+  });
+
   it('gives nothing for a book without contents pages', async () => {
     const pdf = await openBook(20, { texts: [{ text: 'Just a page', x: 72, y: 100 }] }, {});
     await expect(extractPrintedTocSections(pdf.document, documentId)).resolves.toEqual([]);

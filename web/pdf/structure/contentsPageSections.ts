@@ -36,13 +36,13 @@ const MIN_SPAN = 0.6;
 
 type TocPageProxy = Awaited<ReturnType<TocDocument['getPage']>>;
 
-/** Reads a page's text items with `read`, then lets the page drop what reading it loaded. */
+/**
+ * Reads a page's text items with `read`. The page is not cleaned up after: its text is held by the
+ * shared text cache, not by the page, and a cleanup would throw away the drawing a view or the
+ * figure detection already had of it, which pdf.js's worker would then be asked for again.
+ */
 async function readPageItems<T>(page: TocPageProxy, read: (items: ReadonlyArray<object>) => T): Promise<T> {
-  try {
-    return read((await pageTextContent(page)).items);
-  } finally {
-    (page as { cleanup?: () => unknown }).cleanup?.();
-  }
+  return read((await pageTextContent(page)).items);
 }
 
 async function readPage<T>(

@@ -294,8 +294,13 @@ describe('extractDocumentOutline', () => {
         { title: 'Closing', page: 20 },
       ],
     });
+    // The page read for its title is on view: the drawing the view had of it stays at hand.
+    const shown = await pdf.document.getPage(13);
+    const drawing = shown.getOperatorList();
+    await drawing;
     const sections = await extractDocumentOutline(pdf.document, documentId);
     expect(sections.map((s) => s.title)).toEqual(['Opening', 'Risk Assessment in Practice', 'Closing']);
+    expect(shown.getOperatorList()).toBe(drawing);
   });
 
   it('reads a cyclic outline of thousands of entries once, in bounded time', async () => {

@@ -128,14 +128,13 @@ async function pageDisplayTitle(
   documentId: string,
   pageIndex: number,
 ): Promise<string | undefined> {
-  let page: Awaited<ReturnType<TextDocument['getPage']>> | undefined;
+  // The page is only read for its text, which it does not hold: a cleanup would throw away the
+  // drawing a view already had of it.
   try {
-    page = await document.getPage(pageIndex + 1);
+    const page = await document.getPage(pageIndex + 1);
     return displayTitleFromPageBlocks(await extractPageContentBlocks(page, documentId, pageIndex));
   } catch {
     return undefined;
-  } finally {
-    (page as { cleanup?: () => unknown } | undefined)?.cleanup?.();
   }
 }
 
