@@ -192,6 +192,38 @@ describe('listingTexts', () => {
     expect(lines.map((_, index) => texts.get(index))).toEqual(expected);
   });
 
+  // A value aligned under the values above it stands so far right of its key that the line reader parts the row.
+  const VALUE_AT = 60 + 15 * CHAR;
+  test.each<[string, PageTextLine[], string[]]>([
+    [
+      'parted at wide spaces is read as one row, each piece at its column',
+      [line('Scale', 60, 0), line('= {0.9},', VALUE_AT, 0), line('Extension', 60, 1), line('= .ttf,', VALUE_AT, 1), line('BoldItalicFont = *-Bold,', 60, 2)],
+      ['Scale          = {0.9},', 'Extension      = .ttf,', 'BoldItalicFont = *-Bold,'],
+    ],
+    [
+      'with text in a face of prose amid its code takes the text in, within the listing’s width',
+      [line('\\windowsname  →', 60, 0), line('\\linuxname', 60, 1), prose('→', 1, 60 + 14 * CHAR), line('\\cygwinname', 60, 2), prose('→', 2, 60 + 14 * CHAR)],
+      ['\\windowsname  →', '\\linuxname    →', '\\cygwinname   →'],
+    ],
+    [
+      'beside a line of prose that runs on past the listing leaves the prose apart',
+      [line('\\def\\a{1}', 60, 0), line('\\uline', 20, 1), prose('\\uline has an optional argument to set the colour of the line.', 1, 60), line('\\def\\b{2}', 60, 3)],
+      ['\\def\\a{1}', '\\uline', '\\def\\b{2}'],
+    ],
+    [
+      'of a table of code, parted at a gutter no line crosses, keeps its cells apart',
+      [line('eucal', 60, 0), line('\\mathcal', 120, 0), line('eufrak', 60, 1), line('\\mathfrak', 120, 1)],
+      ['eucal', '\\mathcal', 'eufrak', '\\mathfrak'],
+    ],
+    [
+      'of two listings side by side, read column by column, stays in its column',
+      [line('a = 1;', 60, 0), line('b = 2;', 60, 1), line('c = 3;', 300, 0), line('d = 4;', 300, 1)],
+      ['a = 1;', 'b = 2;', 'c = 3;', 'd = 4;'],
+    ],
+  ])('a listing row %s', (_, lines, expected) => {
+    expect(read(lines).map((text) => text.trim())).toEqual(expected);
+  });
+
   test('a listing of 50,000 lines is read in one pass', () => {
     const lines = Array.from({ length: 50_000 }, (_, row) => line(`x${row} = ${row % 7};`, 60 + (row % 3) * CHAR, row));
     const texts = listingTexts(lines);

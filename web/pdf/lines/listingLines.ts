@@ -310,11 +310,11 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
     }
     const rows: Row[] = [];
     const values: number[] = [];
-    const take = (i: number) => {
+    const take = (i: number, amidRow = false) => {
       const line = lines[i];
       const drawnApart = numberOf.get(i);
       const guard = guards.get(i);
-      const match = drawnApart === undefined && !guard ? LINE_NUMBER.exec(line.text) : null;
+      const match = drawnApart === undefined && !guard && !amidRow ? LINE_NUMBER.exec(line.text) : null;
       const inline = guard ? (drawnApart === undefined ? guard.number : undefined) : match ? Number(match[1]) : undefined;
       rows.push({
         index: i,
@@ -334,10 +334,14 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
     // where it closes the listing at its numbers' margin; a name set in the margin stands apart from it.
     if (!numbers.has(start)) take(start);
     let end = start + 1;
+    let right = lines[start].reading.right;
     while (!lines[start].marginLabel && end < lines.length) {
       const line = lines[end];
       if (continues(end)) {
         if (!numbers.has(end)) take(end);
+        right = Math.max(right, line.reading.right);
+      } else if (lines[end - 1].preformatted && !numbers.has(end - 1) && onListingRow(lines[end - 1], line, right)) {
+        take(end, true);
       } else if (!(BARE_NUMBER.test(line.text) && follows(Number(line.text), values.at(-1)) && (continues(end + 1) || closesListing(lines, start, end)))) {
         break;
       } else {
@@ -356,6 +360,22 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
     start = end;
   }
   return runs;
+}
+
+/**
+ * Whether a line in a face of prose goes on with the line of code before it on its row, within
+ * the width the listing's lines reach (`right`): text set amid the code (an arrow between a
+ * command and what it gives, a value in a script the code's face lacks), read as part of the row.
+ * A line of prose beside the code runs on past the listing.
+ */
+function onListingRow(code: PageTextLine, line: PageTextLine, right: number): boolean {
+  return (
+    !line.marginLabel &&
+    !BARE_NUMBER.test(line.text) &&
+    sameRow(code, line) &&
+    line.reading.left >= code.reading.right &&
+    line.reading.right <= right + 0.5 * Math.max(1, code.size)
+  );
 }
 
 /**
@@ -464,10 +484,67 @@ export function listingTexts(lines: readonly PageTextLine[]): Map<number, string
       // A numbered row with no code is a blank line of the listing.
       texts.set(row.index, row.text.trim() === '' ? ' ' : ' '.repeat(indent) + row.text);
     }
+    joinRowPieces(lines, code.slice(0, last), texts);
     edges.push(edge);
   });
   setResultsBeside(lines, pieces, edges, texts);
   return texts;
+}
+
+/**
+ * Whether some line of a listing crosses the run of white from `left` to `right`: a run of spaces
+ * inside the code, not a gutter between a table's columns, which no row crosses.
+ */
+function crossesGap(lines: readonly PageTextLine[], code: readonly Row[]): (left: number, right: number) => boolean {
+  const spans = code.map((row) => lines[row.index].reading).sort((a, b) => a.left - b.left);
+  const reach: number[] = [];
+  for (const span of spans) reach.push(Math.max(reach.at(-1) ?? -Infinity, span.right));
+  return (left, right) => {
+    // The furthest right any line reaches that starts left of the run of white.
+    let low = 0;
+    let high = spans.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (spans[middle].left < left) low = middle + 1;
+      else high = middle;
+    }
+    return low > 0 && reach[low - 1] > right;
+  };
+}
+
+/**
+ * Joins the pieces of a listing's row that the line reader parts at a wide run of spaces (a value
+ * aligned under the values above it) into the row's first piece, each piece at its own column:
+ * read one after the other, a listing of keys and values would come as two lines a row, and as a
+ * grid of cells cut out of its listing. Where no line of the listing crosses the white between
+ * two pieces, it is a gutter: the pieces are a table's cells, and stay apart.
+ */
+function joinRowPieces(lines: readonly PageTextLine[], code: readonly Row[], texts: Map<number, string | null>): void {
+  let crosses: ((left: number, right: number) => boolean) | undefined;
+  let head: number | undefined;
+  let last: number | undefined;
+  for (const row of code) {
+    const line = lines[row.index];
+    const text = texts.get(row.index);
+    const previous = head === undefined ? undefined : lines[last!];
+    if (previous === undefined || row.guard || !text?.trim() || !sameRow(previous, line) || line.reading.left < previous.reading.right) {
+      head = row.guard || !line.preformatted || !text?.trim() ? undefined : row.index;
+      last = head;
+      continue;
+    }
+    crosses ??= crossesGap(lines, code);
+    if (!crosses(previous.reading.right, line.reading.left)) {
+      // Text in a face of prose beside a table's cell is a cell of its own, no line of the listing.
+      if (!line.preformatted) texts.delete(row.index);
+      head = undefined;
+      continue;
+    }
+    const joined = texts.get(head!)!;
+    const column = text.length - text.trimStart().length;
+    texts.set(head!, joined + ' '.repeat(Math.max(1, column - joined.length)) + text.trimStart());
+    texts.set(row.index, null);
+    last = row.index;
+  }
 }
 
 /**
