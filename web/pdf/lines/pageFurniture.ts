@@ -161,6 +161,8 @@ type Band = 'head' | 'foot';
 interface EdgeLine {
   block: ContentBlock;
   band: Band;
+  /** Its page's end, as a key the lines at that end of the page share. */
+  end: string;
   /** Whether it stands in the band near the page's edge where furniture is found by its place alone. */
   inBand: boolean;
   /** Whether it is the outermost line of its page at its end. */
@@ -272,6 +274,7 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
         lines.push({
           block,
           band,
+          end: `${block.pageIndex}\u0000${band}`,
           inBand: band === 'head' ? block.rect.y < HEAD_BAND : bottomOf(block) > FOOT_BAND,
           outermost: index === 0,
           row: index,
@@ -442,9 +445,8 @@ function furnitureInBands(
  * its type.
  */
 function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
-  const endOf = (line: EdgeLine) => `${line.block.pageIndex}\u0000${line.band}`;
   const outerRows = new Map<string, EdgeLine[]>();
-  for (const line of lines) if (line.outermost) addTo(outerRows, endOf(line), line);
+  for (const line of lines) if (line.outermost) addTo(outerRows, line.end, line);
   const isNumbered = (line: EdgeLine) => line.bodySize && folioNumber(line.block.text.trim()) !== undefined;
   const cleared = new Set<string>();
   for (const [end, row] of outerRows) if (row.every((line) => furniture.has(line.block) && !(line.apart && isNumbered(line)))) cleared.add(end);
@@ -453,10 +455,10 @@ function numberedFolios(lines: readonly EdgeLine[], isNearby: NearbyTest, furnit
   // own), is its folio only in a folio's type (see below).
   const largerByEnd = new Map<string, EdgeLine[]>();
   for (const line of lines) {
-    const outer = line.row === 0 || (line.row === 1 && cleared.has(endOf(line)));
+    const outer = line.row === 0 || (line.row === 1 && cleared.has(line.end));
     if (!outer || folioNumber(line.block.text.trim()) === undefined) continue;
-    if (line.bodySize) addTo(byEnd, endOf(line), line);
-    else if (line.block.kind === 'paragraph') addTo(largerByEnd, endOf(line), line);
+    if (line.bodySize) addTo(byEnd, line.end, line);
+    else if (line.block.kind === 'paragraph') addTo(largerByEnd, line.end, line);
   }
   for (const [end, larger] of largerByEnd) if (!byEnd.has(end)) byEnd.set(end, larger);
   const placeOf = ({ band, block }: EdgeLine) => (band === 'head' ? block.rect.y : bottomOf(block));
@@ -524,7 +526,7 @@ function numberedHeads(lines: readonly EdgeLine[], isNearby: NearbyTest, furnitu
  */
 function numberedRows(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   const rows = new Map<string, EdgeLine[]>();
-  for (const line of lines) if (line.outermost) addTo(rows, `${line.block.pageIndex}\u0000${line.band}`, line);
+  for (const line of lines) if (line.outermost) addTo(rows, line.end, line);
   const numbered: Array<{ row: EdgeLine[]; number: number; place: number; keys: string[] }> = [];
   for (const row of rows.values()) {
     if (row.length < 2 || !row.every((line) => line.apart && line.short && line.block.text.trim().length <= FOLIO_TITLE_MAX_LENGTH)) continue;
@@ -622,7 +624,7 @@ function echoedTitles(lines: readonly EdgeLine[], byPage: ReadonlyMap<number, re
  */
 function restOfRows(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   const rows = new Map<string, EdgeLine[]>();
-  for (const line of lines) if (line.outermost) addTo(rows, `${line.block.pageIndex}\u0000${line.band}`, line);
+  for (const line of lines) if (line.outermost) addTo(rows, line.end, line);
   let outermostByText: Map<string, EdgeLine[]> | undefined;
   const repeatedInPlace = (line: EdgeLine) => {
     if (outermostByText === undefined) {
@@ -665,7 +667,7 @@ function deeperRows(page: readonly ContentBlock[], band: Band, isOuter: (block: 
  */
 function repeatedRowsInPlace(lines: readonly EdgeLine[], byPage: ReadonlyMap<number, readonly ContentBlock[]>, lineHeights: ReadonlyMap<number, number>, isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
   const ends = new Map<string, EdgeLine[]>();
-  for (const line of lines) addTo(ends, `${line.block.pageIndex}\u0000${line.band}`, line);
+  for (const line of lines) addTo(ends, line.end, line);
   const deeper: Array<{ pageIndex: number; band: Band; rows: ContentBlock[][] }> = [];
   for (const end of ends.values()) {
     const [{ band, block }] = end;
