@@ -75,7 +75,8 @@ function pagesRise(entries: readonly Entry[]): boolean {
 /** Runs of three or more contents entries, one under the other, on each page of the blocks. */
 export const contentsTables: TableFinder = (blocks, pages, isFree) => {
   const byPage = new Map<number, ContentBlock[]>();
-  for (const block of blocks) {
+  for (let index = 0; index < blocks.length; index += 1) {
+    const block = blocks[index];
     if (!mayBeCell(block) || !isFree(block)) continue;
     const page = byPage.get(block.pageIndex);
     if (page) page.push(block);

@@ -135,7 +135,8 @@ export function placeStackedMarks<F extends TextBox, L extends MarkedLine<F>>(
 ): L[] {
   const marks: L[] = [];
   const text: L[] = [];
-  for (const line of lines) {
+  for (let index = 0; index < lines.length; index += 1) {
+    const line = lines[index];
     if (line.fragments.length > 0) (isMarkLine(line, reading.text) ? marks : text).push(line);
   }
   if (marks.length === 0 || text.length === 0) return [...lines];
