@@ -243,6 +243,20 @@ describe('pageFurniture', () => {
       [],
     ],
     [
+      'the first lines of two justified columns, shorter than a head, set from the very top of the page',
+      [0.06, 0.53].flatMap((x, column) =>
+        pageLines(
+          5,
+          [
+            { text: column === 0 ? '7.7 Superiors Font' : '[9] American Mathematical Society and LATEX3 Project.', width: column === 0 ? 0.13 : 0.41, kind: column === 0 ? ('heading' as const) : ('paragraph' as const) },
+            ...['The newtxtext package includes a superiors font (both', 'numbers and letters) for use in footnote markers and text', 'scripts. To enable this font, use the option given here,', 'or the other one that the class offers for the same end.'].map((text) => ({ text, width: 0.41 })),
+          ].map((spec) => ({ x, ...spec })),
+          { top: 0.045, firstOrder: 5 * column },
+        ),
+      ),
+      [],
+    ],
+    [
       'the short last line of a text block set down to the very foot of the page, above its folio',
       pageLines(130, [...BODY, LONG_LINE, { text: 'and so the paragraph ends.', width: 0.3 }, { text: '131', x: 0.5, width: 0.03, gapBefore: 0.004 }], { top: 0.878 }),
       ['131'],

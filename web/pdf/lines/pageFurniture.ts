@@ -103,20 +103,53 @@ function listingLinesAtEdges(blocks: readonly ContentBlock[]): Set<ContentBlock>
   return kept;
 }
 
+/** A line this long or longer, ending at an edge where other such lines end, is a full line of a narrow column. */
+const COLUMN_LINE_MIN_LENGTH = 40;
+/** Lines whose right ends lie this share of the page's width apart or closer end at one edge. */
+const EDGE_TOLERANCE = 0.003;
+/** A column's justified edge: at least this many other lines end at it. */
+const MIN_LINES_AT_EDGE = 3;
+
+/** Whether `next` follows `line` as the lines of a paragraph follow one another: close over or under it, over the same stretch. */
+function follows(line: ContentBlock, next: ContentBlock): boolean {
+  if (next.rect.x >= line.rect.x + line.rect.width || line.rect.x >= next.rect.x + next.rect.width) return false;
+  const gap = next.rect.y < line.rect.y ? line.rect.y - bottomOf(next) : next.rect.y - bottomOf(line);
+  return gap >= -line.rect.height / 2 && gap <= line.rect.height;
+}
+
+/**
+ * The full lines of a page's justified columns: lines of a few words at least whose right ends
+ * stand at one edge with other such lines'. A column narrower than a running head is long holds
+ * only such lines.
+ */
+function justifiedLines(page: readonly ContentBlock[]): ContentBlock[] {
+  const candidates = page.filter((line) => line.text.trim().length >= COLUMN_LINE_MIN_LENGTH);
+  const ends = new Map<number, number>();
+  for (const line of candidates) {
+    const end = Math.round((line.rect.x + line.rect.width) / EDGE_TOLERANCE);
+    ends.set(end, (ends.get(end) ?? 0) + 1);
+  }
+  return candidates.filter((line) => {
+    const end = Math.round((line.rect.x + line.rect.width) / EDGE_TOLERANCE);
+    return (ends.get(end - 1) ?? 0) + (ends.get(end) ?? 0) + (ends.get(end + 1) ?? 0) > MIN_LINES_AT_EDGE;
+  });
+}
+
 /**
  * Whether a short line at the very top or bottom of a page is a line of the text: a line too long
  * for a running head stands on the row just above or below it, over the same stretch of the page,
- * as the lines of a paragraph follow one another (heads and feet stand further off). A book set
- * with a tall text block starts its text where other books set their heads, and the second line
- * of its first paragraph is text, not a head.
+ * as the lines of a paragraph follow one another (heads and feet stand further off); or a full line
+ * of a justified column does, with the column's next line beyond it. A book set with a tall text
+ * block starts its text where other books set their heads, and the second line of its first
+ * paragraph is text, not a head; a paper in two columns sets its columns' first lines there, a
+ * heading or a reference among them.
  */
-function continuesText(block: ContentBlock, textLines: readonly ContentBlock[]): boolean {
-  const height = block.rect.height;
-  return textLines.some((line) => {
-    if (line.rect.x >= block.rect.x + block.rect.width || block.rect.x >= line.rect.x + line.rect.width) return false;
-    const gap = line.rect.y < block.rect.y ? block.rect.y - bottomOf(line) : line.rect.y - bottomOf(block);
-    return gap >= -height / 2 && gap <= height;
-  });
+function continuesText(block: ContentBlock, textLines: readonly ContentBlock[], columnLines: readonly ContentBlock[]): boolean {
+  if (textLines.some((line) => follows(block, line))) return true;
+  // The column's next line lies beyond the full line, away from the page's edge.
+  const nextInColumn = (line: ContentBlock) => (next: ContentBlock) =>
+    next !== line && next !== block && (line.rect.y > block.rect.y ? next.rect.y > line.rect.y : next.rect.y < line.rect.y) && follows(line, next);
+  return columnLines.some((line) => line !== block && follows(block, line) && (textLines.some(nextInColumn(line)) || columnLines.some(nextInColumn(line))));
 }
 
 /** Keys already made, by text: a book repeats the same few heads and feet on every page. */
@@ -740,14 +773,30 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   const byPage = new Map<number, ContentBlock[]>();
   const listingAtEdges = listingLinesAtEdges(blocks);
   const textLines = new Map<number, ContentBlock[]>();
+  const pages = new Map<number, ContentBlock[]>();
   const placed = new Map<number, ContentBlock[]>();
   for (let index = 0; index < blocks.length; index += 1) {
     const block = blocks[index];
+    addTo(pages, block.pageIndex, block);
     if (block.text.trim().length > RUNNING_HEAD_MAX_LENGTH) addTo(textLines, block.pageIndex, block);
   }
+  // A page's justified lines are found only when one of its lines stands where furniture does.
+  const columnLines = new Map<number, ContentBlock[]>();
+  const columnLinesOf = (pageIndex: number) => {
+    let lines = columnLines.get(pageIndex);
+    if (lines === undefined) {
+      lines = justifiedLines(pages.get(pageIndex)!);
+      columnLines.set(pageIndex, lines);
+    }
+    return lines;
+  };
   for (let index = 0; index < blocks.length; index += 1) {
     const block = blocks[index];
-    if (isRunningHeadOrFolio(block) && !listingAtEdges.has(block) && !continuesText(block, textLines.get(block.pageIndex) ?? [])) {
+    if (
+      isRunningHeadOrFolio(block) &&
+      !listingAtEdges.has(block) &&
+      !continuesText(block, textLines.get(block.pageIndex) ?? [], columnLinesOf(block.pageIndex))
+    ) {
       furniture.add(block);
       addTo(placed, block.pageIndex, block);
       continue;
