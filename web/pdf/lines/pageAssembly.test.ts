@@ -199,3 +199,23 @@ describe('a group of lines over more than two pages', () => {
     expect(assemblePages(lines.flat(), 0, lines.length - 1).map((block) => block.text)).toEqual(read.flat().map((block) => block.text));
   });
 });
+
+describe('a group running on into a figure at the next page’s top', () => {
+  it('is read by the page of the figure where that page is kept in the source language and the page before is translated', () => {
+    const pages = [
+      line(0, proseLines(0, FULL_PAGE, 4)),
+      line(1, [...opening('The listing'), ...listingLines(0, 30)]),
+      line(2, [...listingLines(30, 12), ...closing('Prose')]),
+    ];
+    // The listing's lines on the last page stand in a box, read as a figure by the page and its neighbour.
+    const inFigure = new Set(pages[2].filter((block) => block.kind === 'table').map((block) => block.blockId));
+    const before = assemblePage({ pageIndex: 1, earlier: [], previous: pages[0], lines: pages[1], next: pages[2], figureLineIds: inFigure });
+    const page = assemblePage({ pageIndex: 2, earlier: pages[0], previous: pages[1], lines: pages[2], next: [], figureLineIds: inFigure });
+    const text = [...before.paragraphs, ...page.allParagraphs].map((paragraph) => paragraph.text).join('\n');
+    for (const block of pages[2]) {
+      const found = text.indexOf(block.text.trim());
+      expect(found, block.text).toBeGreaterThanOrEqual(0);
+      expect(text.indexOf(block.text.trim(), found + 1), block.text).toBe(-1);
+    }
+  });
+});

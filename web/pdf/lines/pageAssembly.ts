@@ -102,12 +102,22 @@ export function assemblePage({ pageIndex, earlier = [], previous, lines, next, f
     figureLineIds && figureLineIds.size > 0 ? blocks.filter((line) => !figureLineIds.has(line.blockId)) : blocks;
   // Without the page before the page before, the page before reads all it sees of the page.
   const beforeWindow = earlier.length > 0 && previous.length > 0 ? [...earlier, ...previous, ...lines] : undefined;
-  const heldAll = beforeWindow && once(() => heldByPageBefore(pageIndex, beforeWindow));
+  const beforeOutside = beforeWindow && outsideFigures(beforeWindow);
+  const heldOutside = beforeOutside && once(() => heldByPageBefore(pageIndex, beforeOutside));
+  // The page before hands on its reading outside figures, or that of all its text where it is
+  // kept in the source language, which this page cannot tell: the reading of all this page's
+  // text leaves to the page before only the lines both of its readings hold, so that a line of a
+  // figure here, which a translated page before leaves out, is still read by one page.
+  const heldAll =
+    beforeOutside?.length === beforeWindow?.length
+      ? heldOutside
+      : once(() => {
+          const outsideHeld = heldOutside!();
+          return new Set([...heldByPageBefore(pageIndex, beforeWindow!)].filter((id) => outsideHeld.has(id)));
+        });
   const allRead = groupParagraphLines(all, pageIndex, heldAll);
   const allParagraphs = paragraphsWithViewIds(allRead, viewIds);
   const outside = figureLineIds && figureLineIds.size > 0 ? outsideFigures(all) : undefined;
-  const beforeOutside = beforeWindow && outsideFigures(beforeWindow);
-  const heldOutside = beforeOutside?.length === beforeWindow?.length ? heldAll : once(() => heldByPageBefore(pageIndex, beforeOutside!));
   const read = outside ? groupParagraphLines(outside, pageIndex, heldOutside) : allRead;
   const paragraphs = outside ? paragraphsWithViewIds(read, viewIds) : allParagraphs;
 
