@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
+import { keepsHyphenBesideCapital, keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 
 describe('keepsLineEndHyphen', () => {
   test.each([
@@ -15,5 +15,16 @@ describe('keepsLineEndHyphen', () => {
   ])('%s', (_, joined, next, elsewhere, keeps) => {
     const atHand = new TextAtHand(() => [joined, next, ...elsewhere]);
     expect(keepsLineEndHyphen(joined, next, atHand)).toBe(keeps);
+  });
+});
+
+describe('keepsHyphenBesideCapital', () => {
+  test.each([
+    ['a compound of names', 'a fourth-order Runge-', 'Kutta method', [], true],
+    ['a compound the text writes so inside a line', 'the TUG-', 'boat article', ['in TUG-boat itself'], true],
+    ['a name the text writes closed elsewhere', 'your Bib-', 'TeX bibliography', ['run BibTeX first'], false],
+  ])('%s', (_, joined, next, elsewhere, keeps) => {
+    const atHand = new TextAtHand(() => [joined, next, ...elsewhere]);
+    expect(keepsHyphenBesideCapital(joined, next, atHand)).toBe(keeps);
   });
 });

@@ -85,3 +85,17 @@ export function keepsLineEndHyphen(joined: string, next: string, atHand: TextAtH
   if (closedWords !== undefined) return !closedWords.some((start) => after.startsWith(start));
   return COMPOUND_HEADS.has(after) && first.length >= MIN_COMPOUND_FIRST_PART && !CLOSED_WORD_PREFIXES.has(first);
 }
+
+/**
+ * Whether the hyphen that ends `joined` stays before `next` where a capital stands beside it
+ * (Runge-Kutta, TUG-boat, non-English): TeX breaks no word of the language there, so the hyphen is
+ * the compound's own, unless the text at hand writes the word closed (BibTeX, METAFONT), a name
+ * broken where its logo allows a break.
+ */
+export function keepsHyphenBesideCapital(joined: string, next: string, atHand: TextAtHand): boolean {
+  const before = WORD_BEFORE_HYPHEN.exec(joined.slice(joined.lastIndexOf(' ') + 1))?.[1] ?? '';
+  const after = WORD_AFTER.exec(next)?.[0];
+  if (before === '' || after === undefined) return true;
+  if (atHand.hasWord(`${before}-${after}`) || atHand.hasWord(`${before}\u2010${after}`)) return true;
+  return !atHand.hasWord(`${before}${after}`);
+}

@@ -8,7 +8,7 @@ import { contentsTables } from './contentsTables';
 import { joinDisplayLines, mayEndFormulaRun } from './displayLines';
 import { gatherLooseMarks } from './looseMarks';
 import { blockWithLazyId, withKind } from './lazyBlockIds';
-import { keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
+import { keepsHyphenBesideCapital, keepsLineEndHyphen, TextAtHand } from './lineEndHyphens';
 import { itemNameLines } from './listingNames';
 import { joinSectionNumbers, releaseBodyCaptions, releaseListItemHeadings } from './lineCorrections';
 import { alphabeticWordCount, repeatsOneWord } from './lineKinds';
@@ -55,6 +55,9 @@ const BARE_CAPTION_LABEL = /^(?:figure|fig\.|table)\s*\d+(?:\.\d+)*(?:[.:])?$/iu
 /** A hyphen that ends a line: the hyphen-minus, or the Unicode hyphen some faces map theirs to. */
 const HYPHENATED_END = /\p{Ll}[-\u2010]$/u;
 const NUMBER_HYPHEN_END = /\p{N}[-\u2010]$/u;
+/** A hyphen at a line's end after a letter, before a word that opens in a capital or after a capital (TUG-boat, Runge-Kutta). */
+const LETTER_HYPHEN_END = /\p{L}[-\u2010]$/u;
+const LETTER_START = /^\p{L}/u;
 /** The start of a note at a page's foot: its number or sign, raised or not. */
 const NOTE_START = /^(?:\d{1,3}(?!\d)|[*∗†‡§¶]|[⁰¹²³⁴⁵⁶⁷⁸⁹]+)/u;
 const LOWER_CASE_START = /^\p{Ll}/u;
@@ -802,8 +805,12 @@ function joinLines(texts: readonly string[], atHand: TextAtHand): string {
     if (HYPHENATED_END.test(joined) && LOWER_CASE_START.test(text)) {
       return keepsLineEndHyphen(joined, text, atHand) ? joined + text : joined.slice(0, -1) + text;
     }
-    // A number's hyphen before a word is the compound's own (a 4-year course).
+    // A number's hyphen before a word is the compound's own (a 4-year course), as is one a
+    // capital stands beside.
     if (NUMBER_HYPHEN_END.test(joined) && LOWER_CASE_START.test(text)) return joined + text;
+    if (LETTER_HYPHEN_END.test(joined) && LETTER_START.test(text)) {
+      return keepsHyphenBesideCapital(joined, text, atHand) ? joined + text : joined.slice(0, -1) + text;
+    }
     return CJK_END.test(joined) && CJK_START.test(text) ? joined + text : `${joined} ${text}`;
   }, '');
 }
