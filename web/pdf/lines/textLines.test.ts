@@ -402,6 +402,18 @@ describe('listing lines', () => {
     ['a list item whose bullet comes in a face called monospaced', [mono('• it gathers the runs of lines', 40)], false, false],
     ['prose with a word of code in it', [fragment('The function', 20, 10, 60), mono('f', 84), fragment('returns its sum and stops there.', 92, 10, 160)], false, false],
     ['code a sentence runs into', [fragment('to', 20, 10, 10), mono('\\geometry{top = 2.5cm,', 34)], true, true],
+    [
+      'a command with its placeholders set in the face of prose',
+      [mono('\\UnitLine[', 40), fragment('〈', 100, 10, 4), fragment('unit width', 104, 10, 40), fragment('〉', 144, 10, 4), mono(']{', 148), fragment('⟨description⟩', 160, 10, 52), mono('}', 212)],
+      true,
+      false,
+    ],
+    [
+      'prose that names a placeholder beside a command',
+      [fragment('Give', 20, 10, 20), fragment('⟨options⟩', 44, 10, 40), fragment('as a list of keys to', 88, 10, 90), mono('\\documentclass', 182)],
+      false,
+      false,
+    ],
   ])('%s: preformatted %s, opens with prose %s', (_, fragments, preformatted, opensWithProse) => {
     const [line] = orderPositionedTextLines(fragments, 600);
     expect([line.preformatted, line.opensWithProse ?? false]).toEqual([preformatted, opensWithProse]);

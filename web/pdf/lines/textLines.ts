@@ -722,9 +722,37 @@ const PREFORMATTED_SHARE = 0.8;
 const LINE_NUMBER = /^\d{1,6}$/u;
 const BULLET_START = /^[•◦▪‣∙●]/u;
 
+const PLACEHOLDER_MARK = /[〈⟨〉⟩]/u;
+const PLACEHOLDER_OPEN = /[〈⟨]/u;
+const PLACEHOLDER_CLOSE = /[〉⟩]/u;
+
+/**
+ * How many characters of the line's fragments in a face of prose stand in a placeholder between
+ * angle brackets ("⟨options⟩"): the argument a command takes, which its syntax sets in the face
+ * of prose amid the code. The brackets and what they hold may come as fragments of their own.
+ */
+function placeholderCharacters(fragments: readonly PositionedFragment[]): number {
+  if (!fragments.some((fragment) => !fragment.monospace && PLACEHOLDER_MARK.test(fragment.text))) return 0;
+  let count = 0;
+  let open = false;
+  for (const fragment of [...fragments].sort((a, b) => a.left - b.left)) {
+    if (fragment.monospace) {
+      open = false;
+      continue;
+    }
+    for (const character of fragment.text.trim()) {
+      if (PLACEHOLDER_OPEN.test(character)) open = true;
+      if (open) count += 1;
+      if (PLACEHOLDER_CLOSE.test(character)) open = false;
+    }
+  }
+  return count;
+}
+
 /**
  * Whether most of the line's characters are set in a monospaced face, and are the ASCII that
- * listings are written in (CJK faces are monospaced too, and set prose).
+ * listings are written in (CJK faces are monospaced too, and set prose). A command's placeholders
+ * count as its code.
  */
 function isPreformatted(fragments: readonly PositionedFragment[]): boolean {
   if (!fragments.some((fragment) => fragment.monospace)) return false;
@@ -739,8 +767,9 @@ function isPreformatted(fragments: readonly PositionedFragment[]): boolean {
     if (fragment === first && !fragment.monospace && LINE_NUMBER.test(text)) continue;
     all += text.length;
     if (fragment.monospace) mono += text.length;
-    ascii += text.replace(/[^\x20-\x7e]/gu, '').length;
+    ascii += text.replace(/[^\x20-\x7e〈⟨〉⟩]/gu, '').length;
   }
+  mono += placeholderCharacters(fragments);
   // A list item's bullet may come in a face pdf.js calls monospaced: a bulleted line is prose.
   return all > 0 && mono >= PREFORMATTED_SHARE * all && ascii >= PREFORMATTED_SHARE * all && !BULLET_START.test(first.text.trim());
 }
