@@ -747,6 +747,9 @@ describe('groupBlocksIntoParagraphs', () => {
     ['after its scheme', ['[2] The reference (Version 8.0). http:', '//www.example.org/reference.pdf.'], 'http://www.example.org/reference.pdf.'],
     ['after a dot', ['See the journal at http://ajt.', 'example.kr/assets/cho.pdf for more.'], 'http://ajt.example.kr/assets/cho.pdf for'],
     ['at its end, a word following', ['Found at http://www.example.org/', 'for those who ask.'], 'http://www.example.org/ for'],
+    ['before its last part, alone on the line', ['[13] Accessed August 17, 2019, URL https://www.ctan.org/pkg/', 'lineno.'], 'https://www.ctan.org/pkg/lineno.'],
+    ['before a last part holding a digit', ['[5] DOI 10.1115/1.4042912. URL https://doi.org/10.1115/1.', '4042912. Accessed today.'], 'https://doi.org/10.1115/1.4042912. Accessed'],
+    ['at its end, a sentence following', ['[23] The Title of the Proceedings. URL http://web.mit.edu.', 'Optional.'], 'http://web.mit.edu. Optional.'],
   ])('a web address broken %s reads whole', (_, lines, expected) => {
     expect(texts(groupBlocksIntoParagraphs(pageLines(0, lines)))[0]).toContain(expected);
   });

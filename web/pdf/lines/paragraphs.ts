@@ -71,6 +71,19 @@ function endsInBrokenAddress(text: string): boolean {
 }
 /** A line that opens with the rest of a web address: a word holding a slash, or a dot, hyphen or underscore within it. */
 const ADDRESS_REST_START = /^(?:\/|[^\s/]*(?:\/|[.\-_][\p{L}\p{N}]))/u;
+/** An address's last part: a word holding a digit ("4042912.", "US9700811B2"), or one alone on its line ("lineno."). */
+const ADDRESS_LAST_PART_WITH_DIGIT = /^[\p{L}\p{N}][^\s]*\p{N}/u;
+const ADDRESS_LAST_PART_ALONE = /^[\p{L}\p{N}][\p{L}\p{N}_~#=&%+-]*[.,;]?$/u;
+
+/**
+ * Whether a line opens with the rest of the address the text before it ends in, broken there. After
+ * a full stop a word without a digit opens a sentence, unless it holds a dot or slash itself.
+ */
+function continuesAddress(joined: string, text: string): boolean {
+  if (!endsInBrokenAddress(joined)) return false;
+  if (ADDRESS_REST_START.test(text) || ADDRESS_LAST_PART_WITH_DIGIT.test(text)) return true;
+  return !joined.endsWith('.') && ADDRESS_LAST_PART_ALONE.test(text);
+}
 /** Punctuation, modifier marks and the dots of mathematics, with white space: no word among them. */
 const MARKS_ONLY = /^[\s\p{Po}\p{Pc}\p{Sk}\p{Mn}\u22c5\u22ee-\u22f1]+$/u;
 const PANEL_LABEL = /^[（(]?[a-z][)）]?(?:[\s,、]+[（(]?[a-z][)）]?)*$/u;
@@ -801,7 +814,7 @@ function joinLines(texts: readonly string[], atHand: TextAtHand): string {
   return texts.reduce((joined, text) => {
     if (joined === '') return text;
     // An address broken over lines reads whole again.
-    if (endsInBrokenAddress(joined) && ADDRESS_REST_START.test(text)) return joined + text;
+    if (continuesAddress(joined, text)) return joined + text;
     if (HYPHENATED_END.test(joined) && LOWER_CASE_START.test(text)) {
       return keepsLineEndHyphen(joined, text, atHand) ? joined + text : joined.slice(0, -1) + text;
     }
