@@ -78,9 +78,26 @@ const SENTENCE_END = /[.!?。！？]["'”』」]?$/u;
 const LEFT_ALIGNMENT = 0.01;
 const LINE_GAP_FACTOR = 0.7;
 
+/** A gap this much wider than the one between the body's lines above still sets a line at their spacing. */
+const SPACING_TOLERANCE = 1.15;
+
+/**
+ * The gap between a body line and the body line right above it on its page and margin, or
+ * undefined: the spacing of a page set wide (double spacing) that its next line keeps.
+ */
+function bodySpacingAbove(blocks: readonly ContentBlock[], index: number): number | undefined {
+  const line = blocks[index];
+  const above = blocks[index - 1];
+  if (above === undefined || above.kind !== 'paragraph' || above.pageIndex !== line.pageIndex) return undefined;
+  if (Math.abs(above.rect.x - line.rect.x) > LEFT_ALIGNMENT * 2) return undefined;
+  const gap = line.rect.y - bottom(above);
+  return gap >= 0 ? gap : undefined;
+}
+
 /**
  * A line classed as a caption because it opens with "Table 2" or "Figure 3" is a body line when
- * it carries on the sentence of the body line right above it: no gap parts them, they share a
+ * it carries on the sentence of the body line right above it: no gap parts them (none wider than
+ * a line's, or than the gap between the body's lines above on a page set wide), they share a
  * margin, and the line above ends no sentence.
  */
 export function releaseBodyCaptions(blocks: readonly ContentBlock[]): ContentBlock[] {
@@ -88,10 +105,11 @@ export function releaseBodyCaptions(blocks: readonly ContentBlock[]): ContentBlo
     const previous = blocks[index - 1];
     if (block.kind !== 'caption' || previous === undefined || previous.kind !== 'paragraph') return block;
     const gap = block.rect.y - bottom(previous);
+    const spacing = bodySpacingAbove(blocks, index - 1);
     const carriesOn =
       previous.pageIndex === block.pageIndex &&
       gap >= -block.rect.height / 2 &&
-      gap <= LINE_GAP_FACTOR * Math.max(previous.rect.height, block.rect.height) &&
+      gap <= Math.max(LINE_GAP_FACTOR * Math.max(previous.rect.height, block.rect.height), spacing === undefined ? 0 : SPACING_TOLERANCE * spacing) &&
       Math.abs(block.rect.x - previous.rect.x) <= LEFT_ALIGNMENT * 2 &&
       !SENTENCE_END.test(previous.text.trim());
     return carriesOn ? withKind(block, 'paragraph') : block;

@@ -666,6 +666,33 @@ describe('groupBlocksIntoParagraphs', () => {
       [['paragraph', 'The values of the trial are set out in the second part of Table 2.1 of the appendix, where they end.']],
     ],
     [
+      'a body line that opens with a figure’s name carries on its sentence on a page set double spaced',
+      [
+        'Each figure or table must be numbered consecutively (do not',
+        { text: 'renumber each chapter unless you include chapter numbers, e.g.,', gapBefore: 0.012 },
+        { text: 'Fig. 1.1, Fig. 2.1, etc.) and should have a caption.', kind: 'caption', gapBefore: 0.012 },
+      ],
+      [
+        [
+          'paragraph',
+          'Each figure or table must be numbered consecutively (do not renumber each chapter unless you include chapter numbers, e.g., Fig. 1.1, Fig. 2.1, etc.) and should have a caption.',
+        ],
+      ],
+    ],
+    [
+      'a caption set further off than the lines of a page set double spaced stays a caption',
+      [
+        'The results of the three trials are drawn in the figure below,',
+        { text: 'each beside the others and each in its own colour, as the', gapBefore: 0.012 },
+        { text: 'key under them tells, with their names given in', gapBefore: 0.012 },
+        { text: 'Figure 4: The three trials side by side.', kind: 'caption', gapBefore: 0.03 },
+      ],
+      [
+        ['paragraph', 'The results of the three trials are drawn in the figure below, each beside the others and each in its own colour, as the key under them tells, with their names given in'],
+        ['caption', 'Figure 4: The three trials side by side.'],
+      ],
+    ],
+    [
       'a title in body type over a sentence is a heading',
       [{ text: 'Learning Objectives', width: 0.2 }, 'By the end of this section, you will be able to:'],
       [
