@@ -4,6 +4,7 @@ import {
   isBylineBlock,
   isCitationBlock,
   isCopyrightLine,
+  isLeaderEntryBlock,
   isReviewApparatusHeading,
   isShellCommandBlock,
   isTableCaptionText,
@@ -94,6 +95,20 @@ describe('small block tests', () => {
     ['† P', false],
     ['Notebook use was common', false],
   ])('isTableNoteBlock(%j) → %s', (text, expected) => expect(isTableNoteBlock(block(text))).toBe(expected));
+
+  test.each([
+    ['Symbols \\, . . . . . . . . 12 \\@backslashchar. . . . 23', true],
+    ['\\@tempb. . . . . . . . . .', true],
+    ['85, 86, 89, 90, 93, 95', true],
+    ['. . 226', true],
+    ['M', true],
+    ['1999', false],
+    ['He paused and waited. . . .', false],
+    ['They counted . . . 3 of them.', false],
+    ['General: Add new environment funding. . . . . . . . . 1', false],
+    ['unable to find files. . . . . . . . 42 unable to generate fonts. . . . . . 43', true],
+    ['12.5', false],
+  ])('isLeaderEntryBlock(%j) → %s', (text, expected) => expect(isLeaderEntryBlock(block(text))).toBe(expected));
 
   test.each([
     ['Key Terms', true],

@@ -186,3 +186,54 @@ export function isTableNoteBlock({ text }: TextBlock): boolean {
 export function isReviewApparatusHeading(text: string): boolean {
   return REVIEW_APPARATUS_HEADING.test(text.trim());
 }
+
+const LEADER_CHARS = new Set(['.', '·', '…']);
+/** Leaders before a page number: a sentence's ellipsis has three dots and a full stop at most. */
+const MIN_LEADERS_TO_PAGE = 4;
+/** Leaders that end a text: longer than an ellipsis and its full stop with a space. */
+const MIN_END_LEADERS = 5;
+/** Pages alone, two or more, or after a few leaders: the end of an entry carried on to a line of its own. */
+const PAGES_ALONE = /^(?:[.·…]\s*){0,3}\d{1,4}(?:\s?[–-]\s?\d{1,4})?(?:,\s*\d{1,4}(?:\s?[–-]\s?\d{1,4})?)*,?$/u;
+const LETTER_HEAD = /^\p{Lu}$/u;
+/** Two leaders or a leader and a list's comma: what a line of leaders or of pages alone has at least. */
+const TWO_LEADERS = /[.·…,] ?[.·…\d]/u;
+/** Words a change note may hold and still read as an index's entry. */
+const MAX_ENTRY_WORDS = 2;
+const WORD = /\p{L}{3}/u;
+/** A change note's colon after what it changes ("General: Fixed …"); a program's names hold theirs inside ("\bool_if:NTF"). */
+const NOTE_COLON = /:\s/u;
+
+/** The words of a text that are no control words ("Symbols", not "\@tempb"). */
+function plainWordCount(text: string): number {
+  let count = 0;
+  for (const token of text.split(/\s+/u)) if (!token.startsWith('\\') && WORD.test(token)) count += 1;
+  return count;
+}
+
+/**
+ * Whether a block is (a piece of) an index: its entries' leaders that lead to a page number or
+ * end the text ("\@tempb. . . . . . . ."), pages alone ("85, 86, 89", ". . 226"), or a letter
+ * head ("M"). An index is shown as set. A change history's notes ("General: Fixed the headers. . .
+ * 1", a note's last line "Open Sans set as the house face . . . 5") are sentences before their
+ * leaders, and are read: a block of leaders is an index's where it names one or two words beside
+ * control words, or holds two entries or more and no note's colon.
+ */
+export function isLeaderEntryBlock({ text }: TextBlock): boolean {
+  const trimmed = text.trim();
+  if (LETTER_HEAD.test(trimmed)) return true;
+  if (!TWO_LEADERS.test(trimmed)) return false;
+  let leaders = 0;
+  let entries = 0;
+  for (let i = 0; i < trimmed.length; i += 1) {
+    const char = trimmed[i];
+    if (LEADER_CHARS.has(char)) leaders += 1;
+    else if (char !== ' ') {
+      if (leaders >= MIN_LEADERS_TO_PAGE && char >= '0' && char <= '9') entries += 1;
+      leaders = 0;
+    }
+  }
+  if (entries > 0 || leaders >= MIN_END_LEADERS) {
+    return plainWordCount(trimmed) <= MAX_ENTRY_WORDS || (entries >= 2 && !NOTE_COLON.test(trimmed));
+  }
+  return trimmed.length <= MAX_BARE_CELL_LENGTH && PAGES_ALONE.test(trimmed);
+}

@@ -6,6 +6,7 @@ import {
   isClosedSentence,
   isCopyrightLine,
   isFigureCaptionText,
+  isLeaderEntryBlock,
   isProseSentence,
   isReviewApparatusHeading,
   isShellCommandBlock,
@@ -246,7 +247,7 @@ export function triagePageBlocks<B extends TriageBlock>(
   const { kept: k2, withheld: frontMatter } = partitionFrontMatterBlocks(k1);
   const { kept: candidates, withheld: labels } = split(
     k2,
-    (block) => isPanelLabel(block.text) || isShellCommandBlock(block) || block.kind === 'table',
+    (block) => isPanelLabel(block.text) || isShellCommandBlock(block) || block.kind === 'table' || isLeaderEntryBlock(block),
   );
   const { kept: prose, withheld: tableBodies } = partitionTableBlocks(candidates);
   const b = tableBodies.length;
@@ -304,7 +305,8 @@ export function triagePageBlocks<B extends TriageBlock>(
   // So is a page whose body is one passage of words besides a title block's lines (a dedication,
   // a title page, a chapter's opening note): a table has rows of cells, and one passage makes no
   // rows. Many short titles beside it are more likely a table's cells read as titles.
-  if (!hasFigure && b === 0) {
+  // An index's entries held back beside a heading leave no title page: the page is the index's.
+  if (!hasFigure && b === 0 && !labels.some(isLeaderEntryBlock)) {
     const titles = split(prose, (block) => BARE_NUMBER.test(block.text.trim()));
     const wordCountOf = new Map(prose.map((block, index) => [block, wordCounts[index]]));
     const others = titles.kept.filter((block) => block.kind !== 'heading' && !isShortSentence(block, wordCountOf.get(block)!));

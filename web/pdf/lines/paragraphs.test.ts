@@ -107,6 +107,50 @@ describe('groupBlocksIntoParagraphs', () => {
     ]);
   });
 
+  test('an index in two columns is one table, an entry and the pages carried on from it a row', () => {
+    const column = (x: number, firstOrder: number, texts: string[]) =>
+      pageLines(0, texts.map((text) => ({ text, x, width: 0.38 })), { top: 0.3, firstOrder });
+    const left = column(0.1, 2, [
+      'Symbols',
+      '\\& . . . . . . . . . . . . . . . . 365',
+      '\\\\ . . . . . . . . . 468, 469, 470,',
+      '472, 473, 502',
+      'A',
+      '\\abstract . . . . . . . . . . 7, 27, 550',
+      'box commands:',
+      // The pages set apart from their leaders, and a name too long for any.
+      '\\box_if_exist:NTF . . . . . . . .',
+      '255, 430',
+      '\\authorshipDeclaration 8, 601',
+    ]);
+    const page = [
+      lineBlock('Index', { kind: 'heading', y: 0.2, height: 0.03, width: 0.2 }),
+      lineBlock('The italic numbers denote the pages where the corresponding entry is described.', { readingOrder: 1, y: 0.25 }),
+      ...left,
+      ...column(0.52, 2 + left.length, ['C', '\\caption . . . . . . . . . . . . 6', '\\centering . . . . . . 453, 456']),
+    ];
+    expect(groupBlocksIntoParagraphs(page).map((b) => [b.kind, b.text])).toEqual([
+      ['heading', 'Index'],
+      ['paragraph', 'The italic numbers denote the pages where the corresponding entry is described.'],
+      [
+        'table',
+        [
+          'Symbols',
+          '\\& 365',
+          '\\\\ 468, 469, 470, 472, 473, 502',
+          'A',
+          '\\abstract 7, 27, 550',
+          'box commands:',
+          '\\box_if_exist:NTF 255, 430',
+          '\\authorshipDeclaration 8, 601',
+          'C',
+          '\\caption 6',
+          '\\centering 453, 456',
+        ].join('\n'),
+      ],
+    ]);
+  });
+
   test('page numbers standing right of every title and its leaders stay with their entries', () => {
     // The leaders stop short of the numbers on every row: the numbers stand outside the page's
     // lines of words, as a margin's numbers do, and are still the entries' own; so is the number

@@ -5,6 +5,7 @@ import { cellGridTables, findCellGrids, isCell } from './cellGrids';
 import { centredUnder, isCentredBlock } from './centredLines';
 import { PageColumns } from './columnEdges';
 import { contentsTables } from './contentsTables';
+import { indexTables } from './indexTables';
 import { joinDisplayLines, mayEndFormulaRun } from './displayLines';
 import { gatherLooseMarks } from './looseMarks';
 import { blockWithLazyId, withKind } from './lazyBlockIds';
@@ -1166,7 +1167,7 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
   const paragraphs: ContentBlock[] = [];
   const members: ContentBlock[][] = [];
   let carried: ParagraphLines['carried'];
-  const { ordered: read, cells } = readTables(kept, measures, [captionedTables, contentsTables, cellGridTables(grids)]);
+  const { ordered: read, cells } = readTables(kept, measures, [captionedTables, contentsTables, indexTables, cellGridTables(grids)]);
   const itemNames = itemNameLines(read);
   const groups = groupLines(read, measures, onlyPage ?? Infinity, { cells, inSentence, looseMarks, itemNames });
   const making: TextMaking = { cells, itemNames, atHand: new TextAtHand(() => kept.map((block) => block.text)) };
