@@ -442,3 +442,20 @@ describe('listing lines', () => {
     expect([line.preformatted, line.text]).toEqual([true, expected]);
   });
 });
+
+describe('strokes drawn in glyphs without text', () => {
+  test.each([
+    [
+      'a stroke over a word, off its baseline, is no line of the text',
+      [fragment('The macro allows to', 10, 10, 200), fragment('\u0018\u0018', 20, 17, 20), fragment('cancel math and use it.', 10, 24, 200)],
+      ['The macro allows to', 'cancel math and use it.'],
+    ],
+    [
+      'a text layer of such glyphs alone is kept, for the page to be found unreadable',
+      [fragment('\u0001\u0002\u0003', 10, 10, 60), fragment('\u0004\u0005', 10, 24, 60)],
+      ['\u0001\u0002\u0003', '\u0004\u0005'],
+    ],
+  ])('%s', (_, fragments, expected) => {
+    expect(texts(fragments)).toEqual(expected);
+  });
+});

@@ -866,7 +866,31 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
       result.push(positioned);
     }
   }
-  return result;
+  return withoutStrokesOverText(result);
+}
+
+/** Glyphs that carry no text (control codes), as a font draws a stroke or a rule with them. */
+const GLYPHS_WITHOUT_TEXT = /^[\p{Cc}\s]+$/u;
+const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
+
+/**
+ * The lines without those drawn over a line of text in glyphs that carry no text: a stroke that
+ * cancels a word, set a little off its baseline. Read as a line of its own it would part the
+ * sentence it crosses; a page whose text is all such glyphs keeps them, as nothing else overlaps.
+ */
+function withoutStrokesOverText(lines: PositionedLine[]): PositionedLine[] {
+  if (!lines.some((line) => GLYPHS_WITHOUT_TEXT.test(line.text))) return lines;
+  const overText = (stroke: PositionedLine) =>
+    lines.some(
+      (line) =>
+        line !== stroke &&
+        LETTER_OR_DIGIT.test(line.text) &&
+        line.left <= stroke.left &&
+        line.right >= stroke.right &&
+        line.top < stroke.bottom &&
+        stroke.top < line.bottom,
+    );
+  return lines.filter((line) => !GLYPHS_WITHOUT_TEXT.test(line.text) || !overText(line));
 }
 
 const SPACE_BEFORE_CLOSING = /\s+(?=[,.;:!?%\])}，。；：！？、])/gu;
