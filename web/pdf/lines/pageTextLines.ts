@@ -49,6 +49,8 @@ export interface PageTextLine {
   opensWithProse?: boolean;
   /** A name set in the margin beside the item it labels, read as a line of its own. */
   marginLabel?: boolean;
+  /** A note set in the page's outer margin, beside the text block (see `marginNotes.ts`). */
+  inMargin?: boolean;
 }
 
 interface TextItemLike {
@@ -260,6 +262,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
         characterWidth: line.characterWidth,
       };
       if (line.opensWithProse) frameLine.opensWithProse = true;
+      if (line.inMargin) frameLine.inMargin = true;
       frameLines.push(frameLine);
     }
     directions.push(placeMarginLabels(frameLines));

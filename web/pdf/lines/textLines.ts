@@ -1,6 +1,7 @@
 import { characterCount } from './characterCount';
 import { orderByGutters } from './columnOrder';
 import { joinAcrossLooseGaps } from './looseGaps';
+import { withMarginNotesApart } from './marginNotes';
 import { joinSpacedLetters } from './spacedLetters';
 import { isStackedOver, withStackedScriptsInTurn } from './stackedScripts';
 import { withStrayScriptsPlaced } from './strayScripts';
@@ -39,6 +40,8 @@ export interface PositionedLine {
   characterWidth: number;
   /** Whether a preformatted line opens with a word in a face of prose: a sentence that runs into code. */
   opensWithProse?: boolean;
+  /** A note set in the page's outer margin, beside the text block. */
+  inMargin?: boolean;
 }
 
 interface Box {
@@ -846,7 +849,12 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
     sameRow: sharesBand,
     join: joinedLines,
   });
-  const lines = orderByGutters(found, {
+  // A page's lines are read within its frame; a selection has no margins.
+  const { lines: parted, notes } =
+    height === undefined
+      ? { lines: found, notes: new Set<LineGroup>() }
+      : withMarginNotesApart(found, { width, height, typeSize: pageTypeSize, fragments: (line) => line.fragments, split: splitAt });
+  const lines = orderByGutters(parted, {
     width,
     height,
     typeSize: pageTypeSize,
@@ -863,6 +871,7 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
     if (text !== '') {
       const positioned: PositionedLine = { text, left: line.left, top: line.top, right: line.right, bottom: line.bottom, size, preformatted, characterWidth };
       if (preformatted && opensWithProseWord(line.fragments)) positioned.opensWithProse = true;
+      if (notes.has(line)) positioned.inMargin = true;
       result.push(positioned);
     }
   }
