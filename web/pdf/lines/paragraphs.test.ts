@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { contentBlockSchema, deriveBlockId, type ContentBlock } from '../../store';
 import { groupBlocksIntoParagraphs, isPanelLabel, isRunningHeadOrFolio } from './paragraphs';
-import { FIXTURE_DOCUMENT_ID, lineBlock, LINE_HEIGHT, pageLines } from '../testing/blockFixtures';
+import { FIXTURE_DOCUMENT_ID, lineBlock, LINE_HEIGHT, pageLines, type LineSpec } from '../testing/blockFixtures';
 
 const texts = (blocks: ReturnType<typeof groupBlocksIntoParagraphs>) => blocks.map((b) => b.text);
 const BODY = [
@@ -423,6 +423,22 @@ describe('groupBlocksIntoParagraphs', () => {
         const next = blocks.filter((line) => line.pageIndex === 1).map((line) => line.text).join(' ');
         expect(read.some((text) => text.endsWith(runsOn ? `${last} ${next}` : last))).toBe(true);
       });
+    });
+
+    test.each<[string, LineSpec, number, boolean]>([
+      ['runs on past a note in smaller type under the page’s text, with no number of its own', 'Nam lacus libero, pretium at, lobortis vitae, ultricies et,', 0.03, true],
+      ['takes no line in smaller type set close under the text for a note', 'Nam lacus libero, pretium at, lobortis vitae, ultricies et,', 0.002, false],
+      ['takes no line under a display over two rows for a note', { text: 'lim g(h) = L h→0+', x: 0.3, width: 0.3, height: 0.027 }, 0.03, false],
+    ])('a paragraph at a page’s foot %s', (_, last, gap, note) => {
+      const first = pageLines(0, [
+        'Nam dui ligula, fringilla a, euismod sodales, sollicitudin vel, wisi.',
+        last,
+        { text: 'Accepted for publication at the International Conference on Hacks.', height: 0.0085, width: 0.5, gapBefore: gap },
+      ], { top: 0.8 });
+      const second = pageLines(1, ['tellus. Donec aliquet, tortor sed accumsan bibendum.']);
+      const read = groupBlocksIntoParagraphs([...first, ...second]);
+      expect(read.some((b) => b.kind === 'footnote')).toBe(note);
+      expect(read[0].text.endsWith('et, tellus. Donec aliquet, tortor sed accumsan bibendum.')).toBe(note);
     });
 
     test('a heading never joins across the break', () => {

@@ -278,6 +278,66 @@ function dropDetachedTopLines(blocks: ContentBlock[], measures: ReadonlyMap<numb
   });
 }
 
+/** The most lines a note under a page's text, found by its place and type alone, holds. */
+const MAX_FOOT_NOTE_LINES = 3;
+/**
+ * A note's type is smaller than this share of the body line's above it, and smaller than the
+ * page's usual line; that body line is one row of text, no taller than this many usual lines (a
+ * display over two rows is no line of the body's type).
+ */
+const FOOT_NOTE_HEIGHT_FACTOR = 0.9;
+const MAX_BODY_LINE_FACTOR = 1.3;
+/** A note stands further under the text than half a line's height and twice the gap between the text's lines. */
+const NOTE_APART_SHARE = 0.5;
+const NOTE_APART_GAPS = 2;
+
+/** Whether a line stands as far under the body line above it as a note stands under the text. */
+function standsApartAsNote(body: ContentBlock, line: ContentBlock, page: PageFacts): boolean {
+  const gap = line.rect.y - (body.rect.y + body.rect.height);
+  if (page.lineStep === undefined) return gap > page.paragraphGap;
+  return gap > Math.max(NOTE_APART_SHARE * page.medianLineHeight, NOTE_APART_GAPS * (page.lineStep - page.medianLineHeight));
+}
+
+/**
+ * The lines set smaller than the text at a page's foot, apart from the body line above them, under
+ * which the text runs on to the next page: a note with no number or sign of its own ("Accepted for
+ * publication at…", a paper's first page), which the paragraph runs on past to the next page as it
+ * does past the notes found by their numbers. They are read as notes.
+ */
+function markNotesOverPageBreaks(blocks: ContentBlock[], measures: ReadonlyMap<number, PageFacts>): ContentBlock[] {
+  const notes = new Set<number>();
+  for (let index = 1; index < blocks.length; index += 1) {
+    const next = blocks[index];
+    const pageIndex = blocks[index - 1].pageIndex;
+    if (next.pageIndex === pageIndex || next.kind !== 'paragraph') continue;
+    const page = measures.get(pageIndex)!;
+    // The note's lines, walked up from the page's last: the body line above them is the first set larger.
+    let tallest = 0;
+    for (let first = index - 1; first > 0 && index - first <= MAX_FOOT_NOTE_LINES; first -= 1) {
+      const line = blocks[first];
+      if (line.pageIndex !== pageIndex || (line.kind !== 'paragraph' && line.kind !== 'footnote')) break;
+      tallest = Math.max(tallest, line.rect.height);
+      const body = blocks[first - 1];
+      if (
+        body.pageIndex !== pageIndex ||
+        body.kind !== 'paragraph' ||
+        tallest >= FOOT_NOTE_HEIGHT_FACTOR * body.rect.height ||
+        tallest >= page.medianLineHeight ||
+        body.rect.height > MAX_BODY_LINE_FACTOR * page.medianLineHeight
+      ) {
+        continue;
+      }
+      const bodyText = body.text.trim();
+      if (!standsApartAsNote(body, line, page)) continue;
+      if (HYPHENATED_END.test(bodyText) || !endsSentence(bodyText)) {
+        for (let at = first; at < index; at += 1) if (blocks[at].kind === 'paragraph') notes.add(at);
+      }
+      break;
+    }
+  }
+  return notes.size === 0 ? blocks : blocks.map((block, index) => (notes.has(index) ? withKind(block, 'footnote') : block));
+}
+
 function releaseRunOnHeadings(blocks: ContentBlock[], measures: ReadonlyMap<number, PageFacts>): ContentBlock[] {
   return blocks.map((block, index) => {
     const next = blocks[index + 1];
@@ -1160,7 +1220,7 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
     for (let index = 0; index < rest.kept.length; index += 1) dropped.push(rest.kept[index]);
     facts.set(rest.ordered[0].pageIndex, rest.facts);
   }
-  const kept = releaseRunOnHeadings(dropped, facts);
+  const kept = markNotesOverPageBreaks(releaseRunOnHeadings(dropped, facts), facts);
   // The pages are measured again only where a line was dropped or a heading released.
   const measures = sameBlocks(kept, ordered) ? new Map([...facts].map(([pageIndex, page]) => [pageIndex, withColumns(page)])) : measurePages(kept);
   const counters = new Map<number, number>();
