@@ -28,6 +28,22 @@ function bodyTypeSize(lines: readonly PageTextLine[]): number {
   return 0;
 }
 
+/** A line set at most this much larger than the body is in the body's type. */
+const BODY_SIZE_SHARE = 1.05;
+
+/** The face most of the characters of the body's type are set in, counted on the lines set in one face. */
+function bodyFace(lines: readonly PageTextLine[], body: number): string | undefined {
+  const counts = new Map<string, number>();
+  let most: string | undefined;
+  for (const line of lines) {
+    if (line.face === undefined || line.size > BODY_SIZE_SHARE * body || line.size * BODY_SIZE_SHARE < body) continue;
+    const count = (counts.get(line.face) ?? 0) + line.text.length;
+    counts.set(line.face, count);
+    if (most === undefined || count > counts.get(most)!) most = line.face;
+  }
+  return most;
+}
+
 const NOTE_SIZE_SHARE = 0.92;
 const NOTE_ZONE_TOP = 0.5;
 const FOLIO_ZONE = 0.945;
@@ -161,7 +177,7 @@ export async function extractPageContentBlocks(
   }));
   const listing = listingTexts(lines);
   const notes = noteZone(lines, body, listing);
-  const kinds = titleBlockKinds(lines, headingKindsInContext(lines, relabelHeadingOnlyPage(guessed), body), body).map((kind, index) =>
+  const kinds = titleBlockKinds(lines, headingKindsInContext(lines, relabelHeadingOnlyPage(guessed), body, bodyFace(lines, body)), body).map((kind, index) =>
     notes.has(index) ? ('footnote' as const) : listing.has(index) ? ('table' as const) : kind,
   );
   // A listing's line is read as the listing gives it; one it leaves out (a line number) makes no block.

@@ -119,6 +119,54 @@ describe('headingKindsInContext', () => {
     });
   });
 
+  // A title in the body's type set in a face of its own (bold "F2"), on a page whose one-line
+  // paragraphs are parted by as much white space as the title is.
+  describe('a title in a face of its own', () => {
+    const BODY_FACE = 'F1';
+    const set = (l: PageTextLine, face = BODY_FACE): PageTextLine => ({ ...l, face });
+    const text = (top: number) =>
+      [
+        line('The package provides the list environment to set symbols.', 49, top, 300),
+        line('Its optional argument sets the width of the labels.', 49, top + 12, 300),
+        line('It is loaded in the preamble of the document.', 49, top + 30, 300),
+      ].map((l) => set(l));
+    const lines = (title: PageTextLine, above = text(100)) => [...above, title, ...text(title.reading.bottom + 8)];
+
+    test.each<[string, PageTextLine[], number, LineKind]>([
+      ['a bold title between paragraphs', lines(set(line('Nomenclature environment', 49, 158, 160), 'F2')), 3, 'heading'],
+      ['a title with a colon and a number', lines(set(line('Aufgabe 5.1: Titelei', 49, 158, 130), 'F2')), 3, 'heading'],
+      [
+        'a centred title over a flush-left one, both in bold',
+        [...text(100), set(line('Method', 158, 158, 191), 'F2'), set(line('Participants', 49, 176, 106), 'F2'), ...text(194)],
+        3,
+        'heading',
+      ],
+      ['a line in the body’s face', lines(set(line('Nomenclature environment', 49, 158, 160))), 3, 'paragraph'],
+      ['a one-line sentence in italics', lines(set(line('Everyone should be impressed.', 49, 158, 180), 'F3')), 3, 'paragraph'],
+      ['a line of keywords set smaller', lines(set(line('Keywords APA style', 49, 158, 150, 9), 'F2')), 3, 'paragraph'],
+      ['a formula set apart', lines(set(line('E = mc', 150, 158, 190), 'F4')), 3, 'paragraph'],
+      [
+        'an author over an address',
+        [...text(100), set(line('Falk Hanisch', 49, 158, 112), 'F2'), set(line('hanisch.latex@outlook.com', 49, 176, 180)), ...text(194)],
+        3,
+        'paragraph',
+      ],
+      [
+        'an author over a date in the body’s face',
+        [set(line('Marei Peischl', 49, 150, 112), 'F2'), set(line('Sommersemester 2042 – v3.29', 49, 190, 250)), ...text(230)],
+        0,
+        'paragraph',
+      ],
+    ])('%s', (_, page, index, kind) => {
+      expect(headingKindsInContext(page, page.map(() => 'paragraph'), BODY, BODY_FACE)[index]).toBe(kind);
+    });
+
+    test('is not looked for where the source names no faces', () => {
+      const page = lines(set(line('Nomenclature environment', 49, 158, 160), 'F2'));
+      expect(headingKindsInContext(page, page.map(() => 'paragraph'), BODY)).not.toContain('heading');
+    });
+  });
+
   // A chapter's opening page: its label in the body's type over the title set large, the label
   // the only other text of the page.
   test.each<[string, PageTextLine, PageTextLine, LineKind]>([

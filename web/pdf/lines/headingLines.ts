@@ -31,6 +31,14 @@ const ALIGNMENT_SHARE = 0.6;
 const NEIGHBOUR_REACH = 48;
 /** The most lines a title a step larger than the body runs on to under its first. */
 const MAX_RUN_ON_TITLE_LINES = 2;
+/** A title's first character: a capital or a digit. */
+const TITLE_START = /^[\p{Lu}\p{Lt}\p{N}]/u;
+/** A title holds a word of three letters or more. */
+const WORD_OF_THREE = /\p{L}{3}/u;
+/** A sign of relation or operation: a formula set apart, not a title. */
+const FORMULA_SIGN = /[=<>≤≥≠≈±×÷∑∏∫√∞]/u;
+/** The fewest words of a line of running text. */
+const MIN_RUNNING_WORDS = 4;
 /** A section number the text layer sets apart from its title, on the title's row: "3", "3.1". */
 const ROW_SECTION_NUMBER = /^\d{1,2}(?:\.\d{1,2}){0,4}$/u;
 /** The widest space between such a number and its title, as a share of the type size. */
@@ -104,8 +112,12 @@ function columnNeighbours(lines: readonly PageTextLine[]): Neighbours {
   return { above, below };
 }
 
-/** The gap the page usually leaves between two lines of its body text, one under the other. */
-function usualGap(lines: readonly PageTextLine[], { above }: Neighbours, body: number): number {
+/**
+ * The gaps the page leaves between two lines of its body text, one under the other: the usual one
+ * (their median), and the one between the lines of a paragraph (their lower quartile), on a page
+ * whose paragraphs are parted by white space as often as its lines follow each other.
+ */
+function bodyGaps(lines: readonly PageTextLine[], { above }: Neighbours, body: number): { usual: number; inParagraph: number } {
   const gaps: number[] = [];
   lines.forEach((line, index) => {
     const over = above[index];
@@ -113,7 +125,13 @@ function usualGap(lines: readonly PageTextLine[], { above }: Neighbours, body: n
     const gap = line.reading.top - lines[over].reading.bottom;
     if (gap >= -height(line) / 2 && gap < height(line)) gaps.push(gap);
   });
-  return gaps.length > 0 ? median(gaps) : 0;
+  if (gaps.length === 0) return { usual: 0, inParagraph: 0 };
+  return { usual: median(gaps), inParagraph: selectQuartile(gaps) };
+}
+
+/** The value a quarter of the way up the values (a copy is sorted). */
+function selectQuartile(values: readonly number[]): number {
+  return [...values].sort((a, b) => a - b)[values.length >> 2];
 }
 
 /**
@@ -127,12 +145,21 @@ function usualGap(lines: readonly PageTextLine[], { above }: Neighbours, body: n
  * - a line taken for a numbered heading that carries on the body line right above it (no room
  *   between them, both as wide as the column, the line above ending no sentence) is body text.
  */
-export function headingKindsInContext(lines: readonly PageTextLine[], kinds: readonly LineKind[], body: number): LineKind[] {
-  if (lines.length < 2 || body <= 0 || !lines.some((line, index) => mayChangeKind(line, kinds[index], body))) return [...kinds];
+export function headingKindsInContext(
+  lines: readonly PageTextLine[],
+  kinds: readonly LineKind[],
+  body: number,
+  bodyFace?: string,
+): LineKind[] {
+  if (lines.length < 2 || body <= 0 || !lines.some((line, index) => mayChangeKind(line, kinds[index], body, bodyFace))) return [...kinds];
   const neighbours = columnNeighbours(lines);
-  const gap = usualGap(lines, neighbours, body);
+  const gaps = bodyGaps(lines, neighbours, body);
   const apart = (upper: PageTextLine, lower: PageTextLine, size: number) =>
-    lower.reading.top - upper.reading.bottom > gap + APART_SHARE * size;
+    lower.reading.top - upper.reading.bottom > gaps.usual + APART_SHARE * size;
+  // A title in a face of its own needs less room than one the page sets in the body's face: more
+  // than the lines of a paragraph leave.
+  const parted = (upper: PageTextLine, lower: PageTextLine, size: number) =>
+    lower.reading.top - upper.reading.bottom > gaps.inParagraph + APART_SHARE * size;
   // The lines a title set a step larger runs on to, taken into the heading once its first line is.
   const runOns: number[] = [];
   const result = kinds.map((kind, index) => {
@@ -162,6 +189,23 @@ export function headingKindsInContext(lines: readonly PageTextLine[], kinds: rea
         apart(last, lastUnder, line.size) &&
         standsInColumn(line, over ?? lastUnder, lastUnder);
       if (isTitle) runOns.push(...tail, ...(titleBeside === undefined ? [] : [titleBeside]));
+      return isTitle ? 'heading' : kind;
+    }
+    if (kind === 'paragraph' && inBodyType(line, body) && isTitleInOwnFace(line, bodyFace)) {
+      // A short title centred over a shorter one shares no width with a line under it: the next
+      // line read stands under it.
+      const nextIndex = underIndex ?? (lines[index + 1]?.reading.top >= line.reading.bottom ? index + 1 : undefined);
+      const next = nextIndex === undefined ? undefined : lines[nextIndex];
+      const isTitle =
+        over !== undefined &&
+        overIndex !== undefined &&
+        next !== undefined &&
+        nextIndex !== undefined &&
+        next.framePageHeight === line.framePageHeight &&
+        parted(over, line, line.size) &&
+        parted(line, next, line.size) &&
+        (isRunningTextAfter(line, next, kinds[nextIndex]) || (next.face === line.face && isTitleInOwnFace(next, bodyFace))) &&
+        standsAmong(line, [over, lines[neighbours.above[overIndex] ?? overIndex], next, lines[neighbours.below[nextIndex] ?? nextIndex]]);
       return isTitle ? 'heading' : kind;
     }
     if (kind === 'paragraph' && under !== undefined && underIndex !== undefined && WORD_AND_NUMBER.test(text)) {
@@ -243,13 +287,72 @@ function labelsTitle(label: PageTextLine, title: PageTextLine, titleKind: LineKi
  * in the body's type that may carry on the line above, or a word and a number that may label the
  * title under it. Most pages hold none, and their neighbours are not looked for.
  */
-function mayChangeKind(line: PageTextLine, kind: LineKind, body: number): boolean {
+function mayChangeKind(line: PageTextLine, kind: LineKind, body: number, bodyFace: string | undefined): boolean {
   const text = line.text.trim();
   if (kind === 'paragraph') {
     const numbered = NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text) || ROW_SECTION_NUMBER.test(text);
-    return (line.size < LARGE_TYPE_FACTOR * body && numbered) || WORD_AND_NUMBER.test(text);
+    return (
+      (line.size < LARGE_TYPE_FACTOR * body && numbered) ||
+      WORD_AND_NUMBER.test(text) ||
+      (inBodyType(line, body) && isTitleInOwnFace(line, bodyFace))
+    );
   }
   return kind === 'heading' && line.size <= BODY_SIZE_SHARE * body && NUMBERED_TITLE.test(text);
+}
+
+/** Whether a line is set in the body's own type size, neither a step larger nor smaller (a note's, a label's). */
+function inBodyType(line: PageTextLine, body: number): boolean {
+  return line.size <= BODY_SIZE_SHARE * body && line.size * BODY_SIZE_SHARE >= body;
+}
+
+/**
+ * Whether a line in the body's type may be a title set in a face of its own (bold, italic): not
+ * the body's face, a few words opening with a capital or a number that end no sentence or clause,
+ * no formula, no code and no label in the margin.
+ */
+function isTitleInOwnFace(line: PageTextLine, bodyFace: string | undefined): boolean {
+  const text = line.text.trim();
+  const words = alphabeticWordCount(text);
+  return (
+    bodyFace !== undefined &&
+    line.face !== undefined &&
+    line.face !== bodyFace &&
+    !line.preformatted &&
+    !line.marginLabel &&
+    words >= 1 &&
+    words <= MAX_TITLE_WORDS &&
+    TITLE_START.test(text) &&
+    WORD_OF_THREE.test(text) &&
+    !RUNNING_TEXT_END.test(text) &&
+    !FORMULA_SIGN.test(text)
+  );
+}
+
+/**
+ * Whether a line is running text after a title: not in the title's face, words enough to be a
+ * sentence's, spaced as words (an address under an author's name holds none).
+ */
+function isRunningTextAfter(title: PageTextLine, line: PageTextLine, kind: LineKind): boolean {
+  const text = line.text.trim();
+  return (
+    kind === 'paragraph' &&
+    line.face !== title.face &&
+    alphabeticWordCount(text) >= MIN_RUNNING_WORDS &&
+    text.split(/\s+/u).length >= MIN_RUNNING_WORDS
+  );
+}
+
+/**
+ * Whether a line starts at the left edge of the column the lines around it span, or stands
+ * centred in it (a listing's lines left out, which may be set out of the column).
+ */
+function standsAmong(line: PageTextLine, around: readonly PageTextLine[]): boolean {
+  const text = around.filter((other) => !other.preformatted);
+  if (text.length === 0) return false;
+  const left = Math.min(...text.map((other) => other.reading.left));
+  const right = Math.max(...text.map((other) => other.reading.right));
+  const tolerance = ALIGNMENT_SHARE * line.size;
+  return Math.abs(line.reading.left - left) <= tolerance || Math.abs(centreOf(line) - (left + right) / 2) <= tolerance;
 }
 
 /** Whether a line starts at the left edge of the column its neighbours span, or stands centred in it. */

@@ -51,6 +51,11 @@ export interface PageTextLine {
   marginLabel?: boolean;
   /** A note set in the page's outer margin, beside the text block (see `marginNotes.ts`). */
   inMargin?: boolean;
+  /**
+   * The face the whole line is set in, as the text layer names it (bold and italic are faces of
+   * their own); none where its words are set in more than one.
+   */
+  face?: string;
 }
 
 interface TextItemLike {
@@ -222,7 +227,10 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
     if (!isTextItem(item) || item.str === '' || !hasFiniteTransform(item)) continue;
     const turned = toFragment(item, toViewport);
     if (!turned) continue;
-    if (item.fontName !== undefined && monospaced.has(item.fontName)) turned.fragment.monospace = true;
+    if (item.fontName !== undefined) {
+      turned.fragment.face = item.fontName;
+      if (monospaced.has(item.fontName)) turned.fragment.monospace = true;
+    }
     turnedItems.push(turned);
     sizes.push(turned.size);
   }
@@ -263,6 +271,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
       };
       if (line.opensWithProse) frameLine.opensWithProse = true;
       if (line.inMargin) frameLine.inMargin = true;
+      if (line.face !== undefined) frameLine.face = line.face;
       frameLines.push(frameLine);
     }
     directions.push(placeMarginLabels(frameLines));

@@ -40,6 +40,20 @@ describe('orderPositionedTextLines', () => {
     expect(texts([fragment('  ', 10, 10), fragment('x', 10, 10, 0), fragment('y', 10, 10, 5, 0)])).toEqual([]);
   });
 
+  test.each<[string, Array<[string, string | undefined]>, string | undefined]>([
+    ['a line set in one face, its space in another', [['Method', 'F2'], [' ', 'F1'], ['Design', 'F2']], 'F2'],
+    ['a bold label run into text in the body’s face', [['Syntax:', 'F2'], ['bop stream', 'F1']], undefined],
+    ['a line whose face the source does not name', [['Method', undefined]], undefined],
+  ])('names the face of %s', (_, parts, face) => {
+    let left = 40;
+    const fragments = parts.map(([text, name]) => {
+      const piece = { ...fragment(text, left, 100, 5 * text.length), ...(name === undefined ? {} : { face: name }) };
+      left = piece.right + 1;
+      return piece;
+    });
+    expect(orderPositionedTextLines(fragments, 600).map((line) => line.face)).toEqual([face]);
+  });
+
   test('joins the fragments of one baseline in order of left', () => {
     const line = orderPositionedTextLines([fragment('world', 60, 10, 30), fragment('Hello', 20, 10, 30)], 600);
     expect(line).toEqual([{ text: 'Hello world', left: 20, top: 10, right: 90, bottom: 20, size: 10, preformatted: false, characterWidth: 0 }]);

@@ -23,6 +23,8 @@ export interface PositionedFragment {
   dir?: 'ltr' | 'rtl';
   /** Set in a monospaced face, where the source knows it. */
   monospace?: boolean;
+  /** The name the source gives the face it is set in, where it names one. */
+  face?: string;
 }
 
 /** One line of the reading order with the box that covers its fragments. */
@@ -38,6 +40,8 @@ export interface PositionedLine {
   preformatted: boolean;
   /** The width of one character of a preformatted line (0 for other lines). */
   characterWidth: number;
+  /** The face the whole line is set in, where the source names its faces and the line keeps to one. */
+  face?: string;
   /** Whether a preformatted line opens with a word in a face of prose: a sentence that runs into code. */
   opensWithProse?: boolean;
   /** A note set in the page's outer margin, beside the text block. */
@@ -644,6 +648,20 @@ function typeSize(fragments: readonly PositionedFragment[]): number {
   return weighted.at(-1)?.size ?? 0;
 }
 
+/** A fragment that holds a letter or a digit (a space or a mark may come in any face). */
+const WORD_CHARACTER = /[\p{L}\p{N}]/u;
+
+/** The face every word of the line is set in, where its fragments name their faces and keep to one. */
+function lineFace(fragments: readonly PositionedFragment[]): string | undefined {
+  let face: string | undefined;
+  for (const fragment of fragments) {
+    if (!WORD_CHARACTER.test(fragment.text)) continue;
+    if (fragment.face === undefined || (face !== undefined && fragment.face !== face)) return undefined;
+    face = fragment.face;
+  }
+  return face;
+}
+
 function centreOf(box: Box): number {
   return (box.left + box.right) / 2;
 }
@@ -872,6 +890,8 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
       const positioned: PositionedLine = { text, left: line.left, top: line.top, right: line.right, bottom: line.bottom, size, preformatted, characterWidth };
       if (preformatted && opensWithProseWord(line.fragments)) positioned.opensWithProse = true;
       if (notes.has(line)) positioned.inMargin = true;
+      const face = lineFace(line.fragments);
+      if (face !== undefined) positioned.face = face;
       result.push(positioned);
     }
   }
