@@ -257,6 +257,15 @@ describe('pageFurniture', () => {
       [],
     ],
     [
+      'a table’s caption set at the very top of the page, over its table',
+      pageLines(2, [
+        { text: 'TABLE 3: A TABLE SPANNING TWO COLUMNS', kind: 'caption', x: 0.35, width: 0.3 },
+        { text: 'Name', x: 0.2, width: 0.05, gapBefore: 0.01 },
+        ...BODY,
+      ], { top: 0.045 }),
+      [],
+    ],
+    [
       'the short last line of a text block set down to the very foot of the page, above its folio',
       pageLines(130, [...BODY, LONG_LINE, { text: 'and so the paragraph ends.', width: 0.3 }, { text: '131', x: 0.5, width: 0.03, gapBefore: 0.004 }], { top: 0.878 }),
       ['131'],

@@ -792,8 +792,10 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
   };
   for (let index = 0; index < blocks.length; index += 1) {
     const block = blocks[index];
+    // A float's caption set at the page's very top ("TABLE 3: …" over its table) is the float's.
     if (
       isRunningHeadOrFolio(block) &&
+      block.kind !== 'caption' &&
       !listingAtEdges.has(block) &&
       !continuesText(block, textLines.get(block.pageIndex) ?? [], columnLinesOf(block.pageIndex))
     ) {
