@@ -225,6 +225,21 @@ describe('groupBlocksIntoParagraphs', () => {
       const result = texts(groupBlocksIntoParagraphs(body(text, options)));
       expect(result.includes(text)).toBe(kept);
     });
+
+    test('a line that opens a sentence running on through the display under it is kept in its paragraph', () => {
+      const line = (readingOrder: number, text: string, x: number, y: number, width: number) =>
+        lineBlock(text, { readingOrder, x, y, width, height: 0.0133 });
+      const blocks = [
+        line(0, 'The numbered equation', 0.144, 0.07, 0.2),
+        line(1, 'u − ∆u + u5 = 0 in R3 × [0, ∞[ . (2-1)', 0.35, 0.11, 0.3),
+        line(2, 'is automatically numbered as equation 2-1.', 0.144, 0.14, 0.4),
+        line(3, 'You can create numbered, bulleted, and description lists using the tag popup at the', 0.144, 0.17, 0.712),
+        line(4, 'bottom left of the screen, as the next section shows with an example of each kind.', 0.144, 0.185, 0.712),
+      ];
+      expect(texts(groupBlocksIntoParagraphs(blocks))[0]).toBe(
+        'The numbered equation u − ∆u + u5 = 0 in R3 × [0, ∞[ . (2-1) is automatically numbered as equation 2-1.',
+      );
+    });
   });
 
   test('a full-width heading that runs on in lower case becomes a paragraph', () => {

@@ -252,7 +252,7 @@ function measurePages(blocks: readonly ContentBlock[]): Map<number, PageMeasures
 const RUNS_ON_START = /^\p{Ll}/u;
 const RUNS_ON_END = /[,;:–—-]$/u;
 
-function dropDetachedTopLines(blocks: ContentBlock[], measures: ReadonlyMap<number, PageFacts>): ContentBlock[] {
+function dropDetachedTopLines(blocks: ContentBlock[], measures: ReadonlyMap<number, PageFacts>, inSentence: ReadonlySet<string>): ContentBlock[] {
   return blocks.filter((block, index) => {
     const previous = blocks[index - 1];
     if (previous && previous.pageIndex === block.pageIndex) return true;
@@ -271,9 +271,11 @@ function dropDetachedTopLines(blocks: ContentBlock[], measures: ReadonlyMap<numb
       next.pageIndex === block.pageIndex &&
       next.rect.y - (block.rect.y + block.rect.height) > Math.max(DETACHED_GAP_FACTOR * m, DETACHED_MIN_GAP) &&
       (!DETACHED_SENTENCE_END.test(text) || ET_AL_END.test(text)) &&
-      // Body text carried over from the page before is never a detached line.
+      // Body text carried over from the page before is never a detached line, nor is the
+      // opening of a sentence that runs on through the display set under it.
       !RUNS_ON_START.test(text) &&
-      !RUNS_ON_END.test(text);
+      !RUNS_ON_END.test(text) &&
+      !holds(inSentence, next);
     return !isDetached;
   });
 }
@@ -1160,7 +1162,7 @@ function prepareRest(marked: ContentBlock[], readsOn: boolean, after: ContentBlo
   const displays = joinDisplayLines(reading, new Set(grids.flat(2)));
   const ordered = reading === marked ? displays.blocks : displays.blocks.filter((line) => line !== after);
   const facts = measurePage(ordered);
-  const kept = dropDetachedTopLines(ordered, new Map([[ordered[0].pageIndex, facts]]));
+  const kept = dropDetachedTopLines(ordered, new Map([[ordered[0].pageIndex, facts]]), displays.inSentence);
   return { after, grids, ordered, inSentence: displays.inSentence, facts, kept };
 }
 
