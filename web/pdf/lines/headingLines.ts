@@ -94,12 +94,19 @@ function columnNeighbours(lines: readonly PageTextLine[]): Neighbours {
     .map((_, index) => index)
     .filter((index) => lines[index].framePageHeight > 0)
     .sort((a, b) => lines[a].reading.top - lines[b].reading.top);
+  // The lowest bottom of the lines down to each in top order: once a line above is found, the lines
+  // higher up in that order whose bottoms reach no lower cannot stand nearer above.
+  const lowestBottom = new Float64Array(byTop.length);
+  byTop.forEach((index, position) => {
+    lowestBottom[position] = Math.max(lines[index].reading.bottom, position > 0 ? lowestBottom[position - 1] : -Infinity);
+  });
   const above: Array<number | undefined> = new Array(lines.length).fill(undefined);
   const below: Array<number | undefined> = new Array(lines.length).fill(undefined);
   byTop.forEach((index, position) => {
     const line = lines[index];
     let best: number | undefined;
     for (let back = position - 1; back >= Math.max(0, position - NEIGHBOUR_REACH); back -= 1) {
+      if (best !== undefined && lowestBottom[back] <= lines[best].reading.bottom) break;
       const other = lines[byTop[back]];
       if (other.framePageHeight !== line.framePageHeight || !overlapsAcross(line, other)) continue;
       if (other.reading.bottom > line.reading.top + height(line) / 2) continue;
@@ -151,7 +158,8 @@ export function headingKindsInContext(
   body: number,
   bodyFace?: string,
 ): LineKind[] {
-  if (lines.length < 2 || body <= 0 || !lines.some((line, index) => mayChangeKind(line, kinds[index], body, bodyFace))) return [...kinds];
+  const mayChange = lines.length < 2 || body <= 0 ? [] : lines.map((line, index) => mayChangeKind(line, kinds[index], body, bodyFace));
+  if (!mayChange.includes(true)) return [...kinds];
   const neighbours = columnNeighbours(lines);
   const gaps = bodyGaps(lines, neighbours, body);
   const apart = (upper: PageTextLine, lower: PageTextLine, size: number) =>
@@ -163,6 +171,7 @@ export function headingKindsInContext(
   // The lines a title set a step larger runs on to, taken into the heading once its first line is.
   const runOns: number[] = [];
   const result = kinds.map((kind, index) => {
+    if (!mayChange[index]) return kind;
     const line = lines[index];
     const bodyType = line.size <= BODY_SIZE_SHARE * body;
     const titleBeside = bodyType ? undefined : numberedTitleBeside(lines, kinds, index);
@@ -290,9 +299,8 @@ function labelsTitle(label: PageTextLine, title: PageTextLine, titleKind: LineKi
 function mayChangeKind(line: PageTextLine, kind: LineKind, body: number, bodyFace: string | undefined): boolean {
   const text = line.text.trim();
   if (kind === 'paragraph') {
-    const numbered = NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text) || ROW_SECTION_NUMBER.test(text);
     return (
-      (line.size < LARGE_TYPE_FACTOR * body && numbered) ||
+      (line.size < LARGE_TYPE_FACTOR * body && (NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text) || ROW_SECTION_NUMBER.test(text))) ||
       WORD_AND_NUMBER.test(text) ||
       (inBodyType(line, body) && isTitleInOwnFace(line, bodyFace))
     );
@@ -311,14 +319,10 @@ function inBodyType(line: PageTextLine, body: number): boolean {
  * no formula, no code and no label in the margin.
  */
 function isTitleInOwnFace(line: PageTextLine, bodyFace: string | undefined): boolean {
+  if (bodyFace === undefined || line.face === undefined || line.face === bodyFace || line.preformatted || line.marginLabel) return false;
   const text = line.text.trim();
   const words = alphabeticWordCount(text);
   return (
-    bodyFace !== undefined &&
-    line.face !== undefined &&
-    line.face !== bodyFace &&
-    !line.preformatted &&
-    !line.marginLabel &&
     words >= 1 &&
     words <= MAX_TITLE_WORDS &&
     TITLE_START.test(text) &&

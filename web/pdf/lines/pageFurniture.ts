@@ -144,8 +144,16 @@ function justifiedLines(page: readonly ContentBlock[]): ContentBlock[] {
  * paragraph is text, not a head; a paper in two columns sets its columns' first lines there, a
  * heading or a reference among them.
  */
-function continuesText(block: ContentBlock, textLines: readonly ContentBlock[], columnLines: readonly ContentBlock[]): boolean {
+function continuesText(
+  block: ContentBlock,
+  page: readonly ContentBlock[],
+  textLines: readonly ContentBlock[],
+  columnLinesOf: () => readonly ContentBlock[],
+): boolean {
+  // A head or foot standing apart, as most do, has no line of its page following it.
+  if (!page.some((line) => line !== block && follows(block, line))) return false;
   if (textLines.some((line) => follows(block, line))) return true;
+  const columnLines = columnLinesOf();
   // The column's next line lies beyond the full line, away from the page's edge.
   const nextInColumn = (line: ContentBlock) => (next: ContentBlock) =>
     next !== line && next !== block && (line.rect.y > block.rect.y ? next.rect.y > line.rect.y : next.rect.y < line.rect.y) && follows(line, next);
@@ -797,7 +805,7 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
       isRunningHeadOrFolio(block) &&
       block.kind !== 'caption' &&
       !listingAtEdges.has(block) &&
-      !continuesText(block, textLines.get(block.pageIndex) ?? [], columnLinesOf(block.pageIndex))
+      !continuesText(block, pages.get(block.pageIndex)!, textLines.get(block.pageIndex) ?? [], () => columnLinesOf(block.pageIndex))
     ) {
       furniture.add(block);
       addTo(placed, block.pageIndex, block);
