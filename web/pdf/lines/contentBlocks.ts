@@ -106,7 +106,10 @@ function isLowestPageNumber(line: PageTextLine, position: number, upright: Reado
  */
 function noteZone(lines: readonly PageTextLine[], body: number, listing: ReadonlyMap<number, unknown>): Set<number> {
   const zone = new Set<number>();
-  if (body <= 0) return zone;
+  // Notes are set smaller than the body in the page's lower half: most pages have no such line.
+  const mayHoldNotes = (line: PageTextLine) =>
+    line.framePageHeight > 0 && !(line.size > NOTE_SIZE_SHARE * body) && !(line.reading.top < NOTE_ZONE_TOP * line.framePageHeight);
+  if (body <= 0 || !lines.some(mayHoldNotes)) return zone;
   const upright = lines
     .map((line, index) => ({ line, index }))
     .filter(({ line }) => line.framePageHeight > 0)

@@ -321,15 +321,10 @@ function inBodyType(line: PageTextLine, body: number): boolean {
 function isTitleInOwnFace(line: PageTextLine, bodyFace: string | undefined): boolean {
   if (bodyFace === undefined || line.face === undefined || line.face === bodyFace || line.preformatted || line.marginLabel) return false;
   const text = line.text.trim();
+  // The line's ends are looked at before its words are counted.
+  if (!TITLE_START.test(text) || RUNNING_TEXT_END.test(text)) return false;
   const words = alphabeticWordCount(text);
-  return (
-    words >= 1 &&
-    words <= MAX_TITLE_WORDS &&
-    TITLE_START.test(text) &&
-    WORD_OF_THREE.test(text) &&
-    !RUNNING_TEXT_END.test(text) &&
-    !FORMULA_SIGN.test(text)
-  );
+  return words >= 1 && words <= MAX_TITLE_WORDS && WORD_OF_THREE.test(text) && !FORMULA_SIGN.test(text);
 }
 
 /**
