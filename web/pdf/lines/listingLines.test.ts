@@ -143,6 +143,22 @@ describe('listingTexts', () => {
     expect(lines.flatMap((row, index) => (texts.has(index) ? (texts.get(index) === null ? [] : [texts.get(index)!]) : [row.text]))).toEqual(expected);
   });
 
+  test('results the text layer reads row by row amid the code, one row holding the start of its own, are read on their rows', () => {
+    const rows = CITES.flatMap((text, row) => [line(text, 60, row), prose('⇒', row, 160), prose(GIVES[row].slice(2), row, 175)]);
+    const lines = [...rows, prose('[1-2]', 3, 175), line(`${'\\cite{key,another}'.padEnd(20)}⇒`, 60, 3)];
+    expect(read(lines)).toEqual([...CITES.map((code, row) => `${code.padEnd(21)}${GIVES[row]}`), '\\cite{key,another}  ⇒   [1-2]']);
+  });
+
+  // A last row whose result is longer than its code is set mostly in the face of prose.
+  const longResult = (row: number) => ({ ...prose('\\citep{key,other} ⇒ (Knuth, 1984; Lamport, 1994)', row), opensWithCode: true });
+  test.each([
+    ['at the listing’s pitch is its last row', 3, true],
+    ['set off below it is a line of its own', 4, false],
+  ])('a line opening with code under a listing %s', (_, row, isListing) => {
+    const lines = [...cites(), ...gives(), longResult(row)];
+    expect(listingTexts(lines).has(lines.length - 1)).toBe(isListing);
+  });
+
   // An item's text runs into an option's code, which wraps onto a line of its own.
   const ITEM = '• geometry - by default, this is set';
   const intoCode = (opensWithProse: boolean) => ({ ...line('to \\geometry{top = 2.5cm,', 70, 1), ...(opensWithProse ? { opensWithProse } : {}) });

@@ -301,6 +301,9 @@ function guardsAlone(rows: readonly Row[], guards: ReadonlyMap<number, Guard>): 
 /** The listings of the page in reading order, each with its rows (line numbers drawn apart left out). */
 function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number, number>, guards: ReadonlyMap<number, Guard>): Run[] {
   const numberOf = new Map([...numbers].map(([numberLine, codeLine]) => [codeLine, Number(lines[numberLine].text)]));
+  const continues = (i: number) =>
+    i < lines.length && !lines[i].marginLabel && (lines[i].preformatted || numbers.has(i) || guards.has(i));
+  let results: BaselineIndex | undefined;
   const runs: Run[] = [];
   let start = 0;
   while (start < lines.length) {
@@ -308,47 +311,13 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
       start += 1;
       continue;
     }
-    const rows: Row[] = [];
-    const values: number[] = [];
-    const take = (i: number, amidRow = false) => {
-      const line = lines[i];
-      const drawnApart = numberOf.get(i);
-      const guard = guards.get(i);
-      const match = drawnApart === undefined && !guard && !amidRow ? LINE_NUMBER.exec(line.text) : null;
-      const inline = guard ? (drawnApart === undefined ? guard.number : undefined) : match ? Number(match[1]) : undefined;
-      rows.push({
-        index: i,
-        text: guard ? guard.text : line.text,
-        left: line.reading.left,
-        width: line.characterWidth,
-        ...(inline === undefined ? {} : { inline }),
-        ...(guard ? { guard: true } : {}),
-      });
-      const value = drawnApart ?? inline;
-      if (value !== undefined) values.push(value);
-    };
-    const continues = (i: number) =>
-      i < lines.length && !lines[i].marginLabel && (lines[i].preformatted || numbers.has(i) || guards.has(i));
-    // The listing's own line numbers, wherever the text layer read them, do not end it, nor does
-    // a number alone that goes on with its numbering (a blank line's) where code follows it or
-    // where it closes the listing at its numbers' margin; a name set in the margin stands apart from it.
-    if (!numbers.has(start)) take(start);
-    let end = start + 1;
-    let right = lines[start].reading.right;
-    while (!lines[start].marginLabel && end < lines.length) {
-      const line = lines[end];
-      if (continues(end)) {
-        if (!numbers.has(end)) take(end);
-        right = Math.max(right, line.reading.right);
-      } else if (lines[end - 1].preformatted && !numbers.has(end - 1) && onListingRow(lines[end - 1], line, right)) {
-        take(end, true);
-      } else if (!(BARE_NUMBER.test(line.text) && follows(Number(line.text), values.at(-1)) && (continues(end + 1) || closesListing(lines, start, end)))) {
-        break;
-      } else {
-        take(end);
-      }
-      end += 1;
+    let run = readRun(lines, start, { numbers, numberOf, guards, continues, pastResults: true });
+    // The listing goes on past lines beside its code only where they are what its rows give.
+    if (run.pastResults) {
+      results ??= baselineIndex(lines, (line) => !lines[line].preformatted && !lines[line].marginLabel);
+      if (!givesResults(lines, run.rows, results)) run = readRun(lines, start, { numbers, numberOf, guards, continues, pastResults: false });
     }
+    const { end, rows, numbers: values } = run;
     // A web address is no code, whatever number a figure or listing beside it sets on its row.
     const inProse =
       !lines[start].marginLabel &&
@@ -360,6 +329,92 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
     start = end;
   }
   return runs;
+}
+
+/** Whether the rows of a listing's code have results beside them (see `resultsBeside`). */
+function givesResults(lines: readonly PageTextLine[], rows: readonly Row[], index: BaselineIndex): boolean {
+  const code = rows.filter((row) => !row.guard && lines[row.index].preformatted);
+  const width = median(code.map((row) => row.width).filter((w) => w > 0));
+  return resultsBeside(lines, code.map((row) => row.index), width, index).size > 0;
+}
+
+/**
+ * The listing that opens at `start`: its rows, the numbers of its lines, where it ends, and
+ * whether it went on past lines beside its code or a last row whose result is longer than its
+ * code (where `pastResults` lets it).
+ */
+function readRun(
+  lines: readonly PageTextLine[],
+  start: number,
+  {
+    numbers,
+    numberOf,
+    guards,
+    continues,
+    pastResults,
+  }: {
+    /** The line numbers drawn apart, with their code lines, and the code lines' numbers. */
+    numbers: ReadonlyMap<number, number>;
+    numberOf: ReadonlyMap<number, number>;
+    guards: ReadonlyMap<number, Guard>;
+    continues: (index: number) => boolean;
+    pastResults: boolean;
+  },
+): Run & { pastResults: boolean } {
+  const rows: Row[] = [];
+  const values: number[] = [];
+  const take = (i: number, amidRow = false) => {
+    const line = lines[i];
+    const drawnApart = numberOf.get(i);
+    const guard = guards.get(i);
+    const match = drawnApart === undefined && !guard && !amidRow ? LINE_NUMBER.exec(line.text) : null;
+    const inline = guard ? (drawnApart === undefined ? guard.number : undefined) : match ? Number(match[1]) : undefined;
+    rows.push({
+      index: i,
+      text: guard ? guard.text : line.text,
+      left: line.reading.left,
+      width: line.characterWidth,
+      ...(inline === undefined ? {} : { inline }),
+      ...(guard ? { guard: true } : {}),
+    });
+    const value = drawnApart ?? inline;
+    if (value !== undefined) values.push(value);
+  };
+  // The listing's own line numbers, wherever the text layer read them, do not end it, nor does
+  // a number alone that goes on with its numbering (a blank line's) where code follows it or
+  // where it closes the listing at its numbers' margin; a name set in the margin stands apart from it.
+  if (!numbers.has(start)) take(start);
+  let end = start + 1;
+  let right = lines[start].reading.right;
+  let code = lines[start].preformatted ? start : undefined;
+  let codeAbove: number | undefined;
+  let past = false;
+  while (!lines[start].marginLabel && end < lines.length) {
+    const line = lines[end];
+    const next =
+      !pastResults || code === undefined || continues(end)
+        ? undefined
+        : pastLinesBeside(lines, end, { top: lines[start].reading.top, right, code, codeAbove }, continues);
+    if (continues(end)) {
+      if (!numbers.has(end)) take(end);
+      right = Math.max(right, line.reading.right);
+      if (line.preformatted) [codeAbove, code] = [code, end];
+    } else if (pastResults && code !== undefined && codeAbove !== undefined && nextRowWithResult(lines[codeAbove], lines[code], line)) {
+      take(end);
+      [codeAbove, code, past] = [code, end, true];
+    } else if (lines[end - 1].preformatted && !numbers.has(end - 1) && onListingRow(lines[end - 1], line, right)) {
+      take(end, true);
+    } else if (next !== undefined) {
+      [end, past] = [next, true];
+      continue;
+    } else if (!(BARE_NUMBER.test(line.text) && follows(Number(line.text), values.at(-1)) && (continues(end + 1) || closesListing(lines, start, end)))) {
+      break;
+    } else {
+      take(end);
+    }
+    end += 1;
+  }
+  return { start, end, rows, numbers: values, pastResults: past };
 }
 
 /**
@@ -376,6 +431,48 @@ function onListingRow(code: PageTextLine, line: PageTextLine, right: number): bo
     line.reading.left >= code.reading.right &&
     line.reading.right <= right + 0.5 * Math.max(1, code.size)
   );
+}
+
+/**
+ * Whether a line that opens with code, in a face of prose after it, is a listing's next row whose
+ * result is longer than its code ("\citep{a,b} ⇒ (Zhang, 1994; Zhu, 1973)"): under the last row
+ * at the listing's pitch, at that row's left edge.
+ */
+function nextRowWithResult(above: PageTextLine, last: PageTextLine, line: PageTextLine): boolean {
+  if (!line.opensWithCode || line.marginLabel) return false;
+  const size = Math.max(1, last.size);
+  const pitch = last.reading.bottom - above.reading.bottom;
+  const step = line.reading.bottom - last.reading.bottom;
+  return pitch > 0 && Math.abs(step - pitch) <= 0.1 * size && Math.abs(line.reading.left - last.reading.left) <= size / 2;
+}
+
+/** The most a listing's next row may stand below the row before it, in type sizes of the code. */
+const ROW_STEP = 2;
+
+/**
+ * Where a listing goes on past the lines from `at` that stand right of its code (`right`), down
+ * its rows so far (from `top`) and on the row of its last line of code (`code`): what its rows
+ * give ("⇒ [1]"), read by the text layer row by row amid the code, or as a column after it.
+ * Gives the index of the listing's next row, or undefined where the listing ends there.
+ */
+function pastLinesBeside(
+  lines: readonly PageTextLine[],
+  at: number,
+  { top, right, code, codeAbove }: { top: number; right: number; code: number; codeAbove?: number },
+  continues: (index: number) => boolean,
+): number | undefined {
+  const row = lines[code].reading;
+  const size = Math.max(1, lines[code].size);
+  for (let index = at; index < lines.length; index += 1) {
+    const line = lines[index];
+    if (index > at && codeAbove !== undefined && nextRowWithResult(lines[codeAbove], lines[code], line)) return index;
+    if (continues(index)) {
+      const step = line.reading.bottom - row.bottom;
+      return index > at && line.preformatted && step > 0 && step <= ROW_STEP * size && line.reading.left < right ? index : undefined;
+    }
+    if (line.marginLabel || line.reading.left < right || line.reading.bottom <= top || line.reading.top >= row.bottom + size / 2) return undefined;
+  }
+  return undefined;
 }
 
 /**

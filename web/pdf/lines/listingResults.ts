@@ -8,8 +8,13 @@ import type { PageTextLine } from './pageTextLines';
 const MAX_RESULT_LENGTH = 40;
 /** How far right of the listing's widest line its results may start, in characters of the code. */
 const RESULT_REACH = 24;
-/** One line's step, in type sizes of the code: how far above or below a listing its column must be free. */
+/** One line's step, in type sizes of the code: how far below a listing its column must be free. */
 const LINE_STEP = 1.5;
+/**
+ * How far above a listing its column must be free, in type sizes of the code: a table's header
+ * row stands further off over its first row than one line's step, with a rule between them.
+ */
+const HEADER_STEP = 2.5;
 
 /** The page's lines that may be results, by their rounded baseline. */
 export type BaselineIndex = ReadonlyMap<number, readonly number[]>;
@@ -37,9 +42,11 @@ function linesBetween(index: BaselineIndex, low: number, high: number): number[]
 /**
  * The results beside a listing's lines of code (their indexes on the page, with the width of one
  * character of the code): for each line that ends its row, the lines of its result from left to right.
- * None unless every row of the listing has one, in a column of their own right of all the code,
+ * None unless every row of the listing has one, in a column of their own right of the code,
  * ragged at their right (a column of prose beside a listing ends its lines at one edge), with
- * nothing else in that column beside the listing or a line's step above or below it.
+ * nothing else in that column beside the listing or a line's step above or below it. A few rows
+ * may run into the column: the text layer read the start of their result with their code
+ * ("\cite{a,b}  ⇒" with "[1-2]" apart, or the whole result), so they take the rest or none.
  */
 export function resultsBeside(
   lines: readonly PageTextLine[],
@@ -65,37 +72,43 @@ export function resultsBeside(
     rowEnds.set(row, Math.max(rowEnds.get(row) ?? -Infinity, reading.right));
   }
   const taken = new Set<number>();
-  let column = Infinity;
+  const ends: number[] = [];
   for (const at of code) {
     const line = lines[at];
     if (line.reading.right < rowEnds.get(Math.round(line.reading.bottom))!) continue;
+    ends.push(at);
     const reach = 0.5 * line.size;
     const beside = linesBetween(index, line.reading.bottom - reach, line.reading.bottom + reach).filter((other) => {
       const { left, bottom: baseline } = lines[other].reading;
       return Math.abs(baseline - line.reading.bottom) <= reach && left >= line.reading.right + width && left <= right + RESULT_REACH * width;
     });
-    if (beside.length === 0) return new Map();
+    if (beside.length === 0) continue;
     beside.sort((a, b) => lines[a].reading.left - lines[b].reading.left);
     if (beside.map((other) => lines[other].text.trim()).join(' ').length > MAX_RESULT_LENGTH) return new Map();
     results.set(at, beside);
     for (const other of beside) taken.add(other);
-    column = Math.min(column, lines[beside[0]].reading.left);
   }
-  if (results.size < 2 || column < right + width / 2) return new Map();
+  if (results.size < 2) return new Map();
+  let column = Infinity;
+  for (const beside of results.values()) column = Math.min(column, lines[beside[0]].reading.left);
+  // The rows that run into the results' column: a few, and the only ones without a result apart.
+  const into = ends.filter((at) => lines[at].reading.right > column - width / 2);
+  if (2 * into.length >= ends.length || ends.some((at) => !results.has(at) && lines[at].reading.right <= column)) return new Map();
   let widest = -Infinity;
-  for (const beside of results.values()) {
-    // The results open at one left edge.
-    if (lines[beside[0]].reading.left > column + width) return new Map();
+  for (const [at, beside] of results) {
+    // The results open at one left edge, save the rest of one begun on its row's line of code.
+    if (lines[beside[0]].reading.left > column + width && !into.includes(at)) return new Map();
     widest = Math.max(widest, lines[beside.at(-1)!].reading.right);
   }
   let flush = 0;
   for (const [at, beside] of results) if (widest - lines[beside.at(-1)!].reading.right <= 0.5 * lines[at].size) flush += 1;
   if (flush > results.size / 2) return new Map();
-  // Nothing else stands in the results' column beside the listing, nor a line's step above or below it.
-  const step = LINE_STEP * size;
-  for (const other of linesBetween(index, top - step, bottom + step)) {
+  // Nothing else stands in the results' column beside the listing, nor a line's step below it or
+  // a table's header over it.
+  const [above, below] = [HEADER_STEP * size, LINE_STEP * size];
+  for (const other of linesBetween(index, top - above, bottom + below)) {
     const line = lines[other].reading;
-    if (taken.has(other) || line.bottom <= top - step || line.bottom >= bottom + step) continue;
+    if (taken.has(other) || line.bottom <= top - above || line.bottom >= bottom + below) continue;
     const beside = line.bottom >= top - size / 2 && line.bottom <= bottom + size / 2;
     if (beside ? line.right > column : line.left >= column - width && line.left <= widest) return new Map();
   }

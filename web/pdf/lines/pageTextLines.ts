@@ -47,6 +47,8 @@ export interface PageTextLine {
   characterWidth: number;
   /** Whether a preformatted line opens with a word in a face of prose: a sentence that runs into code. */
   opensWithProse?: boolean;
+  /** Whether a line mostly in a face of prose opens with code: a listing's row with a long result beside its code. */
+  opensWithCode?: boolean;
   /** A name set in the margin beside the item it labels, read as a line of its own. */
   marginLabel?: boolean;
   /** A note set in the page's outer margin, beside the text block (see `marginNotes.ts`). */
@@ -270,6 +272,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
         characterWidth: line.characterWidth,
       };
       if (line.opensWithProse) frameLine.opensWithProse = true;
+      if (line.opensWithCode) frameLine.opensWithCode = true;
       if (line.inMargin) frameLine.inMargin = true;
       if (line.face !== undefined) frameLine.face = line.face;
       frameLines.push(frameLine);

@@ -44,6 +44,11 @@ export interface PositionedLine {
   face?: string;
   /** Whether a preformatted line opens with a word in a face of prose: a sentence that runs into code. */
   opensWithProse?: boolean;
+  /**
+   * Whether a line mostly in a face of prose opens with code in a monospaced face: a listing's row
+   * whose result, set beside its code, is longer than the code.
+   */
+  opensWithCode?: boolean;
   /** A note set in the page's outer margin, beside the text block. */
   inMargin?: boolean;
 }
@@ -804,6 +809,23 @@ function opensWithProseWord(fragments: readonly PositionedFragment[]): boolean {
   return !first.monospace && WORD_START.test(first.text.trim());
 }
 
+/** The least characters of code a line in a face of prose must open with to open with code. */
+const MIN_CODE_OPENING = 4;
+const CODE_OPENING = /^[\x20-\x7e]+$/u;
+/** Marks only code holds: a backslash, braces, square brackets, semicolons and relations. */
+const CODE_MARK = /[\\{}[\];=<>]/u;
+
+/**
+ * Whether the line's leftmost fragment is code: ASCII in a monospaced face, with a mark only code
+ * holds (a face of CJK prose is monospaced too).
+ */
+function opensWithCodeFragment(fragments: readonly PositionedFragment[]): boolean {
+  let first = fragments[0];
+  for (const fragment of fragments) if (fragment.left < first.left) first = fragment;
+  const text = first.text.trim();
+  return Boolean(first.monospace) && text.length >= MIN_CODE_OPENING && CODE_OPENING.test(text) && CODE_MARK.test(text);
+}
+
 /** The width of one character of the line's monospaced fragments. */
 function monospaceWidth(fragments: readonly PositionedFragment[]): number {
   const widths = fragments
@@ -889,6 +911,7 @@ export function orderPositionedTextLines(fragments: readonly PositionedFragment[
     if (text !== '') {
       const positioned: PositionedLine = { text, left: line.left, top: line.top, right: line.right, bottom: line.bottom, size, preformatted, characterWidth };
       if (preformatted && opensWithProseWord(line.fragments)) positioned.opensWithProse = true;
+      if (!preformatted && opensWithCodeFragment(line.fragments)) positioned.opensWithCode = true;
       if (notes.has(line)) positioned.inMargin = true;
       const face = lineFace(line.fragments);
       if (face !== undefined) positioned.face = face;
