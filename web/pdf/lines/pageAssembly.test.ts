@@ -121,11 +121,13 @@ describe('a page assembled with its neighbours', () => {
   });
 });
 
-/** The lines of a listing, each its own text: `\step{003}%`. */
-const listingLines = (from: number, count: number): LineSpec[] =>
-  Array.from({ length: count }, (_, index) => ({ text: `\\step{${String(from + index).padStart(3, '0')}}%`, kind: 'table' as const, width: 0.2 }));
+/** A line of a listing, its own text: `\step{003}%`. */
+const listingLine = (index: number) => ({ text: `\\step{${String(index).padStart(3, '0')}}%`, kind: 'table' as const, width: 0.2 });
+const listingLines = (from: number, count: number): LineSpec[] => Array.from({ length: count }, (_, index) => listingLine(from + index));
 /** A page full of lines. */
 const FULL_PAGE = 55;
+/** The space added under a running head at a page's top. */
+const HEAD_GAP = 0.0142;
 /** Lines of prose, a sentence ending every `sentence` lines (never with 0): `Prose 007 …`. */
 const proseLines = (from: number, count: number, sentence: number): LineSpec[] =>
   Array.from({ length: count }, (_, index) => {
@@ -197,6 +199,31 @@ describe('a group of lines over more than two pages', () => {
     expect(positions).toEqual([...positions].sort((a, b) => a - b));
     // Read as a range, the pages give the same paragraphs.
     expect(assemblePages(lines.flat(), 0, lines.length - 1).map((block) => block.text)).toEqual(read.flat().map((block) => block.text));
+  });
+});
+
+describe('a line at a page’s top that the page before takes for a running head', () => {
+  it('leaves the lines the page before reads past it to that page, and shows them first on the page', () => {
+    // The head repeats the one two pages up, which the page before sees and the page itself does not.
+    // It stands apart from the text under it as a head does, closer than a stray line at a page's top.
+    const head = (text: string): LineSpec => ({ text, y: 0.07, width: 0.3 });
+    const pages = [
+      pageLines(0, [head('Guide to the class ii'), { text: full('Prose 000 of the first page'), gapBefore: HEAD_GAP }, ...proseLines(1, 40, 4)]),
+      line(1, [...opening('The listing'), ...listingLines(0, 50)]),
+      pageLines(2, [head('Guide to the class iv'), { ...listingLine(50), gapBefore: HEAD_GAP }, ...listingLines(51, 9), ...closing('Prose')]),
+    ];
+    const at = (pageIndex: number) => pages[pageIndex] ?? [];
+    const read = pages.map((page, pageIndex) =>
+      assemblePage({ pageIndex, earlier: at(pageIndex - 2), previous: at(pageIndex - 1), lines: page, next: at(pageIndex + 1) }),
+    );
+    const text = read.flatMap((page) => page.paragraphs).map((paragraph) => paragraph.text).join('\n');
+    for (const block of pages.flat()) {
+      const found = text.indexOf(block.text.trim());
+      expect(found, block.text).toBeGreaterThanOrEqual(0);
+      expect(text.indexOf(block.text.trim(), found + 1), block.text).toBe(-1);
+    }
+    expect(read[2].continued?.fromPage).toBe(1);
+    expect(read[2].shown[0].text.startsWith('\\step{050}%')).toBe(true);
   });
 });
 

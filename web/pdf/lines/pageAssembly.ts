@@ -5,7 +5,9 @@
 // Every line is read by one page only: the page before reads as far as its own window sees, so
 // where a listing or paragraph runs on over two page breaks or more, the page reads the lines the
 // page before cannot see, as a paragraph first on the page. Which lines those are is found by
-// reading the page before as it reads itself, with the page before it.
+// reading the page before as it reads itself, with the page before it, whatever this page's own
+// reading finds at the break: running heads are told from the pages around, and the page before
+// may read on past a line at this page's top that this page's window does not take for one.
 //
 // A paragraph's id is the id of the paragraph that begins at the same line when the page is read
 // alone: those are the ids figures, notes and stored passages name. A paragraph that begins
@@ -88,12 +90,6 @@ function heldByPageBefore(pageIndex: number, window: readonly ContentBlock[]): R
   return new Set(before.members.flat().flatMap((line) => (line.pageIndex === pageIndex ? [line.blockId] : [])));
 }
 
-/** A value made on first use only. */
-function once<T>(make: () => T): () => T {
-  let made: { value: T } | undefined;
-  return () => (made ??= { value: make() }).value;
-}
-
 /** Reads a page's paragraphs with its neighbours' lines; see `PageAssembly`. */
 export function assemblePage({ pageIndex, earlier = [], previous, lines, next, figureLineIds, alone }: PageLines): PageAssembly {
   const viewIds = viewIdsByFirstLine(alone ?? groupParagraphLines(lines));
@@ -103,7 +99,7 @@ export function assemblePage({ pageIndex, earlier = [], previous, lines, next, f
   // Without the page before the page before, the page before reads all it sees of the page.
   const beforeWindow = earlier.length > 0 && previous.length > 0 ? [...earlier, ...previous, ...lines] : undefined;
   const beforeOutside = beforeWindow && outsideFigures(beforeWindow);
-  const heldOutside = beforeOutside && once(() => heldByPageBefore(pageIndex, beforeOutside));
+  const heldOutside = beforeOutside && heldByPageBefore(pageIndex, beforeOutside);
   // The page before hands on its reading outside figures, or that of all its text where it is
   // kept in the source language, which this page cannot tell: the reading of all this page's
   // text leaves to the page before only the lines both of its readings hold, so that a line of a
@@ -111,10 +107,7 @@ export function assemblePage({ pageIndex, earlier = [], previous, lines, next, f
   const heldAll =
     beforeOutside?.length === beforeWindow?.length
       ? heldOutside
-      : once(() => {
-          const outsideHeld = heldOutside!();
-          return new Set([...heldByPageBefore(pageIndex, beforeWindow!)].filter((id) => outsideHeld.has(id)));
-        });
+      : new Set([...heldByPageBefore(pageIndex, beforeWindow!)].filter((id) => heldOutside!.has(id)));
   const allRead = groupParagraphLines(all, pageIndex, heldAll);
   const allParagraphs = paragraphsWithViewIds(allRead, viewIds);
   const outside = figureLineIds && figureLineIds.size > 0 ? outsideFigures(all) : undefined;

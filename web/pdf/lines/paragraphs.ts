@@ -1099,16 +1099,14 @@ function titlesProse(group: readonly ContentBlock[], paragraph: ContentBlock, ne
  * does, and names the lines each paragraph was made from.
  *
  * With `onlyPage`, its lines in a group begun on an earlier page are the page before's to read,
- * as far as `heldBefore` names them (asked for only when such a group is met; all of them without
- * it): the page before reads its window only, so the lines of a listing or paragraph that runs on
- * over more than one page break are read by their own page, as a paragraph first on it, and a line
- * the page before reads in a group of its own is left out of this page's groups.
+ * as far as `heldBefore` names them (all of them without it): the page before reads its window
+ * only, so the lines of a listing or paragraph that runs on over more than one page break are read
+ * by their own page, as a paragraph first on it. A line `heldBefore` names is left out of the
+ * page's groups wherever it stands: the page before, reading other pages around it, may take a
+ * line at this page's top for a running head where this page does not, and read on past it into
+ * lines this page reads after that line.
  */
-export function groupParagraphLines(
-  blocks: readonly ContentBlock[],
-  onlyPage?: number,
-  heldBefore?: () => ReadonlySet<string>,
-): ParagraphLines {
+export function groupParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, heldBefore?: ReadonlySet<string>): ParagraphLines {
   if (onlyPage !== undefined || heldBefore !== undefined || blocks.length === 0) return readParagraphLines(blocks, onlyPage, heldBefore);
   const known = readAlone.get(blocks[0]);
   const read = known !== undefined && sameBlocks(known.blocks, blocks) ? known.read : readParagraphLines(blocks);
@@ -1205,7 +1203,7 @@ function byPageThenOrder(a: ContentBlock, b: ContentBlock): number {
   return a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder;
 }
 
-function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, heldBefore?: () => ReadonlySet<string>): ParagraphLines {
+function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, held?: ReadonlySet<string>): ParagraphLines {
   const furniture = pageFurniture(blocks);
   const pages = preparePages(sortedBy(blocks.filter((block) => !furniture.has(block)), byPageThenOrder));
   const looseMarks = new Set<string>();
@@ -1229,12 +1227,12 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
   const paragraphs: ContentBlock[] = [];
   const members: ContentBlock[][] = [];
   let carried: ParagraphLines['carried'];
+  // The page's lines that the page before reads, found in groups begun on the page.
+  const heldInOwn: ContentBlock[] = [];
   const { ordered: read, cells } = readTables(kept, measures, [captionedTables, contentsTables, indexTables, cellGridTables(grids)]);
   const itemNames = itemNameLines(read);
   const groups = groupLines(read, measures, onlyPage ?? Infinity, { cells, inSentence, looseMarks, itemNames });
   const making: TextMaking = { cells, itemNames, atHand: new TextAtHand(() => kept.map((block) => block.text)) };
-  // The lines of the page the page before reads, known once a group running on to the page is met.
-  let held: ReadonlySet<string> | undefined;
   const nextOrder = (pageIndex: number) => {
     const readingOrder = counters.get(pageIndex) ?? 0;
     counters.set(pageIndex, readingOrder + 1);
@@ -1250,20 +1248,28 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
       nextOrder(pageIndex);
       const lines = pageIndex < onlyPage ? whole.filter((block) => block.pageIndex === onlyPage) : [];
       if (lines.length === 0) return;
-      held ??= heldBefore?.();
-      const theirs = held ? lines.filter((block) => held!.has(block.blockId)) : lines;
+      const theirs = held ? lines.filter((block) => held.has(block.blockId)) : lines;
       const paragraph = theirs.length > 0 ? paragraphBlock(theirs, 0, making) : undefined;
       if (paragraph) carried = { paragraph, lines: theirs, fromPage: pageIndex };
-      const own = held ? lines.filter((block) => !held!.has(block.blockId)) : [];
+      const own = held ? lines.filter((block) => !held.has(block.blockId)) : [];
       const continuation = own.length > 0 ? paragraphBlock(own, nextOrder(onlyPage), making) : undefined;
       if (continuation) add(own, continuation, undefined);
       return;
     }
-    const group = held && pageIndex === onlyPage ? whole.filter((block) => block.pageIndex !== onlyPage || !held!.has(block.blockId)) : whole;
+    let group = whole;
+    if (held && pageIndex === onlyPage) {
+      group = whole.filter((block) => !held.has(block.blockId));
+      if (group.length < whole.length) heldInOwn.push(...whole.filter((block) => held.has(block.blockId)));
+    }
     if (group.length === 0) return;
     const paragraph = paragraphBlock(group, nextOrder(pageIndex), making);
     if (paragraph) add(group, paragraph, groups[index + 1]);
   });
+  // Lines the page before reads past a line it takes for a running head are its part of the page too.
+  if (carried === undefined && heldInOwn.length > 0) {
+    const paragraph = paragraphBlock(heldInOwn, 0, making);
+    if (paragraph) carried = { paragraph, lines: heldInOwn, fromPage: heldInOwn[0].pageIndex - 1 };
+  }
   return { paragraphs: markApparatusTails(paragraphs), members, ...(carried ? { carried } : {}) };
 }
 
