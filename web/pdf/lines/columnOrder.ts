@@ -13,6 +13,7 @@
  */
 
 import { isCentredBlockRegion } from './centredBlocks';
+import { isHangingLabelSide } from './hangingLabels';
 import { sortedBy } from './sortedBy';
 
 export interface ColumnBox {
@@ -334,7 +335,7 @@ function cutAt<T extends ColumnBox>(
       }
     }
     const top = columnsTop(left, right, minWidth);
-    if (top !== undefined) {
+    if (top !== undefined && !isHangingLabelSide(sortedBy(besideOthers(left, right), byTopThenLeft), sortedBy(right, byTopThenLeft))) {
       // Lines above the first prose of both columns (running heads, a page number, the last rows
       // of a table over both columns) come first; those set close over their column (its
       // heading, the first items of a list in two columns) open it.

@@ -106,6 +106,19 @@ describe('listingTexts', () => {
     expect(listingTexts(lines).has(2)).toBe(isListing);
   });
 
+  // A description list whose terms are set in the face of code, each read with its item's text on its row.
+  const TERMS = ['nty', 'nyt', 'none'];
+  const ITEMS = ['(default) Sort by name, title, year', 'Sort by name, year, title', 'No sorting at all'];
+  test.each<[string, PageTextLine[], boolean]>([
+    ['beside items whose terms line up is a term', TERMS.flatMap((term, row) => [line(term, 60, row), prose(ITEMS[row], row, 100)]), false],
+    ['beside an item whose text runs on under itself is a term', [line('none', 60, 0), prose(ITEMS[2], 0, 100), prose('in the order of their citation', 1, 100)], false],
+    ['beside one line of text, no item around it, is a listing', [line('none', 60, 0), prose(ITEMS[2], 0, 100)], true],
+    ['beside a note set flush right on its row is a listing', [line('extraskip = <length>', 60, 0), prose('(initially \\smallskipamount)', 0, 400), prose('If a substructure is followed by a break', 1, 84)], true],
+    ['beside what it gives, after an arrow, is a listing', [line('\\citet{key}', 60, 0), prose('⇒ Knuth [1]', 0, 130), line('\\citep{key}', 60, 1), prose('⇒ (Knuth, 1984)', 1, 130)], true],
+  ])('a lone line of code %s', (_, lines, isListing) => {
+    expect(listingTexts(lines).has(0)).toBe(isListing);
+  });
+
   // A reference's web address set in the face of code and broken over lines.
   const REFERENCE = '[1] Adobe Systems, PDF Reference (2006).';
   test.each<[string, PageTextLine[], boolean]>([

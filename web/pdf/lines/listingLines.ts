@@ -249,6 +249,48 @@ function runsOnFromProse(lines: readonly PageTextLine[], start: number, end: num
   return true;
 }
 
+/** The most words a description list's term set in the face of code has. */
+const MAX_TERM_WORDS = 3;
+/** How far right of its term an item's text starts at most, in type sizes. */
+const MAX_TERM_GAP = 6;
+/** An item's text opens with a word, or a note in brackets before it ("(default) Sorts by name"); what code gives opens with an arrow or a sign. */
+const ITEM_TEXT = /^\(?\p{L}{2}/u;
+
+/**
+ * Whether a line set in the face of code has prose a little right of it on its row: a term and
+ * the first line of its item's text (a note set flush right on the row, a key's initial value,
+ * is not).
+ */
+function termBesideText(lines: readonly PageTextLine[], index: number): boolean {
+  const [line, next] = [lines[index], lines[index + 1]];
+  return (
+    line !== undefined &&
+    next !== undefined &&
+    line.preformatted &&
+    !next.preformatted &&
+    !next.marginLabel &&
+    sameRow(line, next) &&
+    next.reading.left > line.reading.right &&
+    next.reading.left - line.reading.right <= MAX_TERM_GAP * Math.max(1, line.size) &&
+    ITEM_TEXT.test(next.text.trim()) &&
+    line.text.trim().split(/\s+/u).length <= MAX_TERM_WORDS
+  );
+}
+
+/**
+ * Whether a lone line set in the face of code is the term of a description list's item (an
+ * option's value, then what it does): its text stands beside it and runs on under itself, or
+ * the item before or after it sets its term at the same edge.
+ */
+function termOfItem(lines: readonly PageTextLine[], index: number): boolean {
+  if (!termBesideText(lines, index)) return false;
+  const [line, text, after] = [lines[index], lines[index + 1], lines[index + 2]];
+  const size = Math.max(1, line.size);
+  const sameEdge = (other: number) => termBesideText(lines, other) && Math.abs(lines[other].reading.left - line.reading.left) <= size / 2;
+  const runsOn = after !== undefined && stepsUnder(text, after) && Math.abs(after.reading.left - text.reading.left) <= size / 2;
+  return runsOn || sameEdge(index - 2) || sameEdge(index + 2);
+}
+
 /** A web address's start: its scheme, or "www.". */
 const ADDRESS_START = /^(?:(?:https?|ftp):\/\/|www\.)\S/iu;
 /** The first part of a web address, broken at a line's end. */
@@ -321,7 +363,7 @@ function listingRuns(lines: readonly PageTextLine[], numbers: ReadonlyMap<number
     // A web address is no code, whatever number a figure or listing beside it sets on its row.
     const inProse =
       !lines[start].marginLabel &&
-      ((values.length === 0 && ((end - start === 1 && wrapsProse(lines, start)) || runsOnFromProse(lines, start, end))) ||
+      ((values.length === 0 && ((end - start === 1 && (wrapsProse(lines, start) || termOfItem(lines, start))) || runsOnFromProse(lines, start, end))) ||
         addressInProse(lines, start, rows));
     // Guards keep code: without code beside them they are a listing only where they cannot be prose.
     const withCode = rows.some((row) => lines[row.index].preformatted) || guardsAlone(rows, guards);

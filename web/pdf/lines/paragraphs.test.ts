@@ -198,6 +198,45 @@ describe('groupBlocksIntoParagraphs', () => {
     ]);
   });
 
+  describe('the terms of a description list, set apart left of their items', () => {
+    // Lines as [text, x, y, width], in reading order: a term and, well right of it on its row, its text.
+    const lines = (specs: Array<[string, number, number, number]>) =>
+      specs.map(([text, x, y, width], readingOrder) => lineBlock(text, { x, y, width, readingOrder }));
+    test.each<[string, Array<[string, number, number, number]>, string[]]>([
+      [
+        'a term whose text runs on under itself opens its item',
+        [
+          ['Bei Klassenoptionen handelt es sich um Optionen.', 0.1, 0.2, 0.6],
+          ['/ Setupoption', 0.1, 0.25, 0.1],
+          ['Die Klasse stellt das Makro bereit,', 0.28, 0.25, 0.6],
+          ['welchem die Setupoptionen übergeben werden.', 0.28, 0.2643, 0.5],
+        ],
+        ['Bei Klassenoptionen handelt es sich um Optionen.', '/ Setupoption Die Klasse stellt das Makro bereit, welchem die Setupoptionen übergeben werden.'],
+      ],
+      [
+        'items of one line each, their terms and texts lined up, stay items',
+        [
+          ['nty', 0.2, 0.3, 0.03],
+          ['(default) Sort by name, title, year', 0.32, 0.3, 0.27],
+          ['nyt', 0.2, 0.33, 0.03],
+          ['Sort by name, year, title', 0.32, 0.33, 0.19],
+        ],
+        ['nty (default) Sort by name, title, year', 'nyt Sort by name, year, title'],
+      ],
+      [
+        'labels of a drawing on one row stay apart',
+        [
+          ['Border', 0.2, 0.3, 0.08],
+          ['Hole (Clockwise)', 0.32, 0.3, 0.15],
+          ['A sentence set well under the drawing.', 0.1, 0.4, 0.4],
+        ],
+        ['Border', 'Hole (Clockwise)', 'A sentence set well under the drawing.'],
+      ],
+    ])('%s', (_, specs, expected) => {
+      expect(texts(groupBlocksIntoParagraphs(lines(specs)))).toEqual(expected);
+    });
+  });
+
   test('drops running heads and folios but keeps a line at y 0.06', () => {
     const blocks = [
       lineBlock('x'.repeat(60), { y: 0.05, readingOrder: 0 }),

@@ -18,6 +18,7 @@ import { median } from './median';
 import { pageFurniture } from './pageFurniture';
 import { MIN_RECT_EXTENT } from './rects';
 import { sortedBy } from './sortedBy';
+import { termLabels } from './termLabels';
 import { readTables, tableText, type TableCell, type TableRows } from './tableRows';
 import { CJK_CHAR } from './scripts';
 import { isWhiteSpaceAt } from './whiteSpace';
@@ -638,11 +639,11 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
 
 /**
  * The labels of items and numbered examples set apart from their text ("(1)", then the example on
- * its row a little to the right), with the line each opens: the line read next, on the label's
- * row, a little to its right.
+ * its row a little to the right), and the terms of description lists, with the line each opens:
+ * the line read next, on the label's row, a little to its right.
  */
 function itemLabels(blocks: readonly ContentBlock[]): Map<ContentBlock, ContentBlock> {
-  const labels = new Map<ContentBlock, ContentBlock>();
+  const labels = termLabels(blocks);
   for (let index = 0; index + 1 < blocks.length; index += 1) {
     const label = blocks[index];
     if (label.kind !== 'paragraph' || label.text.trim().length > MAX_LABEL_LENGTH || !isBareEnumerator(label.text)) continue;

@@ -135,6 +135,16 @@ describe('orderPositionedTextLines', () => {
       ['• amsmath', '• fancyhdr', '• a longer item on the left 1', '• a longer item on the left 2', '• graphicx', '• titlesec', '• a longer item on the right 1', '• a longer item on the right 2'],
     ],
     [
+      'the terms of a description list, hanging left of their items, are read each before its item',
+      [fragment('T1', 60, 100, 60), ...column('I', 140, 100, 3, 300), fragment('T2', 60, 148, 60), ...column('J', 140, 148, 2, 300)],
+      ['T1', 'I1', 'I2', 'I3', 'T2', 'J1', 'J2'],
+    ],
+    [
+      'a narrow column beside a wide one is read whole before it',
+      [...column('N', 60, 100, 4, 100), ...column('W', 200, 100, 4, 300)],
+      ['N1', 'N2', 'N3', 'N4', 'W1', 'W2', 'W3', 'W4'],
+    ],
+    [
       'a spread reads its left page, then its right page',
       [
         ...column('P', 60, 100, 4, 400),
