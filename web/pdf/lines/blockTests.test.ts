@@ -157,6 +157,7 @@ describe('scrambled text layer', () => {
   test.each([
     ['80 tokens with one fused', 'plain '.repeat(79), 1 / 80, true],
     ['125 tokens with one fused', 'plain '.repeat(124), 1 / 125, false],
+    ['200 tokens with one fused, named twice', `${'plain '.repeat(198)}theRiskOfStroke `, 1 / 200, false],
     ['59 tokens', 'plain '.repeat(58), 0, false],
     ['59 tokens beside numbers and marks', `${'plain '.repeat(58)}12.5 — (3) [4] `, 0, false],
     ['80 tokens, the clean ones Cyrillic and CJK', `${'слово 腎臟 '.repeat(39)}ж `, 1 / 80, true],

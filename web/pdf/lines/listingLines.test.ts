@@ -101,6 +101,7 @@ describe('listingTexts', () => {
   test.each([
     ['under a prose line that fills its column is a word of the paragraph', FULL, false],
     ['under a prose line that stops short is a listing', 'A short line:', true],
+    ['under a short line that breaks off after a comma, ending its run of names, is the run’s end', '4. Support for \\section*{}, \\problem*{},', false],
   ])('a lone line of code %s', (_, above, isListing) => {
     const lines = [prose(FULL, 0), prose(above, 1), line('false.', 70, 2)];
     expect(listingTexts(lines).has(2)).toBe(isListing);

@@ -205,17 +205,24 @@ function proseColumnRight(lines: readonly PageTextLine[], line: PageTextLine): n
   return right;
 }
 
+/** A line that breaks off after a comma, and the end of the run of names it breaks off in. */
+const PAUSE_END = /,$/u;
+const RUN_END = /[;.]$/u;
+
 /**
  * Whether a lone line set in the face of code is the end of the prose line above it: a word of
  * code (an option's value, a file's name) that the paragraph wrapped onto a line of its own. The
- * line above fills its column, so its paragraph runs on, and the code stands one line's step under it.
+ * code stands one line's step under that line, which fills its column, so its paragraph runs on;
+ * or which breaks off after a comma amid a run of names, the code going on with the run and
+ * ending it ("Support for \section*{}, \problem*{}," over "\subsection*{} and \subproblem*{};").
  */
 function wrapsProse(lines: readonly PageTextLine[], index: number): boolean {
   const line = lines[index];
   const previous = lines[index - 1];
-  if (!previous || previous.preformatted || BARE_NUMBER.test(previous.text)) return false;
+  if (!previous || previous.preformatted || BARE_NUMBER.test(previous.text) || !stepsUnder(previous, line)) return false;
+  if (PAUSE_END.test(previous.text.trim()) && RUN_END.test(line.text.trim())) return true;
   const size = Math.max(1, previous.size, line.size);
-  return stepsUnder(previous, line) && previous.reading.right >= proseColumnRight(lines, previous) - size;
+  return previous.reading.right >= proseColumnRight(lines, previous) - size;
 }
 
 /**

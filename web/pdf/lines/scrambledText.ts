@@ -99,12 +99,17 @@ function hasFusedToken(text: string): boolean {
   return text.length - start >= MIN_FUSED_LENGTH && readToken(text, start, text.length) === 'fused';
 }
 
-/** The share of fused tokens among the letter-bearing tokens (runs between white space); 0 below 60 such tokens. */
+/**
+ * The share of fused tokens among the letter-bearing tokens (runs between white space); 0 below 60
+ * such tokens. A fused token is counted once however often it recurs: a name the text repeats
+ * ("noUpdateCheck", an option of two classes) is one name, where a layer that lost its spaces
+ * runs different words together each time.
+ */
 export function fusedTokenRate(blocks: readonly TextBlock[]): number {
   // Most pages have no fused token, and their rate is 0 whatever their count of tokens.
   if (!blocks.some(({ text }) => hasFusedToken(text))) return 0;
   let tokens = 0;
-  let fused = 0;
+  const fused = new Set<string>();
   for (const { text } of blocks) {
     let end = 0;
     for (;;) {
@@ -116,10 +121,10 @@ export function fusedTokenRate(blocks: readonly TextBlock[]): number {
       const token = readToken(text, start, end);
       if (token === 'no-letter') continue;
       tokens += 1;
-      if (token === 'fused') fused += 1;
+      if (token === 'fused') fused.add(text.slice(start, end));
     }
   }
-  return tokens < MIN_TOKENS_FOR_RATE ? 0 : fused / tokens;
+  return tokens < MIN_TOKENS_FOR_RATE ? 0 : fused.size / tokens;
 }
 
 export function hasScrambledTextLayer(blocks: readonly TextBlock[]): boolean {
