@@ -203,6 +203,16 @@ describe('display lines', () => {
     expect(read(kinds)).toEqual(expected);
   });
 
+  test('a lettered item after a mark set far right of an unfinished title opens its own paragraph', () => {
+    const blocks = lines([
+      ['Hinweis zu Aufgabe 3.2', 0.125, 0.346, 0.233],
+      ['←', 0.83, 0.346, 0.02],
+      ['a) Erster Hinweis', 0.145, 0.382, 0.155],
+      ['b) Zweiter Hinweis', 0.143, 0.406, 0.168],
+    ]);
+    expect(read(blocks).slice(-2)).toEqual(['paragraph: a) Erster Hinweis', 'paragraph: b) Zweiter Hinweis']);
+  });
+
   // A report's appendix: a display after a finished sentence, its number at the right margin set
   // in a smaller face, the text after it a new sentence.
   test.each(['(5)', '(B1)', '(A.2)', '(3-1)', '(4–2a)'])('a display numbered %s at the right margin is one block with its number', (number) => {

@@ -4,6 +4,7 @@
 // them by their tops, so a formula would read as a stream of one-symbol lines. Pieces stacked
 // within one band are one line again: read left to right, what stands above another before it.
 import type { ContentBlock } from '../../store';
+import { opensListItem } from './listItems';
 import { readingGutters, sideOf } from './readingGutters';
 import { isWhiteSpaceAt } from './whiteSpace';
 
@@ -445,14 +446,16 @@ function isBodyLine(line: ContentBlock | undefined, pages: readonly number[]): l
 
 /**
  * Whether a sentence runs through a display on `page`: the body line before it is unfinished and
- * the body line after it, there or at the next page's top, carries it on.
+ * the body line after it, there or at the next page's top, carries it on (a list's item lettered
+ * "a)" opens in lower case, and carries nothing on).
  */
 function flowsThrough(before: ContentBlock | undefined, after: ContentBlock | undefined, page: number): boolean {
   return (
     isBodyLine(before, [page]) &&
     isBodyLine(after, [page, page + 1]) &&
     !SENTENCE_END.test(before.text.trim()) &&
-    CARRIES_ON.test(after.text.trim())
+    CARRIES_ON.test(after.text.trim()) &&
+    !opensListItem(after.text)
   );
 }
 
