@@ -624,6 +624,35 @@ describe('groupBlocksIntoParagraphs', () => {
         ],
       ],
       [
+        'each entry opened by a lower-case name is a paragraph, whatever the last of its hung-in lines holds',
+        [
+          'cmap (makes the text of the document searchable and copyable for every accented',
+          { text: 'letter, though it is loaded only when the document is compiled by pdflatex,', x: 0.14, width: 0.76 },
+          { text: 'later)', x: 0.14, width: 0.05 },
+          'hyperref (for the electronic version of the thesis, with the options it is given)',
+        ],
+        [
+          'cmap (makes the text of the document searchable and copyable for every accented letter, though it is loaded only when the document is compiled by pdflatex, later)',
+          'hyperref (for the electronic version of the thesis, with the options it is given)',
+        ],
+      ],
+      [
+        'each item of a description list set apart by a little space is a paragraph, its lines hung in by its long term',
+        [
+          BODY[0],
+          BODY[1],
+          { text: 'line of the page, and two popular options are:', width: 0.4 },
+          { text: 'alphabetic (default) Prints labels similar to the traditional BibTeX style alpha.bst,', gapBefore: 0.008 },
+          { text: 'for instance [Lan+15] or [LHD17]', x: 0.21, width: 0.27 },
+          { text: 'numeric Uses numeric labels, such as [1] or [37]', gapBefore: 0.005, width: 0.44 },
+        ],
+        [
+          `${BODY[0]} ${BODY[1]} line of the page, and two popular options are:`,
+          'alphabetic (default) Prints labels similar to the traditional BibTeX style alpha.bst, for instance [Lan+15] or [LHD17]',
+          'numeric Uses numeric labels, such as [1] or [37]',
+        ],
+      ],
+      [
         'text running on at the margin under a formula set in by a little stays in its paragraph',
         ['The energy held by a body at rest is given by the formula', { text: 'E = mc² + pv (5)', x: 0.14, width: 0.7 }, 'where m is its mass and c the speed of light.'],
         ['The energy held by a body at rest is given by the formula E = mc² + pv (5) where m is its mass and c the speed of light.'],

@@ -573,26 +573,40 @@ function firstWordWouldFit(previous: ContentBlock, block: ContentBlock, columnRi
 
 /** A word of prose, long enough that a formula's operators and variables are not. */
 const PROSE_WORD = /\p{L}{4,}/gu;
+/** A relation of mathematics, as a display formula has: not an item's text. */
+const MATH_RELATION = /[=<>≤≥≈≠≡∈∉⊂⊆→↦]/u;
+/**
+ * How far in an entry's other lines may hang when the entries are set apart by a little space: a
+ * description list's, whose term runs into the first line and sets the others in by its width.
+ */
+const MAX_SPACED_HANG = 0.16;
 
 /**
  * Whether B opens the next entry of a list set with hanging indents (references by author and
- * year, a glossary): P, a line set in under its entry's first line, is followed by B standing
- * out again by about that indent, at the margin where the entry began or beside the entry's
- * other set-in lines. Such an entry may open with a dash for a repeated author ("—— (1997)") or
- * a lower-case name ("van der Pol"); before a lower-case start, P must be prose, so that text
- * running on at the margin below a display formula set in by a little stays in its paragraph.
+ * year, a glossary, a description list): P, a line set in under its entry's first line, is
+ * followed by B standing out again by about that indent, at the margin where the entry began or
+ * beside the entry's other set-in lines. Such an entry may open with a dash for a repeated author
+ * ("—— (1997)") or a lower-case name ("van der Pol", a package's "hyperref"); before a lower-case
+ * start, the set-in lines must be prose, so that text running on at the margin below a display
+ * formula set in by a little stays in its paragraph. Entries set apart by a step wider than the
+ * usual one may hang in further, as far as a long term's width.
  */
-function returnsFromHangingIndent(previous: ContentBlock, block: ContentBlock, group: readonly ContentBlock[]): boolean {
+function returnsFromHangingIndent(previous: ContentBlock, block: ContentBlock, group: readonly ContentBlock[], spaced: boolean): boolean {
   if (group.length < 2 || previous !== group[group.length - 1]) return false;
   const outdent = previous.rect.x - block.rect.x;
-  if (outdent < MIN_INDENT || outdent > MAX_INDENT) return false;
+  if (outdent < MIN_INDENT || outdent > (spaced ? MAX_SPACED_HANG : MAX_INDENT)) return false;
   const before = group[group.length - 2];
   const standsAt = (line: ContentBlock, x: number) => line.pageIndex === block.pageIndex && Math.abs(line.rect.x - x) <= MIN_INDENT / 2;
   // Before P stands another set-in line, or the entry's first line, which runs on into P; a
   // line that ends its sentence over an indented line is a paragraph's end over the next one's start.
   const entryOpens = before === group[0] && standsAt(before, block.rect.x) && !endsSentence(before.text.trim());
   if (!standsAt(before, previous.rect.x) && !entryOpens) return false;
-  return !LOWER_CASE_START.test(block.text.trim()) || (previous.text.match(PROSE_WORD)?.length ?? 0) >= 2;
+  if (!LOWER_CASE_START.test(block.text.trim()) && outdent <= MAX_INDENT) return true;
+  const proseWords = (line: ContentBlock) => line.text.match(PROSE_WORD)?.length ?? 0;
+  const setIn = group.filter((line) => standsAt(line, previous.rect.x));
+  // A formula's row holds a relation among few words ("pdfborder={0 0 0}" among option names is no formula).
+  if (setIn.some((line) => MATH_RELATION.test(line.text) && proseWords(line) < 2)) return false;
+  return setIn.reduce((sum, line) => sum + proseWords(line), 0) >= (spaced ? 1 : 2);
 }
 
 /** Whether B starts a new paragraph below P in the same column, though no gap parts them. */
@@ -606,11 +620,12 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
   // examples set off as displays) set with a little space between them.
   const step = block.rect.y + block.rect.height - (previous.rect.y + previous.rect.height);
   const textEnds = endsSentence(previousText) || TRAILING_ELLIPSIS.test(previousText);
-  if (page.lineStep !== undefined && textEnds && step > page.lineStep + WIDE_STEP_SHARE * page.medianLineHeight) {
-    return true;
-  }
+  const spaced = page.lineStep !== undefined && step > page.lineStep + WIDE_STEP_SHARE * page.medianLineHeight;
+  if (textEnds && spaced) return true;
   // A list item opens with its mark; its wrapped lines do not.
   if (opensWithBullet(text)) return true;
+  // The next entry of a list set with hanging indents, whatever centre its lines happen to share.
+  if (returnsFromHangingIndent(previous, block, group, spaced)) return true;
   // A centred block (authors, their affiliations) runs on from line to line, short as each is.
   if (!endsSentence(previousText) && centredUnder(previous, block)) return false;
   const column = page.columns.edgesAt(previous.rect.x);
@@ -623,7 +638,6 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
     const itemBefore = opensListItem(group[0].text);
     if (itemBefore || shortOfRoom || endsSentence(previousText) || /[:;]$/u.test(previousText)) return true;
   }
-  if (returnsFromHangingIndent(previous, block, group)) return true;
   if (!FRESH_START.test(text) || /,$/u.test(previousText)) return false;
   if (shortOfRoom) return true;
   // A list item's second line, set in from the item's mark, hangs under it.
