@@ -36,6 +36,7 @@ export {
 } from './lines/lineKinds';
 export { extractPageContentBlocks, extractScopeContentBlocks, type TextDocument } from './lines/contentBlocks';
 export { clearPageLineBlocks } from './lines/pageLineBlocks';
+export { RecentlyUsed } from './lines/recentlyUsed';
 export { askPageAhead, askPageTextAhead, pageReadAhead, textReadAhead } from './lines/pageTextContent';
 export { assemblePage, assemblePages, type ContinuedParagraph, type PageAssembly, type PageLines } from './lines/pageAssembly';
 export {

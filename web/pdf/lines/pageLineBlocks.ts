@@ -6,6 +6,7 @@
  * shared text is; a failed reading is not kept, so the next reader tries again.
  */
 import type { ContentBlock } from '../../store';
+import { RecentlyUsed } from './recentlyUsed';
 
 export const keptPageLineBlocks = 32;
 
@@ -15,7 +16,7 @@ interface Kept {
   blocks: Promise<ContentBlock[]>;
 }
 
-const kept = new Map<object, Kept>();
+const kept = new RecentlyUsed<object, Kept>(keptPageLineBlocks);
 
 /** The page's line blocks, read by `read` unless this page's were read for the same book already. */
 export function pageLineBlocks(
@@ -25,20 +26,12 @@ export function pageLineBlocks(
   read: () => Promise<ContentBlock[]>,
 ): Promise<ContentBlock[]> {
   const known = kept.get(page);
-  kept.delete(page);
-  if (known !== undefined && known.documentId === documentId && known.pageIndex === pageIndex) {
-    kept.set(page, known);
-    return known.blocks;
-  }
+  if (known !== undefined && known.documentId === documentId && known.pageIndex === pageIndex) return known.blocks;
   const entry: Kept = { documentId, pageIndex, blocks: read() };
   kept.set(page, entry);
   entry.blocks.catch(() => {
-    if (kept.get(page) === entry) kept.delete(page);
+    if (kept.peek(page) === entry) kept.delete(page);
   });
-  for (const oldest of kept.keys()) {
-    if (kept.size <= keptPageLineBlocks) break;
-    kept.delete(oldest);
-  }
   return entry.blocks;
 }
 

@@ -5,30 +5,24 @@
  * extraction is not kept, so the next reader asks again.
  */
 
+import { RecentlyUsed } from './recentlyUsed';
+
 export interface TextContentSource<T> {
   getTextContent(): Promise<T>;
 }
 
 export const keptTextContents = 32;
 
-const kept = new Map<object, Promise<unknown>>();
+const kept = new RecentlyUsed<object, Promise<unknown>>(keptTextContents);
 
 export function pageTextContent<T>(page: TextContentSource<T>): Promise<T> {
   const known = kept.get(page) as Promise<T> | undefined;
-  if (known) {
-    kept.delete(page);
-    kept.set(page, known);
-    return known;
-  }
+  if (known) return known;
   const reading = page.getTextContent();
   kept.set(page, reading);
   reading.catch(() => {
-    if (kept.get(page) === reading) kept.delete(page);
+    if (kept.peek(page) === reading) kept.delete(page);
   });
-  for (const oldest of kept.keys()) {
-    if (kept.size <= keptTextContents) break;
-    kept.delete(oldest);
-  }
   return reading;
 }
 

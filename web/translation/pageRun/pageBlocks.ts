@@ -1,13 +1,13 @@
 // The line blocks of the pages a run reads, shared by every run through a small cache: each page
 // is read as the run's page, as the neighbour of the two pages beside it, and by the page two after.
 import type { ContentBlock, SourceLanguage } from '../../store';
-import { clearPageLineBlocks, type AnalysedDocument } from '../../pdf';
+import { clearPageLineBlocks, RecentlyUsed, type AnalysedDocument } from '../../pdf';
 import { throwIfCancelled } from './pageRunErrors';
 
 export const pageBlockCacheLimit = 48;
 
 /** Book id ":" page index → the page's line blocks; least recently used first. */
-const pageBlockCache = new Map<string, ContentBlock[]>();
+const pageBlockCache = new RecentlyUsed<string, ContentBlock[]>(pageBlockCacheLimit);
 
 type OcrModule = typeof import('../../pdf/recognition/pageOcr');
 let ocrModule: OcrModule | undefined;
@@ -15,23 +15,6 @@ let ocrModule: OcrModule | undefined;
 async function loadOcr(): Promise<OcrModule> {
   ocrModule ??= await import('../../pdf/recognition/pageOcr');
   return ocrModule;
-}
-
-function cachedPage(key: string): ContentBlock[] | undefined {
-  const blocks = pageBlockCache.get(key);
-  if (blocks !== undefined) {
-    pageBlockCache.delete(key);
-    pageBlockCache.set(key, blocks);
-  }
-  return blocks;
-}
-
-function rememberPage(key: string, blocks: ContentBlock[]): void {
-  pageBlockCache.delete(key);
-  pageBlockCache.set(key, blocks);
-  while (pageBlockCache.size > pageBlockCacheLimit) {
-    pageBlockCache.delete(pageBlockCache.keys().next().value!);
-  }
 }
 
 /** Empties the page-block cache, the shared line blocks and the recognition cache; called whenever a book is opened. */
@@ -76,14 +59,14 @@ export async function loadScopeBlocks(
   for (let pageIndex = firstPageIndex; pageIndex <= lastPageIndex; pageIndex += 1) {
     throwIfCancelled(signal);
     const key = `${documentId}:${pageIndex}`;
-    const cached = cachedPage(key);
+    const cached = pageBlockCache.get(key);
     if (cached !== undefined) {
       pages.push(cached);
       continue;
     }
     const blocks = await readPage(document, documentId, pageIndex, pageIndex === focusPageIndex, sourceLanguage, signal);
     throwIfCancelled(signal);
-    if (blocks.length > 0) rememberPage(key, blocks);
+    if (blocks.length > 0) pageBlockCache.set(key, blocks);
     pages.push(blocks);
   }
   return pages;
