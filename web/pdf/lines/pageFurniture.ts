@@ -2,6 +2,7 @@
 // which are no part of the text a reader follows.
 import type { ContentBlock } from '../../store';
 import { median } from './median';
+import { KEPT_READINGS, RecentlyUsed } from './recentlyUsed';
 
 const RUNNING_HEAD_TOP = 0.055;
 const RUNNING_HEAD_BOTTOM = 0.945;
@@ -750,7 +751,7 @@ interface PageEnds {
  * The ends of each page as last found, by the page's first line: a page is read alone, with the
  * pages beside it and as their neighbour, from the same lines, and its ends are found once.
  */
-const endsByFirstLine = new WeakMap<ContentBlock, PageEnds>();
+const endsByFirstLine = new RecentlyUsed<ContentBlock, PageEnds>(KEPT_READINGS);
 
 function sameLines(a: readonly ContentBlock[], b: readonly ContentBlock[]): boolean {
   if (a.length !== b.length) return false;

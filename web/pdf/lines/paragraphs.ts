@@ -20,6 +20,7 @@ import { MIN_RECT_EXTENT } from './rects';
 import { sortedBy } from './sortedBy';
 import { termLabels } from './termLabels';
 import { readTables, tableText, type TableCell, type TableRows } from './tableRows';
+import { KEPT_READINGS, RecentlyUsed } from './recentlyUsed';
 import { CJK_CHAR } from './scripts';
 import { isWhiteSpaceAt } from './whiteSpace';
 
@@ -1166,7 +1167,7 @@ interface PreparedRest {
  * The last preparation of each page, by its first line: a page is read alone, with the pages
  * beside it and as their neighbour, from the same lines.
  */
-const preparedByFirstLine = new WeakMap<ContentBlock, PreparedPage>();
+const preparedByFirstLine = new RecentlyUsed<ContentBlock, PreparedPage>(KEPT_READINGS);
 
 function prepareRest(marked: ContentBlock[], readsOn: boolean, after: ContentBlock | undefined): PreparedRest {
   const reading = readsOn && after !== undefined ? [...marked, after] : marked;
@@ -1212,7 +1213,7 @@ function preparePages(lines: readonly ContentBlock[]): Array<{ looseMarks: Reado
  * The last reading of lines read alone, by their first line: a page is read alone as the page a
  * run translates, as its neighbours' neighbour and by the views, from the same line blocks.
  */
-const readAlone = new WeakMap<ContentBlock, { blocks: readonly ContentBlock[]; read: ParagraphLines }>();
+const readAlone = new RecentlyUsed<ContentBlock, { blocks: readonly ContentBlock[]; read: ParagraphLines }>(KEPT_READINGS);
 
 function byPageThenOrder(a: ContentBlock, b: ContentBlock): number {
   return a.pageIndex - b.pageIndex || a.readingOrder - b.readingOrder;

@@ -4,7 +4,9 @@
  * used longest ago. The arrays are never replaced: where a cache is emptied or its entries turn
  * over, a hash map would leave its outgrown tables behind, and until the next full collection
  * those keep alive, for the collector of young objects, whatever they pointed to (a closed book's
- * pages, with their text and drawings).
+ * pages, with their text and drawings). A weak map does no better where each value holds its own
+ * key (a page's reading holds its first line): that collector keeps such an entry, and what it
+ * holds, until the next full collection.
  */
 export class RecentlyUsed<K, V> {
   readonly #keys: Array<K | undefined>;
@@ -81,3 +83,6 @@ export class RecentlyUsed<K, V> {
     this.#size = 0;
   }
 }
+
+/** Pages whose readings are kept by the first of their lines: as many as the page run keeps line blocks of. */
+export const KEPT_READINGS = 48;
