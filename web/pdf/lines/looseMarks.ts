@@ -53,24 +53,15 @@ function isOutside(block: ContentBlock, extent: TextBox): boolean {
   return rightOf(block) <= extent.left || block.rect.x >= extent.right || bottomOf(block) <= extent.top || block.rect.y >= extent.bottom;
 }
 
+const byTop = (a: ContentBlock, b: ContentBlock) => a.rect.y - b.rect.y;
+
 function sharesRow(a: ContentBlock, b: ContentBlock): boolean {
   return Math.min(bottomOf(a), bottomOf(b)) - Math.max(a.rect.y, b.rect.y) >= ROW_OVERLAP * Math.min(a.rect.height, b.rect.height);
 }
 
-/**
- * The marks that are page numbers of contents entries: each on the row of a title ending in
- * leaders, right of it, as they stand outside the titles' box since the leaders stop short of
- * them; and, on such a page, each on the row of a title without leaders (a chapter's entry set in
- * bold) whose right edge lines up with theirs. Marks and titles are walked down the page together,
- * so a long contents costs one pass.
- */
-function entryNumbers(page: readonly ContentBlock[], marks: readonly ContentBlock[]): Set<ContentBlock> {
-  const numbers = new Set<ContentBlock>();
-  const titles = page.filter((block) => LETTER.test(block.text));
-  if (!titles.some((block) => ENDS_IN_LEADERS.test(block.text.trimEnd()))) return numbers;
-  const byTop = (a: ContentBlock, b: ContentBlock) => a.rect.y - b.rect.y;
-  titles.sort(byTop);
-  const unled: ContentBlock[] = [];
+/** Marks that stand on the row of a line of words, right of it; and whether that line ends in leaders. */
+function titledMarks(titles: readonly ContentBlock[], marks: readonly ContentBlock[]): Array<{ mark: ContentBlock; led: boolean }> {
+  const found: Array<{ mark: ContentBlock; led: boolean }> = [];
   let first = 0;
   for (const mark of [...marks].sort(byTop)) {
     while (first < titles.length && bottomOf(titles[first]) <= mark.rect.y) first += 1;
@@ -82,12 +73,44 @@ function entryNumbers(page: readonly ContentBlock[], marks: readonly ContentBloc
       titled = true;
       led = ENDS_IN_LEADERS.test(title.text.trimEnd());
     }
-    if (led) numbers.add(mark);
-    else if (titled) unled.push(mark);
+    if (titled) found.push({ mark, led });
   }
+  return found;
+}
+
+/** The marks whose right edges line up with those of at least two others. */
+function alignedMarks(marks: readonly ContentBlock[]): ContentBlock[] {
+  const sorted = [...marks].sort((a, b) => rightOf(a) - rightOf(b));
+  const aligned: ContentBlock[] = [];
+  let start = 0;
+  for (let index = 1; index <= sorted.length; index += 1) {
+    if (index < sorted.length && rightOf(sorted[index]) - rightOf(sorted[index - 1]) <= NUMBER_ALIGNMENT) continue;
+    if (index - start >= MIN_MARKS) aligned.push(...sorted.slice(start, index));
+    start = index;
+  }
+  return aligned;
+}
+
+/**
+ * The marks that are page numbers of contents entries: each on the row of a title ending in
+ * leaders, right of it, as they stand outside the titles' box since the leaders stop short of
+ * them; and, on such a page, each on the row of a title without leaders (a chapter's entry set in
+ * bold) whose right edge lines up with theirs. A contents without leaders in two columns has its
+ * first column's numbers inside the titles' box, and there each on a title's row, lined up: on
+ * such a page the marks on titles' rows that line up are the second column's numbers. Marks and
+ * titles are walked down the page together, so a long contents costs one pass.
+ */
+function entryNumbers(page: readonly ContentBlock[], marks: readonly ContentBlock[], inside: readonly ContentBlock[]): Set<ContentBlock> {
+  const titles = page.filter((block) => LETTER.test(block.text)).sort(byTop);
+  if (!titles.some((block) => ENDS_IN_LEADERS.test(block.text.trimEnd()))) {
+    if (alignedMarks(titledMarks(titles, inside).map(({ mark }) => mark)).length === 0) return new Set();
+    return new Set(alignedMarks(titledMarks(titles, marks).map(({ mark }) => mark)));
+  }
+  const titled = titledMarks(titles, marks);
+  const numbers = new Set(titled.filter(({ led }) => led).map(({ mark }) => mark));
   if (numbers.size === 0) return numbers;
   const right = median([...numbers].map(rightOf));
-  for (const mark of unled) if (Math.abs(rightOf(mark) - right) <= NUMBER_ALIGNMENT) numbers.add(mark);
+  for (const { mark, led } of titled) if (!led && Math.abs(rightOf(mark) - right) <= NUMBER_ALIGNMENT) numbers.add(mark);
   return numbers;
 }
 
@@ -150,7 +173,7 @@ export function gatherLooseMarks(blocks: readonly ContentBlock[]): LooseMarks {
     const markLines = page.filter(isMarkLine);
     const extent = markLines.length >= MIN_MARKS ? textExtent(page) : undefined;
     const outside = extent ? markLines.filter((block) => isOutside(block, extent)) : [];
-    const numbers = outside.length >= MIN_MARKS ? entryNumbers(page, outside) : undefined;
+    const numbers = outside.length >= MIN_MARKS ? entryNumbers(page, outside, markLines.filter((block) => !isOutside(block, extent!))) : undefined;
     const marks = numbers ? outside.filter((block) => !numbers.has(block)) : outside;
     if (marks.length >= MIN_MARKS) {
       const loose = new Set(marks);

@@ -424,11 +424,12 @@ function beyondPlacedFurniture({ block, band }: EdgeLine, placed: readonly Conte
 
 /**
  * The furniture that only a short line's place and its page number tell: a bare page number that
- * is its page's outermost line; a line standing apart that carries a page number at either end;
- * a line that another page near it repeats (page numbers aside); and a line standing apart at the
- * very top or foot where a page near it has such a line at the same height, as alternate pages set
- * their heads in one place whatever each writes there (a title on one, an author on the next),
- * unless a head or foot found by its place stands apart beyond it (see `beyondPlacedFurniture`).
+ * is its page's outermost line, unless a head or foot found by its place stands apart beyond it; a
+ * line standing apart that carries a page number at either end; a line that another page near it
+ * repeats (page numbers aside); and a line standing apart at the very top or foot where a page
+ * near it has such a line at the same height, as alternate pages set their heads in one place
+ * whatever each writes there (a title on one, an author on the next), unless a head or foot found
+ * by its place stands apart beyond it (see `beyondPlacedFurniture`).
  */
 function furnitureInBands(
   lines: readonly EdgeLine[],
@@ -442,7 +443,9 @@ function furnitureInBands(
   for (const line of lines) {
     const text = line.block.text.trim();
     if (!line.inBand || line.block.kind !== 'paragraph' || text.length > FURNITURE_MAX_LENGTH) continue;
-    if (line.outermost && FOLIO.test(text)) {
+    // A number beyond which a head or foot found by its place stands apart is the text's own: a
+    // contents entry's page number over the page's folio, or under its running head.
+    if (line.outermost && FOLIO.test(text) && !beyondPlacedFurniture(line, placed.get(line.block.pageIndex) ?? [])) {
       furniture.add(line.block);
       continue;
     }

@@ -107,6 +107,39 @@ describe('groupBlocksIntoParagraphs', () => {
     ]);
   });
 
+  test('a contents in two columns is a table a column, each title whole with its page number', () => {
+    // As unifith's documentation sets it: titles run on to an indented second line, the right
+    // column's numbers stand past the text's right edge, its last row just over the folio.
+    const lines: ContentBlock[] = [];
+    const column = (x: number, labelRight: number, entries: ReadonlyArray<readonly [number, readonly string[], string]>) => {
+      for (const [y, title, page] of entries) {
+        title.forEach((text, line) => {
+          lines.push(lineBlock(text, { readingOrder: lines.length, x: x + (line > 0 ? 0.03 : 0), y: y + 0.0143 * line, width: 0.25 }));
+        });
+        const width = 0.007 * page.length;
+        lines.push(lineBlock(page, { readingOrder: lines.length, x: labelRight - width, y: y + 0.0143 * (title.length - 1), width }));
+      }
+    };
+    lines.push(lineBlock('Contents', { kind: 'heading', y: 0.75, height: 0.02, width: 0.15 }));
+    column(0.1, 0.45, [
+      [0.8, ['1 Introduction'], '2'],
+      [0.825, ['2 Requirements', 'and installation'], '2'],
+      [0.864, ['2.1 The problem of the logo'], '3'],
+      [0.9, ['B PhD thesis example'], '11'],
+    ]);
+    column(0.55, 0.925, [
+      [0.8, ['C Laurea (Magistrale)', 'thesis example'], '12'],
+      [0.843, ['D Other useful commands'], '13'],
+      [0.8857, ['E.7 How to create an archiv-', 'able pdf?'], '18'],
+    ]);
+    lines.push(lineBlock('1', { readingOrder: lines.length, x: 0.49, y: 0.95, width: 0.01 }));
+    expect(groupBlocksIntoParagraphs(lines).map((b) => [b.kind, b.text])).toEqual([
+      ['heading', 'Contents'],
+      ['table', '1 Introduction 2\n2 Requirements and installation 2\n2.1 The problem of the logo 3\nB PhD thesis example 11'],
+      ['table', 'C Laurea (Magistrale) thesis example 12\nD Other useful commands 13\nE.7 How to create an archivable pdf? 18'],
+    ]);
+  });
+
   test('an index in two columns is one table, an entry and the pages carried on from it a row', () => {
     const column = (x: number, firstOrder: number, texts: string[]) =>
       pageLines(0, texts.map((text) => ({ text, x, width: 0.38 })), { top: 0.3, firstOrder });

@@ -930,7 +930,7 @@ interface TextMaking {
 }
 
 function paragraphText(group: readonly ContentBlock[], { cells, itemNames, atHand }: TextMaking): string {
-  if (cells.has(group[0])) return tableText(group, cells);
+  if (cells.has(group[0])) return tableText(group, cells, (joined, next) => joinLines([joined, next], atHand));
   if (group[0].kind === 'table') return listingText(group, itemNames);
   const texts: string[] = [];
   for (let index = 0; index < group.length; index += 1) {

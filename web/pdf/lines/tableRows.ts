@@ -107,16 +107,28 @@ export function readTables(blocks: readonly ContentBlock[], pages: ReadonlyMap<n
 /** Leaders between a contents entry's title and its page number: no text of the table's. */
 const LEADERS = /(?:\s*[.·•_…]){3,}\s*/gu;
 
-/** A table's text: the cells of a row joined by a space (leaders dropped), one row a line. */
-export function tableText(group: readonly ContentBlock[], cells: ReadonlyMap<ContentBlock, TableCell>): string {
+/** Whether a line of a row stands under the one before it in the row: a contents title's next line. */
+function standsUnder(line: ContentBlock, previous: ContentBlock): boolean {
+  return line.rect.y >= bottomOf(previous) - ROW_SHARE * previous.rect.height;
+}
+
+/**
+ * A table's text: the cells of a row joined by a space (leaders dropped), one row a line; a line
+ * standing under the one before it in its row is joined to it by `joinUnder`, as a paragraph's
+ * lines are (a word broken at its end joined again).
+ */
+export function tableText(group: readonly ContentBlock[], cells: ReadonlyMap<ContentBlock, TableCell>, joinUnder: (joined: string, next: string) => string): string {
   const rows: string[] = [];
   let row: number | undefined;
+  let previous: ContentBlock | undefined;
   for (const line of group) {
     const text = line.text.replace(LEADERS, ' ').trim();
     const at = cells.get(line)?.row;
-    if (rows.length > 0 && at === row) rows[rows.length - 1] = `${rows[rows.length - 1]} ${text}`.trim();
-    else rows.push(text);
+    if (rows.length === 0 || at !== row) rows.push(text);
+    else if (text !== '' && previous && standsUnder(line, previous) && rows[rows.length - 1] !== '') rows[rows.length - 1] = joinUnder(rows[rows.length - 1], text);
+    else rows[rows.length - 1] = `${rows[rows.length - 1]} ${text}`.trim();
     row = at;
+    previous = line;
   }
   return rows.filter((text) => text !== '').join('\n');
 }
