@@ -4,6 +4,7 @@
 import { characterCount } from './characterCount';
 import { baselineIndex, resultsBeside, type BaselineIndex } from './listingResults';
 import { median } from './median';
+import { numberedListingTexts } from './numberedListings';
 import type { PageTextLine } from './pageTextLines';
 
 const LINE_NUMBER = /^(\d{1,6})(?:\s+|$)/u;
@@ -586,8 +587,8 @@ function numberedRuns(runs: readonly Run[], numberedCode: ReadonlySet<number>): 
  * the listing's line numbers.
  */
 export function listingTexts(lines: readonly PageTextLine[]): Map<number, string | null> {
-  const texts = new Map<number, string | null>();
-  // Listings and the code their numbers stand beside are set in a monospaced face: most pages have none.
+  const texts = numberedListingTexts(lines);
+  // Other listings and the code their numbers stand beside are set in a monospaced face: most pages have none.
   if (!lines.some((line) => line.preformatted)) return texts;
   const guards = guardLines(lines);
   const numbers = separateLineNumbers(lines, guards);
