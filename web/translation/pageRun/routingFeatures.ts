@@ -20,6 +20,12 @@ const markerPatterns: ReadonlyArray<[MarkerKind, RegExp]> = [
   ['procedure', /\bsteps?\s+\d|\bprocedure\b|\btechnique\b|首先|接著|步驟|依序/giu],
 ];
 
+/**
+ * Any of the markers: most blocks name none, and one search for all of them leaves those blocks
+ * without the four counting searches.
+ */
+const anyMarker = new RegExp(markerPatterns.map(([, pattern]) => `(?:${pattern.source})`).join('|'), 'iu');
+
 const FIGURE_OR_TABLE_CAPTION = /^(figure|fig\.|table)\s*\d/iu;
 const TABLE_CAPTION = /^table\s*\d/iu;
 
@@ -62,7 +68,7 @@ export function extractRoutingFeatures(blocks: ReadonlyArray<Pick<ContentBlock, 
     }
     if (block.kind === 'table' || TABLE_CAPTION.test(text)) hasTable = true;
     features.numericTokenCount += matchCount(text, numericTokenPattern);
-    for (const [kind, pattern] of markerPatterns) features.markerCounts[kind] += matchCount(text, pattern);
+    if (anyMarker.test(text)) for (const [kind, pattern] of markerPatterns) features.markerCounts[kind] += matchCount(text, pattern);
   }
   if (hasTable) features.markerCounts.comparison += tableCaptionComparisonBonus;
   return withDerived(features);
