@@ -257,6 +257,16 @@ describe('groupBlocksIntoParagraphs', () => {
         ['nty (default) Sort by name, title, year', 'nyt Sort by name, year, title'],
       ],
       [
+        'a line back at the term’s edge opens the next item, its term read into it',
+        [
+          ['microtype', 0.1, 0.3, 0.08],
+          ['Verbesserungen des Schriftsatzes durch Änderungen der Abstände', 0.24, 0.3, 0.6],
+          ['zwischen einzelnen Buchstaben und Wörtern', 0.24, 0.3143, 0.4],
+          ['setspace Umschaltung zwischen einzeilig und anderthalbzeilig', 0.1, 0.3343, 0.6],
+        ],
+        ['microtype Verbesserungen des Schriftsatzes durch Änderungen der Abstände zwischen einzelnen Buchstaben und Wörtern', 'setspace Umschaltung zwischen einzeilig und anderthalbzeilig'],
+      ],
+      [
         'labels of a drawing on one row stay apart',
         [
           ['Border', 0.2, 0.3, 0.08],

@@ -670,6 +670,11 @@ function itemLabels(blocks: readonly ContentBlock[]): Map<ContentBlock, ContentB
   return labels;
 }
 
+/** Whether B, under an item opened by its label set apart, stands back at the label's left edge. */
+function returnsToLabel(label: ContentBlock, block: ContentBlock): boolean {
+  return block.pageIndex === label.pageIndex && block.rect.y > label.rect.y && Math.abs(block.rect.x - label.rect.x) <= MIN_INDENT / 2;
+}
+
 /** A group's lines with an item's label left out. */
 function withoutLabel(group: ContentBlock[], context: GroupingContext): ContentBlock[] {
   return group.length > 1 && context.labelled.get(group[0]) === group[1] ? group.slice(1) : group;
@@ -704,6 +709,8 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
   // An item's label opens the item, and takes in the text beside it.
   if (context.labelled.has(block)) return false;
   if (group.length === 1 && context.labelled.get(group[0]) === block) return true;
+  // The item's text stands right of its label, however far; a line back at the label's edge opens the next item.
+  if (lines !== group && returnsToLabel(group[0], block)) return false;
   if (isPanelLabel(block.text) || isPanelLabel(first.text)) return false;
   // A bullet opens a list item of its own.
   if (opensWithBullet(block.text)) return false;
