@@ -109,7 +109,7 @@ describe('listingTexts', () => {
 
   // A description list whose terms are set in the face of code, each read with its item's text on its row.
   const TERMS = ['nty', 'nyt', 'none'];
-  const ITEMS = ['(default) Sort by name, title, year', 'Sort by name, year, title', 'No sorting at all'];
+  const ITEMS = ['(default) Sort by name, title, year', 'Sort by name, year, title', 'No sorting at all, entries are processed in the order of their citation'];
   test.each<[string, PageTextLine[], boolean]>([
     ['beside items whose terms line up is a term', TERMS.flatMap((term, row) => [line(term, 60, row), prose(ITEMS[row], row, 100)]), false],
     ['beside an item whose text runs on under itself is a term', [line('none', 60, 0), prose(ITEMS[2], 0, 100), prose('in the order of their citation', 1, 100)], false],
