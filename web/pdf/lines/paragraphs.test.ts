@@ -308,6 +308,18 @@ describe('groupBlocksIntoParagraphs', () => {
       expect(result.includes(text)).toBe(kept);
     });
 
+    // Read with the page before, the page has had its running heads told by its neighbours.
+    test.each([
+      ['in the text’s type is the page’s first paragraph', {}, true],
+      ['set smaller than the text stays a head', { height: 0.009 }, false],
+    ])('read with the page before, a line %s', (_, options, kept) => {
+      const top = 'Work in a non-Roman alphabet';
+      const before = pageLines(0, [...BODY, { text: 'A page ends.', width: 0.2 }], { top: 0.12 });
+      const page = [lineBlock(top, { pageIndex: 1, y: 0.07, width: 0.4, ...options }), ...pageLines(1, BODY, { top: 0.12, firstOrder: 1 })];
+      expect(texts(groupBlocksIntoParagraphs(page)).includes(top)).toBe(false);
+      expect(texts(groupBlocksIntoParagraphs([...before, ...page], 1))).toEqual(kept ? [top, BODY.join(' ')] : [BODY.join(' ')]);
+    });
+
     test('a line that opens a sentence running on through the display under it is kept in its paragraph', () => {
       const line = (readingOrder: number, text: string, x: number, y: number, width: number) =>
         lineBlock(text, { readingOrder, x, y, width, height: 0.0133 });

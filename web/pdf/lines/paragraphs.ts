@@ -282,6 +282,18 @@ function dropDetachedTopLines(blocks: ContentBlock[], measures: ReadonlyMap<numb
   });
 }
 
+/**
+ * Whether the line dropped at the page's top as a stray running head is set in the text's own type.
+ * A page read with its neighbours has had its running heads told by them (see `pageFurniture`): a
+ * line in the text's type that none of them took for one is the page's text (a title, a heading,
+ * a listing's line, the first word of a title set apart), where a head set smaller than the text
+ * stays a head. Set apart from the text under it, it is read alone, first of the page's own.
+ */
+function dropsTextTypeLine(rest: PreparedRest): boolean {
+  if (rest.kept.length === rest.ordered.length) return false;
+  return DETACHED_HEIGHT_FACTOR * rest.ordered[0].rect.height >= rest.facts.medianLineHeight;
+}
+
 /** The most lines a note under a page's text, found by its place and type alone, holds. */
 const MAX_FOOT_NOTE_LINES = 3;
 /**
@@ -1235,11 +1247,14 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
   const ordered: ContentBlock[] = [];
   const dropped: ContentBlock[] = [];
   const facts = new Map<number, PageFacts>();
+  // The page's own line dropped at its top that is its text after all, read as a paragraph of its own.
+  let topLine: ContentBlock | undefined;
   for (const { looseMarks: marks, rest } of pages) {
     for (const id of marks) looseMarks.add(id);
     for (const id of rest.inSentence) inSentence.add(id);
     for (const grid of rest.grids) grids.push(grid);
     for (let index = 0; index < rest.ordered.length; index += 1) ordered.push(rest.ordered[index]);
+    if (pages.length > 1 && rest.ordered[0].pageIndex === onlyPage && dropsTextTypeLine(rest)) topLine = rest.ordered[0];
     for (let index = 0; index < rest.kept.length; index += 1) dropped.push(rest.kept[index]);
     facts.set(rest.ordered[0].pageIndex, rest.facts);
   }
@@ -1255,6 +1270,10 @@ function readParagraphLines(blocks: readonly ContentBlock[], onlyPage?: number, 
   const { ordered: read, cells } = readTables(kept, measures, [captionedTables, contentsTables, indexTables, cellGridTables(grids)]);
   const itemNames = itemNameLines(read);
   const groups = groupLines(read, measures, onlyPage ?? Infinity, { cells, inSentence, looseMarks, itemNames });
+  if (topLine) {
+    const first = groups.findIndex((group) => group[0].pageIndex === onlyPage);
+    groups.splice(first < 0 ? groups.length : first, 0, [topLine]);
+  }
   const making: TextMaking = { cells, itemNames, atHand: new TextAtHand(() => kept.map((block) => block.text)) };
   const nextOrder = (pageIndex: number) => {
     const readingOrder = counters.get(pageIndex) ?? 0;
