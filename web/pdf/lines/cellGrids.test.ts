@@ -80,6 +80,25 @@ describe('a grid of short cells among prose', () => {
     expect(read.some(([kind]) => kind === 'table')).toBe(false);
   });
 
+  test('a table under its caption that a sentence runs on around is a table, with its header row', () => {
+    // A float set at the page's top inside a paragraph: the column heads run together into one
+    // line reaching past the last column of numbers, and a rule parts them from the body.
+    const rows = grid([['Drill', '14', '159'], ['Mug', '6', '613']], [0.13, 0.29, 0.78], 0.169);
+    const after = 'representation. Hence, they are faster and need less memory than volumetric methods.';
+    const lines = [
+      lineBlock('Table 1.1: Statistics for the time taken to merge various models', { kind: 'caption', x: 0.22, width: 0.52, y: 0.1 }),
+      lineBlock('Model', { readingOrder: 1, x: 0.13, width: 0.06, y: 0.14 }),
+      lineBlock('Num. Scans Input Triangles Output Triangles Time Taken (secs)', { readingOrder: 2, x: 0.24, width: 0.64, y: 0.14 }),
+      ...rows.map(([text, x, width, y], index) => lineBlock(text, { readingOrder: 3 + index, x, width, y })),
+      lineBlock(after, { readingOrder: 3 + rows.length, y: 0.22 }),
+    ];
+    expect(groupBlocksIntoParagraphs(lines).map((block) => [block.kind, block.text])).toEqual([
+      ['caption', 'Table 1.1: Statistics for the time taken to merge various models'],
+      ['table', 'Model Num. Scans Input Triangles Output Triangles Time Taken (secs)\nDrill 14 159\nMug 6 613'],
+      ['paragraph', after],
+    ]);
+  });
+
   test('a grid of authors between a date and their addresses is a table, the date and the addresses apart', () => {
     const cells = grid([['Brett A. Becker', 'Jiahao Xu'], ['Dublin, Ireland', 'Beijing, China']], [0.2, 0.5]);
     const addresses = 'brett.becker@ucd.ie, jiahao.xu@ucdconnect.ie, zixiang.xu@ucdconnect.ie';

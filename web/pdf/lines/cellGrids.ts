@@ -7,7 +7,7 @@
 // its first column, the others left empty. A sentence or a list item is no cell,
 // and a grid is looked for only on a page that holds prose.
 import type { ContentBlock } from '../../store';
-import { isClosedSentence, opensWithAddress } from './blockTests';
+import { isClosedSentence, isTableCaptionText, opensWithAddress } from './blockTests';
 import { alphabeticWordCount } from './lineKinds';
 import { listEnumerator, opensWithBullet } from './listItems';
 import { bottomOf, mayBeCell, ROW_SHARE, type TableFinder, type TableRows } from './tableRows';
@@ -23,12 +23,16 @@ const MIN_SHARED_COLUMNS = 2;
 const MIN_GRID_ROWS = 2;
 /** The widest blank between two rows of a grid, and over its header, in the taller row's line heights. */
 const MAX_ROW_GAP = 1;
+/** The widest blank between a captioned table's header and its first row, a rule between them. */
+const MAX_HEADER_RULE_GAP = 2;
 /** A line of prose: a grid stands on a page that has one. */
 const MIN_PROSE_WORDS = 8;
 /** A display a sentence runs on through: the text after it goes on in lower case or with a mark. */
 const CARRIES_ON = /^[\p{Ll},.;:)\]]/u;
 const UNFINISHED = /[^.!?:。！？：]$/u;
 const WORD = /\p{L}{2}/u;
+/** Lines over a grid among which its table's caption stands: the caption, a header row of two. */
+const CAPTION_REACH = 3;
 
 /** A cell may be set in a monospaced face, as a listing's lines are (a font's name, a command). */
 export function isCell(line: ContentBlock): boolean {
@@ -90,9 +94,9 @@ function sharedColumns(upper: Row, lower: Row): number {
   return lower.lines.filter((cell) => upper.lines.some((other) => standInColumn(cell, other))).length;
 }
 
-function followsClosely(upper: Row, lower: Row): boolean {
+function followsClosely(upper: Row, lower: Row, maxGap = MAX_ROW_GAP): boolean {
   const gap = lower.top - upper.bottom;
-  return lower.lines[0].pageIndex === upper.lines[0].pageIndex && gap > -ROW_SHARE * upper.height && gap <= MAX_ROW_GAP * Math.max(upper.height, lower.height);
+  return lower.lines[0].pageIndex === upper.lines[0].pageIndex && gap > -ROW_SHARE * upper.height && gap <= maxGap * Math.max(upper.height, lower.height);
 }
 
 /**
@@ -108,11 +112,20 @@ function closesGrid(last: Row, row: Row): boolean {
   );
 }
 
-/** Whether a row of cells just over the grid stands within its width: its header. */
-function headsGrid(row: Row, grid: readonly Row[]): boolean {
+/**
+ * Whether a row of cells just over the grid stands within its width: its header. Under a table's
+ * caption a row of lines side by side that opens over the grid's first column is the header
+ * however long its lines (column heads the line reader ran together, the last reaching past a
+ * column of numbers set flush right).
+ */
+function headsGrid(row: Row, grid: readonly Row[], captioned: boolean): boolean {
   const left = Math.min(...grid.map((gridRow) => gridRow.lines[0].rect.x)) - COLUMN_TOLERANCE;
+  if (captioned && row.lines.length >= 2 && row.lines.length <= MAX_ROW_CELLS && Math.abs(row.lines[0].rect.x - left) <= 2 * COLUMN_TOLERANCE) {
+    return followsClosely(row, grid[0], MAX_HEADER_RULE_GAP);
+  }
+  if (!followsClosely(row, grid[0])) return false;
   const right = Math.max(...grid.flatMap((gridRow) => gridRow.lines.map((line) => line.rect.x + line.rect.width))) + COLUMN_TOLERANCE;
-  return isCellRow(row) && followsClosely(row, grid[0]) && row.lines.every((line) => line.rect.x >= left && line.rect.x + line.rect.width <= right);
+  return isCellRow(row) && row.lines.every((line) => line.rect.x >= left && line.rect.x + line.rect.width <= right);
 }
 
 /** Whether a sentence runs on through the grid: a display of mathematics inside a paragraph, not a table. */
@@ -127,6 +140,19 @@ function inSentence(before: ContentBlock | undefined, after: ContentBlock | unde
     CARRIES_ON.test(after.text.trim()) &&
     !opensWithAddress(after.text)
   );
+}
+
+/**
+ * Whether a table's caption stands just over the grid (the line before `from`, or one of the few
+ * before it): a table set as a float, which a sentence of the body runs on around, not through.
+ */
+function underTableCaption(blocks: readonly ContentBlock[], from: number): boolean {
+  for (let index = from - 1; index >= Math.max(0, from - CAPTION_REACH); index -= 1) {
+    const block = blocks[index];
+    if (block.pageIndex !== blocks[from].pageIndex) return false;
+    if (block.kind === 'caption' && isTableCaptionText(block.text)) return true;
+  }
+  return false;
 }
 
 /** The pages among the blocks that hold a line of prose. */
@@ -165,10 +191,11 @@ export function findCellGrids(blocks: readonly ContentBlock[]): TableRows[] {
       index = row.to;
       continue;
     }
-    const heading = header && header.to === grid[0].from && headsGrid(header, grid) ? header : undefined;
+    const captioned = underTableCaption(blocks, grid[0].from);
+    const heading = header && header.to === grid[0].from && headsGrid(header, grid, captioned) ? header : undefined;
     const rows = heading ? [heading, ...grid] : grid;
     const end = grid.at(-1)!.to;
-    if (!inSentence(blocks[rows[0].from - 1], blocks[end], rows)) grids.push(rows.map((gridRow) => gridRow.lines));
+    if (captioned || !inSentence(blocks[rows[0].from - 1], blocks[end], rows)) grids.push(rows.map((gridRow) => gridRow.lines));
     header = undefined;
     index = end;
   }
