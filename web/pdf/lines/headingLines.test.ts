@@ -75,6 +75,26 @@ describe('headingKindsInContext', () => {
     expect(headingKindsInContext(lines, guessed, BODY)[1]).toBe(kind);
   });
 
+  // A journal sets its sections in small capitals a point smaller than its text, the Roman number
+  // or letter a space or two before the title, which the text layer reads as a line of its own.
+  describe('a section’s Roman number or letter read apart from its title on their row', () => {
+    const SMALL = 9;
+    test.each<[string, PageTextLine[], LineKind[]]>([
+      ['a Roman number before a title in capitals', [line('VI.', 49, 543, 61, SMALL), line('CITATIONS AND REFERENCES', 71, 543, 209, SMALL), ...after], ['heading', 'heading']],
+      ['a letter before a title', [line('A.', 49, 543, 58, SMALL), line('Using BibTeX', 68, 543, 124, SMALL), ...after], ['heading', 'heading']],
+      ['a letter before a title, centred in the column together', [line('C.', 140, 543, 150, SMALL), line('Footnotes', 160, 543, 209, SMALL), ...after], ['heading', 'heading']],
+      [
+        'a letter before a line with no room under it',
+        [line('A.', 49, 543, 58, SMALL), line('Using BibTeX', 68, 543, 124, SMALL), ...body(555, ['Wilhelm Wundt was a German scientist who', 'was the first person to be referred to as a'])],
+        ['paragraph', 'paragraph'],
+      ],
+    ])('%s', (_, lines, kinds) => {
+      const all = [...before, ...lines];
+      const guessed = all.map((l) => (/^[A-Z ]{4,}$/u.test(l.text) ? 'heading' : 'paragraph') as LineKind);
+      expect(headingKindsInContext(all, guessed, BODY).slice(before.length, before.length + 2)).toEqual(kinds);
+    });
+  });
+
   // A proceedings sets its sections a step larger than its 10-point text (11 points), short of the
   // type that makes a heading by its size alone.
   describe('a numbered title a step larger than the body', () => {

@@ -41,6 +41,11 @@ const FORMULA_SIGN = /[=<>≤≥≠≈±×÷∑∏∫√∞]/u;
 const MIN_RUNNING_WORDS = 4;
 /** A section number the text layer sets apart from its title, on the title's row: "3", "3.1". */
 const ROW_SECTION_NUMBER = /^\d{1,2}(?:\.\d{1,2}){0,4}$/u;
+/**
+ * A section's Roman number or letter with its full stop, which a paper sets a space or two before
+ * its title, in the title's type: "VI." before "CITATIONS AND REFERENCES", "A." before "Using BibTeX".
+ */
+const ROW_SECTION_LETTER = /^(?:[A-Z]|[IVXLC]{1,6})\.$/u;
 /** The widest space between such a number and its title, as a share of the type size. */
 const MAX_NUMBER_SPACE_SHARE = 3;
 /** Lines whose bottoms differ by at most this share of their size stand on one row. */
@@ -174,7 +179,7 @@ export function headingKindsInContext(
     if (!mayChange[index]) return kind;
     const line = lines[index];
     const bodyType = line.size <= BODY_SIZE_SHARE * body;
-    const titleBeside = bodyType ? undefined : numberedTitleBeside(lines, kinds, index);
+    const titleBeside = numberedTitleBeside(lines, kinds, index, bodyType);
     const text = titleBeside === undefined ? line.text.trim() : `${line.text.trim()} ${lines[titleBeside].text.trim()}`;
     // The lines over and under a number and its title may be found beside either.
     const overIndex = neighbours.above[index] ?? (titleBeside === undefined ? undefined : neighbours.above[titleBeside]);
@@ -196,7 +201,7 @@ export function headingKindsInContext(
         lastUnder !== undefined &&
         roomAbove &&
         apart(last, lastUnder, line.size) &&
-        standsInColumn(line, over ?? lastUnder, lastUnder);
+        standsInColumn(titleBeside === undefined ? line : besideOnRow(line, lines[titleBeside]), over ?? lastUnder, lastUnder);
       if (isTitle) runOns.push(...tail, ...(titleBeside === undefined ? [] : [titleBeside]));
       return isTitle ? 'heading' : kind;
     }
@@ -238,13 +243,16 @@ export function headingKindsInContext(
 /**
  * The title the text layer reads apart from the section number that opens a line ("3", then "Test
  * of sectioning" on its row): the next line read, on the number's row a space or two to its right,
- * in its type, opening with a capital. Only a title set a step larger than the body is looked for:
- * a contents page sets its entries so in the body's type.
+ * in its type, opening with a capital. A bare number is looked for before a title set a step
+ * larger than the body only, since a contents page sets its entries so in the body's type; a Roman
+ * number or a letter with its full stop ("VI.", "A.") in any type short of a heading's.
  */
-function numberedTitleBeside(lines: readonly PageTextLine[], kinds: readonly LineKind[], index: number): number | undefined {
+function numberedTitleBeside(lines: readonly PageTextLine[], kinds: readonly LineKind[], index: number, bodyType: boolean): number | undefined {
   const number = lines[index];
   const title = lines[index + 1];
-  if (title === undefined || kinds[index + 1] !== 'paragraph' || !ROW_SECTION_NUMBER.test(number.text.trim())) return undefined;
+  const label = number.text.trim();
+  if (title === undefined || kinds[index + 1] === 'caption' || kinds[index + 1] === 'footnote') return undefined;
+  if (!ROW_SECTION_LETTER.test(label) && (bodyType || kinds[index + 1] !== 'paragraph' || !ROW_SECTION_NUMBER.test(label))) return undefined;
   const space = title.reading.left - number.reading.right;
   const onRow =
     title.framePageHeight === number.framePageHeight &&
@@ -253,6 +261,11 @@ function numberedTitleBeside(lines: readonly PageTextLine[], kinds: readonly Lin
     space > 0 &&
     space <= MAX_NUMBER_SPACE_SHARE * number.size;
   return onRow && /^[\p{Lu}\p{Lt}]/u.test(title.text.trim()) ? index + 1 : undefined;
+}
+
+/** A section number and its title read apart on their row, as the one line they are set as. */
+function besideOnRow(number: PageTextLine, title: PageTextLine): PageTextLine {
+  return { ...number, reading: { ...number.reading, right: title.reading.right } };
 }
 
 /**
@@ -300,7 +313,8 @@ function mayChangeKind(line: PageTextLine, kind: LineKind, body: number, bodyFac
   const text = line.text.trim();
   if (kind === 'paragraph') {
     return (
-      (line.size < LARGE_TYPE_FACTOR * body && (NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text) || ROW_SECTION_NUMBER.test(text))) ||
+      (line.size < LARGE_TYPE_FACTOR * body &&
+        (NUMBERED_TITLE.test(text) || SUBSECTION_TITLE.test(text) || ROW_SECTION_NUMBER.test(text) || ROW_SECTION_LETTER.test(text))) ||
       WORD_AND_NUMBER.test(text) ||
       (inBodyType(line, body) && isTitleInOwnFace(line, bodyFace))
     );

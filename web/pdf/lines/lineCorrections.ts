@@ -6,9 +6,12 @@ import { followsEnumerator, listEnumerator } from './listItems';
 import { withKind } from './lazyBlockIds';
 import { alphabeticWordCount, RUNNING_TEXT_END } from './lineKinds';
 
-/** A section number alone: "3.1", "2.1.4.", "A.2", "§ 4"; a bare "2" only beside a heading. */
+/**
+ * A section number alone: "3.1", "2.1.4.", "A.2", "§ 4"; a bare "2", a Roman "VI." or a letter
+ * "A." only beside a heading.
+ */
 const SECTION_NUMBER = /^(?:\d{1,2}(?:\.\d{1,2}){1,4}\.?|[A-Z](?:\.\d{1,2}){1,4}\.?|§\s*\d{1,3})$/u;
-const BARE_NUMBER = /^\d{1,2}\.?$/u;
+const BARE_NUMBER = /^(?:\d{1,2}\.?|[A-Z]\.|[IVXLC]{1,6}\.)$/u;
 const TITLE_START = /^\p{L}/u;
 const MAX_TITLE_WORDS = 14;
 /** The widest space between a section number and its title, as a share of the page's width. */

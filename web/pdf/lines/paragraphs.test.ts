@@ -859,6 +859,14 @@ describe('groupBlocksIntoParagraphs', () => {
       ],
     ],
     [
+      'a Roman section number set apart from its title in capitals is one heading with it',
+      [{ text: 'VI.', width: 0.02 }, { text: 'CITATIONS AND REFERENCES', kind: 'heading', x: 0.13, y: 0.1, width: 0.22 }, 'A trace is a path through the program that loops.'],
+      [
+        ['heading', 'VI. CITATIONS AND REFERENCES'],
+        ['paragraph', 'A trace is a path through the program that loops.'],
+      ],
+    ],
+    [
       'a body line that opens with a table’s name carries on its sentence',
       ['The values of the trial are set out in the second part of', { text: 'Table 2.1 of the appendix, where they end.', kind: 'caption' }],
       [['paragraph', 'The values of the trial are set out in the second part of Table 2.1 of the appendix, where they end.']],
