@@ -46,6 +46,10 @@ function bodyFace(lines: readonly PageTextLine[], body: number): string | undefi
 
 const NOTE_SIZE_SHARE = 0.92;
 const NOTE_ZONE_TOP = 0.5;
+/** Notes run on above the page's lower half only in type this much smaller than the body's, as notes are set. */
+const HIGH_NOTE_SIZE_SHARE = 0.86;
+/** A line of words: two letters together, where a column of line numbers has none. */
+const WORDS = /\p{L}{2}/u;
 const FOLIO_ZONE = 0.945;
 const FOLIO_MAX_LENGTH = 70;
 /** A note's start: its number or sign, or a permission or copyright note's opening. */
@@ -66,7 +70,19 @@ interface NoteRun {
   /** The topmost of its lines that opens a note. */
   top?: number;
   lastBottom: number;
+  /** The top of the run's highest line. */
+  lastTop: number;
   closed: boolean;
+}
+
+/** Takes a line into a note run, above the run's lines. */
+function addToRun(run: NoteRun, line: PageTextLine, index: number, listing: ReadonlyMap<number, unknown>): void {
+  run.lastBottom = line.reading.bottom;
+  run.lastTop = line.reading.top;
+  run.left = Math.min(run.left, line.reading.left);
+  run.right = Math.max(run.right, line.reading.right);
+  run.lines.push(index);
+  if (!listing.has(index) && NOTE_START.test(line.text)) run.top = index;
 }
 
 function overlaps(a: { left: number; right: number }, b: { left: number; right: number }): boolean {
@@ -99,10 +115,11 @@ function isLowestPageNumber(line: PageTextLine, position: number, upright: Reado
 
 /**
  * The lines of the notes at the foot of the page's columns: in each column, the run of lines set
- * smaller than the body that ends it (below the folio, if any), in the page's lower half, up to
- * the topmost of them that opens with a note's number or sign (or a permission or copyright
- * note's opening). They are read as the page's notes, never as body text: a permission note at the
- * foot of a paper's first column stands between that column's text and the next column's.
+ * smaller than the body that ends it (below the folio, if any), begun in the page's lower half and
+ * running on above it line close under line, up to the topmost of them that opens with a note's
+ * number or sign (or a permission or copyright note's opening). They are read as the page's notes,
+ * never as body text: a permission note at the foot of a paper's first column stands between that
+ * column's text and the next column's.
  */
 function noteZone(lines: readonly PageTextLine[], body: number, listing: ReadonlyMap<number, unknown>): Set<number> {
   const zone = new Set<number>();
@@ -118,8 +135,21 @@ function noteZone(lines: readonly PageTextLine[], body: number, listing: Readonl
   // Stretches of the page's width whose foot holds body text: notes stand under it, never above.
   const bodyFeet: Array<{ left: number; right: number }> = [];
   for (const [position, { line, index }] of upright.entries()) {
-    if (runs.length + bodyFeet.length > MAX_NOTE_COLUMNS || line.reading.top < NOTE_ZONE_TOP * line.framePageHeight) break;
+    if (runs.length + bodyFeet.length > MAX_NOTE_COLUMNS) break;
     const span = line.reading;
+    if (span.top < NOTE_ZONE_TOP * line.framePageHeight) {
+      // Above the page's lower half, only the notes begun below run on, line close under line,
+      // each a line of words in a note's type (a margin's line numbers and a contents page's
+      // entries stop them).
+      if (!runs.some((run) => !run.closed)) break;
+      const noteLine = line.size <= HIGH_NOTE_SIZE_SHARE * body && !listing.has(index) && WORDS.test(line.text);
+      for (const run of runs) {
+        if (run.closed || !overlaps(run, span)) continue;
+        if (!noteLine || run.lastTop - span.bottom > span.bottom - span.top) run.closed = true;
+        else addToRun(run, line, index, listing);
+      }
+      continue;
+    }
     const open = runs.filter((run) => !run.closed && overlaps(run, span));
     // A listing stands in the body, however small its type (its line numbers are no notes'
     // numbers); a lone line in a typewriter face set as small as notes may be a note's (an address).
@@ -133,13 +163,9 @@ function noteZone(lines: readonly PageTextLine[], body: number, listing: Readonl
     if (open.length === 0 && (bodyFeet.some((foot) => overlaps(foot, span)) || isLowestPageNumber(line, position, upright))) continue;
     // A line on the baseline of a run's last line (a date beside a footer's text) is the run's too.
     const beside = runs.find((run) => !run.closed && Math.abs(run.lastBottom - span.bottom) <= BASELINE_SHARE * line.size);
-    const run = open[0] ?? beside ?? { left: span.left, right: span.right, lines: [], lastBottom: span.bottom, closed: false };
+    const run = open[0] ?? beside ?? { left: span.left, right: span.right, lines: [], lastBottom: span.bottom, lastTop: span.top, closed: false };
     if (run !== open[0] && run !== beside) runs.push(run);
-    run.lastBottom = span.bottom;
-    run.left = Math.min(run.left, span.left);
-    run.right = Math.max(run.right, span.right);
-    run.lines.push(index);
-    if (!listing.has(index) && NOTE_START.test(line.text)) run.top = index;
+    addToRun(run, line, index, listing);
   }
   for (const run of runs) {
     if (run.top === undefined) continue;
