@@ -2,7 +2,7 @@ import { describe, expect, test } from 'vitest';
 import type { ContentBlock } from '../../store';
 import { pageFurniture } from './pageFurniture';
 import { groupBlocksIntoParagraphs } from './paragraphs';
-import { lineBlock, pageLines, type LineSpec } from '../testing/blockFixtures';
+import { LINE_HEIGHT, lineBlock, pageLines, type LineSpec } from '../testing/blockFixtures';
 
 const BODY = [
   'The first line of a long paragraph runs across the',
@@ -79,6 +79,16 @@ describe('pageFurniture', () => {
       ['1.2. FUNCTIONALISM', '4', '5', 'CHAPTER 1. HISTORY OF PSYCHOLOGY'],
     ],
     ['a chapter’s first page numbered at its foot, the next at its top', [...insetPage(2, { foot: [{ text: '3', x: 0.5, width: 0.02 }] }), ...insetPage(3, { head: [{ text: '4', width: 0.02 }] })], ['3', '4']],
+    [
+      'the next page’s head set a step larger than the text, beside its folio',
+      [...insetPage(2, { foot: [{ text: '1', x: 0.5, width: 0.02 }] }), ...insetPage(3, { head: [{ text: 'Chapter 1. Introduction', width: 0.25, height: 1.1 * LINE_HEIGHT }, { text: '2', x: 0.85, width: 0.02 }] })],
+      ['1', '2', 'Chapter 1. Introduction'],
+    ],
+    [
+      'a title set well larger than the text beside the folio',
+      [...insetPage(2, { foot: [{ text: '1', x: 0.5, width: 0.02 }] }), ...insetPage(3, { head: [{ text: 'Introduction', width: 0.25, height: 1.6 * LINE_HEIGHT }, { text: '2', x: 0.85, width: 0.02 }] })],
+      ['1', '2'],
+    ],
     [
       'folios under a listing set in smaller type than they are',
       [3, 4].flatMap((pageIndex) => {

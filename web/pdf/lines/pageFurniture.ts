@@ -52,6 +52,8 @@ const WITH_FOLIO = /^(?:\d{1,4}:)?(\d{1,3})(?:\s*[|·•–—-])?\s+\S.*\D$|^\D
 /** A head with its folio is narrower than the text by this much at least (a full line is body text). */
 const FOLIO_TITLE_SHORTFALL = 0.12;
 const HEIGHT_FACTOR = 1.05;
+/** A line this much taller than the text at most is set a step larger (a head in \large beside its folio). */
+const STEP_FACTOR = 1.25;
 const ROMAN_WORD = /^[ivxlc]{1,7}$/u;
 const ROMAN_DIGITS: Readonly<Record<string, number>> = { i: 1, v: 5, x: 10, l: 50, c: 100 };
 
@@ -223,6 +225,8 @@ interface EdgeLine {
   smaller: boolean;
   /** Whether it is set larger than the page's body lines (a chapter's label over its opening text). */
   overBody: boolean;
+  /** Whether it is set at most a step larger than the page's text. */
+  withinStep: boolean;
 }
 
 /** Whether two lines are set in one type size. */
@@ -326,6 +330,7 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
           short: short(block),
           smaller: HEIGHT_FACTOR * block.rect.height < lineHeight,
           overBody: block.rect.height > HEIGHT_FACTOR * bodyHeight,
+          withinStep: block.rect.height <= STEP_FACTOR * lineHeight,
         });
       }
     });
@@ -663,7 +668,9 @@ function echoedTitles(lines: readonly EdgeLine[], byPage: ReadonlyMap<number, re
 /**
  * The rest of a head's row: where one line of a page's outermost row at the top or foot is
  * furniture, the other short lines on that row that stand apart from the text are too (the
- * section's title beside the folio, the chapter's title across from the section's). So is a
+ * section's title beside the folio, the chapter's title across from the section's), and beside a
+ * folio a line of text set a step larger than the page's text ("Chapter 1. Introduction" over
+ * the chapter's second page, which no page near it repeats in a window of three pages). So is a
  * document's name set larger in the middle of the row, where a page near it sets the same words
  * in the same place: a chapter's label set there changes its number from chapter to chapter.
  */
@@ -683,10 +690,16 @@ function restOfRows(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture:
   };
   const largerTitle = (line: EdgeLine) =>
     line.block.kind === 'heading' && line.short && line.block.text.trim().length <= FOLIO_TITLE_MAX_LENGTH && repeatedInPlace(line);
+  const headBesideFolio = (line: EdgeLine, row: readonly EdgeLine[]) =>
+    line.short &&
+    line.withinStep &&
+    line.block.kind === 'paragraph' &&
+    line.block.text.trim().length <= FOLIO_TITLE_MAX_LENGTH &&
+    row.some((other) => other !== line && furniture.has(other.block) && FOLIO.test(other.block.text.trim()));
   for (const row of rows.values()) {
     if (row.length < 2 || !row.some((line) => furniture.has(line.block))) continue;
     for (const line of row) {
-      if (line.apart && ((line.narrow && mayBeFurniture(line)) || largerTitle(line))) furniture.add(line.block);
+      if (line.apart && ((line.narrow && mayBeFurniture(line)) || largerTitle(line) || headBesideFolio(line, row))) furniture.add(line.block);
     }
   }
 }
