@@ -403,6 +403,19 @@ describe('letter-spaced titles of a script without spaces', () => {
   });
 });
 
+describe('drop caps', () => {
+  test('a capital two lines tall opens the first line beside it, and the lines read in order', () => {
+    // Its top is the first line's, its baseline the second line's; the lines under it start at the margin.
+    const fragments = [
+      fragment('T', 72, 99, 17, 23),
+      fragment('his paper reads its first line', 89, 100, 300),
+      fragment('beside the letter, and its second', 89, 112, 300),
+      fragment('line under the first, then the rest.', 72, 124, 300),
+    ];
+    expect(texts(fragments)).toEqual(['This paper reads its first line', 'beside the letter, and its second', 'line under the first, then the rest.']);
+  });
+});
+
 describe('orderSelectionFragments', () => {
   test('joins a CJK line break without a space and removes space before closing marks', () => {
     const result = orderSelectionFragments(

@@ -7,6 +7,7 @@ import { isStackedOver, withStackedScriptsInTurn } from './stackedScripts';
 import { withStrayScriptsPlaced } from './strayScripts';
 import { accented, isSpacingAccent, isSpacingAccentAmidSpace, normaliseGlyphForms } from './glyphForms';
 import { median } from './median';
+import { withDropCapsPlaced } from './dropCaps';
 import { CJK_CHAR } from './scripts';
 import { sortedBy } from './sortedBy';
 import { inInkOrder, placeStackedMarks } from './stackedMarks';
@@ -870,7 +871,7 @@ function preformattedText(line: LineGroup, characterWidth: number): string {
  */
 export function orderPositionedTextLines(fragments: readonly PositionedFragment[], width: number, height?: number): PositionedLine[] {
   if (!(width > 0)) throw new RangeError('Page width must be positive');
-  const { lines: grouped, typeSize: pageTypeSize } = groupIntoLines(fragments, width);
+  const { lines: grouped, typeSize: pageTypeSize } = groupIntoLines(withDropCapsPlaced(fragments), width);
   const withScripts = withStrayScriptsPlaced(grouped, {
     fragments: (line) => line.fragments,
     merge: (line, script) => {
