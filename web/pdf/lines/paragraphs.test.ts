@@ -477,6 +477,30 @@ describe('groupBlocksIntoParagraphs', () => {
       ]);
     });
 
+    describe('a paragraph read with the next page, at whose top a figure has labels set as headings', () => {
+      const ending = 'the sentence that crosses the page break needs no intermediate';
+      const figure: Parameters<typeof pageLines>[1] = [
+        { text: 'Border (Counter Clockwise)', kind: 'heading', x: 0.3, width: 0.2 },
+        { text: 'Hole (Clockwise)', kind: 'heading', x: 0.55, width: 0.12, gapBefore: 0.03 },
+        { text: 'Counter Clockwise Triangle', kind: 'heading', x: 0.4, width: 0.2, gapBefore: 0.03 },
+        { text: 'Figure 1.1: Boundary edges.', kind: 'caption', gapBefore: 0.04, width: 0.3 },
+      ];
+      const table: Parameters<typeof pageLines>[1] = [
+        { text: 'Table 1.1: Statistics for the time taken to merge various models', kind: 'caption', gapBefore: 0.04 },
+        { text: 'Model Scans Time', kind: 'table', gapBefore: 0.02, width: 0.3 },
+        { text: 'Drill 14 159', kind: 'table', width: 0.3 },
+        { text: 'Notes on the statistics above.', kind: 'footnote', gapBefore: 0.02, width: 0.3 },
+      ];
+      test.each([
+        ['runs on in lower case past it and a table under it', table, 'representation. Hence, they are faster and need less memory.', true],
+        ['stays apart from a line that opens afresh under it', [], 'TABLE 2. A wide table set across the page.', false],
+      ])('%s', (_, floats, text, runsOn) => {
+        const first = pageLines(0, [...BODY, { text: ending, gapBefore: 0.02 }], { top: 0.8 });
+        const second = pageLines(1, [...figure, ...floats, { text, gapBefore: 0.06 }]);
+        expect(texts(groupBlocksIntoParagraphs([...first, ...second], 0)).slice(1, 2)).toEqual([runsOn ? `${ending} ${text}` : ending]);
+      });
+    });
+
     test.each([
       ['the next entry, standing out over its set-in lines', 'Glomm, G., and B. Ravikumar (1992) “Public versus private investment in human', 0.1, false],
       ['the entry’s own lines, set in as its others', 'and Company, a publisher of books on economics and public finance, with', 0.12, true],

@@ -372,6 +372,9 @@ function releaseRunOnHeadings(blocks: ContentBlock[], measures: ReadonlyMap<numb
 /** Groups a paragraph may be looked for behind: the floats and notes that interrupt it. */
 const MAX_INTERRUPTING_GROUPS = 6;
 
+/** A figure's labels set as headings that a paragraph running on in lower case may be looked for behind, besides. */
+const MAX_HEADING_LABELS = 4;
+
 /** Whether a group interrupts the text without ending its paragraph: a float's caption or listing, or notes. */
 function interruptsText(group: readonly ContentBlock[]): boolean {
   const kind = group[0].kind;
@@ -415,7 +418,7 @@ function groupLines(
     const group = groups[current];
     let target = group && joinsGroup(block, group, context) ? current : -1;
     if (target < 0 && group && interruptsText(group) && block.kind === 'paragraph') {
-      const body = interruptedGroup(groups, current);
+      const body = interruptedGroup(groups, current, block);
       const afterListing = groups
         .slice(body + 1, current + 1)
         .some((between) => between[0].kind === 'table' && !holds(context.looseMarks, between[0]));
@@ -435,7 +438,7 @@ function groupLines(
     }
     if (target < 0) {
       open([block]);
-      if (block.pageIndex > lastPage && !interruptsText([block]) && !isFigureLabel([block])) break;
+      if (block.pageIndex > lastPage && !interruptsText([block]) && !isFigureLabel([block]) && !isLabelSetAsHeading([block])) break;
       continue;
     }
     const members = groups[target];
@@ -505,19 +508,50 @@ function isFigureLabel(group: readonly ContentBlock[]): boolean {
   );
 }
 
+/** A section's number or letter opening a heading: "2", "1.3", "IV.", "A.". */
+const SECTION_NUMBER = /^(?:\d|[IVXLC]+\.|[A-Z]\.\s)/u;
+
+/**
+ * Whether a group is a drawing's label that its large or bold type made a heading ("Hole
+ * (Clockwise)"): a line or two of a few words, no sentence, and no section number.
+ */
+function isLabelSetAsHeading(group: readonly ContentBlock[]): boolean {
+  return (
+    group.length <= 2 &&
+    group.every(
+      (line) =>
+        line.kind === 'heading' &&
+        !endsSentence(line.text) &&
+        !SECTION_NUMBER.test(line.text.trim()) &&
+        alphabeticWordCount(line.text) <= MAX_LABEL_WORDS,
+    )
+  );
+}
+
 /**
  * The body paragraph behind the floats and notes that end at `from`, or -1. A figure's labels,
- * read before its caption where the figure is not known as such, are part of the float.
+ * read before its caption where the figure is not known as such, are part of the float; so are
+ * a few labels its type made headings, where B runs on in lower case.
  */
-function interruptedGroup(groups: readonly ContentBlock[][], from: number): number {
+function interruptedGroup(groups: readonly ContentBlock[][], from: number, block: ContentBlock): number {
+  const runsOn = LOWER_CASE_START.test(block.text.trim());
   let captionAfter = false;
-  for (let index = from; index >= Math.max(0, from - MAX_INTERRUPTING_GROUPS); index -= 1) {
+  let headingLabels = 0;
+  for (let index = from, seen = 0; index >= 0 && seen <= MAX_INTERRUPTING_GROUPS; index -= 1) {
     const group = groups[index];
     if (interruptsText(group)) {
       captionAfter ||= group[0].kind === 'caption';
+      seen += 1;
       continue;
     }
-    if (captionAfter && isFigureLabel(group)) continue;
+    if (captionAfter && isFigureLabel(group)) {
+      seen += 1;
+      continue;
+    }
+    if (captionAfter && runsOn && headingLabels < MAX_HEADING_LABELS && isLabelSetAsHeading(group)) {
+      headingLabels += 1;
+      continue;
+    }
     return group[0].kind === 'paragraph' ? index : -1;
   }
   return -1;
