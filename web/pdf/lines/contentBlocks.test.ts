@@ -15,7 +15,7 @@ function loggingDocument(events: string[], fails: readonly Failure[] = []): Text
   const page = (number: number): TextPage => ({
     getViewport: () => {
       if (events.at(-1) !== `read ${number}`) events.push(`read ${number}`);
-      return { width: 600, height: 800, convertToViewportPoint: (x, y) => [x, 800 - y] };
+      return { width: 600, height: 800, transform: [1, 0, 0, -1, 0, 800] };
     },
     getTextContent: async () => {
       events.push(`text ${number}`);
@@ -95,7 +95,7 @@ type Row = [string, number, number, number] | [string, number, number, number, '
 /** A page of text items: each row is [text, left, baseline from the page's foot, type size], and "code" for a monospaced face. */
 function itemsPage(rows: readonly Row[]): TextPage {
   return {
-    getViewport: () => ({ width: 600, height: 800, convertToViewportPoint: (x, y) => [x, 800 - y] }),
+    getViewport: () => ({ width: 600, height: 800, transform: [1, 0, 0, -1, 0, 800] }),
     getTextContent: async () => ({
       items: rows.map(([str, x, y, size, face]) => ({
         str,

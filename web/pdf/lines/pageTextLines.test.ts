@@ -153,7 +153,7 @@ describe('pageTextLines on damaged text content', () => {
       getViewport: () => ({
         width: 595,
         height: 842,
-        convertToViewportPoint: (x: number, y: number) => [x, 842 - y],
+        transform: [1, 0, 0, -1, 0, 842],
       }),
       getTextContent: async () => ({ items }),
     };
@@ -260,7 +260,7 @@ describe('pageTextLines on damaged text content', () => {
       return [item('ab', x, y), { ...item('1', x + 10.2, y + 4), transform: [5, 0, 0, 5, x + 10.2, y + 4], width: 2.5, height: 5 }];
     }).flat();
     const page = {
-      getViewport: () => ({ width: 900, height, convertToViewportPoint: (x: number, y: number) => [x, height - y] }),
+      getViewport: () => ({ width: 900, height, transform: [1, 0, 0, -1, 0, height] }),
       getTextContent: async () => ({ items }),
     };
     const blocks = await extractPageContentBlocks(page, deriveDocumentId('marks'), 0);
@@ -271,7 +271,7 @@ describe('pageTextLines on damaged text content', () => {
   test('a listing of 50,000 lines reads through, its lines kept', async () => {
     const height = 50_000 * 12 + 100;
     const page = {
-      getViewport: () => ({ width: 595, height, convertToViewportPoint: (x: number, y: number) => [x, height - y] }),
+      getViewport: () => ({ width: 595, height, transform: [1, 0, 0, -1, 0, height] }),
       getTextContent: async () => ({
         items: Array.from({ length: 50_000 }, (_, i) => ({ ...item(`x${i} = ${i % 7}`, 40 + (i % 4) * 6, height - 50 - i * 12), fontName: 'mono' })),
         styles: { mono: { fontFamily: 'monospace' } },

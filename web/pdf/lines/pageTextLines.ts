@@ -11,7 +11,8 @@ export interface TextPage {
   getViewport(options: { scale: number }): {
     width: number;
     height: number;
-    convertToViewportPoint(x: number, y: number): number[];
+    /** The transform from the page's space to the viewport's, [a, b, c, d, e, f] as pdf.js gives it. */
+    transform: readonly number[];
   };
   getTextContent(): Promise<{ items: ReadonlyArray<object>; styles?: Readonly<Record<string, { fontFamily?: string }>> }>;
 }
@@ -151,7 +152,10 @@ function transformAt(transform: readonly number[] | undefined, index: number): n
  * the same item, which runs on rightwards from there; it is read as upright text of its line.
  */
 function isMirroredUpright(item: TextItemLike): boolean {
-  const [a = 0, b = 0, c = 0, d = 0] = item.transform ?? [];
+  const a = transformAt(item.transform, 0);
+  const b = transformAt(item.transform, 1);
+  const c = transformAt(item.transform, 2);
+  const d = transformAt(item.transform, 3);
   return item.dir !== 'ttb' && a < 0 && d > 0 && Math.abs(b) <= MIRROR_SKEW * -a && Math.abs(c) <= MIRROR_SKEW * d;
 }
 
@@ -161,12 +165,22 @@ function firstGlyphAdvance(item: TextItemLike): number {
   return width === undefined ? 0 : width / Math.max(1, characterCount(item.str));
 }
 
+/** A point of the page's space in the viewport, as pdf.js maps it: x, then y. */
+function viewportX(view: readonly number[], x: number, y: number): number {
+  return x * view[0] + y * view[2] + view[4];
+}
+
+function viewportY(view: readonly number[], x: number, y: number): number {
+  return x * view[1] + y * view[3] + view[5];
+}
+
 /**
  * The item's box and direction. Horizontal text runs along the transform's x axis and rises
  * from its baseline; vertical writing hangs from its origin down the y axis, centred on it.
- * Where pdf.js could not measure an extent, it is estimated from the item's characters.
+ * Where pdf.js could not measure an extent, it is estimated from the item's characters. Its
+ * corners are mapped into the viewport (`view`, the viewport's transform) one number at a time.
  */
-function toFragment(item: TextItemLike, toViewport: (x: number, y: number) => number[]): TurnedFragment | undefined {
+function toFragment(item: TextItemLike, view: readonly number[]): TurnedFragment | undefined {
   const transform = item.transform;
   const mirrored = isMirroredUpright(item);
   const a = mirrored ? -transformAt(transform, 0) : transformAt(transform, 0);
@@ -194,16 +208,18 @@ function toFragment(item: TextItemLike, toViewport: (x: number, y: number) => nu
   const alongY = vertical ? -vy * h : w * uy;
   const acrossX = vertical ? w * ux : h * vx;
   const acrossY = vertical ? w * uy : h * vy;
-  const origin = toViewport(ox, oy);
-  const along = toViewport(ox + alongX, oy + alongY);
-  const across = toViewport(ox + acrossX, oy + acrossY);
-  const corner = toViewport(ox + alongX + acrossX, oy + alongY + acrossY);
-  const [x0, y0] = origin;
-  const [x1, y1] = along;
-  const left = Math.min(x0, x1, across[0], corner[0]);
-  const top = Math.min(y0, y1, across[1], corner[1]);
-  const right = Math.max(x0, x1, across[0], corner[0]);
-  const bottom = Math.max(y0, y1, across[1], corner[1]);
+  const x0 = viewportX(view, ox, oy);
+  const y0 = viewportY(view, ox, oy);
+  const x1 = viewportX(view, ox + alongX, oy + alongY);
+  const y1 = viewportY(view, ox + alongX, oy + alongY);
+  const x2 = viewportX(view, ox + acrossX, oy + acrossY);
+  const y2 = viewportY(view, ox + acrossX, oy + acrossY);
+  const x3 = viewportX(view, ox + alongX + acrossX, oy + alongY + acrossY);
+  const y3 = viewportY(view, ox + alongX + acrossX, oy + alongY + acrossY);
+  const left = Math.min(x0, x1, x2, x3);
+  const top = Math.min(y0, y1, y2, y3);
+  const right = Math.max(x0, x1, x2, x3);
+  const bottom = Math.max(y0, y1, y2, y3);
   const angle = (Math.atan2(y1 - y0, x1 - x0) * 180) / Math.PI;
   const finite = Number.isFinite(left) && Number.isFinite(top) && Number.isFinite(right) && Number.isFinite(bottom);
   if (!finite || !Number.isFinite(angle)) return undefined;
@@ -219,7 +235,6 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
   const { width: W, height: H } = viewport;
   const content = await pageTextContent(page);
   const groups = new Map<QuarterTurns, PositionedFragment[]>();
-  const toViewport = (x: number, y: number) => viewport.convertToViewportPoint(x, y);
   const monospaced = monospacedFontNames(content.items, content.styles);
   const turnedItems: TurnedFragment[] = [];
   const sizes: number[] = [];
@@ -227,7 +242,7 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
     const item = content.items[index];
     // A space item is kept: it marks a space between the words around it, however narrow.
     if (!isTextItem(item) || item.str === '' || !hasFiniteTransform(item)) continue;
-    const turned = toFragment(item, toViewport);
+    const turned = toFragment(item, viewport.transform);
     if (!turned) continue;
     if (item.fontName !== undefined) {
       turned.fragment.face = item.fontName;

@@ -42,7 +42,6 @@ function bookOf({ width, height, items, styles }: HostilePage): AnalysedDocument
       width: width * scale,
       height: height * scale,
       transform: [scale, 0, 0, -scale, 0, height * scale],
-      convertToViewportPoint: (x: number, y: number) => [x * scale, (height - y) * scale],
     }),
     getTextContent: async () => ({ items, ...(styles ? { styles } : {}) }),
     getOperatorList: async () => ({ fnArray: [], argsArray: [] }),

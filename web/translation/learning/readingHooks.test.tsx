@@ -96,7 +96,7 @@ describe('useLearningUnits', () => {
 describe('useBookMapBuilder', () => {
   /** A page of one text line: a chapter label on page 0, plain text elsewhere. */
   const fakePage = (pageNumber: number): TextPage => ({
-    getViewport: () => ({ width: 600, height: 800, convertToViewportPoint: (x: number, y: number) => [x, 800 - y] }),
+    getViewport: () => ({ width: 600, height: 800, transform: [1, 0, 0, -1, 0, 800] }),
     getTextContent: async () => ({
       items: [
         {
