@@ -191,11 +191,18 @@ describe('pageTextLines on damaged text content', () => {
   // At 55°: the sine and cosine of the slant times the type size.
   const slanted = (str: string, size: number, width: number) =>
     item(str, 140, 180, { transform: [0.57 * size, 0.82 * size, -0.82 * size, 0.57 * size, 140, 180], width, height: size });
+  // At 30° down the page: a line with its letters standing upright on the slanted baseline, and a
+  // word turned whole under it.
+  const sheared = (str: string, size: number, width: number) =>
+    item(str, 70, 300, { transform: [0.87 * size, -0.5 * size, 0, size, 70, 300], width, height: size });
+  const turned = (str: string, size: number, width: number) =>
+    item(str, 70, 133, { transform: [0.87 * size, -0.5 * size, 0.5 * size, 0.87 * size, 70, 133], width, height: size });
   test.each([
     ['a copyright mark set large across the page is left unread', slanted('Copyright 2010 The College', 40, 600), ['First line', 'Second line']],
     ['a small slanted label is read', slanted('peak', 10, 20), ['First line', 'Second line', 'peak']],
+    ['a long line set sheared on a slant is read, apart from a word on a row it crosses', [sheared('Skewed text', 50, 300), turned('Link', 50, 100)], ['First line', 'Second line', 'Skewed text', 'Link']],
   ])('%s', async (_, text, expected) => {
-    const texts = (await pageTextLines(pageOf([text, ...good]))).map((line) => line.text);
+    const texts = (await pageTextLines(pageOf([text, ...good].flat()))).map((line) => line.text);
     expect([...texts].sort()).toEqual([...expected].sort());
   });
 

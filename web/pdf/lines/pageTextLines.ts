@@ -80,6 +80,8 @@ interface TurnedFragment {
   size: number;
   /** How far it runs along its direction. */
   length: number;
+  /** Whether its glyphs do not stand square on its baseline: the baseline slanted under upright letters. */
+  sheared: boolean;
 }
 
 /** Text turned this far or more from every quarter turn runs across the page on a slant. */
@@ -90,6 +92,12 @@ const MIN_SLANT = 15;
  */
 const WATERMARK_SIZE = 1.5;
 const WATERMARK_LENGTH = 0.3;
+/**
+ * A watermark is turned whole, its letters square on its baseline; a line whose baseline is
+ * slanted under letters that stand otherwise (the cosine of the angle between its axes beyond
+ * this) is text set sheared on purpose, and read.
+ */
+const MAX_TURNED_SKEW = 0.17;
 /**
  * A line of horizontal rule glyphs and fleurons only: an ornament drawn with a font (under a title,
  * between scenes). Its glyph box can stand far above the mark itself, so it is neither text nor a
@@ -226,7 +234,8 @@ function toFragment(item: TextItemLike, view: readonly number[]): TurnedFragment
   const turns = Math.floor(angle / 90 + 0.5);
   const fragment: PositionedFragment = { text: item.str, left, top, right, bottom };
   if (item.dir === 'rtl' || item.dir === 'ltr') fragment.dir = item.dir;
-  return { quarterTurns: (((turns % 4) + 4) % 4) as QuarterTurns, fragment, slant: Math.abs(angle - 90 * turns), size, length: vertical ? h : w };
+  const sheared = Math.abs(ux * vx + uy * vy) > MAX_TURNED_SKEW;
+  return { quarterTurns: (((turns % 4) + 4) % 4) as QuarterTurns, fragment, slant: Math.abs(angle - 90 * turns), size, length: vertical ? h : w, sheared };
 }
 
 /** The page's text lines: each text direction in its own upright frame, in reading order. */
@@ -251,13 +260,19 @@ export async function pageTextLines(page: TextPage): Promise<PageTextLine[]> {
     turnedItems.push(turned);
     sizes.push(turned.size);
   }
-  // A large text set on a slant across the page (a copyright or draft mark) is left unread.
+  // A large text turned on a slant across the page (a copyright or draft mark) is left unread.
   const usualSize = median(sizes);
   for (let index = 0; index < turnedItems.length; index += 1) {
     const turned = turnedItems[index];
     const crossesPage = turned.size >= WATERMARK_SIZE * usualSize || turned.length >= WATERMARK_LENGTH * Math.min(W, H);
-    if (turned.slant >= MIN_SLANT && crossesPage) continue;
     const { quarterTurns, fragment } = turned;
+    if (turned.slant >= MIN_SLANT && crossesPage) {
+      if (!turned.sheared) continue;
+      // Its box spans every row its slant crosses: it is read as a line of its own, at its middle.
+      const middle = (fragment.top + fragment.bottom) / 2;
+      fragment.top = middle - turned.size / 2;
+      fragment.bottom = middle + turned.size / 2;
+    }
     const group = groups.get(quarterTurns);
     if (group) group.push(fragment);
     else groups.set(quarterTurns, [fragment]);
