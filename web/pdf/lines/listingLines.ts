@@ -2,7 +2,8 @@
 // indented as far as it is set in from the listing's left edge, and without the listing's line
 // numbers, wherever the page's text layer put them.
 import { characterCount } from './characterCount';
-import { baselineIndex, resultsBeside, type BaselineIndex } from './listingResults';
+import { baselineIndex, nearestOnRow, sameRow, type BaselineIndex } from './baselineRows';
+import { resultsBeside } from './listingResults';
 import { median } from './median';
 import { numberedListingTexts } from './numberedListings';
 import type { PageTextLine } from './pageTextLines';
@@ -47,11 +48,6 @@ function guardLines(lines: readonly PageTextLine[]): Map<number, Guard> {
   return guards;
 }
 
-/** Whether two lines sit on one baseline. */
-function sameRow(a: PageTextLine, b: PageTextLine): boolean {
-  return Math.abs(a.reading.bottom - b.reading.bottom) <= 0.5 * Math.max(1, Math.min(a.size, b.size));
-}
-
 /**
  * The line numbers drawn apart from their code: a number alone on its line, with a line of code
  * beside it on its right on the same baseline. The text layer may put such a number anywhere in
@@ -59,31 +55,18 @@ function sameRow(a: PageTextLine, b: PageTextLine): boolean {
  * so the rows are found by where the lines stand. Gives each number line's code line.
  */
 function separateLineNumbers(lines: readonly PageTextLine[], guards: ReadonlyMap<number, Guard>): Map<number, number> {
-  const byBaseline = new Map<number, number[]>();
-  lines.forEach((line, index) => {
-    if (!(line.preformatted || guards.has(index)) || BARE_NUMBER.test(line.text)) return;
-    const key = Math.round(line.reading.bottom);
-    const row = byBaseline.get(key);
-    if (row) row.push(index);
-    else byBaseline.set(key, [index]);
-  });
+  const code = baselineIndex(lines, (index) => (lines[index].preformatted || guards.has(index)) && !BARE_NUMBER.test(lines[index].text));
   const numbers = new Map<number, number>();
   lines.forEach((line, index) => {
-    // The numbers may be set in the body's face, smaller than the code.
     if (!BARE_NUMBER.test(line.text)) return;
-    const reach = Math.ceil(0.5 * Math.max(1, line.size));
-    const baseline = Math.round(line.reading.bottom);
-    let best: number | undefined;
-    for (let key = baseline - reach; key <= baseline + reach; key += 1) {
-      for (const candidate of byBaseline.get(key) ?? []) {
-        const code = lines[candidate];
-        const gap = code.reading.left - line.reading.right;
-        if (!sameRow(line, code) || gap < -0.5 * code.size || gap > NUMBER_REACH * code.size) continue;
-        if (!line.preformatted && line.size > code.size) continue;
-        if (best === undefined || code.reading.left < lines[best].reading.left) best = candidate;
-      }
-    }
-    if (best !== undefined) numbers.set(index, best);
+    // The numbers may be set in the body's face, smaller than the code.
+    const beside = nearestOnRow(
+      lines,
+      index,
+      code,
+      (candidate, gap) => gap >= -0.5 * candidate.size && gap <= NUMBER_REACH * candidate.size && (line.preformatted || line.size <= candidate.size),
+    );
+    if (beside !== undefined) numbers.set(index, beside);
   });
   return risingColumns(lines, numbers);
 }

@@ -2,6 +2,7 @@
 // ("\cite{key}   ⇒ [1]", "\newpage   a new page"), each on the row of its line of code.
 // The text layer reads such a column apart from the code, as prose of its own; each result
 // belongs to its row of the listing.
+import type { BaselineIndex } from './baselineRows';
 import type { PageTextLine } from './pageTextLines';
 
 /** The most characters a row's result may hold: longer texts beside code are a column of prose. */
@@ -15,22 +16,6 @@ const LINE_STEP = 1.5;
  * row stands further off over its first row than one line's step, with a rule between them.
  */
 const HEADER_STEP = 2.5;
-
-/** The page's lines that may be results, by their rounded baseline. */
-export type BaselineIndex = ReadonlyMap<number, readonly number[]>;
-
-/** Indexes the lines `include` keeps by their rounded baselines. */
-export function baselineIndex(lines: readonly PageTextLine[], include: (index: number) => boolean): BaselineIndex {
-  const index = new Map<number, number[]>();
-  lines.forEach((line, at) => {
-    if (!include(at)) return;
-    const key = Math.round(line.reading.bottom);
-    const row = index.get(key);
-    if (row) row.push(at);
-    else index.set(key, [at]);
-  });
-  return index;
-}
 
 /** The indexed lines whose baselines lie from `low` to `high`. */
 function linesBetween(index: BaselineIndex, low: number, high: number): number[] {

@@ -4,7 +4,7 @@
 // where the code is indented, and a blank line's number alone; each row is read as the listing's
 // line, without its number, indented as far as it is set in.
 import { characterCount } from './characterCount';
-import { baselineIndex, type BaselineIndex } from './listingResults';
+import { baselineIndex, nearestOnRow, type BaselineIndex } from './baselineRows';
 import { median } from './median';
 import type { PageTextLine } from './pageTextLines';
 
@@ -38,27 +38,6 @@ interface NumberedRow {
   bottom: number;
 }
 
-function sameRow(a: PageTextLine, b: PageTextLine): boolean {
-  return Math.abs(a.reading.bottom - b.reading.bottom) <= 0.5 * Math.max(1, Math.min(a.size, b.size));
-}
-
-/** The line of code on a lone number's row, right of it: the nearest. */
-function codeBeside(lines: readonly PageTextLine[], at: number, index: BaselineIndex): number | undefined {
-  const number = lines[at];
-  const reach = Math.ceil(0.5 * Math.max(1, number.size));
-  const baseline = Math.round(number.reading.bottom);
-  let best: number | undefined;
-  for (let key = baseline - reach; key <= baseline + reach; key += 1) {
-    for (const candidate of index.get(key) ?? []) {
-      const code = lines[candidate];
-      const gap = code.reading.left - number.reading.right;
-      if (candidate === at || !sameRow(number, code) || gap < 0 || gap > CODE_REACH * code.size) continue;
-      if (best === undefined || code.reading.left < lines[best].reading.left) best = candidate;
-    }
-  }
-  return best;
-}
-
 /** The page's rows that open with a number, in a face of prose. */
 function numberedRows(lines: readonly PageTextLine[]): NumberedRow[] {
   const rows: NumberedRow[] = [];
@@ -76,7 +55,8 @@ function numberedRows(lines: readonly PageTextLine[]): NumberedRow[] {
       return;
     }
     index ??= baselineIndex(lines, (other) => !lines[other].marginLabel && !NUMBERED.test(lines[other].text.trim()));
-    const apart = codeBeside(lines, at, index);
+    // The line of code on a lone number's row is the nearest right of it.
+    const apart = nearestOnRow(lines, at, index, (code, gap) => gap >= 0 && gap <= CODE_REACH * code.size);
     const beside = apart === undefined ? undefined : lines[apart];
     rows.push({
       number: Number(number),
