@@ -162,6 +162,7 @@ describe('scrambled text layer', () => {
     ['59 tokens beside numbers and marks', `${'plain '.repeat(58)}12.5 — (3) [4] `, 0, false],
     ['80 tokens, the clean ones Cyrillic and CJK', `${'слово 腎臟 '.repeat(39)}ж `, 1 / 80, true],
     ['80 tokens, letters after marks and digits', `${'(a) 3rd '.repeat(39)}«é» `, 1 / 80, true],
+    ['70 tokens, one a run of 120 CJK characters: 129 words', `${'plain '.repeat(68)}${'模板在检测到这些宏包'.repeat(12)} `, 1 / 129, false],
   ])('%s: rate %d', (_, words, rate, scrambled) => {
     expect(fusedTokenRate(withFused(words))).toBeCloseTo(rate, 12);
     expect(hasScrambledTextLayer(withFused(words))).toBe(scrambled);

@@ -1,4 +1,5 @@
 import type { TextBlock } from './blockTests';
+import { CJK_CHAR } from './scripts';
 import { isWhiteSpaceAt } from './whiteSpace';
 
 /** Detection of a text layer that lost its spaces ("theRiskOfStroke", "word.another"). */
@@ -7,6 +8,8 @@ export const maxFusedTokenRate = 0.008;
 const MIN_TOKENS_FOR_RATE = 60;
 const LONG_LATIN_TOKEN = 24;
 const MIN_CAMEL_TOKEN = 12;
+/** The first code unit of the CJK scripts (Hiragana); Han and Katakana lie above it. */
+const CJK_FIRST = 0x3040;
 const MIN_CASE_CHANGES = 2;
 
 // The lookbehind starts the trailing run only where it begins: one pass over a long token.
@@ -100,10 +103,24 @@ function hasFusedToken(text: string): boolean {
 }
 
 /**
- * The share of fused tokens among the letter-bearing tokens (runs between white space); 0 below 60
- * such tokens. A fused token is counted once however often it recurs: a name the text repeats
- * ("noUpdateCheck", an option of two classes) is one name, where a layer that lost its spaces
- * runs different words together each time.
+ * The words a letter-bearing token of text[start, end) stands for: one, or one per two CJK
+ * characters, as CJK text is set without spaces between its words ("模板在检测到这些宏包").
+ */
+function tokenWords(text: string, start: number, end: number): number {
+  let cjk = 0;
+  for (let i = start; i < end; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code >= CJK_FIRST && CJK_CHAR.test(text[i])) cjk += 1;
+  }
+  return Math.max(1, Math.ceil(cjk / 2));
+}
+
+/**
+ * The share of fused tokens among the words of the letter-bearing tokens (runs between white
+ * space, a run of CJK text counted as the words it holds); 0 below 60 such words. A fused token is
+ * counted once however often it recurs: a name the text repeats ("noUpdateCheck", an option of
+ * two classes) is one name, where a layer that lost its spaces runs different words together
+ * each time.
  */
 export function fusedTokenRate(blocks: readonly TextBlock[]): number {
   // Most pages have no fused token, and their rate is 0 whatever their count of tokens.
@@ -120,7 +137,7 @@ export function fusedTokenRate(blocks: readonly TextBlock[]): number {
       while (end < text.length && !isWhiteSpaceAt(text, end)) end += 1;
       const token = readToken(text, start, end);
       if (token === 'no-letter') continue;
-      tokens += 1;
+      tokens += tokenWords(text, start, end);
       if (token === 'fused') fused.add(text.slice(start, end));
     }
   }
