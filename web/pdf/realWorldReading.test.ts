@@ -15,6 +15,7 @@ import {
   twoPageEssay,
   fontTablePage,
   headingAcrossGutterPage,
+  labelledSectionsPage,
   largeHeadingPage,
   LISTING_TEXT,
   listingPage,
@@ -93,6 +94,14 @@ describe('pages of real books read as a reader sees them', () => {
       'a margin note beside a body line stays apart from it: the reach is the page\'s own word spacing',
       () => lines(marginNotePage()),
       [MARGIN_BODY[0], 'Margin note', ...MARGIN_BODY.slice(1)],
+    ],
+    [
+      'a label set in the margin beside a heading opens the heading, which stays a heading',
+      () => chapterParagraphs(Promise.all([labelledSectionsPage()])),
+      {
+        texts: ['M 1 1.1 Über Lizenzkompetenz', MARGIN_BODY.join(' '), 'M 2 1.2 Churchill 1939', MARGIN_BODY.join(' ')],
+        kinds: ['heading', 'paragraph', 'heading', 'paragraph'],
+      },
     ],
     ['a narrow space item is a space', () => lines(narrowSpacePage()), ["The authority that's given here"]],
     [

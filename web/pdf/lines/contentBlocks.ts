@@ -196,7 +196,7 @@ export async function extractPageContentBlocks(
   const guessed = lines.map((line) => ({
     text: line.text,
     kind: classifyLine(
-      line.text,
+      line.labelLength === undefined ? line.text : line.text.slice(line.labelLength),
       line.reading.top,
       line.reading.bottom - line.reading.top,
       line.framePageHeight,

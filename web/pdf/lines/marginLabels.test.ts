@@ -101,9 +101,9 @@ describe('placeMarginLabels', () => {
       [PROSE, '\\overleftright A better looking arrow is defined.'],
     ],
     [
-      'a note beside a heading stays as it stands',
+      'a note beside a heading opens the heading',
       [line(PROSE, 0), note('M 1', 2), { ...line('1.1 Über Lizenzkompetenz', 2), size: 12 }, line(PROSE, 3)],
-      [PROSE, 'M 1', '1.1 Über Lizenzkompetenz', PROSE],
+      [PROSE, 'M 1 1.1 Über Lizenzkompetenz', PROSE],
     ],
     [
       'a note in the right margin opens the paragraph beside it',

@@ -227,7 +227,7 @@ export function placeMarginLabels(lines: readonly PageTextLine[]): PageTextLine[
   const opening = new Map<number, PageTextLine[]>();
   const alone: PageTextLine[] = [];
   const add = (map: Map<number, PageTextLine[]>, index: number, added: PageTextLine[]) => map.set(index, [...(map.get(index) ?? []), ...added]);
-  const unplaced = new Set<PageTextLine>();
+  const labelledHeadings = new Set<number>();
   for (const stack of stacks([...labels])) {
     const item = labelledLine(stack, lines, labels);
     if (item < 0) {
@@ -238,9 +238,11 @@ export function placeMarginLabels(lines: readonly PageTextLine[]): PageTextLine[
       add(before, item, stack.map(standingAlone));
       continue;
     }
-    // A label beside a heading is no label of it: it stays as it stands.
+    // A label beside a heading ("M 1" beside "1.1 Über Lizenzkompetenz") opens the heading, which
+    // is still told a heading by its own text.
     if (isHeading(lines, item, labels)) {
-      for (const label of stack) unplaced.add(label);
+      add(opening, item, stack);
+      labelledHeadings.add(item);
       continue;
     }
     const { start, evident } = paragraphStart(lines, item);
@@ -249,18 +251,20 @@ export function placeMarginLabels(lines: readonly PageTextLine[]): PageTextLine[
   }
   const placed: PageTextLine[] = [];
   lines.forEach((line, index) => {
-    if (labels.has(line) && !unplaced.has(line)) return;
+    if (labels.has(line)) return;
     placed.push(...(before.get(index) ?? []));
     const stack = opening.get(index);
     // The line takes in the names, and the boxes of the labels on its own baseline.
     const beside = stack?.filter((label) => sameBaseline(label, line)) ?? [];
+    const names = stack?.map((label) => label.text).join(' ') ?? '';
     placed.push(
       stack
         ? {
             ...line,
-            text: [...stack.map((label) => label.text), line.text].join(' '),
+            text: `${names} ${line.text}`,
             page: union([...beside.map((label) => label.page), line.page]),
             reading: union([...beside.map((label) => label.reading), line.reading]),
+            ...(labelledHeadings.has(index) ? { labelLength: names.length + 1 } : {}),
           }
         : line,
     );

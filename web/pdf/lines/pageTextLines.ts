@@ -52,6 +52,11 @@ export interface PageTextLine {
   opensWithCode?: boolean;
   /** A name set in the margin beside the item it labels, read as a line of its own. */
   marginLabel?: boolean;
+  /**
+   * The length of the margin labels and their space that open a heading's text ("M 1 " before
+   * "1.1 Über Lizenzkompetenz"): the heading's kind is told from the rest.
+   */
+  labelLength?: number;
   /** A note set in the page's outer margin, beside the text block (see `marginNotes.ts`). */
   inMargin?: boolean;
   /**

@@ -273,6 +273,20 @@ export async function midPageSectionsPaper(): Promise<PageSpec[]> {
   return [{ texts: first.texts }, { texts: second.texts }, { texts: third.texts }];
 }
 
+/**
+ * A worksheet's material: each numbered section's heading, in 11 points, has its label ("M 1")
+ * set in the left margin on its baseline, and a paragraph of the body under it.
+ */
+export async function labelledSectionsPage(): Promise<PageSpec> {
+  const texts: TextSpec[] = [];
+  for (const [index, title] of ['1.1 Über Lizenzkompetenz', '1.2 Churchill 1939'].entries()) {
+    const top = 100 + index * 100;
+    texts.push({ text: `M ${index + 1}`, x: 40, y: top, size: 11 }, ...(await words(title, 72, top, 11)));
+    for (const [row, line] of MARGIN_BODY.entries()) texts.push(...(await words(line, 72, top + 18 + row * 14, 10)));
+  }
+  return { texts };
+}
+
 /** The lines of `marginNotePage`'s body, each drawn word by word. */
 export const MARGIN_BODY = [
   'The heart has four chambers that work together',
