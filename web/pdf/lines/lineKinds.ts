@@ -10,6 +10,12 @@ const BARE_STRUCTURAL_LABELS = [
 const CAPTION_START =
   /^(figure|fig\.|table|plate|image|photo(?:graph)?|panel|diagram|illustration|scheme|圖|表)\s*\.?\s*\d+(?:\.\d+)*[a-z]?/iu;
 /**
+ * A float's label numbered in capital Roman numerals, as physics journals set their tables ("TABLE
+ * II.", "Table IV:", "TABLE I" alone over its title): the number ends the line or a stop follows it.
+ */
+const ROMAN_TABLE_LABEL = /^(?:TABLE|Table)\s+[IVXLC]{1,6}(?:[.:](?=\s|$)|$)/u;
+const ROMAN_FIGURE_LABEL = /^(?:FIGURE|Figure|FIG\.|Fig\.|PLATE|Plate)\s+[IVXLC]{1,6}(?:[.:](?=\s|$)|$)/u;
+/**
  * What follows a figure's number in a sentence that refers to it: a verb or a word that carries
  * the sentence on ("Figure 1 shows…", "Table 1 is…", "Figure 3 on page 8"), a word in lower case
  * after a comma ("Table 5, etc."), or the bracket the reference was set in ("(see Fig. 2) for").
@@ -171,7 +177,7 @@ function isLetterSpacedTitle(text: string): boolean {
 
 /** Whether a line opens a caption: a figure or table word and its number, not a sentence about it. */
 function isCaptionStart(text: string): boolean {
-  const label = CAPTION_START.exec(text);
+  const label = CAPTION_START.exec(text) ?? ROMAN_TABLE_LABEL.exec(text) ?? ROMAN_FIGURE_LABEL.exec(text);
   return label !== null && !RUNNING_ON_AFTER_NUMBER.test(text.slice(label[0].length));
 }
 

@@ -502,6 +502,25 @@ describe('groupBlocksIntoParagraphs', () => {
     });
 
     test.each([
+      ['a mark', '∗ Serbian option [serbianc], for both engines, uses cyrillic.'],
+      ['a letter', 'a The z parameter of these positions is a quarter.'],
+    ])('a paragraph read with the next page runs on past a table there and the note under it opened by %s', (_, note) => {
+      const ending = 'If a language option is called for which there is no';
+      const first = pageLines(0, [...BODY, { text: ending, gapBefore: 0.02 }], { top: 0.8 });
+      const second = pageLines(1, [
+        { text: 'TABLE 1: Languages and the options that call them.', kind: 'caption' },
+        { text: 'Language Option pdfLaTeX', kind: 'table', gapBefore: 0.01, width: 0.4 },
+        { text: 'Serbian serbianc∗ X', kind: 'table', width: 0.4 },
+        { text: note, x: 0.12, width: 0.6, height: 0.011 },
+        { text: 'file, an error will result. Such languages may still have an .ini file.', gapBefore: 0.03 },
+      ]);
+      const read = texts(groupBlocksIntoParagraphs([...first, ...second], 1));
+      expect(read).toContain(note);
+      expect(read).not.toContain(second[4].text);
+      expect(texts(groupBlocksIntoParagraphs([...first, ...second], 0))[1]).toBe(`${ending} ${second[4].text}`);
+    });
+
+    test.each([
       ['the next entry, standing out over its set-in lines', 'Glomm, G., and B. Ravikumar (1992) “Public versus private investment in human', 0.1, false],
       ['the entry’s own lines, set in as its others', 'and Company, a publisher of books on economics and public finance, with', 0.12, true],
     ])('a reference set with a hanging indent at a page’s foot, then %s', (_, text, x, runsOn) => {
@@ -973,6 +992,17 @@ describe('groupBlocksIntoParagraphs', () => {
         'Body text that is not aligned.',
       ]);
       expect(result[0].kind).toBe('caption');
+    });
+
+    test.each([
+      ['set in its type runs on', 0.0113, 'TABLE IV. A table with more columns still fits in a column. Inspect the input for this table.'],
+      ['is left by text in another type', 0.0126, 'TABLE IV. A table with more columns still fits in a column.'],
+    ])('a caption whose first line ends a sentence at its full width: the next line %s', (_, height, expected) => {
+      const blocks = pageLines(0, [
+        { text: 'TABLE IV. A table with more columns still fits in a column.', kind: 'caption', height: 0.0113 },
+        { text: 'Inspect the input for this table.', width: 0.4, height },
+      ]);
+      expect(texts(groupBlocksIntoParagraphs(blocks))[0]).toBe(expected);
     });
 
     test('a short label line does not absorb the next line', () => {

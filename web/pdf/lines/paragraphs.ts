@@ -381,6 +381,32 @@ function interruptsText(group: readonly ContentBlock[]): boolean {
   return kind === 'caption' || kind === 'table' || kind === 'footnote';
 }
 
+/** A table's note: a note mark or a lone letter before its first word ("∗ Serbian option…", "a The z parameter…"). */
+const TABLE_NOTE_START = /^(?:[*∗†‡§¶]|[a-h]\s+\p{Lu})/u;
+/** How far under its table's last row, in line heights, a table's note stands at most. */
+const TABLE_NOTE_GAP = 2;
+
+/**
+ * Whether B opens a note set under the table whose rows end the group, or under the notes
+ * before it: B opens with a note's mark, close under the group's last line and within its width. A note is part of the float, which the
+ * text reads on past; it never carries on the paragraph the float interrupts.
+ */
+function opensTableNote(block: ContentBlock, group: ContentBlock[], tableNotes: ReadonlySet<ContentBlock[]>, page: PageMeasures): boolean {
+  const last = group[group.length - 1];
+  if (!(group[0].kind === 'table' || tableNotes.has(group)) || block.kind !== 'paragraph' || block.pageIndex !== last.pageIndex) return false;
+  if (!TABLE_NOTE_START.test(block.text.trim())) return false;
+  const gap = block.rect.y - (last.rect.y + last.rect.height);
+  // A raised or lowered mark (a fraction) makes a line taller than its row: the next may start inside it.
+  if (gap < -page.medianLineHeight / 2 || gap > TABLE_NOTE_GAP * page.medianLineHeight) return false;
+  let left = Infinity;
+  let right = -Infinity;
+  for (const row of group) {
+    left = Math.min(left, row.rect.x);
+    right = Math.max(right, rightEdge(row));
+  }
+  return block.rect.x >= left - INDENT_TOLERANCE && block.rect.x < right;
+}
+
 /**
  * The lines grouped into paragraphs, in the order the groups were made. Groups of pages after
  * `lastPage` are not needed: grouping stops at the first group a body line opens after it, since
@@ -409,6 +435,9 @@ function groupLines(
   // The group that takes the next line: the last one made, except that a paragraph that a
   // float or the page's notes interrupt continues past them.
   let current = -1;
+  // The notes set under tables, which interrupt the text as their tables do.
+  const tableNotes = new Set<ContentBlock[]>();
+  const interrupts = (lines: ContentBlock[]) => interruptsText(lines) || tableNotes.has(lines);
   const open = (lines: ContentBlock[]) => {
     groups.push(lines);
     lengths.push(lines.reduce((sum, line) => sum + line.text.length, 0));
@@ -417,8 +446,13 @@ function groupLines(
   for (const block of blocks) {
     const group = groups[current];
     let target = group && joinsGroup(block, group, context) ? current : -1;
-    if (target < 0 && group && interruptsText(group) && block.kind === 'paragraph') {
-      const body = interruptedGroup(groups, current, block);
+    if (target < 0 && group && opensTableNote(block, group, tableNotes, measures.get(block.pageIndex)!)) {
+      open([block]);
+      tableNotes.add(groups[current]);
+      continue;
+    }
+    if (target < 0 && group && interrupts(group) && block.kind === 'paragraph') {
+      const body = interruptedGroup(groups, current, block, interrupts);
       const afterListing = groups
         .slice(body + 1, current + 1)
         .some((between) => between[0].kind === 'table' && !holds(context.looseMarks, between[0]));
@@ -533,13 +567,18 @@ function isLabelSetAsHeading(group: readonly ContentBlock[]): boolean {
  * read before its caption where the figure is not known as such, are part of the float; so are
  * a few labels its type made headings, where B runs on in lower case.
  */
-function interruptedGroup(groups: readonly ContentBlock[][], from: number, block: ContentBlock): number {
+function interruptedGroup(
+  groups: ContentBlock[][],
+  from: number,
+  block: ContentBlock,
+  interrupts: (group: ContentBlock[]) => boolean,
+): number {
   const runsOn = LOWER_CASE_START.test(block.text.trim());
   let captionAfter = false;
   let headingLabels = 0;
   for (let index = from, seen = 0; index >= 0 && seen <= MAX_INTERRUPTING_GROUPS; index -= 1) {
     const group = groups[index];
-    if (interruptsText(group)) {
+    if (interrupts(group)) {
       captionAfter ||= group[0].kind === 'caption';
       seen += 1;
       continue;
@@ -794,8 +833,21 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
     block.pageIndex === first.pageIndex &&
     gap <= breakingGap &&
     Math.abs(block.rect.x - first.rect.x) <= CAPTION_ALIGNMENT &&
-    (!endsSentence(previousText) || BARE_CAPTION_LABEL.test(previousText))
+    (!endsSentence(previousText) || BARE_CAPTION_LABEL.test(previousText) || fillsCaptionLine(first, previous, block))
   );
+}
+
+/** How much two lines of one caption may differ in height, as a share of the taller. */
+const CAPTION_TYPE_TOLERANCE = 0.1;
+
+/**
+ * Whether a caption runs on past a sentence that ends its line: the line reaches as far right as
+ * the caption's first line, and B is set in the caption's type (a caption set smaller than the
+ * text, as journals set theirs, says more on the next line than its first sentence).
+ */
+function fillsCaptionLine(first: ContentBlock, previous: ContentBlock, block: ContentBlock): boolean {
+  const taller = Math.max(first.rect.height, block.rect.height);
+  return rightEdge(previous) >= rightEdge(first) - MIN_INDENT && Math.abs(first.rect.height - block.rect.height) <= CAPTION_TYPE_TOLERANCE * taller;
 }
 
 function opensNextItem(first: ContentBlock, block: ContentBlock): boolean {
