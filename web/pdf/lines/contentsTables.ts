@@ -22,6 +22,11 @@ const MAX_ENTRY_GAP = 3;
 const MAX_LINES_BETWEEN = 2;
 /** A line ending in a list of pages ("2, 12", "47, 49,"): an index's entry names several, a contents entry one. */
 const PAGE_LIST_END = /(?:^|\D)\d{1,3},(?:\s*\d{1,3},?)?$/u;
+/** Whether a line ends in a list of pages: it ends in a digit or a comma, as most lines of text do not. */
+function endsInPageList(text: string): boolean {
+  const last = text.charCodeAt(text.length - 1);
+  return (last === 0x2c || (last >= 0x30 && last <= 0x39)) && PAGE_LIST_END.test(text);
+}
 /** An index's page holds this many such lines at least (a date, "May 3, 2012", is none). */
 const MIN_INDEX_LISTS = 2;
 /** Bound on the rows one contents may hold. */
@@ -234,7 +239,7 @@ export const contentsTables: TableFinder = (blocks, pages, isFree) => {
   const lists = new Map<number, number>();
   for (let index = 0; index < blocks.length; index += 1) {
     const block = blocks[index];
-    if (PAGE_LIST_END.test(block.text.trimEnd())) lists.set(block.pageIndex, (lists.get(block.pageIndex) ?? 0) + 1);
+    if (endsInPageList(block.text.trimEnd())) lists.set(block.pageIndex, (lists.get(block.pageIndex) ?? 0) + 1);
     if (!mayBeCell(block) || !isFree(block)) continue;
     const page = byPage.get(block.pageIndex);
     if (page) page.push(block);

@@ -91,9 +91,13 @@ export const indexTables: TableFinder = (blocks, _pages, isFree) => {
     lastEntryRow = -1;
     between = 0;
   };
-  // Only a page with leaders on it may hold an index.
+  // Only a page with leaders on it may hold an index: most pages have none, and are not read further.
   const withLeaders = new Set<number>();
-  for (const block of blocks) if (LEADER_RUN.test(block.text)) withLeaders.add(block.pageIndex);
+  for (let index = 0; index < blocks.length; index += 1) {
+    const block = blocks[index];
+    if (!withLeaders.has(block.pageIndex) && LEADER_RUN.test(block.text)) withLeaders.add(block.pageIndex);
+  }
+  if (withLeaders.size === 0) return found;
   const addEntry = (line: { list: boolean; awaitsPages: boolean }) => {
     entries += 1;
     hasList ||= line.list;
@@ -108,7 +112,7 @@ export const indexTables: TableFinder = (blocks, _pages, isFree) => {
       page = block.pageIndex;
     }
     // An entry set in a typewriter face (a program's name) is read as a listing's line: it is an entry still.
-    const line = (mayBeCell(block) || block.kind === 'table') && isFree(block) && withLeaders.has(block.pageIndex) ? indexLine(block) : undefined;
+    const line = withLeaders.has(block.pageIndex) && (mayBeCell(block) || block.kind === 'table') && isFree(block) ? indexLine(block) : undefined;
     if (line === undefined || rows.length >= MAX_ROWS) {
       close();
       continue;

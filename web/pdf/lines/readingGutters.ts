@@ -23,7 +23,8 @@ export function readingGutters(lines: readonly ContentBlock[]): number[] {
   const gutters: number[] = [];
   let right = -Infinity;
   for (let index = 0; index + 1 < count; index += 1) {
-    const [line, next] = [lines[index], lines[index + 1]];
+    const line = lines[index];
+    const next = lines[index + 1];
     right = Math.max(right, line.rect.x + line.rect.width);
     if (right < leftAfter[index + 1] && next.rect.y + next.rect.height <= line.rect.y) gutters.push((right + leftAfter[index + 1]) / 2);
   }

@@ -59,7 +59,8 @@ function runsOnUnder(text: ContentBlock, next: ContentBlock | undefined): boolea
 export function termLabels(blocks: readonly ContentBlock[]): Map<ContentBlock, ContentBlock> {
   const pairs: Array<{ term: ContentBlock; text: ContentBlock; runsOn: boolean }> = [];
   for (let index = 0; index + 1 < blocks.length; index += 1) {
-    const [term, text] = [blocks[index], blocks[index + 1]];
+    const term = blocks[index];
+    const text = blocks[index + 1];
     if (isTerm(term) && describes(term, text)) pairs.push({ term, text, runsOn: runsOnUnder(text, blocks[index + 2]) });
   }
   const lineUp = (a: ContentBlock, b: ContentBlock) => a.pageIndex === b.pageIndex && Math.abs(a.rect.x - b.rect.x) <= ALIGNMENT;
