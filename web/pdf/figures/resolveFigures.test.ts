@@ -92,12 +92,26 @@ describe('resolveFigures', () => {
   });
 
   test.each([
-    ['a table caption', 'Table 2 Baseline characteristics', true],
-    ['a figure caption', 'Figure 2. Baseline characteristics', false],
-  ])('a heading inside the region is contained only under %s', (_, captionText, contained) => {
-    const heading = block('Baseline', { x: 0.2, y: 0.32, width: 0.2, height: 0.012 }, 'heading');
+    ['"Baseline" under a table caption', 'Baseline', 'Table 2 Baseline characteristics', true],
+    ['"Baseline" under a figure caption: a label its type made a heading', 'Baseline', 'Figure 2. Baseline characteristics', true],
+    ['a numbered section title under a figure caption', '2 Baseline', 'Figure 2. Baseline characteristics', false],
+  ])('a heading inside the region: %s, contained %s', (_, text, captionText, contained) => {
+    const heading = block(text, { x: 0.2, y: 0.32, width: 0.2, height: 0.012 }, 'heading');
     const [figure] = resolveFigures([region], [heading, caption(captionText, 0.51)]);
     expect(figure.containedBlockIds.includes(heading.blockId)).toBe(contained);
+  });
+
+  // A drawing left of the caption's centre (0.5), its labels set as headings to its right.
+  test.each([
+    ['centre the drawing and them over the caption: they are its labels', 0.55, 0.25, true],
+    ['leave the drawing and them off the caption\'s centre: they stay in the text', 0.55, 0.1, false],
+  ])('headings beside a drawing that %s', (_, x, width, contained) => {
+    const drawing = { x: 0.2, y: 0.3, width: 0.3, height: 0.2 };
+    const labels = [0.33, 0.42].map((y) => block('Counter Clockwise Triangle', { x, y, width, height: 0.03 }, 'heading'));
+    const centred = block('Figure 1.1: Boundary edges.', { x: 0.4, y: 0.52, width: 0.2, height: 0.012 }, 'caption');
+    const [figure] = resolveFigures([drawing], [...labels, centred]);
+    expect(figure.containedBlockIds).toEqual(contained ? labels.map((label) => label.blockId) : []);
+    expect(figure.rect.width).toBeCloseTo(contained ? 0.6 : 0.3, 9);
   });
 
   test('figures come in order of their top edges, each claiming the nearest free caption', () => {

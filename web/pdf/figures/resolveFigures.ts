@@ -84,12 +84,53 @@ function centreInside(block: FigureBlock, region: Rect): boolean {
   return x >= region.x && x <= right(region) && y >= region.y && y <= bottom(region);
 }
 
+/** The most words of a drawing's label that its type made a heading ("Counter Clockwise Triangle"). */
+const maxHeadingLabelWords = 6;
+/** How far off the caption's centre (a share of the page's width) a figure set centred over it may stand. */
+const maxCentreOffset = 0.02;
+/** A section's number or letter opening a heading: "2", "1.3", "IV.", "A.". */
+const SECTION_NUMBER = /^(?:\d|[IVXLC]+\.|[A-Z]\.\s)/u;
+
+/** Whether a heading is short, unnumbered and no sentence: it may be a drawing's label set in large type. */
+function mayBeHeadingLabel(block: FigureBlock): boolean {
+  const text = block.text.trim();
+  return (
+    block.kind === 'heading' &&
+    !SECTION_NUMBER.test(text) &&
+    !/[.!?]$/u.test(text) &&
+    alphabeticWordCount(text) <= maxHeadingLabelWords
+  );
+}
+
 function containedBlocks<B extends FigureBlock>(blocks: readonly B[], region: Rect, caption: B | undefined): B[] {
   const headingsCount = caption !== undefined && isTableCaptionText(caption.text.trim());
+  const labelsCount = caption !== undefined && !headingsCount;
   return blocks.filter(
     (block) =>
-      block.kind !== 'caption' && (block.kind !== 'heading' || headingsCount) && centreInside(block, region),
+      block.kind !== 'caption' &&
+      (block.kind !== 'heading' || headingsCount || (labelsCount && mayBeHeadingLabel(block))) &&
+      centreInside(block, region),
   );
+}
+
+/**
+ * A captioned drawing with its labels set beside it in heading type ("Border (Counter Clockwise)"
+ * right of the drawing): the drawing and its labels are set centred over their caption as one
+ * picture, so where the drawing alone stands off the caption's centre and the drawing with the
+ * short headings beside it (their middles within its height) stands over it, they are the region.
+ */
+function withLabelsBeside(blocks: readonly FigureBlock[], region: Rect, caption: FigureBlock): Rect {
+  const centre = centreX(caption.rect);
+  if (isTableCaptionText(caption.text.trim()) || Math.abs(centreX(region) - centre) <= maxCentreOffset) return region;
+  const beside = blocks.filter((block) => {
+    const middle = centreY(block.rect);
+    return middle >= region.y && middle <= bottom(region) && !overlapsHorizontally(block.rect, region) && mayBeHeadingLabel(block);
+  });
+  if (beside.length === 0) return region;
+  const left = Math.min(region.x, ...beside.map((block) => block.rect.x));
+  const rightEdge = Math.max(right(region), ...beside.map((block) => right(block.rect)));
+  if (Math.abs((left + rightEdge) / 2 - centre) > maxCentreOffset) return region;
+  return { x: left, y: region.y, width: rightEdge - left, height: region.height };
 }
 
 function bareCellShare(blocks: readonly FigureBlock[]): number {
@@ -281,7 +322,8 @@ export function resolveFigures<B extends FigureBlock>(
       caption = fallbackCaption(blocks, region, claimed, mayTake);
       if (caption) claimed.add(caption);
     }
-    const contained = containedBlocks(blocks, region, caption);
+    const area = caption === undefined ? region : withLabelsBeside(blocks, region, caption);
+    const contained = containedBlocks(blocks, area, caption);
     const inside = new Set(contained);
     const before = blocks.find(
       (block) =>
@@ -291,7 +333,7 @@ export function resolveFigures<B extends FigureBlock>(
         centreY(block.rect) > centreY(region),
     );
     const figure: ResolvedFigure = {
-      rect: region,
+      rect: area,
       beforeBlockId: before?.blockId ?? null,
       containedBlockIds: (caption ? contained : contained.filter((block) => !isProseBlock(block))).map((block) => block.blockId),
     };
