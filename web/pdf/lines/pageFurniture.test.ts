@@ -267,6 +267,46 @@ describe('pageFurniture', () => {
       [],
     ],
     [
+      'the first line of a second column, the middle of a paragraph run on from the first, shorter than a head',
+      [
+        ...pageLines(1, Array.from({ length: 8 }, (_, index) => ({ text: `Line ${index + 1} of the first column, set full to its justified edge.`, x: 0.06, width: 0.41 }))),
+        ...pageLines(
+          1,
+          [
+            'provide language support under fontspec require an up-to-date',
+            'LATEX distribution (2020 or later). 3) The features described here',
+            { text: 'require asmeconf version 1.22 or later (2021).', width: 0.3 },
+            { text: '7. ABSTRACTS', kind: 'heading' as const, width: 0.1, gapBefore: 0.015 },
+            'Examples of abstracts in various languages now follow, one',
+            'for each language that the class has been tried with so far,',
+            'each under its title in the language it is written in, as the',
+            { text: 'source file sets them.', width: 0.15 },
+          ].map((spec) => ({ x: 0.53, ...(typeof spec === 'string' ? { text: spec, width: 0.41 } : spec) })),
+          { top: 0.045, firstOrder: 8 },
+        ),
+      ],
+      [],
+    ],
+    [
+      'a section’s numbered heading set larger than the text, opening its section at the top of the page',
+      pageLines(4, [{ text: '3.5 Heading Configuration', kind: 'heading', width: 0.23, height: 0.0142 }, { text: 'Use titlesec to configure headings.', width: 0.26, gapBefore: 0.01 }, ...BODY], { top: 0.045 }),
+      [],
+    ],
+    [
+      'a section’s numbered title beside the folio at the top, set larger than the table close under it',
+      pageLines(16, [
+        { text: '6. Using cyrillic', kind: 'heading', x: 0.36, width: 0.12, height: 0.0142 },
+        { text: '17', x: 0.7, y: 0.05, width: 0.02, height: 0.0142 },
+        ...['Cyrillic', 'Input', 'Translit.'].map((text, index) => ({ text, x: 0.12 + 0.2 * index, y: 0.08, width: 0.06, height: 0.0107 })),
+      ], { top: 0.05 }),
+      ['17', '6. Using cyrillic'],
+    ],
+    [
+      'a head of the folio and the authors’ names, set larger than the text',
+      pageLines(1, [{ text: '2 K. T. Smith', kind: 'heading', width: 0.1, height: 0.0153 }, { text: 'on the page before, as the authors of the paper have set it out.', gapBefore: 0.028 }, ...BODY], { top: 0.033 }),
+      ['2 K. T. Smith'],
+    ],
+    [
       'a table’s caption set at the very top of the page, over its table',
       pageLines(2, [
         { text: 'TABLE 3: A TABLE SPANNING TWO COLUMNS', kind: 'caption', x: 0.35, width: 0.3 },

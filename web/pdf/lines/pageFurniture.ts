@@ -55,6 +55,13 @@ const HEIGHT_FACTOR = 1.05;
 /** A line this much taller than the text at most is set a step larger (a head in \large beside its folio). */
 const STEP_FACTOR = 1.25;
 const ROMAN_WORD = /^[ivxlc]{1,7}$/u;
+/**
+ * A section's heading with its number in points: "3.5 Heading Configuration", "6. Using cyrillic",
+ * "B. Tables"; a number and words alone may be a head with its folio ("2 K. T. Smith").
+ */
+const NUMBERED_HEADING = /^\s*(?:\d{1,3}(?:\.\d{1,3})+\.?|\d{1,3}\.|[A-Z]\.|[IVXLC]{1,6}\.)\s+\p{L}/u;
+/** A heading stands over its section's first line by this many of its heights at most. */
+const SECTION_GAP_FACTOR = 2;
 const ROMAN_DIGITS: Readonly<Record<string, number>> = { i: 1, v: 5, x: 10, l: 50, c: 100 };
 
 /** Whether a block is a running head or a folio by its place alone: a short line at the very top or bottom. */
@@ -141,11 +148,12 @@ function justifiedLines(page: readonly ContentBlock[]): ContentBlock[] {
 /**
  * Whether a short line at the very top or bottom of a page is a line of the text: a line too long
  * for a running head stands on the row just above or below it, over the same stretch of the page,
- * as the lines of a paragraph follow one another (heads and feet stand further off); or a full line
- * of a justified column does, with the column's next line beyond it. A book set with a tall text
- * block starts its text where other books set their heads, and the second line of its first
- * paragraph is text, not a head; a paper in two columns sets its columns' first lines there, a
- * heading or a reference among them.
+ * as the lines of a paragraph follow one another (heads and feet stand further off); or the line
+ * is a full line of a justified column itself, or such a line follows it, with the column's next
+ * line beyond it. A book set with a tall text block starts its text where other books set their
+ * heads, and the second line of its first paragraph is text, not a head; a paper in two columns
+ * sets its columns' first lines there, a heading, a reference or the middle of a paragraph run on
+ * from the column before among them.
  */
 function continuesText(
   block: ContentBlock,
@@ -157,10 +165,31 @@ function continuesText(
   if (!page.some((line) => line !== block && follows(block, line))) return false;
   if (textLines.some((line) => follows(block, line))) return true;
   const columnLines = columnLinesOf();
+  if (columnLines.includes(block)) return true;
   // The column's next line lies beyond the full line, away from the page's edge.
   const nextInColumn = (line: ContentBlock) => (next: ContentBlock) =>
     next !== line && next !== block && (line.rect.y > block.rect.y ? next.rect.y > line.rect.y : next.rect.y < line.rect.y) && follows(line, next);
   return columnLines.some((line) => line !== block && follows(block, line) && (textLines.some(nextInColumn(line)) || columnLines.some(nextInColumn(line))));
+}
+
+/**
+ * Whether a line at the very top of a page is a section's numbered heading that opens its section
+ * there ("3.5 Heading Configuration"): set larger than the page's body lines, as heads are not;
+ * alone on its row, where a head that names its section has the folio beside it; and followed by
+ * its section's first line, under it, as a heading is, where a head stands further off the text.
+ */
+function opensSection(block: ContentBlock, page: readonly ContentBlock[], bodyHeightOf: (pageIndex: number) => number): boolean {
+  if (block.kind !== 'heading' || block.rect.y >= HALF_PAGE || !NUMBERED_HEADING.test(block.text)) return false;
+  if (block.rect.height <= HEIGHT_FACTOR * bodyHeightOf(block.pageIndex)) return false;
+  let next: ContentBlock | undefined;
+  for (let index = 0; index < page.length; index += 1) {
+    const line = page[index];
+    if (line === block) continue;
+    if (sameRow(line, block)) return false;
+    const under = line.rect.y > block.rect.y && line.rect.x < block.rect.x + block.rect.width && block.rect.x < line.rect.x + line.rect.width;
+    if (under && (next === undefined || line.rect.y < next.rect.y)) next = line;
+  }
+  return next !== undefined && next.rect.y - bottomOf(block) <= SECTION_GAP_FACTOR * block.rect.height;
 }
 
 /** Keys already made, by text: a book repeats the same few heads and feet on every page. */
@@ -300,9 +329,8 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
   // Furniture is set no larger than the text.
   const bodySize = (block: ContentBlock) => block.rect.height <= HEIGHT_FACTOR * lineHeight;
   // On a page of few lines the usual height may be a heading's: the body's lines are measured alone.
-  const bodyHeights: number[] = [];
-  for (let index = 0; index < page.length; index += 1) if (page[index].kind === 'paragraph') bodyHeights.push(page[index].rect.height);
-  const bodyHeight = bodyHeights.length > 0 ? median(bodyHeights) : lineHeight;
+  const paragraphHeight = bodyHeightOfPage(page);
+  const bodyHeight = paragraphHeight === Infinity ? lineHeight : paragraphHeight;
   const short = (block: ContentBlock) => page.length > 1 && block.rect.width <= rightmost - leftmost - FOLIO_TITLE_SHORTFALL;
   const isApart = (block: ContentBlock, neighbour: ContentBlock | undefined, upwards: boolean) => {
     if (neighbour === undefined) return true;
@@ -336,6 +364,13 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
     });
   }
   return lines;
+}
+
+/** The height of a page's body lines (its paragraphs' lines), or infinity on a page with none. */
+function bodyHeightOfPage(page: readonly ContentBlock[]): number {
+  const heights: number[] = [];
+  for (let index = 0; index < page.length; index += 1) if (page[index].kind === 'paragraph') heights.push(page[index].rect.height);
+  return median(heights, Infinity);
 }
 
 /** The page's type size: the median height of its lines outside listings, which are set smaller. */
@@ -815,12 +850,23 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
     }
     return lines;
   };
+  // A page's body type is measured only when a numbered heading stands where furniture does.
+  const bodyHeights = new Map<number, number>();
+  const bodyHeightOf = (pageIndex: number) => {
+    let height = bodyHeights.get(pageIndex);
+    if (height === undefined) {
+      height = bodyHeightOfPage(pages.get(pageIndex)!);
+      bodyHeights.set(pageIndex, height);
+    }
+    return height;
+  };
   for (let index = 0; index < blocks.length; index += 1) {
     const block = blocks[index];
     // A float's caption set at the page's very top ("TABLE 3: …" over its table) is the float's.
     if (
       isRunningHeadOrFolio(block) &&
       block.kind !== 'caption' &&
+      !opensSection(block, pages.get(block.pageIndex)!, bodyHeightOf) &&
       !listingAtEdges.has(block) &&
       !continuesText(block, pages.get(block.pageIndex)!, textLines.get(block.pageIndex) ?? [], () => columnLinesOf(block.pageIndex))
     ) {
