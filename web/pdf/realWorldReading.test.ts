@@ -25,6 +25,7 @@ import {
   narrowSpacePage,
   offsetOverprintPage,
   rightToLeftDrawnPage,
+  smallTypeTablePage,
   titledTwoColumnPage,
 } from './testing/assemblyFixtures';
 
@@ -102,6 +103,14 @@ describe('pages of real books read as a reader sees them', () => {
         texts: ['M 1 1.1 Über Lizenzkompetenz', MARGIN_BODY.join(' '), 'M 2 1.2 Churchill 1939', MARGIN_BODY.join(' ')],
         kinds: ['heading', 'paragraph', 'heading', 'paragraph'],
       },
+    ],
+    [
+      'a paragraph set larger than a table in small type that fills most of the page is body text, not a heading per line',
+      async () => {
+        const { texts, kinds } = await chapterParagraphs(Promise.all([smallTypeTablePage()]));
+        return kinds[texts.indexOf(MARGIN_BODY.join(' '))];
+      },
+      'paragraph',
     ],
     ['a narrow space item is a space', () => lines(narrowSpacePage()), ["The authority that's given here"]],
     [

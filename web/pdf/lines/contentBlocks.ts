@@ -1,7 +1,7 @@
 import type { ContentBlock } from '../../store';
 import { headingKindsInContext, joinHeadingLines } from './headingLines';
 import { blockWithLazyId } from './lazyBlockIds';
-import { classifyLine, relabelHeadingOnlyPage } from './lineKinds';
+import { classifyLine, LARGE_TYPE_FACTOR, MAX_READING_SIZE, relabelHeadingOnlyPage } from './lineKinds';
 import { listingTexts } from './listingLines';
 import { median } from './median';
 import { isFolioText } from './pageFurniture';
@@ -26,6 +26,29 @@ function bodyTypeSize(lines: readonly PageTextLine[]): number {
     if (seen * 2 > total) return entry.size;
   }
   return 0;
+}
+
+/** The fewest lines, each this many type sizes long at least, that end flush at one right edge in running text. */
+const MIN_JUSTIFIED_LINES = 3;
+const MIN_JUSTIFIED_SIZES = 20;
+
+/**
+ * The largest type a page sets running text in, larger than its body's and in a size to read: three
+ * long lines or more of it end flush at one right edge, as a justified paragraph's do and a
+ * heading's never do; none where no such lines are. Only lines in large type are looked at.
+ */
+function justifiedTextSize(lines: readonly PageTextLine[], body: number): number | undefined {
+  const counts = new Map<string, number>();
+  let largest = 0;
+  for (const { size, reading } of lines) {
+    if (size < LARGE_TYPE_FACTOR * body || size > MAX_READING_SIZE || size <= largest) continue;
+    if (reading.right - reading.left < MIN_JUSTIFIED_SIZES * size) continue;
+    const key = `${size.toFixed(1)} ${Math.round(reading.right)}`;
+    const count = (counts.get(key) ?? 0) + 1;
+    counts.set(key, count);
+    if (count >= MIN_JUSTIFIED_LINES) largest = size;
+  }
+  return largest > 0 ? largest : undefined;
 }
 
 /** A line set at most this much larger than the body is in the body's type. */
@@ -193,6 +216,7 @@ export async function extractPageContentBlocks(
   const medianLineHeight = heights.length > 0 ? median(heights) : undefined;
   const body = bodyTypeSize(lines);
   const largest = lines.reduce((size, line) => Math.max(size, line.size), 0);
+  const text = largest >= LARGE_TYPE_FACTOR * body ? justifiedTextSize(lines, body) : undefined;
   const guessed = lines.map((line) => ({
     text: line.text,
     kind: classifyLine(
@@ -201,7 +225,7 @@ export async function extractPageContentBlocks(
       line.reading.bottom - line.reading.top,
       line.framePageHeight,
       medianLineHeight,
-      { line: line.size, body, largest },
+      { line: line.size, body, largest, text },
     ),
   }));
   const listing = listingTexts(lines);

@@ -72,7 +72,7 @@ export const LARGE_TYPE_FACTOR = 1.15;
 /** A line at most this much larger than the body is set in the body's type. */
 const BODY_TYPE_SHARE = 1.05;
 /** The largest type, in points, that a page's text to read is set in; larger is display type. */
-const MAX_READING_SIZE = 14;
+export const MAX_READING_SIZE = 14;
 const MAX_LARGE_TYPE_HEADING_WORDS = 15;
 /** A line that ends as running text does (a full stop, comma, semicolon or colon), not as a title. */
 export const RUNNING_TEXT_END = /[.,;:]$/u;
@@ -86,23 +86,27 @@ const BRACKET_RUNS_ON = /[(（[［]$/u;
 
 /**
  * The type size of a line and of the page's body text (the size most of its characters are set
- * in), and the largest a line of the page is set in.
+ * in), the largest a line of the page is set in, and the largest it sets running text in (see
+ * `justifiedTextSize`), where that is larger than the body's.
  */
 export interface LineTypeSizes {
   line: number;
   body: number;
   largest?: number;
+  text?: number;
 }
 
 /**
- * Whether a short line is set clearly larger than the page's body text: a heading, however small
- * the body is next to the page.
+ * Whether a short line is set clearly larger than the page's body text, and not in the type the
+ * page sets its running text in (a page of a large table in small type sets its paragraphs larger
+ * than most of its characters): a heading, however small the body is next to the page.
  */
 function isLargeTypeHeading(text: string, sizes: LineTypeSizes | undefined): boolean {
   return (
     sizes !== undefined &&
     sizes.body > 0 &&
     sizes.line >= LARGE_TYPE_FACTOR * sizes.body &&
+    (sizes.text === undefined || Math.abs(sizes.line - sizes.text) > (BODY_TYPE_SHARE - 1) * sizes.text) &&
     alphabeticWordCount(text) <= MAX_LARGE_TYPE_HEADING_WORDS &&
     !RUNNING_TEXT_END.test(text.trim())
   );

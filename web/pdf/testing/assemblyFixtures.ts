@@ -287,6 +287,41 @@ export async function labelledSectionsPage(): Promise<PageSpec> {
   return { texts };
 }
 
+/** A line drawn word by word in 10 points from `left`, its spaces widened to end it at `right`. */
+async function justified(text: string, left: number, right: number, y: number): Promise<TextSpec[]> {
+  const parts = text.split(' ');
+  const widths = await Promise.all(parts.map((part) => textWidth(part, 10)));
+  const space = (right - left - widths.reduce((sum, width) => sum + width, 0)) / (parts.length - 1);
+  let x = left;
+  return parts.map((part, index) => {
+    const placed = { text: part, x, y, size: 10 };
+    x += widths[index] + space;
+    return placed;
+  });
+}
+
+/**
+ * A table of twenty rows in 8 points, most of the page's characters, over a paragraph of the body
+ * in 10 points: `MARGIN_BODY`, its first three lines justified to the longest one's right edge.
+ */
+export async function smallTypeTablePage(): Promise<PageSpec> {
+  const texts: TextSpec[] = [];
+  for (let row = 0; row < 20; row += 1) {
+    const y = 80 + row * 11;
+    texts.push(
+      { text: `template-part-${row}.sty`, x: 72, y, size: 8 },
+      { text: 'style file of the template', x: 200, y, size: 8 },
+      { text: 'loaded by the class itself', x: 330, y, size: 8 },
+    );
+  }
+  const measure = Math.max(...(await Promise.all(MARGIN_BODY.map((line) => textWidth(line, 10)))));
+  for (const [index, line] of MARGIN_BODY.entries()) {
+    const y = 330 + index * 13;
+    texts.push(...(index < 3 ? await justified(line, 72, 72 + measure, y) : await words(line, 72, y, 10)));
+  }
+  return { texts };
+}
+
 /** The lines of `marginNotePage`'s body, each drawn word by word. */
 export const MARGIN_BODY = [
   'The heart has four chambers that work together',
