@@ -6,13 +6,13 @@ import { twoPageEssay } from '../testing/assemblyFixtures';
 import { pageLines, type LineSpec } from '../testing/blockFixtures';
 import { extractScopeContentBlocks } from './contentBlocks';
 import { assemblePage, assemblePages } from './pageAssembly';
-import { groupBlocksIntoParagraphs } from './paragraphs';
+import { groupBlocksIntoParagraphs, MAX_PARAGRAPH_LENGTH } from './paragraphs';
 
 const filler = ' and so the line runs on to the right margin of the page'.repeat(3);
 /** A full line of 100 characters that begins with the words. */
 const full = (words: string) => `${words}${filler}`.slice(0, 100);
-/** Ten full lines of a paragraph that does not end on its page: 1,000 characters. */
-const longStart = Array.from({ length: 10 }, (_, index) => full(`Line ${index} of a long paragraph`));
+/** Full lines of a paragraph that does not end on its page, 500 characters short of the length cap. */
+const longStart = Array.from({ length: MAX_PARAGRAPH_LENGTH / 100 - 5 }, (_, index) => full(`Line ${index} of a long paragraph`));
 
 interface Case {
   name: string;

@@ -834,6 +834,27 @@ describe('groupBlocksIntoParagraphs', () => {
       ]);
     });
 
+    test('an indented line in the right column starts a paragraph though the paragraph before began in the left one', () => {
+      const before = column(
+        0.1,
+        [
+          { text: 'The field of psychology explores questions about the mind', indent: 0.02 },
+          'and behaviour, and it asks them of people and of animals',
+          'in the laboratory and in the field, day after day, over',
+        ],
+        0,
+      );
+      const after = column(
+        0.52,
+        ['years of patient work that no single study can replace.', { text: 'A new paragraph starts with an indent here, as', indent: 0.02 }, 'papers set it, and runs on at the margin.'],
+        3,
+      );
+      expect(texts(groupBlocksIntoParagraphs([...before, ...after]))).toEqual([
+        'The field of psychology explores questions about the mind and behaviour, and it asks them of people and of animals in the laboratory and in the field, day after day, over years of patient work that no single study can replace.',
+        'A new paragraph starts with an indent here, as papers set it, and runs on at the margin.',
+      ]);
+    });
+
     test('authors set centred side by side are one paragraph each', () => {
       const author = (centre: number, lines: ReadonlyArray<[string, number]>, firstOrder: number) =>
         pageLines(
@@ -1019,13 +1040,13 @@ describe('groupBlocksIntoParagraphs', () => {
     });
   });
 
-  const LINE = `${'word '.repeat(99)}word`; // 499 characters, no sentence end
-  const SENTENCE = `${'word '.repeat(98)}ends.`; // 495 characters, ending a sentence
+  const LINE = `${'word '.repeat(399)}word`; // 1,999 characters, no sentence end
+  const SENTENCE = `${'word '.repeat(398)}ends.`; // 1,995 characters, ending a sentence
   test.each([
-    ['after the last line before the limit that ends a sentence', [LINE, SENTENCE, LINE, LINE], [995, 999]],
-    ['at the first line past the limit that ends a sentence', [LINE, LINE, SENTENCE, LINE], [1495, 499]],
-    ['at twice the limit when no line ends a sentence', [LINE, LINE, LINE, LINE, LINE, LINE, LINE], [2499, 999]],
-  ])('a paragraph over 1,400 characters is cut %s', (_, lines, lengths) => {
+    ['after the last line before the limit that ends a sentence', [LINE, SENTENCE, LINE, LINE], [3995, 3999]],
+    ['at the first line past the limit that ends a sentence', [LINE, LINE, SENTENCE, LINE], [5995, 1999]],
+    ['at twice the limit when no line ends a sentence', [LINE, LINE, LINE, LINE, LINE, LINE, LINE], [11999, 1999]],
+  ])('a paragraph over 6,000 characters is cut %s', (_, lines, lengths) => {
     expect(groupBlocksIntoParagraphs(pageLines(0, lines)).map((b) => b.text.length)).toEqual(lengths);
   });
 

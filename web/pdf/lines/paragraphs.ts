@@ -3,7 +3,7 @@ import { isCitationBlock, isFigureCaptionText, isProseSentence, isTableCaptionTe
 import { captionedTables } from './captionedTables';
 import { cellGridTables, findCellGrids, isCell } from './cellGrids';
 import { centredUnder, isCentredBlock } from './centredLines';
-import { PageColumns } from './columnEdges';
+import { PageColumns, type ColumnEdges } from './columnEdges';
 import { contentsTables } from './contentsTables';
 import { indexTables } from './indexTables';
 import { joinDisplayLines, mayEndFormulaRun } from './displayLines';
@@ -35,7 +35,11 @@ const MIN_UPWARD_JUMP = 0.008;
 const CAPTION_ALIGNMENT = 0.04;
 const INDENT_TOLERANCE = 0.02;
 const MIN_BLOCKS_FOR_OWN_EDGE = 4;
-export const MAX_PARAGRAPH_LENGTH = 1400;
+/**
+ * The most a paragraph holds before it is cut where a line ends a sentence: more than a typeset
+ * paragraph runs to (a full column and on into the next), little enough to translate at once.
+ */
+export const MAX_PARAGRAPH_LENGTH = 6000;
 /** A paragraph with no sentence end at a line's end for this long is cut all the same. */
 const HARD_PARAGRAPH_LENGTH = 2 * MAX_PARAGRAPH_LENGTH;
 /** How far right of a listing's line the next column's first line starts. */
@@ -730,11 +734,28 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
   if (previous === group[0] && opensListItem(previousText)) return false;
   // The indented first line of a paragraph, under a line at the column's margin that ends a sentence.
   const indent = block.rect.x - previous.rect.x;
+  if (!endsSentence(previousText) || indent < MIN_INDENT || indent > MAX_INDENT) return false;
+  // The paragraph's margin is taken from its first lines in P's column: a paragraph run on from
+  // the column or page before has its margin there.
+  const lines = linesInColumnOf(group, column);
   // A first line opened by names set in the margin stands left of the paragraph's margin.
-  const opensWithNames = group.length > 1 && opensWithMarginNames(group[0], column.left);
-  const first = opensWithNames ? group[1] : group[0];
-  const groupLeft = Math.min(first.rect.x, (group[opensWithNames ? 2 : 1] ?? first).rect.x, previous.rect.x);
-  return endsSentence(previousText) && indent >= MIN_INDENT && indent <= MAX_INDENT && previous.rect.x <= groupLeft + MIN_INDENT / 2;
+  const opensWithNames = lines === group && group.length > 1 && opensWithMarginNames(group[0], column.left);
+  const first = opensWithNames ? lines[1] : lines[0];
+  const groupLeft = Math.min(first.rect.x, (lines[opensWithNames ? 2 : 1] ?? first).rect.x, previous.rect.x);
+  return previous.rect.x <= groupLeft + MIN_INDENT / 2;
+}
+
+/**
+ * The group's last lines that stand in the column of its last line, on its page: the whole group
+ * when it began there.
+ */
+function linesInColumnOf(group: readonly ContentBlock[], column: ColumnEdges): readonly ContentBlock[] {
+  const previous = group[group.length - 1];
+  const inColumn = (line: ContentBlock) =>
+    line.pageIndex === previous.pageIndex && line.rect.x >= column.left - MAX_INDENT && line.rect.x < column.right;
+  let start = group.length - 1;
+  while (start > 0 && inColumn(group[start - 1])) start -= 1;
+  return start === 0 ? group : group.slice(start);
 }
 
 /**

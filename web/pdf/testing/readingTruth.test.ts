@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { MAX_PARAGRAPH_LENGTH } from '../lines/paragraphs';
 import { formatScore, scoreReading, totalScore, type ExpectedParagraph, type OutputParagraph } from './readingTruth';
 
 const para = (text: string): ExpectedParagraph => ({ kind: 'paragraph', text });
@@ -8,7 +9,7 @@ const first = 'Freud’s ideas were influential, and you will learn more about t
 const second = 'personality, and therapy. For instance, many therapists believe strongly in the unconscious mind.';
 const whole = `${first} ${second}`;
 // Longer than a translation unit holds: the program cuts it where a line ends a sentence.
-const longHead = 'Wundt set up a laboratory to study the mind. '.repeat(30).trim();
+const longHead = 'Wundt set up a laboratory to study the mind. '.repeat(Math.ceil(MAX_PARAGRAPH_LENGTH / 45)).trim();
 const longTail = 'His students reported what they felt as they worked.';
 const longWhole = `${longHead} ${longTail}`;
 const other = 'Westen identifies subsequent research support for all of these ideas about the mind.';
