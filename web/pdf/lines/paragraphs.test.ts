@@ -641,6 +641,16 @@ describe('groupBlocksIntoParagraphs', () => {
         [`${BODY[0]} ${FULL}`, 'A new paragraph starts here and carries on at the margin.'],
       ],
       [
+        'a title in a script without capitals, on its own line over an indented paragraph, stands apart',
+        [{ text: '摘要', width: 0.04 }, { text: '这是文章的摘要。我们用中文书写，描述了问题，方法和结果，', x: 0.12, width: 0.78 }, { text: '还包括了参考文献。', width: 0.2 }],
+        ['摘要', '这是文章的摘要。我们用中文书写，描述了问题，方法和结果，还包括了参考文献。'],
+      ],
+      [
+        'a title in Devanagari over an indented paragraph stands apart',
+        [{ text: 'सारांश', width: 0.05 }, { text: 'यह हिंदी में लिखे गए एक लेख का सारांश है। समस्या, विधियों और परिणामों', x: 0.12, width: 0.78 }, { text: 'का वर्णन किया गया है।', width: 0.3 }],
+        ['सारांश', 'यह हिंदी में लिखे गए एक लेख का सारांश है। समस्या, विधियों और परिणामों का वर्णन किया गया है।'],
+      ],
+      [
         'a short line whose next word would have fitted ends its paragraph',
         [{ text: 'Learning Objectives', width: 0.2 }, 'By the end of this section, you will be able to find your way.'],
         ['Learning Objectives', 'By the end of this section, you will be able to find your way.'],

@@ -728,6 +728,7 @@ function startsParagraphBelow(previous: ContentBlock, block: ContentBlock, group
     const itemBefore = opensListItem(group[0].text);
     if (itemBefore || shortOfRoom || endsSentence(previousText) || /[:;]$/u.test(previousText)) return true;
   }
+  if (standsAsTitleOver(previous, block, group, column)) return true;
   if (!FRESH_START.test(text) || /,$/u.test(previousText)) return false;
   if (shortOfRoom) return true;
   // A list item's second line, set in from the item's mark, hangs under it.
@@ -756,6 +757,29 @@ function linesInColumnOf(group: readonly ContentBlock[], column: ColumnEdges): r
   let start = group.length - 1;
   while (start > 0 && inColumn(group[start - 1])) start -= 1;
   return start === 0 ? group : group.slice(start);
+}
+
+/** A letter of a script without capitals (Chinese, Japanese, Devanagari, Bengali…). */
+const CASELESS_LETTER_START = /^\p{Lo}/u;
+
+/**
+ * Whether P, alone in its group, is a title set on a line of its own over the paragraph that B
+ * opens ("摘要", "सारांश" over an abstract): P stands at the column's margin, short and ending in
+ * a letter or digit, and B, its first line set in by a paragraph's indent, fills the column. The
+ * title's script may have no capitals to tell that B starts afresh.
+ */
+function standsAsTitleOver(previous: ContentBlock, block: ContentBlock, group: readonly ContentBlock[], column: ColumnEdges): boolean {
+  if (group.length !== 1 || !/[\p{L}\p{N}]$/u.test(previous.text.trim())) return false;
+  const text = block.text.trim();
+  if (!FRESH_START.test(text) && !CASELESS_LETTER_START.test(text)) return false;
+  const indent = block.rect.x - previous.rect.x;
+  return (
+    indent >= MIN_INDENT &&
+    indent <= MAX_INDENT &&
+    previous.rect.x <= column.left + MIN_INDENT / 2 &&
+    rightEdge(previous) - column.left < (column.right - column.left) / 2 &&
+    rightEdge(block) >= column.right - MIN_INDENT
+  );
 }
 
 /**
