@@ -1104,6 +1104,37 @@ describe('groupBlocksIntoParagraphs', () => {
     ]);
   });
 
+  test.each([
+    [
+      'a note set without a mark under a short note is a note of its own',
+      [
+        { text: '∗ Corresponding author: ada@example.org', width: 0.3 },
+        { text: 'Documentation for the class. Version 1.19; November 7, 2020.', width: 0.55 },
+      ],
+      ['∗ Corresponding author: ada@example.org', 'Documentation for the class. Version 1.19; November 7, 2020.'],
+    ],
+    [
+      'a note set without a mark under a note short of its edge by less than its first word is a note of its own',
+      [
+        { text: '∗ Corresponding author: ada@example.org, kate@example.gov', width: 0.65 },
+        { text: 'Documentation for the class: Version 1.34, December 30, 2022.', width: 0.75 },
+      ],
+      ['∗ Corresponding author: ada@example.org, kate@example.gov', 'Documentation for the class: Version 1.34, December 30, 2022.'],
+    ],
+    [
+      "an address's short lines stay in their note",
+      [
+        { text: '† The Computer Centre', width: 0.2 },
+        { text: 'Egham Hill', width: 0.1 },
+        { text: 'Tel: +44 1784 443172', width: 0.18 },
+      ],
+      ['† The Computer Centre Egham Hill Tel: +44 1784 443172'],
+    ],
+  ])('%s', (_, notes, expected) => {
+    const blocks = pageLines(0, [...BODY, ...notes.map((note, index) => ({ ...note, kind: 'footnote' as const, gapBefore: index === 0 ? 0.03 : 0 }))]);
+    expect(groupBlocksIntoParagraphs(blocks).filter((b) => b.kind === 'footnote').map((b) => b.text)).toEqual(expected);
+  });
+
   const LISTED_80 = `Society for the Study of ${'x'.repeat(55)}`;
 
   test.each([

@@ -661,6 +661,18 @@ function firstWordWouldFit(previous: ContentBlock, block: ContentBlock, columnRi
   return room > FIT_FACTOR * (word.length + 1) * characterWidth + FIT_SLACK;
 }
 
+/** How many of its characters' widths short of its column's edge a line of a note stopped early. */
+const NOTE_SHORT_CHARACTERS = 8;
+
+/**
+ * Whether P stopped short of its room, B on the next line: B's first word would have fitted, or P
+ * ends further short of the column's edge than a justified or ragged line of its size does.
+ */
+function stopsShort(previous: ContentBlock, block: ContentBlock, columnRight: number): boolean {
+  const characterWidth = previous.rect.width / Math.max(1, previous.text.trim().length);
+  return columnRight - rightEdge(previous) > NOTE_SHORT_CHARACTERS * characterWidth || firstWordWouldFit(previous, block, columnRight);
+}
+
 /** A word of prose, long enough that a formula's operators and variables are not. */
 const PROSE_WORD = /\p{L}{4,}/gu;
 /** A relation of mathematics, as a display formula has: not an item's text. */
@@ -871,7 +883,13 @@ function joinsGroup(block: ContentBlock, group: ContentBlock[], context: Groupin
     (endsSentence(previousText) && rightEdge(previous) < fullEdge - SHORT_LINE_MARGIN);
   if (isBreak) return false;
   if (!isApparatus(block) && !isApparatus(first)) return !startsParagraphBelow(previous, block, lines, page);
-  if (first.kind === 'footnote' && block.kind === 'footnote') return !NOTE_START.test(block.text.trim());
+  if (first.kind === 'footnote' && block.kind === 'footnote') {
+    // A note opens at its mark; one set without a mark, a sentence of its own, where the note
+    // above stopped short of its room (an address's short lines run on in their note).
+    const text = block.text.trim();
+    const opensUnmarked = FRESH_START.test(text) && endsSentence(text) && stopsShort(previous, block, page.columns.edgesAt(previous.rect.x).right);
+    return !NOTE_START.test(text) && !opensUnmarked;
+  }
   return (
     first.kind === 'caption' &&
     block.kind === 'paragraph' &&
