@@ -51,6 +51,11 @@ describe('a grid of short cells among prose', () => {
       grid([['Aufgabe', 'A 1', 'Σ'], ['Punkte', '15', '15'], ['erreicht']], [0.3, 0.4, 0.5]),
       'Aufgabe A 1 Σ\nPunkte 15 15\nerreicht',
     ],
+    [
+      'figures aligned on their decimal points, one with the point and no decimals',
+      grid([['One', 'Two', 'Three'], ['He', '2.77234', '45672.'], ['Ca', '12537.64', '37.66345']], [0.3, 0.4, 0.5]),
+      'One Two Three\nHe 2.77234 45672.\nCa 12537.64 37.66345',
+    ],
   ])('%s is one table read row by row', (_, cells, table) => {
     expect(readings(cells)).toEqual([
       ['paragraph', PROSE_BEFORE],

@@ -31,6 +31,8 @@ const MIN_PROSE_WORDS = 8;
 const CARRIES_ON = /^[\p{Ll},.;:)\]]/u;
 const UNFINISHED = /[^.!?:。！？：]$/u;
 const WORD = /\p{L}{2}/u;
+/** A number in a column aligned on its decimal point, the point set where it has no decimals ("45672."): no sentence's end. */
+const NUMBER_TO_POINT = /^[+−-]?\d[\d,]*\.$/u;
 /** Lines over a grid among which its table's caption stands: the caption, a header row of two. */
 const CAPTION_REACH = 3;
 
@@ -39,7 +41,7 @@ export function isCell(line: ContentBlock): boolean {
   if (!mayBeCell(line) && line.kind !== 'table') return false;
   const text = line.text.trim();
   if (text === '' || text.length > MAX_CELL_LENGTH || alphabeticWordCount(text) > MAX_CELL_WORDS) return false;
-  if (isClosedSentence(text) || opensWithBullet(text)) return false;
+  if ((isClosedSentence(text) && !NUMBER_TO_POINT.test(text)) || opensWithBullet(text)) return false;
   return listEnumerator(text) === undefined || !WORD.test(text);
 }
 

@@ -176,6 +176,18 @@ test.each<[string, readonly Row[], string[]]>([
     ],
   ],
   [
+    'a table set in the notes’ type at a column foot, its cells figures, holds no notes; a note under it is one',
+    [
+      ...Array.from({ length: 30 }, (_, i): Row => [BODY_LINE, 40, 700 - 12 * i, 10]),
+      ['TABLE 2. Radii of the ions.', 40, 325, 8],
+      ...(['Cu 0.800 14.10', 'Ag 0.990 15.90'] as const).flatMap((row, at) =>
+        row.split(' ').map((cell, column): Row => [cell, 40 + 50 * column, 310 - 10 * at, 8]),
+      ),
+      ['1 A note under the table.', 40, 270, 8],
+    ],
+    ['1 A note under the table.'],
+  ],
+  [
     'a folio set smaller than the text, alone under it at the foot, is no note',
     [...Array.from({ length: 30 }, (_, i): Row => [BODY_LINE, 40, 700 - 12 * i, 10]), ['13', 400, 300, 9]],
     [],

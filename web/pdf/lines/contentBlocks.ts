@@ -75,8 +75,11 @@ const HIGH_NOTE_SIZE_SHARE = 0.86;
 const WORDS = /\p{L}{2}/u;
 const FOLIO_ZONE = 0.945;
 const FOLIO_MAX_LENGTH = 70;
-/** A note's start: its number or sign, or a permission or copyright note's opening. */
-const NOTE_START = /^(?:\d{1,3}(?!\d)|[*∗†‡§¶©]|copyright\b|permission to\b)/iu;
+/**
+ * A note's start: its number opening a line of words (a table's figures set as small are no
+ * notes), its sign, or a permission or copyright note's opening.
+ */
+const NOTE_START = /^(?:\d{1,3}(?!\d)(?=.*\p{L}{2})|[*∗†‡§¶©]|copyright\b|permission to\b)/iu;
 /** The columns whose notes are looked for: beyond this many, the rest of the page is not searched. */
 const MAX_NOTE_COLUMNS = 64;
 /** Lines whose bottoms differ by at most this share of their size stand on one baseline. */
