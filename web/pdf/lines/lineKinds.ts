@@ -34,8 +34,11 @@ const RUNNING_ON_AFTER_NUMBER = new RegExp(
     ')\\b|\\s*[,;]\\s*\\p{Ll}|\\s*\\))',
   'u',
 );
-const UPPER_CASE_HEADING = /^[A-Z][A-Z\s&()-]{1,39}$/u;
-const TWO_UPPER_CASE = /[A-Z]{2}/u;
+/** A title in capitals of any script with capitals ("ABSTRACT", "RÉSUMÉ", "АННОТАЦИЯ"). */
+const UPPER_CASE_HEADING = /^\p{Lu}[\p{Lu}\s&()-]{1,39}$/u;
+const TWO_UPPER_CASE = /\p{Lu}{2}/u;
+/** Letters of mathematics ("𝐴𝐵"), capitals by their class, that make no title. */
+const MATH_LETTER = /[\u{1D400}-\u{1D7FF}]/u;
 /**
  * A title in capitals set letter-spaced, as a text layer gives it: each letter a space apart, a
  * kerned pair together ("A P P E N D I X", "L I S T O F TA B L E S"). Its word spaces are lost.
@@ -207,6 +210,7 @@ export function classifyLine(
   if (
     (UPPER_CASE_HEADING.test(trimmed) || ROMAN_NUMBERED_CAPITALS.test(trimmed)) &&
     TWO_UPPER_CASE.test(trimmed) &&
+    !MATH_LETTER.test(trimmed) &&
     !repeatsOneWord(trimmed)
   ) {
     return 'heading';
