@@ -464,6 +464,25 @@ describe('pageFurniture', () => {
     });
   });
 
+  describe('heads centred over a text block set low on its page, in one place on alternate pages', () => {
+    // Four full lines of a justified text block from x 0.1 to 0.9, its first ending a sentence
+    // carried over from the page before.
+    const body = (pageIndex: number) => [`torquent per conubia nostra on page ${pageIndex + 1}, ${LONG_LINE.toLowerCase()}.`, LONG_LINE, LONG_LINE, LONG_LINE];
+    const centred = (text: string, y: number) => ({ text, y, x: 0.5 - 0.05, width: 0.1 });
+    test.each<[string, number, [string, string], string[]]>([
+      ['an author and a title, well over the text', 0.16, ['john smith et al', 'research title'], ['john smith et al', 'research title']],
+      ['an author and a title close over the text', 0.185, ['WIKIPÉDIA', 'THÉORÈME INTÉGRAL'], ['THÉORÈME INTÉGRAL', 'WIKIPÉDIA']],
+      ['the last lines of two centred verses, each ending its sentence', 0.16, ['and so it ends.', 'as it began.'], []],
+      ['the titles of two pages of front matter', 0.16, ['Abstract', 'Table of Contents'], []],
+    ])('%s', (_, y, [first, second], expected) => {
+      const blocks = [
+        ...insetPage(2, { head: [{ ...centred(first, y) }], body: body(2) }),
+        ...insetPage(3, { head: [{ ...centred(second, y) }], body: body(3) }),
+      ];
+      expect(furnitureTexts(blocks)).toEqual(expected);
+    });
+  });
+
   test('a page whose every line is a running head reads as no paragraphs', () => {
     const heads = Array.from({ length: 5000 }, (_, index) => lineBlock(`Running head ${index}`, { readingOrder: index, y: 0.01 + (index % 40) * 0.001 }));
     expect(groupBlocksIntoParagraphs(heads)).toEqual([]);

@@ -28,6 +28,12 @@ const REPEATED_FURNITURE_MAX_LENGTH = 140;
 const FOLIO_TITLE_MAX_LENGTH = 60;
 /** How far a running head stands from the text below it (or a running foot above), in line heights. */
 const APART_FACTOR = 1.2;
+/** How far, in line heights, a line stands off the next row when more than a line's leading parts them. */
+const CLEAR_FACTOR = 0.8;
+/** How far a line's middle may lie from the middle of its page's lines for it to stand centred over them. */
+const CENTRED_TOLERANCE = 0.01;
+/** A short line's end that ends a sentence or leads on: a line of text, never a running head. */
+const TEXT_LINE_END = /[.,;:!?]$/u;
 /** Lines of two pages whose tops differ by less than this stand in the same place. */
 const SLOT_TOLERANCE = 0.004;
 /** Heads that only their place tells stand above the text block (or feet below it): closer to the edge than text starts. */
@@ -256,6 +262,10 @@ interface EdgeLine {
   overBody: boolean;
   /** Whether it is set at most a step larger than the page's text. */
   withinStep: boolean;
+  /** Whether it is a short line of the page's top row, centred over the page's full lines. */
+  centred: boolean;
+  /** Whether it stands off the next row by more than a line's usual leading. */
+  clear: boolean;
 }
 
 /** Whether two lines are set in one type size. */
@@ -332,10 +342,23 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
   const paragraphHeight = bodyHeightOfPage(page);
   const bodyHeight = paragraphHeight === Infinity ? lineHeight : paragraphHeight;
   const short = (block: ContentBlock) => page.length > 1 && block.rect.width <= rightmost - leftmost - FOLIO_TITLE_SHORTFALL;
-  const isApart = (block: ContentBlock, neighbour: ContentBlock | undefined, upwards: boolean) => {
-    if (neighbour === undefined) return true;
-    const gap = upwards ? block.rect.y - bottomOf(neighbour) : neighbour.rect.y - bottomOf(block);
-    return gap > APART_FACTOR * lineHeight;
+  const gapTo = (block: ContentBlock, neighbour: ContentBlock | undefined, upwards: boolean) =>
+    neighbour === undefined ? Infinity : upwards ? block.rect.y - bottomOf(neighbour) : neighbour.rect.y - bottomOf(block);
+  // The middle of the text block, between the left of its full lines and the edge they end at
+  // (the width of the page's lines may take in a wide display or a margin note): found only for
+  // a short line at the top.
+  let middle: number | undefined;
+  const textMiddle = () => {
+    if (middle === undefined) {
+      let left = Infinity;
+      let right = -Infinity;
+      for (const line of justifiedLines(page)) {
+        left = Math.min(left, line.rect.x);
+        right = Math.max(right, line.rect.x + line.rect.width);
+      }
+      middle = (left + right) / 2;
+    }
+    return middle;
   };
   const taken = new Uint8Array(page.length);
   for (const band of ['head', 'foot'] as const) {
@@ -352,13 +375,15 @@ function edgeLines(page: readonly ContentBlock[], lineHeight: number): EdgeLine[
           inBand: band === 'head' ? block.rect.y < HEAD_BAND : bottomOf(block) > FOOT_BAND,
           outermost: index === 0,
           row: index,
-          apart: isApart(block, neighbour, upwards),
+          apart: gapTo(block, neighbour, upwards) > APART_FACTOR * lineHeight,
           bodySize: bodySize(block),
           narrow: short(block) && bodySize(block),
           short: short(block),
           smaller: HEIGHT_FACTOR * block.rect.height < lineHeight,
           overBody: block.rect.height > HEIGHT_FACTOR * bodyHeight,
           withinStep: block.rect.height <= STEP_FACTOR * lineHeight,
+          centred: band === 'head' && index === 0 && short(block) && Math.abs(block.rect.x + block.rect.width / 2 - textMiddle()) <= CENTRED_TOLERANCE,
+          clear: gapTo(block, neighbour, upwards) > CLEAR_FACTOR * lineHeight,
         });
       }
     });
@@ -517,6 +542,42 @@ function furnitureInBands(
   }
   for (const { line } of slotted) if (hasNearbyPage(slots.get(slotOf(line))!, line.block.pageIndex, isNearby)) furniture.add(line.block);
   for (const { line, key } of candidates) if (hasNearbyPage(repeated.get(key)!, line.block.pageIndex, isNearby)) furniture.add(line.block);
+  centredHeadsInPlace(lines, isNearby, furniture);
+}
+
+/** Whether a text's letters are all capitals or all small letters, as heads set in capitals or small capitals are. */
+function inOneCase(text: string): boolean {
+  return text === text.toUpperCase() || text === text.toLowerCase();
+}
+
+/**
+ * Heads centred over the text, set further in than the band where heads are known by their place
+ * alone (a tall top margin): the outermost short line of a page's top, in the text's type, in
+ * capitals or small capitals and no sentence, centred over the page's lines and clear of the text
+ * under it, where a page near it has such a line at the same height, as alternate pages set an
+ * author's name and a title. A title of its page set there in the same place ("Abstract", "Table
+ * of Contents") is set in the case of a title.
+ */
+function centredHeadsInPlace(lines: readonly EdgeLine[], isNearby: NearbyTest, furniture: Set<ContentBlock>): void {
+  const centred = lines.filter(
+    ({ block, band, outermost, narrow, clear, centred: inMiddle }) =>
+      band === 'head' &&
+      outermost &&
+      narrow &&
+      clear &&
+      inMiddle &&
+      block.kind === 'paragraph' &&
+      block.text.trim().length <= FOLIO_TITLE_MAX_LENGTH &&
+      !TEXT_LINE_END.test(block.text.trim()) &&
+      inOneCase(block.text),
+  );
+  if (centred.length < 2) return;
+  for (const line of centred) {
+    const inPlace = centred.some(
+      (other) => isNearby(line.block.pageIndex, other.block.pageIndex) && Math.abs(other.block.rect.y - line.block.rect.y) <= SLOT_TOLERANCE,
+    );
+    if (inPlace) furniture.add(line.block);
+  }
 }
 
 /**
