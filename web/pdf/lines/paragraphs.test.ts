@@ -1212,6 +1212,11 @@ describe('listings', () => {
   test.each([
     ['an example’s title at the next page’s top opens afresh after the listing before it', 'With \\InsertList', ['With \\InsertItem (seed = 3)', 'With \\InsertList']],
     ['a sentence carries on in lower case past the listing it leads into', 'where the value is set.', ['With \\InsertItem (seed = 3) where the value is set.']],
+    [
+      'a note opened by a command’s name at the next page’s top opens afresh after the listing before it',
+      '\\lhd and its relatives look like',
+      ['With \\InsertItem (seed = 3)', '\\lhd and its relatives look like'],
+    ],
   ])('%s', (_, after, expected) => {
     const blocks = [
       ...pageLines(0, [{ text: 'With \\InsertItem (seed = 3)', width: 0.25 }], { top: 0.8 }),
@@ -1269,11 +1274,12 @@ describe('listings', () => {
   });
 
   // An item's note leads into its code with a colon; the next item's note, opened by its names in
-  // the margin, follows the code, on the same page or at the next page's top.
+  // the margin or by a command at the text's margin, follows the code, on the same page or at the
+  // next page's top.
   test.each([
-    ['the next item’s names set in the margin open a note of its own', 0.189, false],
-    ['a line at the text’s margin opened by a command carries on the sentence', 0.251, true],
-  ])('%s', (_, x, runsOn) => {
+    ['the next item’s names set in the margin open a note of its own', 0.189],
+    ['a line at the text’s margin opened by a command opens a note of its own', 0.251],
+  ])('%s', (_, x) => {
     const code = (text: string) => ({ text: `  ${text}`, kind: 'table' as const, x: 0.245, width: 0.3, height: 0.011 });
     const first = pageLines(0, [
       { text: '\\maketag@@@ We change the amsmath definition:', x: 0.151, width: 0.35 },
@@ -1290,7 +1296,7 @@ describe('listings', () => {
     ]);
     const notes = texts(groupBlocksIntoParagraphs([...first, ...second]).filter((block) => block.kind !== 'table')).slice(0, -1);
     const [maketag, eqref, tagform] = [first[0], first[3], second[0]].map((line) => line.text);
-    expect(notes).toEqual(runsOn ? [`${maketag} ${eqref}`, tagform] : [maketag, eqref, tagform]);
+    expect(notes).toEqual([maketag, eqref, tagform]);
   });
 
   test('a listing of 50,000 lines stays whole', () => {

@@ -1033,9 +1033,11 @@ function resumesAfterInterruption(
   if (block.pageIndex < previous.pageIndex || (!HYPHENATED_END.test(previousText) && endsSentence(previousText))) return false;
   const page = context.measures.get(block.pageIndex)!;
   // Text that opens afresh after a listing is text of its own: the line before the listing
-  // named it (an example's title) or led into it. So is a line opened by the names set in the
-  // margin of the next item that documented code describes.
-  if (afterListing && (FRESH_START.test(block.text.trim()) || opensWithMarginNames(block, page.medianLeft))) return false;
+  // named it (an example's title) or led into it. So is text opened by a command's name, as
+  // documented code opens its notes ("\lhd and its relatives…") and sets the names of the next
+  // item it describes in the margin.
+  const text = block.text.trim();
+  if (afterListing && (FRESH_START.test(text) || CODE_NAME_START.test(text))) return false;
   // An address after a float (an author's, under a grid of names) opens a line of its own.
   if (opensWithAddress(block.text)) return false;
   if (previous.pageIndex < block.pageIndex) return crossesPage(group, block, context);
