@@ -307,6 +307,27 @@ describe('pageFurniture', () => {
       ['2 K. T. Smith'],
     ],
     [
+      'the conference’s name over its date and place, at the very top of a paper’s first page only',
+      [
+        ...pageLines(0, [
+          { text: 'Proceedings of the ASME 2020', x: 0.73, width: 0.21 },
+          { text: 'International Mechanical Engineering Congress and Exposition', x: 0.5, width: 0.44 },
+          { text: 'November 14-19, 2020, Portland, OR, USA', x: 0.65, width: 0.29 },
+          { text: 'PLACE TITLE HERE', x: 0.4, width: 0.2, gapBefore: 0.08 },
+          ...BODY,
+        ], { top: 0.042 }),
+        ...pageLines(1, bodyOf(1)),
+      ],
+      [],
+    ],
+    [
+      'a worksheet’s head set close over its first line, on its first page and the next',
+      [0, 1].flatMap((pageIndex) =>
+        pageLines(pageIndex, [{ text: 'Informatik GK EF', width: 0.15 }, { text: 'Name:', width: 0.05 }, ...bodyOf(pageIndex)], { top: 0.042 }),
+      ),
+      ['Informatik GK EF', 'Informatik GK EF', 'Name:', 'Name:'],
+    ],
+    [
       'a table’s caption set at the very top of the page, over its table',
       pageLines(2, [
         { text: 'TABLE 3: A TABLE SPANNING TWO COLUMNS', kind: 'caption', x: 0.35, width: 0.3 },

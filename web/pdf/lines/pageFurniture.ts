@@ -198,6 +198,19 @@ function opensSection(block: ContentBlock, page: readonly ContentBlock[], bodyHe
   return next !== undefined && next.rect.y - bottomOf(block) <= SECTION_GAP_FACTOR * block.rect.height;
 }
 
+/**
+ * Whether a line at the very top or foot of a document's first page is its own, set close to a
+ * line of the text beyond the band where heads stand: the conference's name over its date and
+ * place. The first page repeats no page before it; a head it shares with the page after, in view,
+ * stands there in the same words and place.
+ */
+function opensDocument(block: ContentBlock, page: readonly ContentBlock[], pageAfter: readonly ContentBlock[] | undefined): boolean {
+  if (block.pageIndex !== 0 || pageAfter === undefined || FOLIO.test(block.text.trim())) return false;
+  if (!page.some((line) => line !== block && !isRunningHeadOrFolio(line) && follows(block, line))) return false;
+  const key = repeatedKey(block.text.trim());
+  return !pageAfter.some((line) => Math.abs(line.rect.y - block.rect.y) <= SLOT_TOLERANCE && repeatedKey(line.text.trim()) === key);
+}
+
 /** Keys already made, by text: a book repeats the same few heads and feet on every page. */
 const repeatedKeys = new Map<string, string>();
 const KEPT_KEYS = 4096;
@@ -929,7 +942,8 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
       block.kind !== 'caption' &&
       !opensSection(block, pages.get(block.pageIndex)!, bodyHeightOf) &&
       !listingAtEdges.has(block) &&
-      !continuesText(block, pages.get(block.pageIndex)!, textLines.get(block.pageIndex) ?? [], () => columnLinesOf(block.pageIndex))
+      !continuesText(block, pages.get(block.pageIndex)!, textLines.get(block.pageIndex) ?? [], () => columnLinesOf(block.pageIndex)) &&
+      !opensDocument(block, pages.get(block.pageIndex)!, pages.get(block.pageIndex + 1))
     ) {
       furniture.add(block);
       addTo(placed, block.pageIndex, block);
