@@ -1050,13 +1050,13 @@ describe('groupBlocksIntoParagraphs', () => {
     });
   });
 
-  const LINE = `${'word '.repeat(399)}word`; // 1,999 characters, no sentence end
-  const SENTENCE = `${'word '.repeat(398)}ends.`; // 1,995 characters, ending a sentence
+  const LINE = `${'word '.repeat(99)}word`; // 499 characters, no sentence end
+  const SENTENCE = `${'word '.repeat(98)}ends.`; // 495 characters, ending a sentence
   test.each([
-    ['after the last line before the limit that ends a sentence', [LINE, SENTENCE, LINE, LINE], [3995, 3999]],
-    ['at the first line past the limit that ends a sentence', [LINE, LINE, SENTENCE, LINE], [5995, 1999]],
-    ['at twice the limit when no line ends a sentence', [LINE, LINE, LINE, LINE, LINE, LINE, LINE], [11999, 1999]],
-  ])('a paragraph over 6,000 characters is cut %s', (_, lines, lengths) => {
+    ['after the last line before the limit that ends a sentence', [LINE, SENTENCE, LINE, LINE], [995, 999]],
+    ['at the first line past the limit that ends a sentence', [LINE, LINE, SENTENCE, LINE], [1495, 499]],
+    ['at twice the limit when no line ends a sentence', [LINE, LINE, LINE, LINE, LINE, LINE, LINE], [2499, 999]],
+  ])('a paragraph over 1,400 characters is cut %s', (_, lines, lengths) => {
     expect(groupBlocksIntoParagraphs(pageLines(0, lines)).map((b) => b.text.length)).toEqual(lengths);
   });
 

@@ -35,11 +35,8 @@ const MIN_UPWARD_JUMP = 0.008;
 const CAPTION_ALIGNMENT = 0.04;
 const INDENT_TOLERANCE = 0.02;
 const MIN_BLOCKS_FOR_OWN_EDGE = 4;
-/**
- * The most a paragraph holds before it is cut where a line ends a sentence: more than a typeset
- * paragraph runs to (a full column and on into the next), little enough to translate at once.
- */
-export const MAX_PARAGRAPH_LENGTH = 6000;
+/** The most a paragraph holds before it is cut where a line ends a sentence: one translation unit. */
+export const MAX_PARAGRAPH_LENGTH = 1400;
 /** A paragraph with no sentence end at a line's end for this long is cut all the same. */
 const HARD_PARAGRAPH_LENGTH = 2 * MAX_PARAGRAPH_LENGTH;
 /** How far right of a listing's line the next column's first line starts. */
