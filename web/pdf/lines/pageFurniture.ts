@@ -914,26 +914,22 @@ export function pageFurniture(blocks: readonly ContentBlock[]): Set<ContentBlock
     addTo(pages, block.pageIndex, block);
     if (block.text.trim().length > RUNNING_HEAD_MAX_LENGTH) addTo(textLines, block.pageIndex, block);
   }
+  /** A page's measure, taken the first time it is asked for and kept for the page's other lines. */
+  const measuredOnce = <T>(measure: (page: readonly ContentBlock[]) => T) => {
+    const found = new Map<number, T>();
+    return (pageIndex: number): T => {
+      let value = found.get(pageIndex);
+      if (value === undefined) {
+        value = measure(pages.get(pageIndex)!);
+        found.set(pageIndex, value);
+      }
+      return value;
+    };
+  };
   // A page's justified lines are found only when one of its lines stands where furniture does.
-  const columnLines = new Map<number, ContentBlock[]>();
-  const columnLinesOf = (pageIndex: number) => {
-    let lines = columnLines.get(pageIndex);
-    if (lines === undefined) {
-      lines = justifiedLines(pages.get(pageIndex)!);
-      columnLines.set(pageIndex, lines);
-    }
-    return lines;
-  };
+  const columnLinesOf = measuredOnce(justifiedLines);
   // A page's body type is measured only when a numbered heading stands where furniture does.
-  const bodyHeights = new Map<number, number>();
-  const bodyHeightOf = (pageIndex: number) => {
-    let height = bodyHeights.get(pageIndex);
-    if (height === undefined) {
-      height = bodyHeightOfPage(pages.get(pageIndex)!);
-      bodyHeights.set(pageIndex, height);
-    }
-    return height;
-  };
+  const bodyHeightOf = measuredOnce(bodyHeightOfPage);
   for (let index = 0; index < blocks.length; index += 1) {
     const block = blocks[index];
     // A float's caption set at the page's very top ("TABLE 3: …" over its table) is the float's.
